@@ -1,0 +1,138 @@
+#pragma once
+// Everything the program takes from the outside world that a test must be
+// able to replace: time, chance, modal boxes, sound, the desktop, folders and
+// the site's own values. Each has a production default; tests install fakes
+// through setServices() (see tests/support/fakes.h).
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace seams {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    // A monotonic tick counter of 1/60 s, as the original's timing code expects.
+    virtual std::int64_t ticks() const = 0;
+};
+
+// One generator per owner, seeded once when the owner is made.
+class Random {
+public:
+    virtual ~Random() = default;
+    // A real number r with 0 <= r < 1.
+    virtual double real() = 0;
+    // An integer in the closed range [lo, hi].
+    virtual int inRange(int lo, int hi) = 0;
+};
+
+enum class BoxIcon { None, Note, Caution, Stop };
+
+struct Box {
+    BoxIcon icon = BoxIcon::None;
+    QString title;
+    QString message;
+    QString explanation;
+    // Button captions, first is the default; empty means a single OK.
+    QStringList buttons;
+    bool windowModal = false; // a sheet on its parent rather than app-modal
+};
+
+// Message boxes and dialogs. Every text that may come from the network is
+// shown as plain text by the production presenter.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Shows the box and returns the index of the pressed button (0 when the
+    // box has only its default button). Tests answer without blocking.
+    virtual int show(QWidget *parent, const Box &box) = 0;
+};
+
+class Beeper {
+public:
+    virtual ~Beeper() = default;
+    virtual void beep() = 0;
+};
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Plays a WAV file at a volume of 0..100. Returns false when it cannot.
+    virtual bool play(const QString &path, int volume) = 0;
+};
+
+class ColorPicker {
+public:
+    virtual ~ColorPicker() = default;
+    // Returns true and sets the colour when the user chose one.
+    virtual bool pick(QWidget *parent, const QString &prompt, QColor &color) = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual bool revealFolder(const QString &path) = 0;
+};
+
+class Folders {
+public:
+    virtual ~Folders() = default;
+    virtual QString preferences() const = 0;  // ~/.config
+    virtual QString documents() const = 0;    // ~/Documents
+    virtual QString application() const = 0; // where the program lives
+    virtual QString resources() const = 0;    // pictures and sounds
+};
+
+// Values the maker chose for the site. Overridable through environment
+// variables so a test or a private lounge can point the program elsewhere.
+struct SiteSettings {
+    QString makerHost;        // serves the version file on port 80
+    int makerPort = 80;
+    QString makerPagePath;    // the maker's page on that host
+    QString rightsNotice;
+    QStringList builtInServers; // "label:host:port" entries
+    QString idCodeAlphabet;     // letters the player IDs are made of
+    QString scrambleKey;        // key of the stored ID's scramble
+    QString makerPageUrl() const;
+    static SiteSettings fromEnvironment();
+};
+
+struct Services {
+    std::shared_ptr<Clock> clock;
+    // Makes a fresh generator for a new owner.
+    std::function<std::unique_ptr<Random>()> makeRandom;
+    std::shared_ptr<Presenter> presenter;
+    std::shared_ptr<Beeper> beeper;
+    std::shared_ptr<SoundPlayer> sound;
+    std::shared_ptr<ColorPicker> colorPicker;
+    std::shared_ptr<Desktop> desktop;
+    std::shared_ptr<Folders> folders;
+    SiteSettings site;
+};
+
+// The production set.
+Services defaultServices();
+// The current set; made from defaultServices() on first use.
+Services &services();
+// Replaces the current set and returns the previous one.
+Services setServices(Services s);
+
+// Shortcuts.
+inline Clock &clock() { return *services().clock; }
+inline Presenter &presenter() { return *services().presenter; }
+inline Folders &folders() { return *services().folders; }
+inline const SiteSettings &site() { return services().site; }
+inline std::unique_ptr<Random> makeRandom() { return services().makeRandom(); }
+
+} // namespace seams

@@ -1,0 +1,56 @@
+#include "support/fakes.h"
+
+#include <QDir>
+
+namespace testing_support {
+
+TempFolders::TempFolders(const QString &r) : root(r)
+{
+    prefs = root + QStringLiteral("/home/.config");
+    docs = root + QStringLiteral("/home/Documents");
+    app = root + QStringLiteral("/app");
+    res = QStringLiteral(QVO_SOURCE_RESOURCES_DIR);
+    QDir().mkpath(prefs);
+    QDir().mkpath(docs);
+    QDir().mkpath(app);
+}
+
+FakeServices::FakeServices()
+{
+    clock = std::make_shared<FakeClock>();
+    presenter = std::make_shared<RecordingPresenter>();
+    beeper = std::make_shared<CountingBeeper>();
+    sound = std::make_shared<FakeSoundPlayer>();
+    colorPicker = std::make_shared<FakeColorPicker>();
+    desktop = std::make_shared<FakeDesktop>();
+    folders = std::make_shared<TempFolders>(dir.path());
+
+    seams::Services s;
+    s.clock = clock;
+    s.makeRandom = [this]() -> std::unique_ptr<seams::Random> {
+        std::unique_ptr<ScriptedRandom> r;
+        if (!randoms.empty()) {
+            r = std::move(randoms.front());
+            randoms.pop_front();
+        } else {
+            r = std::make_unique<ScriptedRandom>();
+        }
+        handedOut.push_back(r.get());
+        return r;
+    };
+    s.presenter = presenter;
+    s.beeper = beeper;
+    s.sound = sound;
+    s.colorPicker = colorPicker;
+    s.desktop = desktop;
+    s.folders = folders;
+    s.site = seams::SiteSettings::fromEnvironment();
+    s.site.makerHost = QStringLiteral("127.0.0.1");
+    previous_ = seams::setServices(std::move(s));
+}
+
+FakeServices::~FakeServices() { seams::setServices(std::move(previous_)); }
+
+seams::Services &FakeServices::current() { return seams::services(); }
+
+} // namespace testing_support
