@@ -1,0 +1,39 @@
+#pragma once
+// The game-record files: a text file per day with one Tab-separated line per
+// game, and one WTHOR database ("wth_QVOkifu.wtb") with a 16-byte header and
+// a 68-byte record per game, every integer little-endian.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+namespace records {
+
+// Square code of a square name: "a1".."h8" (any letter case) give
+// 10 * row + column, anything else 0.
+int MP_KifuThorNo(const QString &square);
+
+// The players text: black's name, a Tab, white's name.
+QString playersText(const QString &black, const QString &white);
+
+// One line of the day's text file (without its line end): date and time as
+// "yyyyMMdd<Tab>hh:mm:ss", Tab, players text, Tab, game-record string. A CR or
+// LF in the players text or the string becomes a space.
+QString kifuLine(const QString &dateTime, const QString &players, const QString &kifu);
+
+// The file name of the text file of a day, from its eight-digit date.
+QString kifuFileName(const QString &date8);
+
+inline constexpr int kWthorHeaderSize = 16;
+inline constexpr int kWthorRecordSize = 68;
+inline constexpr int kWthorMoves = 60;
+
+// The header of a new database created on `created` holding `games` records.
+QByteArray wthorHeader(const QDate &created, std::uint32_t games);
+// The 68-byte record of one game: 8 zero bytes, then one square code per
+// two-byte slice of the game-record string (at most 60), zero-filled.
+QByteArray wthorRecord(const QString &kifu);
+
+} // namespace records

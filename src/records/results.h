@@ -1,0 +1,76 @@
+#pragma once
+// Results per opponent: the table the game model keeps, the recording of one
+// finished online match, the rows of the match-record list with their win
+// rates, and the text of the results file.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QTreeWidget;
+
+namespace records {
+
+// One opponent. Every cell is text, as in the file; counters are read as
+// numbers only where a number is needed.
+struct SeisekiRow {
+    enum Column { AppID = 0, Name, Games, Wins, Losses, Draws, Spare, ColumnCount };
+    std::array<QString, ColumnCount> cols;
+    QString &operator[](int c) { return cols.at(static_cast<std::size_t>(c)); }
+    const QString &operator[](int c) const { return cols.at(static_cast<std::size_t>(c)); }
+    bool operator==(const SeisekiRow &) const = default;
+};
+
+// The results table: one row per opponent in the order they were first
+// recorded. Rows are never removed or reordered.
+using SeisekiTable = QList<SeisekiRow>;
+
+// Game result code, from this client's side.
+enum GameResult { Won = 0, Lost = 1, Drawn = 2 };
+
+// What recording one game did to the table.
+enum class RecordOutcome {
+    Updated,  // an existing row changed; the file is saved later
+    Added,    // a new row; the file must be written now
+    Refused,  // the ID cannot be stored in the file; nothing changed
+};
+
+// An opponent ID that would add fields or lines to the results file.
+bool isStorableAppID(const QString &appId);
+
+// Counts one game against appId under name into the table (no file, no list).
+RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QString &name, int code);
+
+// The game model's recording of a finished match: counts the game, refreshes
+// the list, and writes the file when the opponent is new. Any error, and an ID
+// that cannot be stored, shows "Error <成績保存>" at once and ends it there;
+// what the table took before the error stays.
+void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &name, int code,
+                     const std::function<void()> &refreshList, const std::function<void()> &writeFile);
+
+// The win rate text of a row: wins / (wins + losses + draws), rounded, then
+// "%"; "0%" when there is nothing to divide by.
+QString winRate(const SeisekiRow &row);
+
+// A row of the match-record list. `blank` rows (no AppID) show nothing.
+struct SeisekiListRow {
+    bool blank = false;
+    std::array<QString, 6> cells; // name, games, wins, losses, draws, rate
+    bool operator==(const SeisekiListRow &) const = default;
+};
+QList<SeisekiListRow> listRows(const SeisekiTable &table);
+
+// Refills a six-column list from the table: row i shows table row i, the
+// counters and rate right-aligned; painted once, after all rows are in.
+void MP_SeisekiPrint(QTreeWidget *list, const SeisekiTable &table);
+
+// The results file's text: one line per row, columns 0..5 each followed by
+// ",". Names are stored so they cannot add fields or lines.
+QByteArray resultsFileBytes(const SeisekiTable &table);
+// The table a results file's bytes hold; an empty file gives no rows.
+SeisekiTable parseResultsFile(const QByteArray &bytes);
+
+} // namespace records

@@ -1,0 +1,159 @@
+#include "app/errors.h"
+#include "records/data_files.h"
+#include "records/kifu_files.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+class KifuFiles : public ::testing::Test {
+protected:
+    testing_support::FakeServices fakes;
+    DataFiles files;
+    QString textFile(const char *date8) const
+    {
+        return DataFiles::kifuFolderPath() + u'/' + QLatin1String(date8) + QStringLiteral("_kifu.txt");
+    }
+};
+
+// The header of a database made on 2026-12-14 holding n games.
+QByteArray header20261214(int n) { return bytes({20, 26, 12, 14, n, 0, 0, 0, 0, 0, 0xEA, 0x07, 0, 0, 0, 0}); }
+
+} // namespace
+
+TEST_F(KifuFiles, TextLineAndDailyFileName)
+{
+    files.MP_KifuWrite(QStringLiteral("f5d6c3"), playersText(QStringLiteral("黒い人"), QStringLiteral("White")), 1);
+    fakes.clock->advanceMs(3600 * 1000 + 2000);
+    files.MP_KifuWrite(QString(), QStringLiteral("a\r\nb\tc"), 1);
+    EXPECT_EQ(readFile(textFile("20261214")),
+              QByteArray("20261214\t09:05:03\t黒い人\tWhite\tf5d6c3\n"
+                         "20261214\t10:05:05\ta  b\tc\t\n"));
+    // Mode 1 never touches the database.
+    EXPECT_FALSE(QFileInfo::exists(DataFiles::wthorFilePath()));
+
+    // The next day starts its own file.
+    fakes.clock->current = QDateTime(QDate(2027, 1, 2), QTime(0, 0, 1));
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
+    EXPECT_EQ(readFile(textFile("20270102")), QByteArray("20270102\t00:00:01\tb\tw\tf5\n"));
+}
+
+TEST_F(KifuFiles, ModeZeroOnlyMakesTheFolder)
+{
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 0);
+    EXPECT_TRUE(QFileInfo(DataFiles::kifuFolderPath()).isDir());
+    EXPECT_TRUE(QDir(DataFiles::kifuFolderPath()).isEmpty());
+}
+
+TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
+{
+    const QString players = QStringLiteral("b\tw");
+    files.MP_KifuWrite(QStringLiteral("f5d6c3"), players, 2);
+    QByteArray expected = header20261214(1) + QByteArray(8, '\0') + bytes({56, 64, 33}) + QByteArray(57, '\0');
+    EXPECT_EQ(readFile(DataFiles::wthorFilePath()), expected);
+    ASSERT_EQ(expected.size(), 84);
+
+    // A later game in another year raises only the count.
+    fakes.clock->current = QDateTime(QDate(2027, 3, 1), QTime(12, 0, 0));
+    files.MP_KifuWrite(QString(), players, 2);
+    expected[4] = 2;
+    expected += QByteArray(68, '\0');
+    EXPECT_EQ(readFile(DataFiles::wthorFilePath()), expected);
+    EXPECT_EQ(expected.size(), 152);
+}
+
+TEST_F(KifuFiles, WthorRecordMoves)
+{
+    // 60 moves fill every move byte; 58 leave the last two zero.
+    QString kifu60, kifu58;
+    QByteArray moves60;
+    for (int i = 0; i < 60; ++i) {
+        const int cell = 11 + (i / 8) * 10 + i % 8;
+        const QString name = QString(QChar(u'a' + cell % 10 - 1)) + QChar(u'0' + cell / 10);
+        kifu60 += name;
+        if (i < 58)
+            kifu58 += name;
+        moves60.append(static_cast<char>(cell));
+    }
+    EXPECT_EQ(wthorRecord(kifu60), QByteArray(8, '\0') + moves60);
+    EXPECT_EQ(wthorRecord(kifu58), QByteArray(8, '\0') + moves60.left(58) + QByteArray(2, '\0'));
+    // Slices that are no square store 0; more than 60 moves are cut.
+    EXPECT_EQ(wthorRecord(QStringLiteral("F5zzh8x")), QByteArray(8, '\0') + bytes({56, 0, 88, 0}) + QByteArray(56, '\0'));
+    EXPECT_EQ(wthorRecord(kifu60 + QStringLiteral("a1")).size(), 68);
+}
+
+TEST_F(KifuFiles, SquareCodes)
+{
+    struct Case {
+        const char *name;
+        int code;
+    } cases[] = {{"a1", 11}, {"b1", 12}, {"f5", 56}, {"F5", 56}, {"h8", 88}, {"A8", 81},
+                 {"", 0},    {"f", 0},   {"i9", 0},  {"a0", 0},  {"a9", 0},  {"f5 ", 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(MP_KifuThorNo(QLatin1String(c.name)), c.code) << c.name;
+}
+
+TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
+{
+    QDir().mkpath(DataFiles::kifuFolderPath());
+    {
+        QFile f(DataFiles::wthorFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("short");
+    }
+    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), errors::NilObjectException);
+    EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
+    // The text line went in before the database was tried.
+    EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
+}
+
+TEST_F(KifuFiles, UnwritableFilesGoToTheCaller)
+{
+    // Folders where the files should be.
+    QDir().mkpath(DataFiles::wthorFilePath());
+    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), errors::NilObjectException);
+    EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
+    fakes.clock->current = fakes.clock->current.addDays(1);
+    QDir().mkpath(textFile("20261215"));
+    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 1), errors::NilObjectException);
+}
+
+TEST_F(KifuFiles, FolderReveal)
+{
+    files.MP_KifuFolderOpen();
+    EXPECT_TRUE(QFileInfo(DataFiles::kifuFolderPath()).isDir());
+    ASSERT_EQ(fakes.desktop->revealed.size(), 1u);
+    EXPECT_EQ(fakes.desktop->revealed[0], DataFiles::kifuFolderPath());
+    EXPECT_EQ(DataFiles::kifuFolderPath(), fakes.folders->docs + QStringLiteral("/QuelvarOnline/Kifu"));
+
+    // When the folder cannot be made the user is told instead.
+    QDir(fakes.folders->docs).removeRecursively();
+    QFile blocker(fakes.folders->docs);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    files.MP_KifuFolderOpen();
+    EXPECT_EQ(fakes.desktop->revealed.size(), 1u);
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("フォルダが見つかりません"));
+}

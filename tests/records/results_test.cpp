@@ -1,0 +1,224 @@
+#include "app/errors.h"
+#include "records/data_files.h"
+#include "records/results.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+
+SeisekiRow row(const char *id, const char *name, const char *g, const char *w, const char *l, const char *d)
+{
+    SeisekiRow r;
+    r.cols = {QString::fromUtf8(id), QString::fromUtf8(name), QLatin1String(g), QLatin1String(w),
+              QLatin1String(l), QLatin1String(d), QString()};
+    return r;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Results : public ::testing::Test {
+protected:
+    testing_support::FakeServices fakes;
+    DataFiles files;
+    SeisekiTable table;
+    int listRefreshes = 0;
+
+    void record(const QString &id, const QString &name, int code)
+    {
+        MP_SeisekiWrite(table, id, name, code, [&] { ++listRefreshes; },
+                        [&] { files.MP_SeisekiWrite(table); });
+    }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto &s : fakes.presenter->shown)
+            out << s.box.message;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Results, NewOpponentWritesTheFileExistingOnlyTheTable)
+{
+    const QString path = DataFiles::resultsFilePath();
+    record(QStringLiteral("R1"), QStringLiteral("太郎"), Won);
+    EXPECT_EQ(readFile(path), QByteArray("R1,太郎,1,1,0,0,\n"));
+    EXPECT_EQ(listRefreshes, 1);
+
+    // Same ID, new name: the row keeps its place, the file waits for the next write.
+    record(QStringLiteral("R1"), QStringLiteral("Taro"), Lost);
+    EXPECT_EQ(table.size(), 1);
+    EXPECT_EQ(table[0], row("R1", "Taro", "2", "1", "1", "0"));
+    EXPECT_EQ(readFile(path), QByteArray("R1,太郎,1,1,0,0,\n"));
+
+    // IDs differing only in case are different opponents; a new one writes every row.
+    record(QStringLiteral("r1"), QStringLiteral("Taro"), Drawn);
+    EXPECT_EQ(readFile(path), QByteArray("R1,Taro,2,1,1,0,\nr1,Taro,1,0,0,1,\n"));
+    EXPECT_EQ(listRefreshes, 3);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(Results, NetworkTextCannotAddFieldsOrLines)
+{
+    record(QStringLiteral("R1"), QStringLiteral("a,b\r\nc"), Won);
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,a，b  c,1,1,0,0,\n"));
+
+    // A row with such a name reads back with its counters in place.
+    SeisekiTable back;
+    files.MP_SeisekiRead(back);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0], row("R1", "a，b  c", "1", "1", "0", "0"));
+
+    // An ID with a separator is not recorded at all, and the user is told.
+    for (const char *id : {"R2,x", "R2\n", "R\r2"}) {
+        record(QString::fromLatin1(id), QStringLiteral("n"), Won);
+        EXPECT_EQ(table.size(), 1) << id;
+    }
+    EXPECT_EQ(boxes(), QStringList(3, QStringLiteral("Error <成績保存>")));
+}
+
+TEST_F(Results, FailedFileWriteKeepsTheGameAndShowsTheBox)
+{
+    // Something that is not a folder where the folder should be.
+    const QString top = fakes.folders->prefs + QStringLiteral("/QuelvarOnline");
+    writeFile(top, "x");
+    record(QStringLiteral("R1"), QStringLiteral("n"), Won);
+    EXPECT_EQ(table.size(), 1);
+    EXPECT_EQ(listRefreshes, 1);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Error <成績保存>")});
+    // Writing at close with the folder blocked goes to the caller.
+    EXPECT_THROW(files.MP_SeisekiWrite(table), errors::NilObjectException);
+}
+
+TEST_F(Results, ListRowsAndWinRates)
+{
+    table = {row("A", "two-one", "3", "2", "1", "0"),  row("B", "win-draw", "2", "1", "0", "1"),
+             row("C", "losses", "4", "0", "3", "1"),   row("D", "all wins", "5", "5", "0", "0"),
+             row("E", "half", "8", "1", "7", "0"),     row("F", "nothing", "", "", "", ""),
+             row("G", "disagree", "9", "1", "1", "0"), row("", "", "", "", "", ""),
+             row("H", "junk", "x", "3abc", " 1", "-")};
+    const QStringList rates = {"67%", "50%", "0%", "100%", "13%", "0%", "50%", "", "75%"};
+    const QList<SeisekiListRow> rows = listRows(table);
+    ASSERT_EQ(rows.size(), table.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].blank, table[i][SeisekiRow::AppID].isEmpty()) << i;
+        EXPECT_EQ(rows[i].cells[5], rates[i]) << i;
+        if (!rows[i].blank) {
+            EXPECT_EQ(rows[i].cells[0], table[i][SeisekiRow::Name]);
+            EXPECT_EQ(rows[i].cells[1], table[i][SeisekiRow::Games]); // shown as stored
+        }
+    }
+
+    QTreeWidget list;
+    list.setColumnCount(6);
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{"stale"}));
+    MP_SeisekiPrint(&list, table);
+    ASSERT_EQ(list.topLevelItemCount(), table.size());
+    EXPECT_TRUE(list.updatesEnabled());
+    const QTreeWidgetItem *first = list.topLevelItem(0);
+    EXPECT_EQ(first->text(0), "two-one");
+    EXPECT_EQ(first->text(5), "67%");
+    EXPECT_EQ(first->textAlignment(3) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_NE(first->textAlignment(0) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    const QTreeWidgetItem *blank = list.topLevelItem(7);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_TRUE(blank->text(c).isEmpty());
+    EXPECT_THROW(MP_SeisekiPrint(nullptr, table), errors::NilObjectException);
+}
+
+TEST_F(Results, ReadEdgeCases)
+{
+    const QString path = DataFiles::resultsFilePath();
+    writeFile(path, "A,alice,5,3,1,1,\n"
+                    "\n"
+                    "B,bob,2\r\n"
+                    "C,carol,1,1,0,0,extra,more,\r"
+                    "D,dave,1,0,1,0");
+    files.MP_SeisekiRead(table);
+    ASSERT_EQ(table.size(), 5);
+    EXPECT_EQ(table[0], row("A", "alice", "5", "3", "1", "1"));
+    EXPECT_EQ(table[1], row("", "", "", "", "", ""));
+    EXPECT_EQ(table[2], row("B", "bob", "2", "", "", ""));
+    EXPECT_EQ(table[3], row("C", "carol", "1", "1", "0", "0"));
+    EXPECT_EQ(table[4], row("D", "dave", "1", "0", "1", "0"));
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // An empty counter becomes "1" with the next game.
+    record(QStringLiteral("B"), QStringLiteral("bob"), Lost);
+    EXPECT_EQ(table[2], row("B", "bob", "3", "", "1", ""));
+
+    ASSERT_TRUE(files.MP_SeisekiWrite(table));
+    EXPECT_EQ(readFile(path), QByteArray("A,alice,5,3,1,1,\n,,,,,,\nB,bob,3,,1,,\n"
+                                         "C,carol,1,1,0,0,\nD,dave,1,0,1,0,\n"));
+}
+
+TEST_F(Results, RoundTripIsByteIdentical)
+{
+    const QByteArray bytes("R20261201x,名前 ,3,2,1,0,\nT1,,0,0,0,0,\n,,,,,,\nR9,Bob,12,10,1,1,\n");
+    writeFile(DataFiles::resultsFilePath(), bytes);
+    files.MP_SeisekiRead(table);
+    files.MP_SeisekiWrite(table);
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), bytes);
+}
+
+TEST_F(Results, FirstRunAndEmptyFile)
+{
+    files.MP_SeisekiRead(table);
+    EXPECT_TRUE(QFileInfo(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/Records")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(DataFiles::resultsFilePath()));
+    EXPECT_TRUE(table.isEmpty());
+
+    // An empty file leaves what the table holds.
+    writeFile(DataFiles::resultsFilePath(), "");
+    table = {row("A", "a", "1", "1", "0", "0")};
+    files.MP_SeisekiRead(table);
+    EXPECT_EQ(table.size(), 1);
+
+    // Before the game model is ready the write only makes the folders.
+    EXPECT_FALSE(files.MP_SeisekiWrite(table, false));
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray());
+    // An empty table leaves the file empty.
+    table.clear();
+    files.MP_SeisekiWrite(table);
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(Results, UnreadableFileIsReportedOnceAndNeverOverwritten)
+{
+    // A folder where the file should be: it exists but cannot be read.
+    const QString path = DataFiles::resultsFilePath();
+    QDir().mkpath(path);
+    files.MP_SeisekiRead(table);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR Record Open")});
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_FALSE(files.resultsReadWhole());
+
+    // Neither a new opponent nor the close replaces what could not be read.
+    record(QStringLiteral("R1"), QStringLiteral("n"), Won);
+    EXPECT_EQ(table.size(), 1);
+    EXPECT_FALSE(files.MP_SeisekiWrite(table));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(boxes().size(), 1);
+}
