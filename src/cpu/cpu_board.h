@@ -1,0 +1,131 @@
+#pragma once
+// The computer player's board block and the move rules every part of it shares.
+//
+// A board block is 100 bytes, one per cell index (row * 10 + column, rows and
+// columns 0..9). The playing area is rows and columns 1..8 (cells 11..88);
+// rows and columns 0 and 9 are the border and hold 255, which ends every walk
+// so one scan serves every cell. Piece codes: 0 empty, 1 white, 2 black.
+//
+// Every function here is total: any cell index and any byte value is safe,
+// nothing outside the 100 bytes is ever read or written, because a walk that
+// would step outside 0..99 simply ends there.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace cpu {
+
+using Board = std::array<std::uint8_t, 100>;
+// A list of cell indexes; the builders append in ascending cell order.
+using MoveList = std::vector<std::int32_t>;
+// A 100-entry table by cell index (square classes, square weights, buckets).
+using CellTable = std::array<std::int32_t, 100>;
+
+inline constexpr std::uint8_t kEmpty = 0;
+inline constexpr std::uint8_t kWhite = 1;
+inline constexpr std::uint8_t kBlack = 2;
+inline constexpr std::uint8_t kBorder = 255;
+
+// Direction numbers 0..7: north, north-east, east, south-east, south,
+// south-west, west, north-west. Every scan takes them in this order.
+inline constexpr std::array<int, 8> kDirectionStep = {-10, -9, 1, 11, 10, 9, -1, -11};
+
+inline constexpr std::array<int, 4> kCorners = {11, 18, 81, 88};
+inline constexpr std::array<int, 8> kCSquares = {12, 17, 21, 28, 71, 78, 82, 87};
+inline constexpr std::array<int, 4> kXSquares = {22, 27, 72, 77};
+inline constexpr std::array<int, 8> kASquares = {13, 16, 31, 38, 61, 68, 83, 86};
+inline constexpr std::array<int, 8> kBSquares = {14, 15, 41, 48, 51, 58, 84, 85};
+
+constexpr int opponentOf(int colour) { return colour == 1 ? 2 : 1; }
+constexpr bool isColour(int colour) { return colour == 1 || colour == 2; }
+constexpr bool isCellIndex(int cell) { return cell >= 0 && cell < 100; }
+constexpr bool isPlayingCell(int cell)
+{
+    return cell >= 11 && cell <= 88 && cell % 10 >= 1 && cell % 10 <= 8;
+}
+constexpr bool isBorderCell(int cell) { return isCellIndex(cell) && !isPlayingCell(cell); }
+constexpr bool isCorner(int cell) { return cell == 11 || cell == 18 || cell == 81 || cell == 88; }
+constexpr bool isXSquare(int cell) { return cell == 22 || cell == 27 || cell == 72 || cell == 77; }
+constexpr bool isCSquare(int cell)
+{
+    for (int c : kCSquares)
+        if (c == cell)
+            return true;
+    return false;
+}
+// A-, B- or C-square: an edge cell that is not a corner.
+constexpr bool isEdgeNonCorner(int cell)
+{
+    if (!isPlayingCell(cell) || isCorner(cell))
+        return false;
+    const int row = cell / 10, col = cell % 10;
+    return row == 1 || row == 8 || col == 1 || col == 8;
+}
+
+// Border 255, every playing cell empty.
+Board emptyBoard();
+// The start position. `whiteOnMainDiagonal` true puts white on 44 and 55 and
+// black on 45 and 54; false swaps the colours.
+Board startBoard(bool whiteOnMainDiagonal);
+
+// True when a walk from `cell` in direction `dir` captures for `colour`: a run
+// of at least one byte that is neither the colour, 0 nor 255, closed by the
+// colour. The cell's own byte is not looked at.
+inline bool walkCaptures(const Board &b, int cell, int dir, int colour)
+{
+    const int step = kDirectionStep[static_cast<std::size_t>(dir)];
+    int p = cell + step;
+    bool run = false;
+    while (static_cast<unsigned>(p) < 100u) {
+        const std::uint8_t v = b[static_cast<std::size_t>(p)];
+        if (v == colour)
+            return run;
+        if (v == kEmpty || v == kBorder)
+            return false;
+        run = true;
+        p += step;
+    }
+    return false;
+}
+
+// The legality test: true when a disc of `colour` on `cell` captures in at
+// least one direction. The cell's own byte is not examined.
+inline bool capturesAny(const Board &b, int cell, int colour)
+{
+    for (int d = 0; d < 8; ++d)
+        if (walkCaptures(b, cell, d, colour))
+            return true;
+    return false;
+}
+
+// Places the disc and flips every captured line, direction by direction.
+// Returns false, writing nothing, when no direction captures. The cell's own
+// byte is not examined. When `undo` is given it is emptied first and then
+// receives, per capturing direction, the placed cell followed by the cells
+// turned in that direction from the placed cell outward.
+bool placeAndFlip(Board &b, int cell, int colour, MoveList *undo = nullptr);
+
+// True when some empty cell of 0..99 is a legal move for `colour`; stops at
+// the first.
+bool hasLegalMove(const Board &b, int colour);
+// Appends every empty cell 11..88 that is a legal move for `colour`, in
+// ascending order; the list is not emptied first.
+void appendLegalMoves(MoveList &moves, const Board &b, int colour);
+// The number of cells appendLegalMoves would append, without a list.
+int countLegalMoves(const Board &b, int colour);
+
+// Turns the playing area a quarter turn clockwise in place: the byte of row y,
+// column x moves to row x, column 9 - y. Border bytes stay where they are.
+void rotateQuarter(Board &b);
+// The cell that `turns` quarter turns move `cell` to (cells 11..88 only;
+// anything else is returned unchanged).
+int rotatedCell(int cell, int turns);
+
+// Square name ("f5") to cell index: column letter a..h (any case) from the
+// first byte, row digit from the last byte (a non-digit reads as 0); 0 when
+// the first byte is not a column letter.
+int squareNameToCell(std::string_view text);
+
+} // namespace cpu

@@ -1,4 +1,0 @@
-#include "cpu/cpu_version.h"
-namespace cpu {
-int engineVersion() { return 1; }
-}
