@@ -1,0 +1,74 @@
+#include "net/lounge_text.h"
+
+#include <limits>
+
+namespace lounge {
+
+QString nthField(const QString &text, const QString &sep, int n)
+{
+    if (n < 1)
+        return text;
+    if (sep.isEmpty())
+        return n == 1 ? text : QString();
+    qsizetype start = 0;
+    for (int i = 1; i < n; ++i) {
+        const qsizetype at = text.indexOf(sep, start);
+        if (at < 0)
+            return {};
+        start = at + sep.size();
+    }
+    const qsizetype end = text.indexOf(sep, start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+int countFields(const QString &text, const QString &sep)
+{
+    if (sep.isEmpty())
+        return 1;
+    return static_cast<int>(text.count(sep)) + 1;
+}
+
+std::int32_t toNumber(const QString &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > std::numeric_limits<std::int32_t>::max())
+            value = static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+QString stripControlExcept(const QString &text, const QString &keep)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 || keep.contains(c))
+            out += c;
+    return out;
+}
+
+QString stripControl(const QString &text) { return stripControlExcept(text, QString()); }
+
+QString charFromCode(std::int32_t n)
+{
+    if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+        return {};
+    const char32_t c = static_cast<char32_t>(n);
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace lounge
