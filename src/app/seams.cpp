@@ -12,6 +12,7 @@
 #include <QSoundEffect>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <map>
 
 namespace seams {
@@ -165,24 +166,136 @@ QString SiteSettings::makerPageUrl() const
     return QStringLiteral("http://") + makerHost + makerPagePath;
 }
 
-SiteSettings SiteSettings::fromEnvironment()
+SiteSettings SiteSettings::builtIn()
 {
     SiteSettings s;
-    s.makerHost = envOr("QVO_MAKER_HOST", QStringLiteral("quelvar.example.net"));
+    s.makerHost = QStringLiteral("quelvar.example.net");
+    s.makerPort = 80;
+    s.makerPagePath = QStringLiteral("/");
+    s.rightsNotice = QStringLiteral("Quelvar Online\nCopyright the Quelvar Online developers");
+    s.builtInServers = QStringList{QStringLiteral("Lounge 1:lounge1.example.net:8200"),
+                                   QStringLiteral("Lounge 2:lounge2.example.net:8200"),
+                                   QStringLiteral("Lounge 3:lounge3.example.net:8200")};
+    s.idCodeTable = QStringLiteral("CJKCBHFVRBURADDTTXSBQNFYCFDFAVZQZUBYGVGSUDKOWTXGFUJBJMKTFFGXWQ"
+                                   "MWYZDRIXELLTXUBUWRKFLUAQKLUISUIMHJXXSHCLUTIITIMXTZNWFPDONH");
+    s.idCharOffset = 48;
+    s.idPositionOrder = {12, 6, 9, 10, 4, 8, 2, 3, 7, 11, 5, 1};
+    s.scrambleKey = QStringLiteral("kelvarq");
+    s.scrambleKeyTable = {87, 10, 64, 16, 11, 72, 92, 14, 50, 51, 93, 74, 52, 59, 86, 56, 19, 82, 66, 49, 17,
+                          96, 30, 53, 81, 13, 18, 5,  62, 70, 12, 47, 97, 100, 28, 39, 45, 9, 94, 90, 57, 40,
+                          22, 8,  4,  91, 77, 63, 0,  7,  95, 37, 6,  26, 1,  60, 36, 83, 79, 99, 41, 2,  34,
+                          58, 73, 98, 65, 35, 42, 75, 89, 88, 25, 84, 29, 61, 27, 67, 71, 80, 85, 23, 3,  68,
+                          24, 31, 21, 69, 20, 54, 33, 44, 43, 15, 55, 48, 76, 46, 32, 38, 78};
+    s.scrambleKeyOffset = 90;
+    s.scrambleAlphabet = QStringLiteral("J5rnYF1PhMjx0BUKmH3lSfR2v4gidZObIkuoTzDAywsVepX67GNE8cq9CWatQL");
+    s.scrambleLengthOffset = 417;
+    return s;
+}
+
+namespace {
+
+bool isPermutation(const QList<int> &v, int lo, int hi)
+{
+    if (v.size() != hi - lo + 1)
+        return false;
+    QList<bool> seen(v.size(), false);
+    for (int x : v) {
+        if (x < lo || x > hi || seen[x - lo])
+            return false;
+        seen[x - lo] = true;
+    }
+    return true;
+}
+
+bool parseIntList(const QString &text, QList<int> &out)
+{
+    out.clear();
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int v = p.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        out << v;
+    }
+    return true;
+}
+
+bool allIn(const QString &text, QChar lo, QChar hi)
+{
+    for (QChar c : text)
+        if (c < lo || c > hi)
+            return false;
+    return true;
+}
+
+// Applies one override when it passes its check; a bad value is ignored
+// with a warning, so a typo never leaves a table the code would index past.
+template <class T, class Parse, class Check>
+void applyOverride(const char *name, T &field, Parse parse, Check check)
+{
+    const QString raw = qEnvironmentVariable(name);
+    if (raw.isEmpty())
+        return;
+    T value{};
+    if (parse(raw, value) && check(value))
+        field = value;
+    else
+        qWarning("%s ignored: the value does not have the required form", name);
+}
+
+bool parseInt(const QString &raw, int &v)
+{
+    bool ok = false;
+    v = raw.trimmed().toInt(&ok);
+    return ok;
+}
+
+bool parseText(const QString &raw, QString &v)
+{
+    v = raw;
+    return true;
+}
+
+} // namespace
+
+SiteSettings SiteSettings::fromEnvironment()
+{
+    SiteSettings s = builtIn();
+    s.makerHost = envOr("QVO_MAKER_HOST", s.makerHost);
     s.makerPort = envOr("QVO_MAKER_PORT", QStringLiteral("80")).toInt();
     if (s.makerPort <= 0 || s.makerPort > 65535)
         s.makerPort = 80;
-    s.makerPagePath = envOr("QVO_MAKER_PAGE", QStringLiteral("/"));
-    s.rightsNotice = envOr("QVO_RIGHTS_NOTICE",
-                           QStringLiteral("Quelvar Online\nCopyright the Quelvar Online developers"));
+    s.makerPagePath = envOr("QVO_MAKER_PAGE", s.makerPagePath);
+    s.rightsNotice = envOr("QVO_RIGHTS_NOTICE", s.rightsNotice);
     const QString servers = qEnvironmentVariable("QVO_SERVERS");
-    s.builtInServers = servers.isEmpty()
-        ? QStringList{QStringLiteral("Lounge 1:lounge1.example.net:8200"),
-                      QStringLiteral("Lounge 2:lounge2.example.net:8200"),
-                      QStringLiteral("Lounge 3:lounge3.example.net:8200")}
-        : servers.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    s.idCodeAlphabet = envOr("QVO_ID_ALPHABET", QString());
-    s.scrambleKey = envOr("QVO_SCRAMBLE_KEY", QString());
+    if (!servers.isEmpty())
+        s.builtInServers = servers.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+
+    applyOverride("QVO_ID_CODE_TABLE", s.idCodeTable, parseText, [](const QString &v) {
+        return v.size() == 120 && allIn(v, QLatin1Char('A'), QLatin1Char('Z'));
+    });
+    applyOverride("QVO_ID_CHAR_OFFSET", s.idCharOffset, parseInt, [](int v) { return v >= 0 && v <= 1000; });
+    applyOverride("QVO_ID_POSITION_ORDER", s.idPositionOrder, parseIntList, [](const QList<int> &v) {
+        return isPermutation(v, 1, 12) && v != QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    });
+    applyOverride("QVO_SCRAMBLE_KEY", s.scrambleKey, parseText, [](const QString &v) {
+        return v.size() == 7 && allIn(v, QLatin1Char('a'), QLatin1Char('z'));
+    });
+    applyOverride("QVO_SCRAMBLE_KEY_TABLE", s.scrambleKeyTable, parseIntList,
+             [](const QList<int> &v) { return isPermutation(v, 0, 100); });
+    // Every key letter less the offset must land in 0..100.
+    applyOverride("QVO_SCRAMBLE_KEY_OFFSET", s.scrambleKeyOffset, parseInt,
+             [](int v) { return v >= 'z' - 100 && v <= 'a'; });
+    applyOverride("QVO_SCRAMBLE_ALPHABET", s.scrambleAlphabet, parseText, [](const QString &v) {
+        if (v.size() != 62)
+            return false;
+        QString sorted = v;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted == QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    });
+    applyOverride("QVO_SCRAMBLE_LENGTH_OFFSET", s.scrambleLengthOffset, parseInt,
+             [](int v) { return v >= 99 && v <= 996; });
     return s;
 }
 

@@ -5,6 +5,7 @@
 // through setServices() (see tests/support/fakes.h).
 
 #include <QColor>
+#include <QList>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -102,9 +103,32 @@ struct SiteSettings {
     QString makerPagePath;    // the maker's page on that host
     QString rightsNotice;
     QStringList builtInServers; // "label:host:port" entries
-    QString idCodeAlphabet;     // letters the player IDs are made of
-    QString scrambleKey;        // key of the stored ID's scramble
+
+    // Player IDs. The code table holds 60 two-letter codes (120 upper-case
+    // letters), one for each character whose code is 0..59 + idCharOffset;
+    // idPositionOrder is the order (a permutation of 1..12, not the
+    // identity) in which the twelve date-and-time letters are taken.
+    QString idCodeTable;
+    int idCharOffset = 0;
+    QList<int> idPositionOrder;
+
+    // The stored ID's scramble. The key is seven lower-case letters; the key
+    // table holds 0..100 once each; the key offset is subtracted from each
+    // key letter's code; the alphabet is A-Z, a-z and 0-9 once each in the
+    // site's own order; the length offset (99..996) keeps every length field
+    // at three digits. A preferences file reads back only under the values
+    // that wrote it.
+    QString scrambleKey;
+    QList<int> scrambleKeyTable;
+    int scrambleKeyOffset = 0;
+    QString scrambleAlphabet;
+    int scrambleLengthOffset = 0;
+
     QString makerPageUrl() const;
+    // The built-in values, with no environment applied.
+    static SiteSettings builtIn();
+    // The built-in values with the QVO_* environment overrides applied; an
+    // override that does not have the required form is ignored with a warning.
     static SiteSettings fromEnvironment();
 };
 

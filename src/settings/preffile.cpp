@@ -1,0 +1,331 @@
+#include "settings/preffile.h"
+
+#include "app/seams.h"
+#include "settings/idclass.h"
+#include "settings/zorango.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <limits>
+
+namespace prefs {
+
+namespace {
+
+constexpr QFile::Permissions kFolderPerms = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kFilePerms = QFile::ReadOwner | QFile::WriteOwner;
+
+const QString kPrefFileName = QStringLiteral("QuelvarOnline.pref");
+
+// Set when the reader found a preferences file it could not read: the
+// writer then leaves that file alone rather than replace it with first-run
+// values and lose the player's ID.
+bool g_keepUnreadFile = false;
+
+bool makeFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    return QDir().mkdir(path, kFolderPerms) || QFileInfo(path).isDir();
+}
+
+// A folder the user has locked: its owner may not write to it. Read from the
+// mode bits, so the answer is the same for every user, root included.
+bool isLocked(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.exists() && !(info.permissions() & QFile::WriteOwner);
+}
+
+// Whether a file can be made in the folder, found by making one.
+bool canWriteIn(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.qvo-probe-XXXXXX"));
+    return probe.open();
+}
+
+// The folder the locked and writeable tests look at: the settings folder
+// itself once it exists, before that the parent it will be made in.
+QString checkedFolder()
+{
+    const QString folder = settingsFolder();
+    return QFileInfo::exists(folder) ? folder : settingsParent();
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(kFilePerms);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit())
+        return false;
+    QFile::setPermissions(path, kFilePerms);
+    return true;
+}
+
+// Lines of a text file; false when the file cannot be opened.
+bool readLines(const QString &path, QStringList &lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(f.readAll());
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return true;
+}
+
+QString lineAt(const QStringList &lines, int oneBased)
+{
+    return oneBased >= 1 && oneBased <= lines.size() ? lines.at(oneBased - 1) : QString();
+}
+
+// A line break inside a text would shift every later line.
+QString oneLine(QString s)
+{
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+void firstRunValues(Preference &p)
+{
+    p.AppID = QStringLiteral("R") + IDclass().MP_henkan();
+    p.SoundCheck = 1;
+    p.UserColor = QStringLiteral("000000000");
+    p.OkerubashoColorJibun = 1;
+    p.TimeLimit = 1800;
+    p.TimeLimitMode = 0;
+    p.NokorijikanBar = 1;
+    p.BoardColorR = 0;
+    p.BoardColorG = 124;
+    p.BoardColorB = 175;
+}
+
+void readInstallId(Preference &p)
+{
+    const QString path = installIdFile();
+    if (QFileInfo::exists(path)) {
+        QStringList lines;
+        if (readLines(path, lines)) {
+            p.TrueID = lineAt(lines, 1);
+            return;
+        }
+        // It exists but cannot be read: an ID for this run only; the file
+        // is not replaced.
+        p.TrueID = QStringLiteral("T") + IDclass().MP_henkan();
+        return;
+    }
+    p.TrueID = QStringLiteral("T") + IDclass().MP_henkan();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeWhole(path, p.TrueID.toUtf8() + '\n');
+}
+
+} // namespace
+
+QString settingsParent()
+{
+    const QString beside = seams::folders().application() + QStringLiteral("/pref");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return seams::folders().preferences() + QStringLiteral("/QuelvarOnline");
+}
+
+QString settingsFolder() { return settingsParent() + QStringLiteral("/pref"); }
+
+QString preferencesFile() { return settingsFolder() + QLatin1Char('/') + kPrefFileName; }
+
+QString installIdFile()
+{
+    const QString inPrefs = seams::folders().preferences() + QStringLiteral("/QVO");
+    const QFileInfo info(inPrefs);
+    const bool writeable = info.exists()
+        ? (info.isFile() && (info.permissions() & QFile::WriteOwner) && info.isWritable())
+        : canWriteIn(seams::folders().preferences());
+    if (writeable)
+        return inPrefs;
+    return seams::folders().documents() + QStringLiteral("/QVO");
+}
+
+QString lockedMessage()
+{
+    return QStringLiteral("ディスクがロックされています\n初期設定を作れないため\n起動できませんでした");
+}
+
+QString unwritableMessage()
+{
+    return QStringLiteral("ディスクに書き込めません\n初期設定を作れないため\n起動できませんでした");
+}
+
+QString cutName(const QString &name)
+{
+    const QList<uint> chars = name.toUcs4();
+    if (chars.size() <= 12)
+        return name;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), 12);
+}
+
+int leadingNumber(const QString &line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line.at(i) == QLatin1Char('-') || line.at(i) == QLatin1Char('+'))) {
+        negative = line.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 v = 0;
+    for (; i < line.size() && line.at(i) >= QLatin1Char('0') && line.at(i) <= QLatin1Char('9'); ++i) {
+        v = v * 10 + (line.at(i).unicode() - '0');
+        if (v > std::numeric_limits<std::int32_t>::max())
+            v = qint64(std::numeric_limits<std::int32_t>::max()) + 1;
+    }
+    if (negative)
+        v = -v;
+    const qint64 lo = std::numeric_limits<std::int32_t>::min();
+    const qint64 hi = std::numeric_limits<std::int32_t>::max();
+    return static_cast<int>(std::clamp(v, lo, hi));
+}
+
+ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
+{
+    g_keepUnreadFile = false;
+
+    // 1. The parent; the Preferences-based one is made when missing.
+    const QString parent = settingsParent();
+    if (!QFileInfo::exists(parent))
+        makeFolder(parent);
+    const QString folder = settingsFolder();
+
+    // 2 and 3. A settings folder that cannot hold the identity stops the start.
+    const QString checked = checkedFolder();
+    const bool locked = isLocked(checked);
+    if (locked || !canWriteIn(checked)) {
+        seams::Box box;
+        box.message = locked ? lockedMessage() : unwritableMessage();
+        seams::presenter().show(nullptr, box);
+        if (quit)
+            quit();
+        return ReadResult::Quit;
+    }
+
+    // 4. The installation's ID.
+    readInstallId(p);
+
+    // 5. The settings folder.
+    makeFolder(folder);
+
+    // 6 and 7. The settings, or first-run values.
+    const QString file = preferencesFile();
+    QStringList lines;
+    bool haveFile = false;
+    if (QFileInfo(file).isFile()) {
+        haveFile = readLines(file, lines);
+        g_keepUnreadFile = !haveFile;
+    }
+    if (haveFile) {
+        p.AppID = zorango::MG_angoDecode(lineAt(lines, 1), seams::site().scrambleKey);
+        p.WindowPosLeft = leadingNumber(lineAt(lines, 2));
+        p.WindowPosTop = leadingNumber(lineAt(lines, 3));
+        p.SoundCheck = leadingNumber(lineAt(lines, 4));
+        p.Anime = leadingNumber(lineAt(lines, 5));
+        p.UserName = cutName(lineAt(lines, 6));
+        p.KiokuUserName = p.UserName;
+        p.UserColor = lineAt(lines, 7);
+        p.TimeLimit = leadingNumber(lineAt(lines, 8));
+        p.OkerubashoColorJibun = leadingNumber(lineAt(lines, 9));
+        p.OkerubashoColorAite = leadingNumber(lineAt(lines, 10));
+        p.TimeLimitMode = leadingNumber(lineAt(lines, 11));
+        p.NokorijikanBar = leadingNumber(lineAt(lines, 12));
+        p.KifuKiroku = leadingNumber(lineAt(lines, 13));
+        p.BoardColorR = leadingNumber(lineAt(lines, 14));
+        p.BoardColorG = leadingNumber(lineAt(lines, 15));
+        p.BoardColorB = leadingNumber(lineAt(lines, 16));
+    } else {
+        firstRunValues(p);
+    }
+
+    // 8. The time limit within its mode's range.
+    if (p.TimeLimitMode == 0) {
+        if (p.TimeLimit < 60 || p.TimeLimit > 1800)
+            p.TimeLimit = 600;
+    } else if (p.TimeLimit < 6 || p.TimeLimit > 600) {
+        p.TimeLimit = 180;
+    }
+    // 9. A black board would hide the black pieces.
+    if (p.BoardColorR == 0 && p.BoardColorG == 0 && p.BoardColorB == 0) {
+        p.BoardColorG = 124;
+        p.BoardColorB = 175;
+    }
+    return ReadResult::Ready;
+}
+
+bool MP_PrefWrete(const Preference &p)
+{
+    const QString parent = settingsParent();
+    if (!QFileInfo::exists(parent))
+        makeFolder(parent);
+    const QString folder = settingsFolder();
+    if (isLocked(folder))
+        return false;
+    if (!makeFolder(folder))
+        return false;
+    const QString file = preferencesFile();
+    if (g_keepUnreadFile && QFileInfo::exists(file))
+        return false;
+
+    const QString key = seams::site().scrambleKey;
+    const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
+    QString line1;
+    if (zorango::roundTrips(id, key)) {
+        line1 = zorango::MG_angoEncode(id, key);
+    } else {
+        // Saved, this ID would read back as something else; keep the one the
+        // file holds.
+        QStringList old;
+        if (readLines(file, old))
+            line1 = lineAt(old, 1);
+    }
+
+    const QStringList lines = {
+        line1,
+        QString::number(p.WindowPosLeft),
+        QString::number(p.WindowPosTop),
+        QString::number(p.SoundCheck),
+        QString::number(p.Anime),
+        oneLine(p.KiokuUserName),
+        oneLine(p.UserColor),
+        QString::number(p.TimeLimit),
+        QString::number(p.OkerubashoColorJibun),
+        QString::number(p.OkerubashoColorAite),
+        QString::number(p.TimeLimitMode),
+        QString::number(p.NokorijikanBar),
+        QString::number(p.KifuKiroku),
+        QString::number(p.BoardColorR),
+        QString::number(p.BoardColorG),
+        QString::number(p.BoardColorB),
+    };
+    return writeWhole(file, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+} // namespace prefs

@@ -1,0 +1,57 @@
+#pragma once
+// The preferences file "QuelvarOnline.pref" (sixteen lines, line 1 the
+// scrambled ID) and the install-ID file "QVO" (one line, the installation's
+// ID). The application object calls the reader once at start-up and the
+// writer at the main window's close and after a registration.
+//
+// Both files hold the player's identity: folders are made 0700, files 0600,
+// and every write goes through QSaveFile, so a crash mid-write leaves the
+// previous file whole.
+
+#include "settings/preference.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace prefs {
+
+enum class ReadResult {
+    Ready, // every field of the record is set
+    Quit,  // the settings folder is locked or cannot be written; the user
+           // has been told and the program must quit (exit status 0)
+};
+
+// Fills the record from the preferences file, or gives it first-run values
+// and new IDs; reads or creates the install-ID file; brings the time limit
+// and board colour into range. On Quit, calls quit (when given) after the
+// message box has been answered.
+ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit = {});
+
+// Rewrites the preferences file whole. Returns false when nothing was
+// written (locked or missing folder, a file that cannot be made, or an
+// existing file the reader could not read, which is never overwritten).
+// An ID the scramble could not read back is not stored: line 1 keeps the
+// value the file already held.
+bool MP_PrefWrete(const Preference &p);
+
+// Where the files live, by the same rule the reader and writer use: the
+// folder "pref" inside an item "pref" beside the application when there is
+// one, else inside "QuelvarOnline" in the Preferences folder.
+QString settingsParent();
+QString settingsFolder();
+QString preferencesFile();
+// "QVO" in the Preferences folder, or in Documents when that one cannot be
+// written.
+QString installIdFile();
+
+// The message lines shown before quitting.
+QString lockedMessage();
+QString unwritableMessage();
+
+// The twelve-character cut of line 6, counted in characters, not bytes.
+QString cutName(const QString &name);
+// The leading decimal number of a line; 0 when it has none.
+int leadingNumber(const QString &line);
+
+} // namespace prefs

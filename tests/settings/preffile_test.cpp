@@ -1,0 +1,347 @@
+#include "settings/preffile.h"
+#include "settings/zorango.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using testing_support::FakeServices;
+
+namespace {
+
+constexpr QFile::Permissions kOwnerRW = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerRWX = kOwnerRW | QFile::ExeOwner;
+
+// Mode bits only: QFileInfo adds the ReadUser... flags of the current user.
+QFile::Permissions modeBits(const QString &path)
+{
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                   QFile::ExeOther;
+    return QFileInfo(path).permissions() & all;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A preferences file with the given lines after a valid scrambled line 1.
+void writePrefs(const QStringList &rest, const QString &id = QStringLiteral("RABCDEFGHIJKLM"))
+{
+    QStringList lines{zorango::MG_angoEncode(id, seams::site().scrambleKey)};
+    lines += rest;
+    writeFile(prefs::preferencesFile(), lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+QStringList fullLines(int limit, int mode, int r, int g, int b)
+{
+    return {"10", "20", "1", "0", "name", "255000128", QString::number(limit), "1", "0", QString::number(mode),
+            "1", "2", QString::number(r), QString::number(g), QString::number(b)};
+}
+
+Preference readBack(prefs::ReadResult *result = nullptr)
+{
+    Preference p;
+    const prefs::ReadResult r = prefs::MP_PrefRead(p);
+    if (result)
+        *result = r;
+    return p;
+}
+
+} // namespace
+
+TEST(Preferences, FirstRunInAnEmptyHome)
+{
+    FakeServices fakes;
+    Preference p;
+    bool quit = false;
+    EXPECT_EQ(prefs::MP_PrefRead(p, [&] { quit = true; }), prefs::ReadResult::Ready);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+
+    const QString parent = fakes.folders->prefs + QStringLiteral("/QuelvarOnline");
+    EXPECT_EQ(prefs::settingsFolder(), parent + QStringLiteral("/pref"));
+    EXPECT_TRUE(QFileInfo(prefs::settingsFolder()).isDir());
+    EXPECT_EQ(modeBits(parent), kOwnerRWX);
+    EXPECT_EQ(modeBits(prefs::settingsFolder()), kOwnerRWX);
+    EXPECT_FALSE(QFileInfo::exists(prefs::preferencesFile()));
+
+    const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
+    EXPECT_EQ(readAll(qvo), p.TrueID.toUtf8() + '\n');
+    EXPECT_EQ(modeBits(qvo), kOwnerRW);
+    const QRegularExpression id(QStringLiteral("^[A-J][A-Z]{12}$"));
+    EXPECT_TRUE(p.TrueID.startsWith(QLatin1Char('T')) && id.match(p.TrueID.mid(1)).hasMatch()) << p.TrueID.toStdString();
+    EXPECT_TRUE(p.AppID.startsWith(QLatin1Char('R')) && id.match(p.AppID.mid(1)).hasMatch()) << p.AppID.toStdString();
+
+    EXPECT_EQ(p.SoundCheck, 1);
+    EXPECT_EQ(p.UserColor, "000000000");
+    EXPECT_EQ(p.OkerubashoColorJibun, 1);
+    EXPECT_EQ(p.OkerubashoColorAite, 0);
+    EXPECT_EQ(p.TimeLimit, 1800);
+    EXPECT_EQ(p.TimeLimitMode, 0);
+    EXPECT_EQ(p.NokorijikanBar, 1);
+    EXPECT_EQ(p.KifuKiroku, 0);
+    EXPECT_EQ(p.Anime, 0);
+    EXPECT_EQ(p.WindowPosLeft, 0);
+    EXPECT_EQ(p.WindowPosTop, 0);
+    EXPECT_EQ(p.BoardColorR, 0);
+    EXPECT_EQ(p.BoardColorG, 124);
+    EXPECT_EQ(p.BoardColorB, 175);
+    EXPECT_TRUE(p.UserName.isEmpty() && p.KiokuUserName.isEmpty() && p.CPUID.isEmpty());
+}
+
+TEST(Preferences, InstallIdIsReadAndNeverRewritten)
+{
+    FakeServices fakes;
+    const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
+    writeFile(qvo, "TKEEPTHISID123\n");
+    Preference p = readBack();
+    EXPECT_EQ(p.TrueID, "TKEEPTHISID123");
+    p.TrueID = QStringLiteral("CPU");
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    EXPECT_EQ(readAll(qvo), "TKEEPTHISID123\n");
+    EXPECT_FALSE(readAll(prefs::preferencesFile()).contains("CPU"));
+}
+
+TEST(Preferences, TimeLimitClampsByMode)
+{
+    FakeServices fakes;
+    const struct {
+        int mode, limit, expected;
+    } cases[] = {
+        {0, 59, 600}, {0, 60, 60}, {0, 1800, 1800}, {0, 1801, 600}, {0, -5, 600},
+        {1, 5, 180},  {1, 6, 6},   {1, 600, 600},   {1, 601, 180},  {7, 700, 180},
+    };
+    for (const auto &c : cases) {
+        writePrefs(fullLines(c.limit, c.mode, 1, 2, 3));
+        const Preference p = readBack();
+        EXPECT_EQ(p.TimeLimit, c.expected) << "mode " << c.mode << " limit " << c.limit;
+        EXPECT_EQ(p.TimeLimitMode, c.mode);
+    }
+}
+
+TEST(Preferences, BlackBoardColourIsFixed)
+{
+    FakeServices fakes;
+    writePrefs(fullLines(600, 0, 0, 0, 0));
+    Preference p = readBack();
+    EXPECT_EQ(QList<int>({p.BoardColorR, p.BoardColorG, p.BoardColorB}), QList<int>({0, 124, 175}));
+    writePrefs(fullLines(600, 0, 0, 0, 1));
+    p = readBack();
+    EXPECT_EQ(QList<int>({p.BoardColorR, p.BoardColorG, p.BoardColorB}), QList<int>({0, 0, 1}));
+}
+
+TEST(Preferences, ShortFileAndBadNumbers)
+{
+    FakeServices fakes;
+    writePrefs({"12abc", "x", "1", "0", "name"});
+    const Preference p = readBack();
+    EXPECT_EQ(p.AppID, "RABCDEFGHIJKLM");
+    EXPECT_EQ(p.WindowPosLeft, 12); // the leading number counts
+    EXPECT_EQ(p.WindowPosTop, 0);
+    EXPECT_EQ(p.UserName, "name");
+    EXPECT_EQ(p.UserColor, "");
+    EXPECT_EQ(p.TimeLimit, 600);
+    EXPECT_EQ(p.TimeLimitMode, 0);
+    EXPECT_EQ(p.OkerubashoColorJibun, 0);
+    EXPECT_EQ(p.NokorijikanBar, 0);
+    EXPECT_EQ(QList<int>({p.BoardColorR, p.BoardColorG, p.BoardColorB}), QList<int>({0, 124, 175}));
+
+    EXPECT_EQ(prefs::leadingNumber(QStringLiteral("  -42x")), -42);
+    EXPECT_EQ(prefs::leadingNumber(QStringLiteral("99999999999")), 2147483647);
+    EXPECT_EQ(prefs::leadingNumber(QString()), 0);
+}
+
+TEST(Preferences, NameIsCutToTwelveCharacters)
+{
+    FakeServices fakes;
+    QStringList lines = fullLines(600, 0, 1, 2, 3);
+    lines[4] = QStringLiteral("あいうえおかきくけこさしすせそ"); // 15 characters, 45 bytes
+    writePrefs(lines);
+    const Preference p = readBack();
+    EXPECT_EQ(p.UserName, QStringLiteral("あいうえおかきくけこさし"));
+    EXPECT_EQ(p.KiokuUserName, p.UserName);
+}
+
+TEST(Preferences, RoundTripKeepsEveryStoredField)
+{
+    FakeServices fakes;
+    Preference p = readBack();
+    p.WindowPosLeft = -12;
+    p.WindowPosTop = 345;
+    p.SoundCheck = 0;
+    p.Anime = 1;
+    p.UserName = QStringLiteral("cpu name");
+    p.KiokuUserName = QStringLiteral("ゆーざー");
+    p.UserColor = QStringLiteral("012034056");
+    p.TimeLimit = 30;
+    p.TimeLimitMode = 1;
+    p.OkerubashoColorJibun = 0;
+    p.OkerubashoColorAite = 1;
+    p.NokorijikanBar = 0;
+    p.KifuKiroku = 2;
+    p.BoardColorR = 10;
+    p.BoardColorG = 20;
+    p.BoardColorB = 30;
+    p.Pass = QStringLiteral("secret-pass");
+    p.Mail = QStringLiteral("who@example.net");
+    const QString ownId = p.AppID;
+    p.CPUID = ownId;
+    p.AppID = QStringLiteral("RCOMPUTERACCT1");
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+
+    const QByteArray bytes = readAll(prefs::preferencesFile());
+    EXPECT_EQ(bytes.count('\n'), 16);
+    EXPECT_FALSE(bytes.contains("secret-pass"));
+    EXPECT_FALSE(bytes.contains("example.net"));
+    EXPECT_FALSE(bytes.contains(p.TrueID.toUtf8()));
+
+    const Preference q = readBack();
+    EXPECT_EQ(q.AppID, ownId);
+    EXPECT_EQ(q.UserName, p.KiokuUserName);
+    EXPECT_EQ(q.KiokuUserName, p.KiokuUserName);
+    EXPECT_EQ(q.TrueID, p.TrueID);
+    EXPECT_EQ(q.WindowPosLeft, -12);
+    EXPECT_EQ(q.WindowPosTop, 345);
+    EXPECT_EQ(q.SoundCheck, 0);
+    EXPECT_EQ(q.Anime, 1);
+    EXPECT_EQ(q.UserColor, p.UserColor);
+    EXPECT_EQ(q.TimeLimit, 30);
+    EXPECT_EQ(q.TimeLimitMode, 1);
+    EXPECT_EQ(q.OkerubashoColorJibun, 0);
+    EXPECT_EQ(q.OkerubashoColorAite, 1);
+    EXPECT_EQ(q.NokorijikanBar, 0);
+    EXPECT_EQ(q.KifuKiroku, 2);
+    EXPECT_EQ(QList<int>({q.BoardColorR, q.BoardColorG, q.BoardColorB}), QList<int>({10, 20, 30}));
+    EXPECT_TRUE(q.Pass.isEmpty() && q.Mail.isEmpty() && q.CPUID.isEmpty());
+}
+
+TEST(Preferences, LineBreaksInTextsBecomeSpaces)
+{
+    FakeServices fakes;
+    Preference p = readBack();
+    p.KiokuUserName = QStringLiteral("a\r\nb");
+    p.UserColor = QStringLiteral("1\n2");
+    p.TimeLimit = 120;
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    const Preference q = readBack();
+    EXPECT_EQ(q.KiokuUserName, "a  b");
+    EXPECT_EQ(q.UserColor, "1 2");
+    EXPECT_EQ(q.TimeLimit, 120);
+}
+
+TEST(Preferences, AnIdTheScrambleCannotReadBackIsNotStored)
+{
+    FakeServices fakes;
+    Preference p = readBack();
+    const QString good = p.AppID;
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    p.AppID = QString(102, QLatin1Char('X'));
+    p.WindowPosLeft = 77;
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    const Preference q = readBack();
+    EXPECT_EQ(q.AppID, good);      // the old value stays
+    EXPECT_EQ(q.WindowPosLeft, 77); // the rest is saved
+}
+
+TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
+{
+    FakeServices fakes;
+    Preference first = readBack(); // makes the folders
+    ASSERT_TRUE(prefs::MP_PrefWrete(first));
+    const QString folder = prefs::settingsFolder();
+    const QByteArray before = readAll(prefs::preferencesFile());
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
+    Preference p;
+    int quits = 0;
+    EXPECT_EQ(prefs::MP_PrefRead(p, [&] { ++quits; }), prefs::ReadResult::Quit);
+    EXPECT_EQ(quits, 1);
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(fakes.presenter->shown[0].box.message,
+              QStringLiteral("ディスクがロックされています\n初期設定を作れないため\n起動できませんでした"));
+
+    // The writer stops silently and the old file stays.
+    first.WindowPosLeft = 999;
+    EXPECT_FALSE(prefs::MP_PrefWrete(first));
+    EXPECT_EQ(readAll(prefs::preferencesFile()), before);
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u);
+    QFile::setPermissions(folder, kOwnerRWX);
+}
+
+TEST(Preferences, UnwritableFolderShowsTheMessageAndQuits)
+{
+    FakeServices fakes;
+    // The parent cannot be made: an ordinary file stands where it belongs.
+    writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline"), "not a folder");
+    Preference p;
+    int quits = 0;
+    EXPECT_EQ(prefs::MP_PrefRead(p, [&] { ++quits; }), prefs::ReadResult::Quit);
+    EXPECT_EQ(quits, 1);
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(fakes.presenter->shown[0].box.message,
+              QStringLiteral("ディスクに書き込めません\n初期設定を作れないため\n起動できませんでした"));
+    EXPECT_TRUE(p.AppID.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QVO")));
+    EXPECT_FALSE(prefs::MP_PrefWrete(p));
+}
+
+TEST(Preferences, WriteReplacesTheFileAtomicallyOwnerOnly)
+{
+    FakeServices fakes;
+    Preference p = readBack();
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    const QString file = prefs::preferencesFile();
+    EXPECT_EQ(modeBits(file), kOwnerRW);
+
+    // A reader holding the old file keeps reading the old contents whole:
+    // the new file is renamed into place, never written over the old one.
+    QFile held(file);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    p.UserColor = QStringLiteral("111222111");
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    EXPECT_FALSE(held.readAll().contains("111222111"));
+    EXPECT_TRUE(readAll(file).contains("111222111"));
+    EXPECT_EQ(modeBits(file), kOwnerRW);
+    // No temporary file left beside it.
+    EXPECT_EQ(QDir(prefs::settingsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"QuelvarOnline.pref"});
+}
+
+TEST(Preferences, PrefItemBesideTheApplicationHoldsTheSettings)
+{
+    FakeServices fakes;
+    QDir().mkpath(fakes.folders->app + QStringLiteral("/pref"));
+    Preference p = readBack();
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    EXPECT_TRUE(QFileInfo::exists(fakes.folders->app + QStringLiteral("/pref/pref/QuelvarOnline.pref")));
+    EXPECT_FALSE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QuelvarOnline")));
+    EXPECT_TRUE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QVO")));
+}
+
+TEST(Preferences, InstallIdGoesToDocumentsWhenPreferencesItemIsNotWriteable)
+{
+    FakeServices fakes;
+    const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
+    writeFile(qvo, "TLOCKED\n");
+    QFile::setPermissions(qvo, QFile::ReadOwner);
+    const Preference p = readBack();
+    EXPECT_NE(p.TrueID, "TLOCKED");
+    EXPECT_EQ(readAll(fakes.folders->docs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
+    // The next start finds the same file again.
+    EXPECT_EQ(readBack().TrueID, p.TrueID);
+    QFile::setPermissions(qvo, kOwnerRW);
+}
