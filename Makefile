@@ -10,7 +10,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/asan
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench screenshot-deps clean
+.PHONY: all deps build run test bench resources screenshot-deps clean
 
 all: build
 
@@ -45,6 +45,14 @@ bench: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+
+# Draws the pictures and synthesises the sounds again into resources/. The
+# generated files are committed, so this is needed only after changing the
+# generator.
+resources: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target qvo-make-resources
+	QT_QPA_PLATFORM=offscreen ./$(RELEASE_DIR)/resources/qvo-make-resources resources
 
 clean:
 	rm -rf build

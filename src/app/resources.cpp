@@ -1,0 +1,169 @@
+#include "app/resources.h"
+
+#include "app/seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+
+namespace resources {
+
+namespace {
+
+QString resourcesFolder()
+{
+    const QString folder = seams::folders().resources();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    return folder;
+}
+
+// A file counts as a sound when it is a RIFF WAVE file.
+bool looksLikeWave(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+void dropPictures();
+
+// Pictures must go before the application object does.
+void dropPicturesAtExit()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qAddPostRoutine(dropPictures);
+    }
+}
+
+struct PictureSlot {
+    std::optional<QPixmap> picture;
+
+    const QPixmap *get(const char *base)
+    {
+        if (picture)
+            return &*picture;
+        const QString folder = resourcesFolder();
+        if (folder.isEmpty())
+            return nullptr;
+        QPixmap p;
+        if (!p.load(folder + QLatin1Char('/') + QLatin1String(base) + QStringLiteral(".png"), "PNG"))
+            return nullptr; // looked for again at the next call
+        dropPicturesAtExit();
+        picture = std::move(p);
+        return &*picture;
+    }
+};
+
+struct SoundSlot {
+    std::unique_ptr<Sound> sound;
+    bool tried = false;
+
+    Sound *get(const char *base)
+    {
+        if (!tried) {
+            tried = true;
+            const QString folder = resourcesFolder();
+            if (!folder.isEmpty()) {
+                const QString path = folder + QLatin1Char('/') + QLatin1String(base) + QStringLiteral(".wav");
+                if (looksLikeWave(path))
+                    sound = std::make_unique<Sound>(path);
+            }
+        }
+        return sound.get();
+    }
+};
+
+#define QVO_PICTURE_SLOT(name, file) PictureSlot slot_##name;
+QVO_RESOURCE_PICTURES(QVO_PICTURE_SLOT)
+#undef QVO_PICTURE_SLOT
+#define QVO_SOUND_SLOT(name, file) SoundSlot slot_##name;
+QVO_RESOURCE_SOUNDS(QVO_SOUND_SLOT)
+#undef QVO_SOUND_SLOT
+
+void dropPictures()
+{
+#define QVO_DROP_PICTURE(name, file) slot_##name.picture.reset();
+    QVO_RESOURCE_PICTURES(QVO_DROP_PICTURE)
+#undef QVO_DROP_PICTURE
+}
+
+} // namespace
+
+bool Sound::play() { return seams::services().sound->play(path_, volume); }
+
+#define QVO_DEFINE_PICTURE(name, file)                                                                             \
+    const QPixmap *name() { return slot_##name.get(file); }
+QVO_RESOURCE_PICTURES(QVO_DEFINE_PICTURE)
+#undef QVO_DEFINE_PICTURE
+
+#define QVO_DEFINE_SOUND(name, file)                                                                               \
+    Sound *name() { return slot_##name.get(file); }                                                                \
+    void release_##name() { slot_##name.sound.reset(); }
+QVO_RESOURCE_SOUNDS(QVO_DEFINE_SOUND)
+#undef QVO_DEFINE_SOUND
+
+QStringList pictureFiles()
+{
+    QStringList out;
+#define QVO_PICTURE_FILE(name, file) out << QStringLiteral(file ".png");
+    QVO_RESOURCE_PICTURES(QVO_PICTURE_FILE)
+#undef QVO_PICTURE_FILE
+    return out;
+}
+
+QStringList soundFiles()
+{
+    QStringList out;
+#define QVO_SOUND_FILE(name, file) out << QStringLiteral(file ".wav");
+    QVO_RESOURCE_SOUNDS(QVO_SOUND_FILE)
+#undef QVO_SOUND_FILE
+    return out;
+}
+
+Sound *soundForNumber(int number)
+{
+    switch (number) {
+    case 0: return LoungeEnterSE();
+    case 1: return LoungeChatSE();
+    case 2: return GameStartSE();
+    case 3: return ReverseSE2();
+    case 4: return PassSE();
+    case 5: return GameEndSE();
+    case 6: return GameChatSE();
+    case 7:
+    case 8:
+    case 9: return endsound();
+    case 10: return KirikaeSE();
+    case 11: return specialaddsound();
+    case 12: return ReverseSEdown();
+    default: return nullptr;
+    }
+}
+
+void releaseSounds()
+{
+#define QVO_RELEASE_SOUND(name, file) release_##name();
+    QVO_RESOURCE_SOUNDS(QVO_RELEASE_SOUND)
+#undef QVO_RELEASE_SOUND
+}
+
+void resetForTesting()
+{
+#define QVO_RESET_PICTURE(name, file) slot_##name = PictureSlot{};
+    QVO_RESOURCE_PICTURES(QVO_RESET_PICTURE)
+#undef QVO_RESET_PICTURE
+#define QVO_RESET_SOUND(name, file) slot_##name = SoundSlot{};
+    QVO_RESOURCE_SOUNDS(QVO_RESET_SOUND)
+#undef QVO_RESET_SOUND
+}
+
+} // namespace resources
