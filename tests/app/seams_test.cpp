@@ -1,0 +1,90 @@
+#include "app/seams.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Sets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool had_;
+};
+} // namespace
+
+TEST(SiteSettings, BuiltInTablesHaveTheirForm)
+{
+    const seams::SiteSettings s = seams::SiteSettings::builtIn();
+    ASSERT_EQ(s.idCodeTable.size(), 120);
+    QStringList codes;
+    for (int i = 0; i < 60; ++i)
+        codes << s.idCodeTable.mid(i * 2, 2);
+    codes.removeDuplicates();
+    EXPECT_EQ(codes.size(), 60); // distinct codes keep IDs of different moments apart
+    EXPECT_EQ(s.idPositionOrder.size(), 12);
+    EXPECT_EQ(s.scrambleKey.size(), 7);
+    EXPECT_EQ(s.scrambleKeyTable.size(), 101);
+    QList<int> sorted = s.scrambleKeyTable;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_EQ(sorted[i], i);
+    EXPECT_EQ(s.scrambleAlphabet.size(), 62);
+    EXPECT_GE(s.scrambleLengthOffset, 99);
+    EXPECT_LE(s.scrambleLengthOffset, 996);
+    for (QChar c : QStringLiteral("az"))
+        EXPECT_TRUE(c.unicode() - s.scrambleKeyOffset >= 0 && c.unicode() - s.scrambleKeyOffset <= 100);
+}
+
+TEST(SiteSettings, OverridesAreTakenOnlyInTheirForm)
+{
+    const seams::SiteSettings builtIn = seams::SiteSettings::builtIn();
+    {
+        EnvVar key("QVO_SCRAMBLE_KEY", "abcdefg");
+        EnvVar order("QVO_ID_POSITION_ORDER", "2,1,3,4,5,6,7,8,9,10,11,12");
+        EnvVar servers("QVO_SERVERS", "Local:127.0.0.1:8200;Other:127.0.0.1:8300");
+        const seams::SiteSettings s = seams::SiteSettings::fromEnvironment();
+        EXPECT_EQ(s.scrambleKey, "abcdefg");
+        EXPECT_EQ(s.idPositionOrder, QList<int>({2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        EXPECT_EQ(s.builtInServers, QStringList({"Local:127.0.0.1:8200", "Other:127.0.0.1:8300"}));
+    }
+    {
+        EnvVar key("QVO_SCRAMBLE_KEY", "ABC");                      // not seven lower-case letters
+        EnvVar order("QVO_ID_POSITION_ORDER", "1,2,3,4,5,6,7,8,9,10,11,12"); // the identity
+        EnvVar table("QVO_SCRAMBLE_KEY_TABLE", "1,2,3");
+        EnvVar alpha("QVO_SCRAMBLE_ALPHABET", QByteArray(62, 'A'));
+        EnvVar length("QVO_SCRAMBLE_LENGTH_OFFSET", "50");
+        EnvVar codes("QVO_ID_CODE_TABLE", "abc");
+        const seams::SiteSettings s = seams::SiteSettings::fromEnvironment();
+        EXPECT_EQ(s.scrambleKey, builtIn.scrambleKey);
+        EXPECT_EQ(s.idPositionOrder, builtIn.idPositionOrder);
+        EXPECT_EQ(s.scrambleKeyTable, builtIn.scrambleKeyTable);
+        EXPECT_EQ(s.scrambleAlphabet, builtIn.scrambleAlphabet);
+        EXPECT_EQ(s.scrambleLengthOffset, builtIn.scrambleLengthOffset);
+        EXPECT_EQ(s.idCodeTable, builtIn.idCodeTable);
+    }
+}
+
+TEST(Folders, PreferencesFollowTheConfigHome)
+{
+    QTemporaryDir home;
+    EnvVar config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")).toLocal8Bit());
+    EnvVar docs("QVO_DOCUMENTS_DIR", (home.path() + QStringLiteral("/docs")).toLocal8Bit());
+    const seams::Services s = seams::defaultServices();
+    EXPECT_EQ(s.folders->preferences(), home.path() + QStringLiteral("/cfg"));
+    EXPECT_EQ(s.folders->documents(), home.path() + QStringLiteral("/docs"));
+}
