@@ -4,6 +4,7 @@
 #include "net/lounge_text.h"
 
 #include <QMetaObject>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -99,9 +100,15 @@ bool TOWPSocket::isConnected() const
 
 QString TOWPSocket::localAddressText() const
 {
-    if (!socket_)
-        return {};
-    return socket_->localAddress().toString();
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+        return socket_->localAddress().toString();
+    // Before a connection the socket has no address of its own; the
+    // machine's first outward IPv4 address stands for it, so the text still
+    // tells one machine from another.
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    return {};
 }
 
 void TOWPSocket::openSocket()

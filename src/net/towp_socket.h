@@ -62,7 +62,8 @@ public:
 
     // True while a connection is open (the login line has been written).
     bool isConnected() const;
-    // The local address text of the socket ("" before any connection).
+    // The local address text of the connection; before one stands, the
+    // machine's first outward IPv4 address ("" when it has none).
     QString localAddressText() const;
     // The host given to the last MP_Start.
     QString host() const { return host_; }
