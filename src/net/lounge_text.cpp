@@ -1,32 +1,14 @@
 #include "net/lounge_text.h"
 
+#include "app/splitter.h"
+
 #include <limits>
 
 namespace lounge {
 
-QString nthField(const QString &text, const QString &sep, int n)
-{
-    if (n < 1)
-        return text;
-    if (sep.isEmpty())
-        return n == 1 ? text : QString();
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        const qsizetype at = text.indexOf(sep, start);
-        if (at < 0)
-            return {};
-        start = at + sep.size();
-    }
-    const qsizetype end = text.indexOf(sep, start);
-    return end < 0 ? text.mid(start) : text.mid(start, end - start);
-}
+QString nthField(const QString &text, const QString &sep, int n) { return myNTFCF::MG_nthField(text, sep, n); }
 
-int countFields(const QString &text, const QString &sep)
-{
-    if (sep.isEmpty())
-        return 1;
-    return static_cast<int>(text.count(sep)) + 1;
-}
+int countFields(const QString &text, const QString &sep) { return myNTFCF::MG_countFields(text, sep); }
 
 std::int32_t toNumber(const QString &text)
 {

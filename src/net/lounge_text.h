@@ -9,8 +9,9 @@
 
 namespace lounge {
 
-// Field n (from 1) of text split at each occurrence of sep; the empty text
-// past the last field, the whole text for n below 1.
+// The program's field splitter (myNTFCF) for the lounge's texts: field n
+// (from 1) of text split at each occurrence of sep; the empty text past the
+// last field, the whole text for n below 1.
 QString nthField(const QString &text, const QString &sep, int n);
 // Occurrences of sep + 1 (so an empty text has one field).
 int countFields(const QString &text, const QString &sep);
