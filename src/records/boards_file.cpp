@@ -1,6 +1,7 @@
 #include "records/boards_file.h"
 
 #include "app/errors.h"
+#include "app/splitter.h"
 #include "records/text_util.h"
 
 namespace records {
@@ -27,7 +28,7 @@ void TextDictionary::clear()
 void parseBoardsFile(const QByteArray &bytes, TextDictionary &dict)
 {
     for (const QString &line : splitLines(bytes))
-        dict.store(fieldOf(line, u'\t', 1), fieldOf(line, u'\t', 2));
+        dict.store(myNTFCF::MG_nthField(line, u'\t', 1), myNTFCF::MG_nthField(line, u'\t', 2));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "records/data_files.h"
 
 #include "app/errors.h"
+#include "app/global.h"
 #include "app/seams.h"
 #include "records/kifu_files.h"
 #include "records/text_util.h"
@@ -14,8 +15,6 @@
 namespace records {
 
 namespace {
-
-const QString kTop = QStringLiteral("QuelvarOnline");
 
 QString joinPath(const QString &a, const QString &b) { return a + u'/' + b; }
 
@@ -57,22 +56,6 @@ ReadResult readWhole(const QString &path, QByteArray &bytes)
     if (f.error() != QFileDevice::NoError || (!f.isSequential() && bytes.size() != f.size()))
         return ReadResult::Failed;
     return ReadResult::Read;
-}
-
-// The date texts of one reading of the clock: "yyyyMMdd", "hh:mm:ss".
-QString date8(const QDateTime &t) { return t.date().toString(QStringLiteral("yyyyMMdd")); }
-QString time8(const QDateTime &t) { return t.time().toString(QStringLiteral("HH:mm:ss")); }
-
-void revealFolder(const QString &folder)
-{
-    if (folder.isEmpty()) {
-        seams::Box box;
-        box.icon = seams::BoxIcon::Caution;
-        box.message = QStringLiteral("フォルダが見つかりません");
-        seams::presenter().show(nullptr, box);
-        return;
-    }
-    seams::services().desktop->revealFolder(folder);
 }
 
 } // namespace
@@ -150,6 +133,11 @@ bool DataFiles::MP_SeisekiWrite(const SeisekiTable &table, bool modelReady)
     return true;
 }
 
+void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players)
+{
+    MP_KifuWrite(kifu, players, myGlobal::Pref().KifuKiroku);
+}
+
 void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mode)
 {
     const QString folder = kifuFolderPath();
@@ -158,9 +146,8 @@ void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mo
     if (mode > 0) {
         // The file name and the line are separate readings of the clock, so
         // a game stored at midnight may carry the next day in its line.
-        const QString path = joinPath(folder, kifuFileName(date8(seams::clock().now())));
-        const QDateTime at = seams::clock().now();
-        const QByteArray line = kifuLine(date8(at) + u'\t' + time8(at), players, kifu).toUtf8() + kLineEnd;
+        const QString path = joinPath(folder, kifuFileName(myGlobal::MG_Date(1)));
+        const QByteArray line = kifuLine(myGlobal::MG_Date(0), players, kifu).toUtf8() + kLineEnd;
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
             failWrite(path, f.errorString());
@@ -225,7 +212,7 @@ void DataFiles::MP_KifuThorHenkan(const QString &kifu, QFile &stream)
 void DataFiles::MP_KifuFolderOpen()
 {
     const QString folder = kifuFolderPath();
-    revealFolder(makeFolder(folder) ? folder : QString());
+    myGlobal::MG_FolderOpen(makeFolder(folder) ? folder : QString());
 }
 
 } // namespace records

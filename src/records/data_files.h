@@ -43,6 +43,8 @@ public:
     // Returns false when it was left alone because the read of this run failed.
     bool MP_SeisekiWrite(const SeisekiTable &table, bool modelReady = true);
 
+    // Stores one finished 8x8 game as the saving setting (KifuKiroku) asks.
+    void MP_KifuWrite(const QString &kifu, const QString &players);
     // Stores one finished 8x8 game: at mode 1 and above a line in the day's
     // text file, at mode 2 also a record in the WTHOR database. The line is
     // written first, so a failed database append leaves it in place.

@@ -1,6 +1,7 @@
 #include "records/results.h"
 
 #include "app/errors.h"
+#include "app/splitter.h"
 #include "records/text_util.h"
 
 #include <QTreeWidget>
@@ -152,7 +153,7 @@ SeisekiTable parseResultsFile(const QByteArray &bytes)
     for (const QString &line : splitLines(bytes)) {
         SeisekiRow row;
         for (int c = SeisekiRow::AppID; c <= SeisekiRow::Draws; ++c)
-            row[c] = fieldOf(line, u',', c + 1);
+            row[c] = myNTFCF::MG_nthField(line, u',', c + 1);
         table.append(row);
     }
     return table;

@@ -52,19 +52,3 @@ QString flattenLines(QString text)
 
 } // namespace records
 
-namespace records {
-QString fieldOf(const QString &text, QChar sep, int n)
-{
-    if (n < 1)
-        return text;
-    qsizetype from = 0;
-    for (int k = 1; k < n; ++k) {
-        const qsizetype at = text.indexOf(sep, from);
-        if (at < 0)
-            return {};
-        from = at + 1;
-    }
-    const qsizetype to = text.indexOf(sep, from);
-    return text.mid(from, to < 0 ? -1 : to - from);
-}
-} // namespace records

@@ -25,8 +25,3 @@ QString flattenLines(QString text);
 
 } // namespace records
 
-namespace records {
-// Field n (from 1) of text split at sep; empty past the last field, the whole
-// text for n < 1.
-QString fieldOf(const QString &text, QChar sep, int n);
-} // namespace records

@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "app/global.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 #include "support/fakes.h"
@@ -59,11 +60,18 @@ TEST_F(KifuFiles, TextLineAndDailyFileName)
     EXPECT_EQ(readFile(textFile("20270102")), QByteArray("20270102\t00:00:01\tb\tw\tf5\n"));
 }
 
-TEST_F(KifuFiles, ModeZeroOnlyMakesTheFolder)
+TEST_F(KifuFiles, SavingSettingChoosesTheFiles)
 {
-    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 0);
+    myGlobal::createPref().KifuKiroku = 0;
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"));
     EXPECT_TRUE(QFileInfo(DataFiles::kifuFolderPath()).isDir());
     EXPECT_TRUE(QDir(DataFiles::kifuFolderPath()).isEmpty());
+
+    myGlobal::Pref().KifuKiroku = 2;
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"));
+    EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
+    EXPECT_EQ(readFile(DataFiles::wthorFilePath()).size(), 84);
+    myGlobal::releasePref();
 }
 
 TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
