@@ -123,6 +123,9 @@ void firstRunValues(Preference &p)
 
 void readInstallId(Preference &p)
 {
+    // A fresh home may have no Preferences folder yet; the file belongs
+    // there all the same, not in Documents.
+    QDir().mkpath(seams::folders().preferences());
     const QString path = installIdFile();
     if (QFileInfo::exists(path)) {
         QStringList lines;

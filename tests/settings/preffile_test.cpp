@@ -345,3 +345,13 @@ TEST(Preferences, InstallIdGoesToDocumentsWhenPreferencesItemIsNotWriteable)
     EXPECT_EQ(readBack().TrueID, p.TrueID);
     QFile::setPermissions(qvo, kOwnerRW);
 }
+
+TEST(Preferences, InstallIdFileGoesToAPreferencesFolderThatDoesNotExistYet)
+{
+    FakeServices fakes;
+    QDir().mkpath(fakes.folders->app + QStringLiteral("/pref")); // nothing else makes the Preferences folder
+    ASSERT_TRUE(QDir(fakes.folders->prefs).removeRecursively());
+    const Preference p = readBack();
+    EXPECT_EQ(readAll(fakes.folders->prefs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
+    EXPECT_FALSE(QFileInfo::exists(fakes.folders->docs + QStringLiteral("/QVO")));
+}
