@@ -215,4 +215,14 @@ void DataFiles::MP_KifuFolderOpen()
     myGlobal::MG_FolderOpen(makeFolder(folder) ? folder : QString());
 }
 
+void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files,
+                  const TextDictionary *boards, const SeisekiTable *results)
+{
+    if (writePreferences)
+        errors::guard(writePreferences);
+    errors::guard([&] { files.MP_OriginalBoardWrite(boards); });
+    static const SeisekiTable kNoTable;
+    errors::guard([&] { files.MP_SeisekiWrite(results ? *results : kNoTable, results != nullptr); });
+}
+
 } // namespace records

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 namespace records {
@@ -63,5 +65,12 @@ private:
     bool boardsReadWhole_ = true;
     bool resultsReadWhole_ = true;
 };
+
+// The writes of the main window's close, in this order: the preferences file
+// (writePreferences), the custom-boards file and the results file. Each runs
+// on its own: an error goes to the unhandled-error report and the next write
+// still runs. A null results table means the game model is not there yet.
+void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files,
+                  const TextDictionary *boards, const SeisekiTable *results);
 
 } // namespace records

@@ -136,3 +136,25 @@ TEST_F(CustomBoards, FailedWriteGoesToTheCaller)
     dict.store(QStringLiteral("b"), kShape);
     EXPECT_THROW(files.MP_OriginalBoardWrite(&dict), errors::NilObjectException);
 }
+
+TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
+{
+    std::vector<QString> reported;
+    errors::setUnhandledHandler([&](const std::exception &e) { reported.push_back(errors::reportText(e)); });
+    writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"), "not a folder");
+    TextDictionary boards;
+    boards.store(QStringLiteral("b"), kShape);
+    SeisekiTable results(1);
+    results[0][SeisekiRow::AppID] = QStringLiteral("R1");
+    int prefsWrites = 0;
+    writeAtClose([&] { ++prefsWrites; throw errors::NilObjectException("prefs"); }, files, &boards, &results);
+    errors::setUnhandledHandler({});
+    EXPECT_EQ(prefsWrites, 1);
+    EXPECT_EQ(reported, (std::vector<QString>{"NilObjectException", "NilObjectException"}));
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,,,,,,\n"));
+
+    // Without a game model nothing is written and nothing fails.
+    QFile::remove(DataFiles::resultsFilePath());
+    writeAtClose({}, files, nullptr, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(DataFiles::resultsFilePath()));
+}
