@@ -1,0 +1,580 @@
+// Position evaluation: disc counts, stable discs, edge and corner shapes, and
+// the evaluation modes the searches score their leaves with. Every function
+// reads the board it is given and changes nothing.
+#include "cpu/reversi_cpu.h"
+
+namespace cpu {
+
+namespace {
+
+inline std::uint8_t at(const Board &b, int cell) { return b[static_cast<std::size_t>(cell)]; }
+
+// ---- Stable discs ---------------------------------------------------------
+
+struct CornerRuns {
+    int corner;
+    std::array<int, 6> first, second;
+};
+constexpr std::array<CornerRuns, 4> kCornerRuns = {{
+    {11, {12, 13, 14, 15, 16, 17}, {21, 31, 41, 51, 61, 71}},
+    {18, {28, 38, 48, 58, 68, 78}, {17, 16, 15, 14, 13, 12}},
+    {88, {87, 86, 85, 84, 83, 82}, {78, 68, 58, 48, 38, 28}},
+    {81, {71, 61, 51, 41, 31, 21}, {82, 83, 84, 85, 86, 87}},
+}};
+constexpr std::array<std::array<int, 8>, 4> kEdgesFromCorner = {{
+    {11, 12, 13, 14, 15, 16, 17, 18},
+    {18, 28, 38, 48, 58, 68, 78, 88},
+    {88, 87, 86, 85, 84, 83, 82, 81},
+    {81, 71, 61, 51, 41, 31, 21, 11},
+}};
+
+std::int32_t stableDiscs(const Board &b, int colour, int opponent, int cornerWeight)
+{
+    if (at(b, 11) == kEmpty && at(b, 18) == kEmpty && at(b, 88) == kEmpty && at(b, 81) == kEmpty)
+        return 0;
+    std::array<bool, 100> marked[2] = {};
+    int count[2] = {0, 0};
+    const int sides[2] = {colour, opponent};
+    for (int s = 0; s < 2; ++s) {
+        for (const CornerRuns &cr : kCornerRuns) {
+            if (at(b, cr.corner) != sides[s])
+                continue;
+            count[s] += cornerWeight;
+            marked[s][static_cast<std::size_t>(cr.corner)] = true;
+            for (const auto *run : {&cr.first, &cr.second}) {
+                for (int c : *run) {
+                    if (at(b, c) != sides[s])
+                        break;
+                    if (!marked[s][static_cast<std::size_t>(c)]) {
+                        marked[s][static_cast<std::size_t>(c)] = true;
+                        ++count[s];
+                    }
+                }
+            }
+        }
+    }
+    for (const auto &edge : kEdgesFromCorner) {
+        bool filled = true;
+        for (int c : edge)
+            if (at(b, c) == kEmpty) {
+                filled = false;
+                break;
+            }
+        if (!filled)
+            continue;
+        for (int c : edge)
+            for (int s = 0; s < 2; ++s)
+                if (at(b, c) == sides[s] && !marked[s][static_cast<std::size_t>(c)]) {
+                    marked[s][static_cast<std::size_t>(c)] = true;
+                    ++count[s];
+                }
+    }
+    return count[0] - count[1];
+}
+
+// ---- Middle-of-edge patterns -----------------------------------------------
+
+struct EdgeShape {
+    std::array<int, 2> corners;
+    std::array<int, 4> middle;
+    int c1, c2;     // C-squares, first and second
+    int end1, end2; // second-ring cells inward of the first and second C-square
+    std::array<int, 2> ringMiddle;
+};
+constexpr std::array<EdgeShape, 4> kEdgeShapes = {{
+    {{11, 18}, {13, 14, 15, 16}, 12, 17, 23, 26, {24, 25}},
+    {{18, 88}, {38, 48, 58, 68}, 28, 78, 37, 67, {47, 57}},
+    {{81, 88}, {83, 84, 85, 86}, 82, 87, 73, 76, {74, 75}},
+    {{11, 81}, {31, 41, 51, 61}, 21, 71, 32, 62, {42, 52}},
+}};
+
+// Points of `side` on one edge. `ownShape` picks the colour's values (5, +3,
+// +3) over the opponent's (3, +2, +2). With `missingMustBeEmpty` the penalty
+// needs the missing C-square empty; otherwise any C-square not held counts.
+int edgeShapePoints(const Board &b, const EdgeShape &e, int side, bool ownShape, bool missingMustBeEmpty)
+{
+    for (int c : e.middle)
+        if (at(b, c) != side)
+            return 0;
+    const bool h1 = at(b, e.c1) == side;
+    const bool h2 = at(b, e.c2) == side;
+    if (h1 && h2) {
+        int s = ownShape ? 5 : 3;
+        if (at(b, e.end1) == side && at(b, e.end2) == side) {
+            s += ownShape ? 3 : 2;
+            if (at(b, e.ringMiddle[0]) == side && at(b, e.ringMiddle[1]) == side)
+                s += ownShape ? 3 : 2;
+        }
+        return s;
+    }
+    if (h1 && (!missingMustBeEmpty || at(b, e.c2) == kEmpty))
+        return at(b, e.end2) == side ? -10 : 0;
+    if (h2 && (!missingMustBeEmpty || at(b, e.c1) == kEmpty))
+        return at(b, e.end1) == side ? -10 : 0;
+    return 0;
+}
+
+// ---- Corner walks ------------------------------------------------------------
+
+constexpr std::array<std::array<int, 8>, 8> kCornerWalks = {{
+    {11, 12, 13, 14, 15, 16, 17, 18},
+    {11, 21, 31, 41, 51, 61, 71, 81},
+    {18, 17, 16, 15, 14, 13, 12, 11},
+    {18, 28, 38, 48, 58, 68, 78, 88},
+    {88, 87, 86, 85, 84, 83, 82, 81},
+    {88, 78, 68, 58, 48, 38, 28, 18},
+    {81, 82, 83, 84, 85, 86, 87, 88},
+    {81, 71, 61, 51, 41, 31, 21, 11},
+}};
+
+int cornerWalkScore(const Board &b, const std::array<int, 8> &walk, int colour, int opponent)
+{
+    int k = 0;
+    while (k < 8 && at(b, walk[static_cast<std::size_t>(k)]) == colour)
+        ++k;
+    if (k == 0)
+        return 0;
+    if (k >= 6)
+        return 10 * k;
+    const auto f = at(b, walk[static_cast<std::size_t>(k)]);
+    if (f == kEmpty)
+        return 10 * k;
+    if (f != opponent)
+        return 0;
+    // Walk cells e(k+2) .. e7 (indexes k+1 .. 6) all the colour's: the
+    // opponent disc can be closed off behind the run.
+    for (int i = k + 1; i <= 6; ++i)
+        if (at(b, walk[static_cast<std::size_t>(i)]) != colour)
+            return 10 * (k - 1);
+    return -100;
+}
+
+// ---- Turned-board stages -------------------------------------------------------
+
+// kStageCell[s][n]: the cell of the caller's board that cell n of the working
+// copy holds after s quarter turns (the copy is turned after each stage).
+struct StageCells {
+    std::array<std::array<std::uint8_t, 100>, 4> cell{};
+    constexpr StageCells()
+    {
+        for (int s = 0; s < 4; ++s)
+            for (int n = 0; n < 100; ++n) {
+                int m = n;
+                const bool playing = n >= 11 && n <= 88 && n % 10 >= 1 && n % 10 <= 8;
+                if (playing)
+                    for (int t = 0; t < (4 - s) % 4; ++t)
+                        m = 10 * (m % 10) + 9 - m / 10;
+                cell[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(m);
+            }
+    }
+};
+constexpr StageCells kStage;
+
+struct StageView {
+    const Board &b;
+    const std::array<std::uint8_t, 100> &map;
+    std::uint8_t operator()(int n) const { return b[map[static_cast<std::size_t>(n)]]; }
+    bool open() const
+    {
+        return (*this)(11) == kEmpty && (*this)(18) == kEmpty && (*this)(22) == kEmpty && (*this)(27) == kEmpty;
+    }
+};
+
+} // namespace
+
+// ---- Public evaluation terms ----------------------------------------------------
+
+std::int32_t ReversiCPU::MP_Kakuteiseki(const Board &board, std::int32_t colour, std::int32_t opponent,
+                                        std::int32_t & /*extra*/)
+{
+    return stableDiscs(board, colour, opponent, 1);
+}
+
+std::int32_t ReversiCPU::MP_Kakuteiseki(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    return stableDiscs(board, colour, opponent, 1);
+}
+
+std::int32_t ReversiCPU::MP_Kakuteiseki2(const Board &board, std::int32_t colour, std::int32_t opponent,
+                                         std::int32_t & /*extra*/)
+{
+    return stableDiscs(board, colour, opponent, 10);
+}
+
+std::int32_t ReversiCPU::MP_Kakuteiseki2(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    return stableDiscs(board, colour, opponent, 10);
+}
+
+std::int32_t ReversiCPU::MP_PatternPoint(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    int own = 0, other = 0;
+    for (const EdgeShape &e : kEdgeShapes)
+        own += edgeShapePoints(board, e, colour, true, false);
+    for (const EdgeShape &e : kEdgeShapes)
+        other += edgeShapePoints(board, e, opponent, false, false);
+    return own - other;
+}
+
+std::int32_t ReversiCPU::MP_PatternPoint3(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    int own = 0, other = 0;
+    for (const EdgeShape &e : kEdgeShapes) {
+        if (at(board, e.corners[0]) != kEmpty || at(board, e.corners[1]) != kEmpty)
+            continue;
+        own += edgeShapePoints(board, e, colour, true, true);
+        other += edgeShapePoints(board, e, opponent, false, true);
+    }
+    return own - other;
+}
+
+std::int32_t ReversiCPU::MP_PatternPoint2(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    int sum = 0;
+    for (const auto &walk : kCornerWalks)
+        sum += cornerWalkScore(board, walk, colour, opponent);
+    return sum;
+}
+
+std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, std::int32_t /*opponent*/)
+{
+    std::int32_t total = 0;
+    for (int s = 0; s < 4; ++s) {
+        const StageView v{board, kStage.cell[static_cast<std::size_t>(s)]};
+        if (!v.open())
+            continue;
+        const auto own = [&](std::initializer_list<int> cells) {
+            for (int c : cells)
+                if (v(c) != colour)
+                    return false;
+            return true;
+        };
+        const auto empty = [&](std::initializer_list<int> cells) {
+            for (int c : cells)
+                if (v(c) != kEmpty)
+                    return false;
+            return true;
+        };
+        if (own({12, 13, 14, 15, 16, 17})) {
+            total = 40;
+            if (own({23, 26}))
+                total += 4;
+        } else if (own({12, 13, 14, 15, 16, 26})) {
+            total -= 20;
+        } else if (own({13, 14, 15, 16, 17, 23})) {
+            total -= 20;
+        } else {
+            if (empty({12, 16}) && own({13, 14, 15}))
+                total += 10;
+            if (empty({12, 17}) && own({13, 14, 15, 16})) {
+                total += 10;
+                if (own({23, 24, 25, 26}))
+                    total += 10;
+            }
+            if (empty({13, 17}) && own({14, 15, 16}))
+                total += 10;
+            if (empty({15}) && own({12, 13, 14}))
+                total += 10;
+            if (empty({16}) && own({12, 13, 14, 15}))
+                total += 10;
+            if (empty({14}) && own({15, 16, 17}))
+                total += 10;
+            if (empty({13}) && own({14, 15, 16, 17}))
+                total += 10;
+        }
+    }
+    return total;
+}
+
+std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    // The counter and the flags carry over from one edge to the next.
+    std::int32_t total = 0;
+    int emptyCount = 0;
+    bool opponentSeen = false, stopped = false, ownSeen = false;
+    for (int s = 0; s < 4; ++s) {
+        const StageView v{board, kStage.cell[static_cast<std::size_t>(s)]};
+        const auto isOwn = [&](int c) { return v(c) == colour; };
+        if (v.open()) {
+            bool allOwn = true;
+            for (int c = 12; c <= 17; ++c)
+                allOwn = allOwn && isOwn(c);
+            if (allOwn) {
+                total = 12;
+                if (isOwn(23) && isOwn(26))
+                    total += 4;
+                continue;
+            }
+            for (int c = 12; c <= 17; ++c)
+                if (v(c) == opponent) {
+                    opponentSeen = true;
+                    break;
+                }
+            if (opponentSeen)
+                continue;
+            for (int m = 12; m <= 17; ++m) {
+                if (isOwn(m)) {
+                    for (int i = m; i <= 17; ++i) {
+                        if (isOwn(i)) {
+                            if ((emptyCount == 1 || emptyCount == 3) && ownSeen) {
+                                total = 0;
+                                emptyCount = 0;
+                                stopped = true;
+                                break;
+                            }
+                            ownSeen = true;
+                            ++total;
+                        } else if (v(i) == kEmpty) {
+                            ++emptyCount;
+                        }
+                    }
+                }
+                if (stopped)
+                    break;
+                ownSeen = false;
+            }
+        } else {
+            if (isOwn(11)) {
+                total += 10;
+                for (int c = 12; c <= 17 && isOwn(c); ++c)
+                    total += 2;
+                if (isOwn(18)) {
+                    total += 10;
+                    for (int c = 17; c >= 12 && isOwn(c); --c)
+                        total += 2;
+                }
+            } else if (isOwn(18)) {
+                total += 10;
+                for (int c = 17; c >= 12 && isOwn(c); --c)
+                    total += 2;
+            }
+        }
+    }
+    return total;
+}
+
+// ---- Disc counts ------------------------------------------------------------------
+
+namespace {
+
+void countDiscs64(const Board &b, int colour, int &own, int &other)
+{
+    const int opponent = opponentOf(colour);
+    own = other = 0;
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 8; ++c) {
+            const auto v = at(b, r * 10 + c);
+            own += v == colour ? 1 : 0;
+            other += v == opponent ? 1 : 0;
+        }
+}
+
+} // namespace
+
+std::int32_t ReversiCPU::MP_BanmenHyokaStoneCount(const Board &board, std::int32_t, std::int32_t, std::int32_t,
+                                                  std::int32_t colour)
+{
+    int own, other;
+    countDiscs64(board, colour, own, other);
+    if (own == 0)
+        return -10000;
+    if (other == 0)
+        return 10000;
+    return own - other;
+}
+
+std::int32_t ReversiCPU::MP_StoneCount(const Board &board, std::int32_t colour)
+{
+    for (auto v : board)
+        if (v == colour)
+            return 1;
+    return 0;
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyoka3(const Board &board, std::int32_t, std::int32_t, std::int32_t,
+                                         std::int32_t colour)
+{
+    int own, other;
+    countDiscs64(board, colour, own, other);
+    return own - other > 0 ? 1 : -1;
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyoka2(const Board &board, std::int32_t, std::int32_t, std::int32_t,
+                                         std::int32_t colour)
+{
+    int own, other;
+    countDiscs64(board, colour, own, other);
+    return own - other;
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyoka1(const Board &board, std::int32_t cell, std::int32_t, std::int32_t mode,
+                                         std::int32_t colour)
+{
+    if (mode != 0)
+        return 0;
+    const int opponent = opponentOf(colour);
+    int base = 0;
+    if (countLegalMoves(board, colour) == 0 && MP_StoneCount(board, colour) == 0)
+        base = 1000;
+    if (countLegalMoves(board, opponent) == 0 && MP_StoneCount(board, opponent) == 0)
+        base = -1000;
+    int emptyNeighbours = 0;
+    for (int step : kDirectionStep) {
+        const int n = cell + step;
+        if (isCellIndex(n) && at(board, n) == kEmpty)
+            ++emptyNeighbours;
+    }
+    return base + emptyNeighbours;
+}
+
+// ---- Evaluation modes ---------------------------------------------------------------
+
+namespace {
+
+std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
+{
+    const int opponent = opponentOf(colour);
+    std::int32_t own = 0, other = 0;
+    for (int i = 11; i <= 88; ++i) {
+        const auto v = at(b, i);
+        if (v == colour)
+            own += table[static_cast<std::size_t>(i)];
+        else if (v == opponent)
+            other += table[static_cast<std::size_t>(i)];
+    }
+    return own - other;
+}
+
+std::int32_t mobility(const Board &b, int colour)
+{
+    return countLegalMoves(b, colour) - countLegalMoves(b, opponentOf(colour));
+}
+
+std::int32_t edgeRuns(const Board &b, int colour)
+{
+    const int opponent = opponentOf(colour);
+    return ReversiCPU::MP_PatternPoint2(b, colour, opponent) - ReversiCPU::MP_PatternPoint2(b, opponent, colour);
+}
+
+} // namespace
+
+std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
+                                        std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    const std::int32_t wipe = MP_BanmenHyokaStoneCount(board, cell, mover, mode, colour);
+    if (wipe == 10000 || wipe == -10000)
+        return wipe;
+    const int opponent = opponentOf(colour);
+    switch (mode) {
+    case 0:
+        return MP_Kakuteiseki(board, colour, opponent) + 2 * edgeRuns(board, colour);
+    case 1:
+        return 2 * mobility(board, colour) + 10 * MP_Kakuteiseki(board, colour, opponent) +
+               MP_Henhyoka4(board, colour, opponent) + weightTerm(board, p_BanHyoka3, colour) +
+               10 * edgeRuns(board, colour);
+    case 5:
+        return 2 * mobility(board, colour) + 10 * MP_Kakuteiseki(board, colour, opponent) +
+               3 * MP_PatternPoint(board, colour, opponent) + weightTerm(board, p_BanHyoka3, colour);
+    case 6: {
+        // The end-of-game form: the opponent's moves are asked for only when
+        // the colour has none.
+        const bool over = countLegalMoves(board, colour) == 0 && countLegalMoves(board, opponent) == 0;
+        int d = 0;
+        for (auto v : board)
+            d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
+        std::int32_t value = 3 * d;
+        if (over)
+            value = value > 0 ? 1000 : value < 0 ? -1000 : 0;
+        return value + weightTerm(board, p_BanHyoka3, colour);
+    }
+    case 8:
+        return 5 * mobility(board, colour) + 100 * MP_Kakuteiseki(board, colour, opponent) +
+               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
+    case 9:
+        return 2 * mobility(board, colour) + 10 * MP_Kakuteiseki(board, colour, opponent) +
+               2 * MP_Henhyoka3(board, colour, opponent) + weightTerm(board, p_BanHyoka3, colour) +
+               10 * edgeRuns(board, colour);
+    default:
+        return 0;
+    }
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t cell, std::int32_t mover,
+                                               std::int32_t mode, std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    const std::int32_t d = MP_BanmenHyokaStoneCount(board, cell, mover, mode, colour);
+    if (d == 10000 || d == -10000)
+        return d;
+    const int o = opponentOf(colour);
+    const auto stable = [&] { return MP_Kakuteiseki(board, colour, o); };
+    const auto stable10 = [&] { return MP_Kakuteiseki2(board, colour, o); };
+    const auto pattern = [&] { return MP_PatternPoint(board, colour, o); };
+    const auto active = [&] { return weightTerm(board, p_BanHyoka3, colour); };
+    const auto table6 = [&] { return weightTerm(board, p_BanHyoka4, colour); };
+    const auto table7 = [&] { return weightTerm(board, p_BanHyoka5, colour); };
+    switch (mode) {
+    case 0:
+        return 2 * mobility(board, colour) + 10 * stable() + 3 * pattern() + active();
+    case 1:
+        return 2 * mobility(board, colour) + table6();
+    case 2:
+        return 2 * mobility(board, colour) + 10 * stable() + table6();
+    case 3:
+        return 10 * stable() + 3 * pattern() + table6();
+    case 4:
+        return 10 * stable() + table6();
+    case 5:
+        return 2 * mobility(board, colour) + 10 * stable();
+    case 6:
+        return 10 * stable();
+    case 7:
+        return d + active();
+    case 8:
+        return d - mobility(board, colour) + 10 * stable() + table6();
+    case 9:
+        return mobility(board, colour);
+    case 10:
+        return mobility(board, colour) + 5 * stable10();
+    case 11:
+        return mobility(board, colour) + 10 * stable10();
+    case 12:
+        return 7 * stable10() + 3 * pattern() + table6();
+    case 13:
+        return (countLegalMoves(board, colour) - 1) + table7();
+    case 14:
+        return pattern() + table7();
+    default:
+        return 0;
+    }
+}
+
+// ---- Corner regions ---------------------------------------------------------------------
+
+std::int32_t ReversiCPU::MP_KadoPoint() const
+{
+    static constexpr std::array<int, 13> kWeights = {10, 7, 5, 5, 4, 4, 3, 3, 3, 2, 2, 1, 1};
+    static constexpr std::array<std::array<int, 13>, 4> kRegions = {{
+        {11, 22, 12, 21, 13, 31, 23, 32, 33, 14, 41, 24, 42},
+        {18, 27, 17, 28, 16, 38, 26, 36, 37, 15, 48, 25, 47},
+        {88, 77, 78, 87, 68, 86, 66, 67, 76, 58, 85, 57, 75},
+        {81, 72, 71, 82, 61, 83, 62, 63, 73, 51, 84, 52, 74},
+    }};
+    std::int32_t best = 0;
+    for (const auto &region : kRegions) {
+        std::int32_t sum = 0;
+        for (std::size_t i = 0; i < region.size(); ++i) {
+            const auto v = at(p_BanM, region[i]);
+            if (v >= 1)
+                sum += kWeights[i];
+        }
+        if (sum > best)
+            best = sum;
+    }
+    return best;
+}
+
+} // namespace cpu
