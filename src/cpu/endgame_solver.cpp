@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <string>
+
+#include "cpu/search.h"
+
+namespace cpu::search {
+
+namespace {
+int winLossLeaf(const Position& p, int rootColour) {
+  return discs(p, rootColour) > discs(p, opponentOf(rootColour)) ? 1 : -1;
+}
+
+int wipeOutLeaf(const Position& p, int rootColour) {
+  const int own = discs(p, rootColour), other = discs(p, opponentOf(rootColour));
+  if (own == 0) return -1000;
+  if (other == 0) return 1000;
+  return -other;
+}
+}  // namespace
+
+int Searcher::MP_BanmenHyoka3(const Block& board, int, int, int, int rootColour) {
+  return winLossLeaf(fromBlock(board), rootColour);
+}
+
+int Searcher::MP_BanmenHyoka4(const Block& board, int, int, int, int rootColour) {
+  const Position p = fromBlock(board);
+  return discs(p, rootColour) - discs(p, opponentOf(rootColour));
+}
+
+int Searcher::MP_BanmenHyokaZenmetu(const Block& board, int, int, int, int rootColour) {
+  return wipeOutLeaf(fromBlock(board), rootColour);
+}
+
+// The node procedure shared by the win/loss solver and the wipe-out search;
+// they differ in the leaf, the log lines and the fallback cell of the root.
+template <bool WipeOut>
+int Searcher::wlNode(const Position& board, const MoveList& moves, const MoveList* callerList, int colour,
+                     int depth, int mode, bool maximising, bool root, int rootColour, int& tally, bool& win) {
+  if (timedOut()) return 0;
+  ++nodes_;
+  if (ctx_.onNode) ctx_.onNode();
+  const int opponent = opponentOf(colour);
+  MoveList ordered = moves;
+  if (depth >= 10) orderByReplies(board, ordered, colour, maximising);
+  auto leafOf = [&](const Position& p) { return WipeOut ? wipeOutLeaf(p, rootColour) : winLossLeaf(p, rootColour); };
+  auto childValue = [&](const Position& child) {
+    bool childWin = false;
+    const MoveList replies = moveList(child, opponent);
+    if (!replies.empty())
+      return wlNode<WipeOut>(child, replies, nullptr, opponent, depth - 1, mode, !maximising, false, rootColour,
+                             tally, childWin);
+    const MoveList own = moveList(child, colour);
+    if (!own.empty())
+      return wlNode<WipeOut>(child, own, nullptr, colour, depth - 1, mode, maximising, false, rootColour, tally,
+                             childWin);
+    return leafOf(child);
+  };
+
+  int bestTally = 0, bestMove = 0;
+  for (int i = 0; i < ordered.n; ++i) {
+    const int m = ordered[i];
+    Position child = board;
+    int v = 0;
+    if (tryMove(child, m, colour) == 0) {
+      if (depth <= 1) {
+        v = leafOf(child);
+        tally += v;
+      } else if (depth <= 5) {
+        v = childValue(child);
+        tally += v;
+      } else {
+        const PositionKey key = positionKey(child, colour, rootColour);
+        std::int32_t stored = 0;
+        if (memory_->lookup(key, stored)) {
+          v = stored;
+        } else {
+          v = childValue(child);
+          memory_->store(key, v);
+        }
+      }
+    }
+    if (root) {
+      if (bestTally < tally) {
+        bestTally = tally;
+        bestMove = m;
+      }
+      tally = 0;
+      if (v >= 1) {
+        if (!WipeOut) {
+          log("Win" + std::to_string(i) + "/" + std::to_string(ordered.n - 1));
+          log("Win" + std::to_string(i) + "/" + std::to_string(m));
+        }
+        win = true;
+        return m;
+      }
+    } else if (maximising) {
+      if (v >= 1) return 1;
+    } else {
+      if (v <= 0) return -1;
+    }
+    step();
+  }
+  if (!root) return maximising ? -1 : 1;
+  if (!WipeOut) log("Lose" + std::to_string(ordered.n) + "/" + std::to_string(ordered.n - 1));
+  win = false;
+  if (bestMove > 0) return bestMove;
+  const MoveList& fallback = WipeOut && callerList ? *callerList : ordered;
+  return fallback.empty() ? 0 : fallback[0];
+}
+
+template int Searcher::wlNode<false>(const Position&, const MoveList&, const MoveList*, int, int, int, bool, bool,
+                                     int, int&, bool&);
+template int Searcher::wlNode<true>(const Position&, const MoveList&, const MoveList*, int, int, int, bool, bool,
+                                    int, int&, bool&);
+
+int Searcher::MP_TansakuHissyo(const Block& board, const List& moves, int colour, int depth, int mode,
+                               bool maximising, int /*parentBound*/, bool root, int rootColour, int& tally,
+                               bool& win) {
+  // The levels never ask with an empty list; answer "no move" without a line.
+  if (root && moves.empty()) return 0;
+  const MoveList list = toMoveList(moves);
+  return wlNode<false>(fromBlock(board), list, &list, colour, depth, mode, maximising, root, rootColour, tally,
+                       win);
+}
+
+// ---- Exact solver.
+
+int Searcher::exactNode(const Position& board, const MoveList& moves, int colour, int depth, int mode,
+                        bool maximising, int bound, bool root, int rootColour) {
+  ++nodes_;
+  if (ctx_.onNode) ctx_.onNode();
+  const int opponent = opponentOf(colour);
+  int best = maximising ? -1001 : 1001;
+  std::array<int, 64> values;  // every entry below n is written before it is read
+  for (int i = 0; i < moves.n; ++i) {
+    const int m = moves[i];
+    Position child = board;
+    int v = 0;
+    if (tryMove(child, m, colour) == 0) {
+      if (depth <= 1) {
+        v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
+      } else {
+        auto childValue = [&]() {
+          const MoveList replies = moveList(child, opponent);
+          if (!replies.empty())
+            return exactNode(child, replies, opponent, depth - 1, mode, !maximising, best, false, rootColour);
+          // After a pass the same side moves again, in a node of this node's
+          // own kind. Handing it this node's best as a bound would let it
+          // stop at the first move that beats that best and report a value
+          // below its true one, which this node would then keep; the solver
+          // exists to be exact, so that child gets the start value of its
+          // kind instead and is never cut.
+          const MoveList own = moveList(child, colour);
+          if (!own.empty())
+            return exactNode(child, own, colour, depth - 1, mode, maximising, maximising ? 1001 : -1001, false,
+                             rootColour);
+          return discs(child, rootColour) - discs(child, opponentOf(rootColour));
+        };
+        if (depth <= 4) {
+          v = childValue();
+        } else {
+          const PositionKey key = positionKey(child, colour, rootColour);
+          std::int32_t stored = 0;
+          if (memory_->lookup(key, stored)) {
+            v = stored;
+          } else {
+            v = childValue();
+            memory_->store(key, v);
+          }
+        }
+      }
+    }
+    values[i] = v;
+    if (maximising ? best < v : v < best) best = v;
+    if (!root && (maximising ? bound < best : best < bound)) return best;
+    step();
+  }
+  if (!root) return best;
+  if (moves.empty()) return 0;
+  const char* label = best > 0 ? "Win" : best < 0 ? "Lose" : "Drow";
+  log(label + std::to_string(moves.n) + "/" + std::to_string(best));
+  for (int i = 0; i < moves.n; ++i)
+    if (values[i] == best) return moves[i];
+  return moves[0];
+}
+
+int Searcher::MP_TansakuKanzen(const Block& board, const List& moves, int colour, int depth, int mode,
+                               bool maximising, int parentBound, bool root, int rootColour) {
+  return exactNode(fromBlock(board), toMoveList(moves), colour, depth, mode, maximising, parentBound, root,
+                   rootColour);
+}
+
+void Searcher::MP_AsaiTansakuKanzen(const List& in, List& out, int colour, bool solve, int depth) {
+  const List moves = in;  // `out` may be `in`
+  const std::size_t n = moves.size();
+  out.resize(n);
+  if (!solve) return;
+  const Block empty{};
+  const Block& own = ctx_.ownBoard ? *ctx_.ownBoard : empty;
+  List remaining = moves;
+  std::vector<bool> wins(n, false);
+  for (std::size_t k = 0; k < n; ++k) {
+    List ordered;
+    MP_AsaiTansakuKakucho(own, remaining, ordered, colour, true, 5, 5);
+    int tally = 0;
+    bool win = false;
+    const int cell = MP_TansakuHissyo(own, ordered, colour, depth, 0, true, 0, true, colour, tally, win);
+    out[k] = cell;
+    wins[k] = win;
+    const auto it = std::find(remaining.begin(), remaining.end(), cell);
+    if (it != remaining.end()) remaining.erase(it);
+  }
+  if (std::find(wins.begin(), wins.end(), true) == wins.end()) return;
+  List kept;
+  for (std::size_t k = 0; k < n; ++k)
+    if (wins[k]) kept.push_back(out[k]);
+  out = kept;
+}
+
+}  // namespace cpu::search

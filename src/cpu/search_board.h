@@ -1,0 +1,149 @@
+#pragma once
+// Bit-set form of a position for the searches. The searches receive and hand
+// out 100-byte board blocks, but inside they play millions of moves, so they
+// work on two 64-bit sets (one bit per playing cell) and only build a block
+// again where an evaluation asks for one.
+//
+// Bit b stands for row b / 8 + 1 and column b % 8 + 1, i.e. cell
+// (b / 8 + 1) * 10 + b % 8 + 1. Ascending bits are therefore ascending cells,
+// which keeps every move list in the cell order the rules demand.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace cpu::search {
+
+using Bits = std::uint64_t;
+using Block = std::array<std::uint8_t, 100>;
+
+inline constexpr int kWhite = 1;
+inline constexpr int kBlack = 2;
+
+constexpr int opponentOf(int colour) { return colour == 1 ? 2 : 1; }
+
+constexpr int cellOfBit(int bit) { return (bit / 8 + 1) * 10 + bit % 8 + 1; }
+
+// -1 for any index that is not one of the 64 playing cells.
+constexpr int bitOfCell(int cell) {
+  if (cell < 11 || cell > 88) return -1;
+  const int row = cell / 10, col = cell % 10;
+  if (col < 1 || col > 8) return -1;
+  return (row - 1) * 8 + (col - 1);
+}
+
+struct Position {
+  Bits white = 0;
+  Bits black = 0;
+
+  constexpr Bits of(int colour) const { return colour == kWhite ? white : black; }
+  constexpr Bits& of(int colour) { return colour == kWhite ? white : black; }
+  constexpr Bits occupied() const { return white | black; }
+  constexpr Bits empty() const { return ~(white | black); }
+  bool operator==(const Position&) const = default;
+};
+
+namespace detail {
+inline constexpr Bits kNotA = 0xfefefefefefefefeULL;  // column 1 cleared
+inline constexpr Bits kNotH = 0x7f7f7f7f7f7f7f7fULL;  // column 8 cleared
+
+// Directions in the rules' order: N, NE, E, SE, S, SW, W, NW.
+template <int Dir>
+constexpr Bits shift(Bits b) {
+  if constexpr (Dir == 0) return b >> 8;
+  else if constexpr (Dir == 1) return (b >> 7) & kNotA;
+  else if constexpr (Dir == 2) return (b << 1) & kNotA;
+  else if constexpr (Dir == 3) return (b << 9) & kNotA;
+  else if constexpr (Dir == 4) return b << 8;
+  else if constexpr (Dir == 5) return (b << 7) & kNotH;
+  else if constexpr (Dir == 6) return (b >> 1) & kNotH;
+  else return (b >> 9) & kNotH;
+}
+
+template <int Dir>
+constexpr Bits movesOneDir(Bits own, Bits opp, Bits empty) {
+  Bits t = shift<Dir>(own) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  return shift<Dir>(t) & empty;
+}
+
+template <int Dir>
+constexpr Bits flipsOneDir(Bits move, Bits own, Bits opp) {
+  Bits run = 0;
+  Bits s = shift<Dir>(move);
+  while (s & opp) {
+    run |= s;
+    s = shift<Dir>(s);
+  }
+  return (s & own) ? run : 0;
+}
+}  // namespace detail
+
+// Every cell where `colour` would capture, as a bit set.
+constexpr Bits legalMoves(const Position& p, int colour) {
+  using namespace detail;
+  const Bits own = p.of(colour), opp = p.of(opponentOf(colour)), e = p.empty();
+  return movesOneDir<0>(own, opp, e) | movesOneDir<1>(own, opp, e) | movesOneDir<2>(own, opp, e) |
+         movesOneDir<3>(own, opp, e) | movesOneDir<4>(own, opp, e) | movesOneDir<5>(own, opp, e) |
+         movesOneDir<6>(own, opp, e) | movesOneDir<7>(own, opp, e);
+}
+
+// Discs a disc of `colour` on `bit` would turn; 0 when it captures nothing.
+constexpr Bits flipsFor(const Position& p, int bit, int colour) {
+  using namespace detail;
+  const Bits m = Bits{1} << bit;
+  const Bits own = p.of(colour), opp = p.of(opponentOf(colour));
+  return flipsOneDir<0>(m, own, opp) | flipsOneDir<1>(m, own, opp) | flipsOneDir<2>(m, own, opp) |
+         flipsOneDir<3>(m, own, opp) | flipsOneDir<4>(m, own, opp) | flipsOneDir<5>(m, own, opp) |
+         flipsOneDir<6>(m, own, opp) | flipsOneDir<7>(m, own, opp);
+}
+
+// The trial move: plays `cell` for `colour` on `p` and returns 0, or returns
+// -1 and leaves `p` alone when the cell is not an empty playing cell or the
+// disc would capture nothing.
+constexpr int tryMove(Position& p, int cell, int colour) {
+  const int bit = bitOfCell(cell);
+  if (bit < 0) return -1;
+  const Bits m = Bits{1} << bit;
+  if (p.occupied() & m) return -1;
+  const Bits f = flipsFor(p, bit, colour);
+  if (!f) return -1;
+  p.of(colour) |= m | f;
+  p.of(opponentOf(colour)) &= ~f;
+  return 0;
+}
+
+inline int discs(const Position& p, int colour) { return std::popcount(p.of(colour)); }
+
+// A move list as the searches keep it on the stack: cells in list order.
+struct MoveList {
+  int n = 0;
+  std::array<int, 64> cells{};
+
+  void push(int cell) { cells[n++] = cell; }
+  int operator[](int i) const { return cells[i]; }
+  int& operator[](int i) { return cells[i]; }
+  bool empty() const { return n == 0; }
+  int size() const { return n; }
+  const int* begin() const { return cells.data(); }
+  const int* end() const { return cells.data() + n; }
+};
+
+// Legal cells of `colour`, ascending.
+inline MoveList moveList(const Position& p, int colour) {
+  MoveList list;
+  for (Bits m = legalMoves(p, colour); m; m &= m - 1) list.push(cellOfBit(std::countr_zero(m)));
+  return list;
+}
+
+// Reads the 64 playing cells of a block; other bytes on them count as empty.
+Position fromBlock(const Block& block);
+// A block with the border at 255 and the 64 playing cells of `p`.
+Block toBlock(const Position& p);
+void toBlock(const Position& p, Block& out);
+
+}  // namespace cpu::search

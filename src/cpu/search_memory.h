@@ -1,0 +1,84 @@
+#pragma once
+// The computer player's search memory: position key -> score, shared by every
+// search of one player. An entry holds nothing but the score (no depth, no
+// bound kind, no owner), and storing under a present key replaces the score;
+// the searches rely on exactly that, including on finding values that were
+// cut short by a bound.
+//
+// The key is exact: the two colours and the 64 playing cells, packed. Two keys
+// are equal exactly when the digits they stand for are equal.
+//
+// The table is flat (open addressing); clearing is O(1) by bumping a
+// generation stamp. It grows by doubling up to a cap; once the cap is reached
+// it stops inserting new keys but keeps looking up and replacing.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cpu/search_board.h"
+
+namespace cpu::search {
+
+struct PositionKey {
+  Bits white = 0;
+  Bits black = 0;
+  std::uint8_t mover = 0;  // colour that has just moved into the position
+  std::uint8_t root = 0;   // colour the whole search was started for
+  bool operator==(const PositionKey&) const = default;
+};
+
+// Key of a position for the colour that has just moved and the root colour.
+inline PositionKey positionKey(const Position& p, int mover, int root) {
+  return PositionKey{p.white, p.black, static_cast<std::uint8_t>(mover), static_cast<std::uint8_t>(root)};
+}
+PositionKey positionKey(const Block& board, int mover, int root);
+
+class SearchMemory {
+ public:
+  // Enough for the deepest solves the levels run; see the memory benchmark.
+  static constexpr std::size_t kDefaultCap = std::size_t{1} << 22;
+
+  explicit SearchMemory(std::size_t cap = kDefaultCap);
+
+  // Sets score and returns true when the key is present; otherwise returns
+  // false and leaves score untouched. A switched-off memory finds nothing.
+  bool lookup(const PositionKey& key, std::int32_t& score) const;
+  // Inserts or replaces. A new key is dropped while the memory is full or off.
+  void store(const PositionKey& key, std::int32_t score);
+  void clear();
+
+  std::size_t size() const { return count_; }
+  // Largest size since construction or the last resetPeak().
+  std::size_t peak() const { return peak_; }
+  void resetPeak() { peak_ = count_; }
+  std::size_t cap() const { return cap_; }
+  // Takes effect for later inserts; a smaller cap never drops present entries.
+  void setCap(std::size_t cap);
+  // Lets tests run a search as if it had no memory.
+  void setEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
+
+ private:
+  struct Slot {
+    Bits white;
+    Bits black;
+    std::uint32_t stamp;  // generation << 4 | mover << 2 | root; 0 = never used
+    std::int32_t score;
+  };
+  static constexpr std::uint32_t kMaxGeneration = (std::uint32_t{1} << 28) - 1;
+
+  std::size_t indexOf(const PositionKey& key) const;
+  std::uint32_t stampOf(const PositionKey& key) const;
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+  std::size_t peak_ = 0;
+  std::size_t cap_;
+  std::uint32_t generation_ = 1;
+  bool enabled_ = true;
+};
+
+}  // namespace cpu::search

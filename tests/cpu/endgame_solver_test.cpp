@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "search_fixtures.h"
+
+using namespace search_fixtures;
+using cpu::search::SearchContext;
+using cpu::search::SearchMemory;
+using cpu::search::Searcher;
+
+namespace {
+
+struct Rig {
+  SearchMemory memory;
+  std::atomic<bool> timeOut{false};
+  std::vector<std::string> lines;
+  Block own{};
+
+  Searcher make() {
+    SearchContext ctx;
+    ctx.ownBoard = &own;
+    ctx.memory = &memory;
+    ctx.timeOut = &timeOut;
+    ctx.log = [this](const std::string& s) { lines.push_back(s); };
+    return Searcher(ctx);
+  }
+};
+
+int discLeafOf(int root, const Block& b) { return count(b, root) - count(b, other(root)); }
+
+// The best value a Kanzen root wrote in its one log line ("Win7/10").
+int loggedBest(const std::string& line) { return std::stoi(line.substr(line.find('/') + 1)); }
+
+// Order the win/loss solver gives its root list with 10 or more empties:
+// moves after which the opponent must pass first, each group in list order.
+List replyOrdered(const Block& b, const List& moves, int colour) {
+  List first, rest;
+  for (int m : moves) {
+    Block c = b;
+    play(c, m, colour);
+    (legal(c, other(colour)).empty() ? first : rest).push_back(m);
+  }
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+}  // namespace
+
+// Exact solver against brute force: with the memory off the solver must
+// agree on every position; with it on, a value cut short by one node's bound
+// may be reused by another, and then the memory-off run shows the difference
+// comes from that reuse alone.
+TEST(ExactSolver, AgreesWithBruteForceMinimax) {
+  int differing = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    const int e = seed <= 50 ? 4 + static_cast<int>(seed % 5) : 9 + static_cast<int>(seed % 2);
+    const Game g = randomPosition(seed * 7919u, e);
+    const List moves = legal(g.board, g.toMove);
+    const auto values = rootValues(g.board, g.toMove, e, [&](const Block& b) { return discLeafOf(g.toMove, b); });
+    const int best = *std::max_element(values.begin(), values.end());
+    const int expected = moves[std::find(values.begin(), values.end(), best) - values.begin()];
+
+    for (bool memoryOn : {false, true}) {
+      Rig rig;
+      rig.memory.setEnabled(memoryOn);
+      Searcher s = rig.make();
+      const int cell = s.MP_TansakuKanzen(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove);
+      ASSERT_EQ(rig.lines.size(), 1u);
+      const bool same = cell == expected && loggedBest(rig.lines[0]) == best;
+      if (!memoryOn) {
+        EXPECT_TRUE(same) << "seed " << seed << " empties " << e << " got " << cell << " " << rig.lines[0]
+                          << " expected " << expected << " best " << best;
+      } else if (!same) {
+        ++differing;
+      }
+    }
+  }
+  RecordProperty("memory_reuse_differences", differing);
+}
+
+TEST(WinLossSolver, AgreesWithBruteForceMinimax) {
+  int differing = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    const int e = seed <= 50 ? 4 + static_cast<int>(seed % 6) : 10;
+    const Game g = randomPosition(seed * 104729u, e);
+    const List moves = legal(g.board, g.toMove);
+    const auto values = rootValues(g.board, g.toMove, e, [&](const Block& b) {
+      return count(b, g.toMove) > count(b, other(g.toMove)) ? 1 : -1;
+    });
+    const List ordered = e >= 10 ? replyOrdered(g.board, moves, g.toMove) : moves;
+    int expected = 0;
+    for (int m : ordered) {
+      const auto i = std::find(moves.begin(), moves.end(), m) - moves.begin();
+      if (values[i] >= 1) {
+        expected = m;
+        break;
+      }
+    }
+    for (bool memoryOn : {false, true}) {
+      Rig rig;
+      rig.memory.setEnabled(memoryOn);
+      Searcher s = rig.make();
+      int tally = 0;
+      bool win = false;
+      const int cell = s.MP_TansakuHissyo(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove, tally, win);
+      const bool same = win == (expected != 0) && (expected == 0 || cell == expected);
+      if (!memoryOn) {
+        EXPECT_TRUE(same) << "seed " << seed << " empties " << e << " got " << cell << " win " << win
+                          << " expected " << expected;
+        if (expected == 0) EXPECT_NE(std::find(moves.begin(), moves.end(), cell), moves.end());
+      } else if (!same) {
+        ++differing;
+      }
+    }
+  }
+  RecordProperty("memory_reuse_differences", differing);
+}
+
+TEST(ExactSolver, LogsBySignAndReturnsFirstBestMove) {
+  for (std::uint32_t seed = 3; seed < 40; ++seed) {
+    const Game g = randomPosition(seed, 5);
+    const List moves = legal(g.board, g.toMove);
+    Rig rig;
+    Searcher s = rig.make();
+    const int cell = s.MP_TansakuKanzen(g.board, moves, g.toMove, 5, 0, true, 0, true, g.toMove);
+    ASSERT_EQ(rig.lines.size(), 1u);
+    const int best = loggedBest(rig.lines[0]);
+    const std::string label = best > 0 ? "Win" : best < 0 ? "Lose" : "Drow";
+    EXPECT_EQ(rig.lines[0], label + std::to_string(moves.size()) + "/" + std::to_string(best));
+    const auto values = rootValues(g.board, g.toMove, 5, [&](const Block& b) { return discLeafOf(g.toMove, b); });
+    EXPECT_EQ(cell, moves[std::find(values.begin(), values.end(), best) - values.begin()]);
+  }
+}
+
+TEST(ExactSolver, LeafCountsOnlyDiscsSoEmptySquaresCountForNobody) {
+  // 30 black, 20 white, 14 empty.
+  const Block b = board({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxx..", "oooooooo", "oooooooo", "oooo....",
+                         "........"});
+  EXPECT_EQ(Searcher::MP_BanmenHyoka4(b, 0, 0, 0, B), 10);
+  EXPECT_EQ(Searcher::MP_BanmenHyoka4(b, 0, 0, 0, W), -10);
+}
+
+TEST(ExactSolver, EmptyRootListReturnsZero) {
+  Rig rig;
+  Searcher s = rig.make();
+  EXPECT_EQ(s.MP_TansakuKanzen(startBoard(), {}, B, 60, 0, true, 0, true, B), 0);
+  EXPECT_TRUE(rig.lines.empty());
+}
+
+TEST(ExactSolver, AChildWhoseBestEqualsTheBoundIsNotCut) {
+  // An inner minimising node handed its own true value as the bound never
+  // cuts on equality, so it reports that value exactly.
+  int checked = 0;
+  for (std::uint32_t seed = 100; seed < 300; ++seed) {
+    const Game g = randomPosition(seed, 4);
+    const List moves = legal(g.board, g.toMove);
+    if (moves.size() < 2) continue;
+    const int root = other(g.toMove);
+    const auto leaf = [&](const Block& x) { return discLeafOf(root, x); };
+    const int truth = minimaxNode(g.board, g.toMove, 4, false, leaf);
+    Rig rig;
+    rig.memory.setEnabled(false);
+    Searcher s = rig.make();
+    EXPECT_EQ(s.MP_TansakuKanzen(g.board, moves, g.toMove, 4, 0, false, truth, false, root), truth) << seed;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
+TEST(WinLossSolver, WinningFirstMoveLogsBothLinesAndStops) {
+  for (std::uint32_t seed = 1; seed < 200; ++seed) {
+    const Game g = randomPosition(seed, 6);
+    List moves = legal(g.board, g.toMove);
+    const auto values = rootValues(g.board, g.toMove, 6, [&](const Block& b) {
+      return count(b, g.toMove) > count(b, other(g.toMove)) ? 1 : -1;
+    });
+    const auto win = std::find(values.begin(), values.end(), 1);
+    if (win == values.end() || moves.size() < 2) continue;
+    // Put the winning move first.
+    const int w = moves[win - values.begin()];
+    moves.erase(moves.begin() + (win - values.begin()));
+    moves.insert(moves.begin(), w);
+    Rig rig;
+    Searcher s = rig.make();
+    int tally = 0;
+    bool flag = false;
+    EXPECT_EQ(s.MP_TansakuHissyo(g.board, moves, g.toMove, 6, 0, true, 0, true, g.toMove, tally, flag), w);
+    EXPECT_TRUE(flag);
+    ASSERT_EQ(rig.lines.size(), 2u);
+    EXPECT_EQ(rig.lines[0], "Win0/" + std::to_string(moves.size() - 1));
+    EXPECT_EQ(rig.lines[1], "Win0/" + std::to_string(w));
+    return;
+  }
+  FAIL() << "no position with a win found";
+}
+
+TEST(WinLossSolver, NoWinLogsLoseAndFallsBackToTallyOrFirstMove) {
+  int checked = 0;
+  for (std::uint32_t seed = 1; seed < 400 && checked < 10; ++seed) {
+    const Game g = randomPosition(seed, 5);
+    const List moves = legal(g.board, g.toMove);
+    const auto values = rootValues(g.board, g.toMove, 5, [&](const Block& b) {
+      return count(b, g.toMove) > count(b, other(g.toMove)) ? 1 : -1;
+    });
+    if (std::find(values.begin(), values.end(), 1) != values.end()) continue;
+    ++checked;
+    Rig rig;
+    Searcher s = rig.make();
+    int tally = 0;
+    bool flag = true;
+    const int cell = s.MP_TansakuHissyo(g.board, moves, g.toMove, 5, 0, true, 0, true, g.toMove, tally, flag);
+    EXPECT_FALSE(flag);
+    ASSERT_EQ(rig.lines.size(), 1u);
+    EXPECT_EQ(rig.lines[0], "Lose" + std::to_string(moves.size()) + "/" + std::to_string(moves.size() - 1));
+    EXPECT_NE(std::find(moves.begin(), moves.end(), cell), moves.end());
+  }
+  EXPECT_EQ(checked, 10);
+}
+
+TEST(WinLossSolver, DrawCountsAsNotWon) {
+  const Block even = board({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "oooooooo", "oooooooo", "oooooooo",
+                            "oooooooo"});
+  EXPECT_EQ(Searcher::MP_BanmenHyoka3(even, 0, 0, 0, B), -1);
+  EXPECT_EQ(Searcher::MP_BanmenHyoka3(even, 0, 0, 0, W), -1);
+  EXPECT_EQ(Searcher::MP_BanmenHyoka4(even, 0, 0, 0, W), 0);
+}
+
+TEST(WinLossSolver, TimeOutBeforeTheCallReturnsZeroSilently) {
+  const Game g = randomPosition(5, 8);
+  Rig rig;
+  rig.timeOut = true;
+  Searcher s = rig.make();
+  int tally = 0;
+  bool flag = true;
+  EXPECT_EQ(s.MP_TansakuHissyo(g.board, legal(g.board, g.toMove), g.toMove, 8, 0, true, 0, true, g.toMove, tally,
+                               flag),
+            0);
+  EXPECT_TRUE(flag);  // untouched
+  EXPECT_TRUE(rig.lines.empty());
+  EXPECT_EQ(s.nodes(), 0u);
+}
+
+TEST(WinLossSolver, TimeOutDuringTheSearchUnwindsToALoseLineAndAListMove) {
+  for (std::uint32_t seed = 1; seed < 50; ++seed) {
+    const Game g = randomPosition(seed * 31u, 12);
+    const List moves = legal(g.board, g.toMove);
+    Rig rig;
+    SearchContext ctx;
+    ctx.memory = &rig.memory;
+    ctx.timeOut = &rig.timeOut;
+    ctx.log = [&](const std::string& l) { rig.lines.push_back(l); };
+    int entered = 0;
+    ctx.onNode = [&] {
+      if (++entered == 3) rig.timeOut = true;
+    };
+    Searcher s(ctx);
+    int tally = 0;
+    bool flag = true;
+    const int cell = s.MP_TansakuHissyo(g.board, moves, g.toMove, 12, 0, true, 0, true, g.toMove, tally, flag);
+    EXPECT_TRUE(rig.timeOut.load());
+    EXPECT_NE(std::find(moves.begin(), moves.end(), cell), moves.end());
+    ASSERT_EQ(rig.lines.size(), 1u) << "seed " << seed;
+    EXPECT_EQ(rig.lines[0].rfind("Lose", 0), 0u);
+    EXPECT_FALSE(flag);
+    // Only the few nodes entered before the flag did any work.
+    EXPECT_EQ(entered, 3);
+  }
+}
+
+TEST(Solvers, RepeatedRunsGiveIdenticalMovesAndNodeCounts) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    const Game g = randomPosition(seed * 17u, 11);
+    const List moves = legal(g.board, g.toMove);
+    std::uint64_t nodes[2];
+    int cells[2], wlCells[2];
+    std::uint64_t wlNodes[2];
+    for (int run = 0; run < 2; ++run) {
+      Rig rig;
+      Searcher s = rig.make();
+      cells[run] = s.MP_TansakuKanzen(g.board, moves, g.toMove, 11, 0, true, 0, true, g.toMove);
+      nodes[run] = s.nodes();
+      Rig rig2;
+      Searcher s2 = rig2.make();
+      int tally = 0;
+      bool win = false;
+      wlCells[run] = s2.MP_TansakuHissyo(g.board, moves, g.toMove, 11, 0, true, 0, true, g.toMove, tally, win);
+      wlNodes[run] = s2.nodes();
+    }
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(wlCells[0], wlCells[1]);
+    EXPECT_EQ(wlNodes[0], wlNodes[1]);
+  }
+}
+
+TEST(Solvers, LeaveTheirEntriesInTheMemory) {
+  const Game g = randomPosition(77, 9);
+  Rig rig;
+  Searcher s = rig.make();
+  s.MP_TansakuKanzen(g.board, legal(g.board, g.toMove), g.toMove, 9, 0, true, 0, true, g.toMove);
+  EXPECT_GT(rig.memory.size(), 0u);
+}
