@@ -34,26 +34,17 @@ int Searcher::MP_BanmenHyokaZenmetu(const Block& board, int, int, int, int rootC
 // The node procedure shared by the win/loss solver and the wipe-out search;
 // they differ in the leaf, the log lines and the fallback cell of the root.
 template <bool WipeOut>
-int Searcher::wlNode(const Position& board, const MoveList& moves, const MoveList* callerList, int colour,
-                     int depth, int mode, bool maximising, bool root, int rootColour, int& tally, bool& win) {
+int Searcher::wlNode(const Position& board, const CellList& moves, const CellList* callerList, int colour,
+                     int depth, int /*mode: no effect on these leaves*/, bool maximising, bool root,
+                     int rootColour, int& tally, bool& win) {
   if (timedOut()) return 0;
   ++nodes_;
   if (ctx_.onNode) ctx_.onNode();
-  const int opponent = opponentOf(colour);
-  MoveList ordered = moves;
+  CellList ordered = moves;
   if (depth >= 10) orderByReplies(board, ordered, colour, maximising);
   auto leafOf = [&](const Position& p) { return WipeOut ? wipeOutLeaf(p, rootColour) : winLossLeaf(p, rootColour); };
   auto childValue = [&](const Position& child) {
-    bool childWin = false;
-    const MoveList replies = moveList(child, opponent);
-    if (!replies.empty())
-      return wlNode<WipeOut>(child, replies, nullptr, opponent, depth - 1, mode, !maximising, false, rootColour,
-                             tally, childWin);
-    const MoveList own = moveList(child, colour);
-    if (!own.empty())
-      return wlNode<WipeOut>(child, own, nullptr, colour, depth - 1, mode, maximising, false, rootColour, tally,
-                             childWin);
-    return leafOf(child);
+    return wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
   };
 
   int bestTally = 0, bestMove = 0;
@@ -104,13 +95,84 @@ int Searcher::wlNode(const Position& board, const MoveList& moves, const MoveLis
   if (!WipeOut) log("Lose" + std::to_string(ordered.n) + "/" + std::to_string(ordered.n - 1));
   win = false;
   if (bestMove > 0) return bestMove;
-  const MoveList& fallback = WipeOut && callerList ? *callerList : ordered;
+  const CellList& fallback = WipeOut && callerList ? *callerList : ordered;
   return fallback.empty() ? 0 : fallback[0];
 }
 
-template int Searcher::wlNode<false>(const Position&, const MoveList&, const MoveList*, int, int, int, bool, bool,
+// What a move is worth once it stands on `child`: the opponent's node, the
+// same side again after a pass (costing a ply), or the leaf when neither can
+// move.
+template <bool WipeOut>
+int Searcher::wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally) {
+  const int opponent = opponentOf(colour);
+  if (const Bits replies = legalMoves(child, opponent))
+    return wlInner<WipeOut>(child, replies, opponent, depth - 1, !maximising, rootColour, tally);
+  if (const Bits own = legalMoves(child, colour))
+    return wlInner<WipeOut>(child, own, colour, depth - 1, maximising, rootColour, tally);
+  return WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
+}
+
+template <bool WipeOut>
+int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int rootColour,
+                      int& tally) {
+  if (timedOut()) return 0;
+  ++nodes_;
+  if (ctx_.onNode) ctx_.onNode();
+  const int opponent = opponentOf(colour);
+
+  // With ten plies or more the moves after which the opponent must pass go
+  // first (last when minimising), each group in cell order.
+  std::array<std::uint8_t, 64> order;
+  int n = 0;
+  if (depth >= 10) {
+    Bits passing = 0;
+    for (Bits m = moves; m; m &= m - 1) {
+      const int bit = std::countr_zero(m);
+      Position child = board;
+      const Bits f = flipsFor(board, bit, colour);
+      child.of(colour) |= f | (Bits{1} << bit);
+      child.of(opponent) &= ~f;
+      if (!legalMoves(child, opponent)) passing |= Bits{1} << bit;
+    }
+    for (Bits m = passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
+    for (Bits m = moves & ~passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
+    if (!maximising) std::reverse(order.begin(), order.begin() + n);
+  } else {
+    for (Bits m = moves; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
+  }
+
+  for (int i = 0; i < n; ++i) {
+    const int bit = order[i];
+    const Bits f = flipsFor(board, bit, colour);
+    Position child = board;
+    child.of(colour) |= f | (Bits{1} << bit);
+    child.of(opponent) &= ~f;
+    int v;
+    if (depth <= 1) {
+      v = WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
+      tally += v;
+    } else if (depth <= 5) {
+      v = wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
+      tally += v;
+    } else {
+      const PositionKey key = positionKey(child, colour, rootColour);
+      std::int32_t stored = 0;
+      if (memory_->lookup(key, stored)) {
+        v = stored;
+      } else {
+        v = wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
+        memory_->store(key, v);
+      }
+    }
+    if (maximising ? v >= 1 : v <= 0) return maximising ? 1 : -1;
+    step();
+  }
+  return maximising ? -1 : 1;
+}
+
+template int Searcher::wlNode<false>(const Position&, const CellList&, const CellList*, int, int, int, bool, bool,
                                      int, int&, bool&);
-template int Searcher::wlNode<true>(const Position&, const MoveList&, const MoveList*, int, int, int, bool, bool,
+template int Searcher::wlNode<true>(const Position&, const CellList&, const CellList*, int, int, int, bool, bool,
                                     int, int&, bool&);
 
 int Searcher::MP_TansakuHissyo(const Block& board, const List& moves, int colour, int depth, int mode,
@@ -118,18 +180,18 @@ int Searcher::MP_TansakuHissyo(const Block& board, const List& moves, int colour
                                bool& win) {
   // The levels never ask with an empty list; answer "no move" without a line.
   if (root && moves.empty()) return 0;
-  const MoveList list = toMoveList(moves);
+  const CellList list = toMoveList(moves);
   return wlNode<false>(fromBlock(board), list, &list, colour, depth, mode, maximising, root, rootColour, tally,
                        win);
 }
 
 // ---- Exact solver.
 
-int Searcher::exactNode(const Position& board, const MoveList& moves, int colour, int depth, int mode,
-                        bool maximising, int bound, bool root, int rootColour) {
+int Searcher::exactNode(const Position& board, const CellList& moves, int colour, int depth,
+                        int /*mode: no effect on these leaves*/, bool maximising, int bound, bool root,
+                        int rootColour) {
   ++nodes_;
   if (ctx_.onNode) ctx_.onNode();
-  const int opponent = opponentOf(colour);
   int best = maximising ? -1001 : 1001;
   std::array<int, 64> values;  // every entry below n is written before it is read
   for (int i = 0; i < moves.n; ++i) {
@@ -140,22 +202,7 @@ int Searcher::exactNode(const Position& board, const MoveList& moves, int colour
       if (depth <= 1) {
         v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
       } else {
-        auto childValue = [&]() {
-          const MoveList replies = moveList(child, opponent);
-          if (!replies.empty())
-            return exactNode(child, replies, opponent, depth - 1, mode, !maximising, best, false, rootColour);
-          // After a pass the same side moves again, in a node of this node's
-          // own kind. Handing it this node's best as a bound would let it
-          // stop at the first move that beats that best and report a value
-          // below its true one, which this node would then keep; the solver
-          // exists to be exact, so that child gets the start value of its
-          // kind instead and is never cut.
-          const MoveList own = moveList(child, colour);
-          if (!own.empty())
-            return exactNode(child, own, colour, depth - 1, mode, maximising, maximising ? 1001 : -1001, false,
-                             rootColour);
-          return discs(child, rootColour) - discs(child, opponentOf(rootColour));
-        };
+        auto childValue = [&]() { return exactChild(child, colour, depth, maximising, best, rootColour); };
         if (depth <= 4) {
           v = childValue();
         } else {
@@ -182,6 +229,55 @@ int Searcher::exactNode(const Position& board, const MoveList& moves, int colour
   for (int i = 0; i < moves.n; ++i)
     if (values[i] == best) return moves[i];
   return moves[0];
+}
+
+int Searcher::exactChild(const Position& child, int colour, int depth, bool maximising, int bound,
+                          int rootColour) {
+  const int opponent = opponentOf(colour);
+  if (const Bits replies = legalMoves(child, opponent))
+    return exactInner(child, replies, opponent, depth - 1, !maximising, bound, rootColour);
+  // After a pass the same side moves again, in a node of this node's own
+  // kind. Handing it this node's best as a bound would let it stop at the
+  // first move that beats that best and report a value below its true one,
+  // which this node would then keep; the solver exists to be exact, so that
+  // child gets the start value of its kind instead and is never cut.
+  if (const Bits own = legalMoves(child, colour))
+    return exactInner(child, own, colour, depth - 1, maximising, maximising ? 1001 : -1001, rootColour);
+  return discs(child, rootColour) - discs(child, opponentOf(rootColour));
+}
+
+int Searcher::exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
+                         int rootColour) {
+  ++nodes_;
+  if (ctx_.onNode) ctx_.onNode();
+  const int opponent = opponentOf(colour);
+  int best = maximising ? -1001 : 1001;
+  for (Bits m = moves; m; m &= m - 1) {
+    const int bit = std::countr_zero(m);
+    const Bits f = flipsFor(board, bit, colour);
+    Position child = board;
+    child.of(colour) |= f | (Bits{1} << bit);
+    child.of(opponent) &= ~f;
+    int v;
+    if (depth <= 1) {
+      v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
+    } else if (depth <= 4) {
+      v = exactChild(child, colour, depth, maximising, best, rootColour);
+    } else {
+      const PositionKey key = positionKey(child, colour, rootColour);
+      std::int32_t stored = 0;
+      if (memory_->lookup(key, stored)) {
+        v = stored;
+      } else {
+        v = exactChild(child, colour, depth, maximising, best, rootColour);
+        memory_->store(key, v);
+      }
+    }
+    if (maximising ? best < v : v < best) best = v;
+    if (maximising ? bound < best : best < bound) return best;
+    step();
+  }
+  return best;
 }
 
 int Searcher::MP_TansakuKanzen(const Block& board, const List& moves, int colour, int depth, int mode,

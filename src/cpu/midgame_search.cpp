@@ -4,8 +4,8 @@
 
 namespace cpu::search {
 
-MoveList toMoveList(const List& list) {
-  MoveList out;
+CellList toMoveList(const List& list) {
+  CellList out;
   // A list longer than the board has cells can only repeat cells; the
   // searches never receive one, and the stack list holds the first 64.
   for (int cell : list) {
@@ -15,7 +15,7 @@ MoveList toMoveList(const List& list) {
   return out;
 }
 
-List toList(const MoveList& list) { return List(list.begin(), list.end()); }
+List toList(const CellList& list) { return List(list.begin(), list.end()); }
 
 Searcher::Searcher(SearchContext context) : ctx_(std::move(context)), fallbackMemory_(0) {
   fallbackMemory_.setEnabled(false);
@@ -64,7 +64,7 @@ int Searcher::evaluate(Leaf leaf, const Position& p, int cell, int colour, int m
 
 // One node of the midgame family. `ordersReplies` is false only for the root
 // of the unordered methods; every child is an ordinary (ordering) node.
-int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, const MoveList& moves, int colour,
+int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, const CellList& moves, int colour,
                       int depth, int mode, bool maximising, int bound, bool root, int rootColour) {
   ++nodes_;
   const int opponent = opponentOf(colour);
@@ -84,14 +84,14 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, cons
       if (memory_->lookup(key, stored)) {
         score = stored;
       } else {
-        MoveList replies = moveList(child, opponent);
+        CellList replies = moveList(child, opponent);
         if (!replies.empty()) {
           // Scored from the replying side on the position they are played
           // in, with this node's flag as the direction, as the engine does.
           if (depth > 3 && ordersReplies) orderBySearch(Leaf::Basic, child, replies, opponent, maximising, 1, 3);
           score = midNode(leaf, true, child, replies, opponent, depth - 1, mode, !maximising, best, false, rootColour);
         } else {
-          const MoveList own = moveList(child, colour);
+          const CellList own = moveList(child, colour);
           if (own.empty()) {
             score = evaluate(leaf, child, m, colour, mode, rootColour);
           } else {
@@ -142,12 +142,12 @@ int Searcher::MP_Tansaku1Kakucho(const Block& board, const List& moves, int colo
 
 // ---- The search of levels 6 to 8.
 
-int Searcher::stdNode(const Position& board, const MoveList& moves, int colour, int plies, int mode,
+int Searcher::stdNode(const Position& board, const CellList& moves, int colour, int plies, int mode,
                       bool maximising, int bound, bool root, int rootColour, std::int64_t& sum, int tieChance) {
   ++nodes_;
   const int opponent = opponentOf(colour);
   int best = maximising ? -10001 : 10001;
-  MoveList ordered = moves;
+  CellList ordered = moves;
   if (plies >= 3) orderBySearch(Leaf::Extended, board, ordered, colour, maximising, 1, 1);
   std::array<int, 64> scores{};
   std::array<std::int64_t, 64> subtree{};
@@ -165,12 +165,12 @@ int Searcher::stdNode(const Position& board, const MoveList& moves, int colour, 
       if (memory_->lookup(key, stored)) {
         score = stored;
       } else {
-        const MoveList replies = moveList(child, opponent);
+        const CellList replies = moveList(child, opponent);
         if (!replies.empty()) {
           score = stdNode(child, replies, opponent, plies - 1, mode, !maximising, best, false, rootColour, sum,
                           tieChance);
         } else {
-          const MoveList own = moveList(child, colour);
+          const CellList own = moveList(child, colour);
           score = own.empty() ? evaluate(Leaf::Extended, child, m, colour, mode, rootColour)
                               : stdNode(child, own, colour, plies - 1, mode, maximising, best, false, rootColour,
                                         sum, tieChance);
@@ -190,7 +190,7 @@ int Searcher::stdNode(const Position& board, const MoveList& moves, int colour, 
   }
   if (!root) return best;
 
-  MoveList ties;
+  CellList ties;
   for (int i = 0; i < ordered.n; ++i)
     if (scores[i] == best) ties.push(i);
   if (ties.empty()) return 0;

@@ -9,11 +9,11 @@ namespace cpu::search {
 // ply a pick never reads the memory and every move keeps its score from pick
 // to pick, so the same order comes from scoring each move once and sorting
 // stably (scores at or below the -1001 start all count as equal).
-void Searcher::orderBySearch(Leaf leaf, const Position& board, MoveList& list, int colour, bool descending,
+void Searcher::orderBySearch(Leaf leaf, const Position& board, CellList& list, int colour, bool descending,
                              int depth, int mode) {
   const int n = list.n;
   if (n == 0) return;
-  MoveList out;
+  CellList out;
   out.n = n;
   if (depth <= 1) {
     std::array<int, 64> score{};
@@ -30,7 +30,7 @@ void Searcher::orderBySearch(Leaf leaf, const Position& board, MoveList& list, i
     memory_->clear();
     step();
   } else {
-    MoveList remaining = list;
+    CellList remaining = list;
     for (int k = 0; k < n; ++k) {
       const int pick = midNode(leaf, false, board, remaining, colour, depth, mode, true, 0, true, colour);
       out[descending ? k : n - 1 - k] = pick;
@@ -51,16 +51,16 @@ void Searcher::orderBySearch(Leaf leaf, const Position& board, MoveList& list, i
 // The reply-count pick starts its running best at 0 and only a move that
 // leaves the opponent without a reply (+10) beats it, so the picks take those
 // moves first, in input order, and then the rest in input order.
-void Searcher::orderByReplies(const Position& board, MoveList& list, int colour, bool descending) {
+void Searcher::orderByReplies(const Position& board, CellList& list, int colour, bool descending) {
   const int n = list.n;
   if (n == 0) return;
-  MoveList first, rest;
+  CellList first, rest;
   for (int i = 0; i < n; ++i) {
     Position child = board;
     const bool passes = tryMove(child, list[i], colour) == 0 && legalMoves(child, opponentOf(colour)) == 0;
     (passes ? first : rest).push(list[i]);
   }
-  MoveList out;
+  CellList out;
   out.n = n;
   int k = 0;
   for (int c : first) out[descending ? k++ : n - 1 - k++] = c;
@@ -70,21 +70,21 @@ void Searcher::orderByReplies(const Position& board, MoveList& list, int colour,
 
 void Searcher::MP_AsaiTansaku(const List& in, List& out, int colour, bool descending, int depth) {
   const Block empty{};
-  MoveList list = toMoveList(in);
+  CellList list = toMoveList(in);
   orderBySearch(Leaf::Basic, fromBlock(ctx_.ownBoard ? *ctx_.ownBoard : empty), list, colour, descending, depth, 3);
   out = toList(list);
 }
 
 void Searcher::MP_AsaiTansakuKakucho(const Block& board, const List& in, List& out, int colour, bool descending,
                                      int depth, int mode) {
-  MoveList list = toMoveList(in);
+  CellList list = toMoveList(in);
   orderBySearch(Leaf::Extended, fromBlock(board), list, colour, descending, depth, mode);
   out = toList(list);
 }
 
 void Searcher::MP_Asaitansaku2(const Block& board, const List& in, List& out, int colour, bool descending,
                                int /*depth*/) {
-  MoveList list = toMoveList(in);
+  CellList list = toMoveList(in);
   orderByReplies(fromBlock(board), list, colour, descending);
   out = toList(list);
 }
@@ -107,7 +107,7 @@ int Searcher::MP_AsaiTansaku3(const Block& board, const List& moves, int colour,
 }
 
 int Searcher::MP_BanmenHyoka5(const Block& board, int, int, int, int rootColour) {
-  return 10 - 10 * std::popcount(legalMoves(fromBlock(board), opponentOf(rootColour)));
+  return 10 - 10 * bitCount(legalMoves(fromBlock(board), opponentOf(rootColour)));
 }
 
 }  // namespace cpu::search

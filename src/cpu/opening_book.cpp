@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 
 namespace cpu::book {
@@ -49,7 +48,7 @@ Position turned(const Position& p, int mode) {
 // opponent must then pass, 0 otherwise.
 int playMove(Position& p, int cell, int colour) {
   if (search::tryMove(p, cell, colour) != 0) return -1;
-  return search::legalMoves(p, search::opponentOf(colour)) ? 0 : 1;
+  return search::legalMoves(p, cpu::opponentOf(colour)) ? 0 : 1;
 }
 
 std::atomic<bool> g_check{false};
@@ -62,14 +61,7 @@ std::size_t BookKeyHash::operator()(const BookKey& k) const noexcept {
   return static_cast<std::size_t>(mix(k.white ^ mix(k.black + k.lastMover)));
 }
 
-int MP_KifuHenkan(std::string_view square) {
-  if (square.empty()) return 0;
-  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(square.front())));
-  if (letter < 'a' || letter > 'h') return 0;
-  const char last = square.back();
-  const int row = (last >= '0' && last <= '9') ? last - '0' : 0;
-  return row * 10 + (letter - 'a' + 1);
-}
+int MP_KifuHenkan(std::string_view square) { return squareNameToCell(square); }
 
 int MP_Kaiten2(int cell, int mode) {
   const int r = cell / 10;
@@ -112,7 +104,7 @@ OpeningBook OpeningBook::fromText(std::string_view text) {
     if (line.size() <= 2) continue;
 
     Position board = start;
-    int mover = search::kBlack;
+    int mover = cpu::kBlack;
     for (std::size_t p = 0; p < line.size(); p += 2) {
       const int move = MP_KifuHenkan(line.substr(p, 2));
       const int reply = p + 2 < line.size() ? MP_KifuHenkan(line.substr(p + 2, 2)) : 0;
@@ -129,7 +121,7 @@ OpeningBook OpeningBook::fromText(std::string_view text) {
           r = MP_Kaiten2(r, mode);
         }
       }
-      if (code == 0) mover = search::opponentOf(mover);
+      if (code == 0) mover = cpu::opponentOf(mover);
     }
   }
   return book;

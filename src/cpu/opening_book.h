@@ -52,6 +52,10 @@ class OpeningBook {
   // Book result: a cell of `moves`, -1 when the drawn reply is not in
   // `moves`, -2 when the position is not in the book.
   int lookup(const Block& board, const std::vector<int>& moves, int colour, const RandomInt& randomInt) const;
+  template <class Fn>
+  void forEachKey(Fn&& fn) const {
+    for (const auto& entry : table_) fn(entry.first);
+  }
 
  private:
   std::unordered_map<BookKey, std::vector<std::uint8_t>, BookKeyHash> table_;

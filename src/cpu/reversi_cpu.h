@@ -28,6 +28,7 @@
 #include "cpu/cpu_board.h"
 #include "cpu/cpu_random.h"
 #include "cpu/reversi_core_cpu.h"
+#include "cpu/search_memory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,7 +79,7 @@ public:
     // The active square-weight table (table 3 after a reset).
     CellTable p_BanHyoka3{};
     // Search memory: exact position key -> score. Emptied at every reset.
-    std::unordered_map<std::string, std::int32_t> p_KiokuBan;
+    search::SearchMemory p_KiokuBan;
     // Square-weight table 6 (read by the extended evaluation).
     CellTable p_BanHyoka4{};
     // The CPU board block. A new player holds an empty bordered board until

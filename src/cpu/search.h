@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/reversi_cpu.h"
 #include "cpu/search_board.h"
 #include "cpu/search_memory.h"
 
@@ -52,9 +53,9 @@ struct SearchContext {
   Evaluator* evaluator = nullptr;
   // Set by the caller's one-second timer; the solvers stop descending once it
   // is set. Null means "never times out".
-  const std::atomic<bool>* timeOut = nullptr;
+  const AtomicFlag* timeOut = nullptr;
   // Session end: the search throws SearchStopped at its next step.
-  const std::atomic<bool>* stop = nullptr;
+  const AtomicFlag* stop = nullptr;
   // One CPU log line per call.
   std::function<void(const std::string&)> log;
   // A uniform integer from the closed range [lo, hi].
@@ -64,7 +65,7 @@ struct SearchContext {
   std::function<void()> onNode;
 };
 
-using List = std::vector<int>;
+using List = cpu::MoveList;
 
 class Searcher {
  public:
@@ -146,27 +147,36 @@ class Searcher {
  private:
   enum class Leaf { Basic, Extended };
 
-  int midNode(Leaf leaf, bool ordersReplies, const Position& board, const MoveList& moves, int colour, int depth,
+  int midNode(Leaf leaf, bool ordersReplies, const Position& board, const CellList& moves, int colour, int depth,
               int mode, bool maximising, int bound, bool root, int rootColour);
-  int stdNode(const Position& board, const MoveList& moves, int colour, int plies, int mode, bool maximising,
+  int stdNode(const Position& board, const CellList& moves, int colour, int plies, int mode, bool maximising,
               int bound, bool root, int rootColour, std::int64_t& sum, int tieChance);
   template <bool WipeOut>
-  int wlNode(const Position& board, const MoveList& moves, const MoveList* callerList, int colour, int depth,
+  int wlNode(const Position& board, const CellList& moves, const CellList* callerList, int colour, int depth,
              int mode, bool maximising, bool root, int rootColour, int& tally, bool& win);
-  int exactNode(const Position& board, const MoveList& moves, int colour, int depth, int mode, bool maximising,
+  // Inner nodes of the solvers take their moves as a bit set: they are the
+  // legal moves in ascending cell order, every one playable.
+  template <bool WipeOut>
+  int wlInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int rootColour, int& tally);
+  template <bool WipeOut>
+  int wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally);
+  int exactNode(const Position& board, const CellList& moves, int colour, int depth, int mode, bool maximising,
                 int bound, bool root, int rootColour);
+  int exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
+                 int rootColour);
+  int exactChild(const Position& child, int colour, int depth, bool maximising, int bound, int rootColour);
 
   // Orders `list` in place on `board` by repeated root calls of the
   // unordered midgame search.
-  void orderBySearch(Leaf leaf, const Position& board, MoveList& list, int colour, bool descending, int depth,
+  void orderBySearch(Leaf leaf, const Position& board, CellList& list, int colour, bool descending, int depth,
                      int mode);
-  static void orderByReplies(const Position& board, MoveList& list, int colour, bool descending);
+  static void orderByReplies(const Position& board, CellList& list, int colour, bool descending);
 
   int evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour);
   void step() const {
-    if (ctx_.stop && ctx_.stop->load(std::memory_order_relaxed)) throw SearchStopped();
+    if (ctx_.stop && ctx_.stop->load()) throw SearchStopped();
   }
-  bool timedOut() const { return ctx_.timeOut && ctx_.timeOut->load(std::memory_order_relaxed); }
+  bool timedOut() const { return ctx_.timeOut && ctx_.timeOut->load(); }
   void log(const std::string& line) const {
     if (ctx_.log) ctx_.log(line);
   }
@@ -179,7 +189,7 @@ class Searcher {
   Block leafBlock_{};
 };
 
-MoveList toMoveList(const List& list);
-List toList(const MoveList& list);
+CellList toMoveList(const List& list);
+List toList(const CellList& list);
 
 }  // namespace cpu::search

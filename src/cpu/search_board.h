@@ -12,15 +12,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "cpu/cpu_board.h"
+
 namespace cpu::search {
 
 using Bits = std::uint64_t;
-using Block = std::array<std::uint8_t, 100>;
-
-inline constexpr int kWhite = 1;
-inline constexpr int kBlack = 2;
-
-constexpr int opponentOf(int colour) { return colour == 1 ? 2 : 1; }
+using Block = cpu::Board;
 
 constexpr int cellOfBit(int bit) { return (bit / 8 + 1) * 10 + bit % 8 + 1; }
 
@@ -71,15 +68,17 @@ constexpr Bits movesOneDir(Bits own, Bits opp, Bits empty) {
   return shift<Dir>(t) & empty;
 }
 
+// The run of opponent discs leaving `move` in direction Dir, kept when an own
+// disc closes it. Branch-free: the run can be at most six long.
 template <int Dir>
 constexpr Bits flipsOneDir(Bits move, Bits own, Bits opp) {
-  Bits run = 0;
-  Bits s = shift<Dir>(move);
-  while (s & opp) {
-    run |= s;
-    s = shift<Dir>(s);
-  }
-  return (s & own) ? run : 0;
+  Bits t = shift<Dir>(move) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  t |= shift<Dir>(t) & opp;
+  return (shift<Dir>(t) & own) ? t : 0;
 }
 }  // namespace detail
 
@@ -107,7 +106,7 @@ constexpr Bits flipsFor(const Position& p, int bit, int colour) {
 // disc would capture nothing.
 constexpr int tryMove(Position& p, int cell, int colour) {
   const int bit = bitOfCell(cell);
-  if (bit < 0) return -1;
+  if (bit < 0 || !isColour(colour)) return -1;
   const Bits m = Bits{1} << bit;
   if (p.occupied() & m) return -1;
   const Bits f = flipsFor(p, bit, colour);
@@ -117,10 +116,19 @@ constexpr int tryMove(Position& p, int cell, int colour) {
   return 0;
 }
 
-inline int discs(const Position& p, int colour) { return std::popcount(p.of(colour)); }
+// Bit count without relying on a processor instruction the build may not
+// assume.
+constexpr int bitCount(Bits b) {
+  b = b - ((b >> 1) & 0x5555555555555555ULL);
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+
+constexpr int discs(const Position& p, int colour) { return bitCount(p.of(colour)); }
 
 // A move list as the searches keep it on the stack: cells in list order.
-struct MoveList {
+struct CellList {
   int n = 0;
   std::array<int, 64> cells{};
 
@@ -134,8 +142,8 @@ struct MoveList {
 };
 
 // Legal cells of `colour`, ascending.
-inline MoveList moveList(const Position& p, int colour) {
-  MoveList list;
+inline CellList moveList(const Position& p, int colour) {
+  CellList list;
   for (Bits m = legalMoves(p, colour); m; m &= m - 1) list.push(cellOfBit(std::countr_zero(m)));
   return list;
 }

@@ -23,6 +23,31 @@ PositionKey positionKey(const Block& board, int mover, int root) {
 
 SearchMemory::SearchMemory(std::size_t cap) : cap_(cap) {}
 
+SearchMemory::SearchMemory(const SearchMemory& other)
+    : peak_(other.peak_), cap_(other.cap_), enabled_(other.enabled_) {
+  if (other.count_ == 0) return;
+  std::size_t n = kInitialSlots;
+  while (other.count_ * 2 > n) n *= 2;
+  slots_.assign(n, Slot{0, 0, 0, 0});
+  mask_ = n - 1;
+  for (const Slot& s : other.slots_) {
+    if ((s.stamp >> 4) != other.generation_) continue;
+    insertFresh(Slot{s.white, s.black, generation_ << 4 | (s.stamp & 15), s.score});
+    ++count_;
+  }
+}
+
+SearchMemory& SearchMemory::operator=(const SearchMemory& other) {
+  if (this != &other) *this = SearchMemory(other);
+  return *this;
+}
+
+void SearchMemory::insertFresh(const Slot& s) {
+  std::size_t i = indexOf(PositionKey{s.white, s.black, std::uint8_t(s.stamp >> 2 & 3), std::uint8_t(s.stamp & 3)});
+  while ((slots_[i].stamp >> 4) == generation_) i = (i + 1) & mask_;
+  slots_[i] = s;
+}
+
 void SearchMemory::setCap(std::size_t cap) { cap_ = cap; }
 
 std::uint32_t SearchMemory::stampOf(const PositionKey& key) const {
@@ -78,12 +103,8 @@ void SearchMemory::grow() {
   old.swap(slots_);
   slots_.assign(old.size() * 2, Slot{0, 0, 0, 0});
   mask_ = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if ((s.stamp >> 4) != generation_) continue;
-    std::size_t i = indexOf(PositionKey{s.white, s.black, std::uint8_t(s.stamp >> 2 & 3), std::uint8_t(s.stamp & 3)});
-    while ((slots_[i].stamp >> 4) == generation_) i = (i + 1) & mask_;
-    slots_[i] = s;
-  }
+  for (const Slot& s : old)
+    if ((s.stamp >> 4) == generation_) insertFresh(s);
 }
 
 void SearchMemory::clear() {

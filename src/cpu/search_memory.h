@@ -40,6 +40,12 @@ class SearchMemory {
   static constexpr std::size_t kDefaultCap = std::size_t{1} << 22;
 
   explicit SearchMemory(std::size_t cap = kDefaultCap);
+  // A copy holds the same entries in a table of its own, sized for them
+  // (a search runs on a copy of the player, memory included).
+  SearchMemory(const SearchMemory& other);
+  SearchMemory& operator=(const SearchMemory& other);
+  SearchMemory(SearchMemory&&) noexcept = default;
+  SearchMemory& operator=(SearchMemory&&) noexcept = default;
 
   // Sets score and returns true when the key is present; otherwise returns
   // false and leaves score untouched. A switched-off memory finds nothing.
@@ -49,6 +55,7 @@ class SearchMemory {
   void clear();
 
   std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
   // Largest size since construction or the last resetPeak().
   std::size_t peak() const { return peak_; }
   void resetPeak() { peak_ = count_; }
@@ -71,6 +78,7 @@ class SearchMemory {
   std::size_t indexOf(const PositionKey& key) const;
   std::uint32_t stampOf(const PositionKey& key) const;
   void grow();
+  void insertFresh(const Slot& s);
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;

@@ -15,7 +15,7 @@ int Searcher::MP_TansakuZenmetu(const Block& board, const List& moves, int colou
                                 bool maximising, int /*parentBound*/, bool root, int rootColour, int& tally,
                                 bool& win) {
   if (root && moves.empty()) return 0;
-  const MoveList list = toMoveList(moves);
+  const CellList list = toMoveList(moves);
   return wlNode<true>(fromBlock(board), list, &list, colour, depth, mode, maximising, root, rootColour, tally, win);
 }
 
@@ -31,7 +31,7 @@ bool Searcher::MP_TansakuZenmetuCheck(const Block& board, List& moves, int colou
   for (int m : moves) {
     Position child = start;
     if (tryMove(child, m, colour) == 0) {
-      const MoveList replies = moveList(child, opponent);
+      const CellList replies = moveList(child, opponent);
       if (!replies.empty()) {
         wlNode<true>(child, replies, &replies, opponent, depth, 0, true, true, opponent, tally, found);
         if (found) dropped = true;
@@ -77,8 +77,8 @@ int Searcher::MP_TansakuZenmetuOkerubasyo(const Block& board, const List& moves,
       if (memory_->lookup(key, stored)) {
         score = stored;
       } else {
-        const MoveList replies = moveList(child, opponent);
-        const MoveList own = replies.empty() ? moveList(child, colour) : MoveList{};
+        const CellList replies = moveList(child, opponent);
+        const CellList own = replies.empty() ? moveList(child, colour) : CellList{};
         if (!replies.empty())
           score = wlNode<true>(child, replies, nullptr, opponent, depth - 1, 0, false, false, rootColour, tally,
                                ownFound);

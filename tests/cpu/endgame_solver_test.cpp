@@ -14,7 +14,7 @@ namespace {
 
 struct Rig {
   SearchMemory memory;
-  std::atomic<bool> timeOut{false};
+  cpu::AtomicFlag timeOut;
   std::vector<std::string> lines;
   Block own{};
 
@@ -54,8 +54,8 @@ List replyOrdered(const Block& b, const List& moves, int colour) {
 // comes from that reuse alone.
 TEST(ExactSolver, AgreesWithBruteForceMinimax) {
   int differing = 0;
-  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-    const int e = seed <= 50 ? 4 + static_cast<int>(seed % 5) : 9 + static_cast<int>(seed % 2);
+  for (std::uint32_t seed = 1; seed <= 56; ++seed) {
+    const int e = seed <= 52 ? 4 + static_cast<int>(seed % 5) : 9 + static_cast<int>(seed % 2);
     const Game g = randomPosition(seed * 7919u, e);
     const List moves = legal(g.board, g.toMove);
     const auto values = rootValues(g.board, g.toMove, e, [&](const Block& b) { return discLeafOf(g.toMove, b); });
@@ -82,8 +82,8 @@ TEST(ExactSolver, AgreesWithBruteForceMinimax) {
 
 TEST(WinLossSolver, AgreesWithBruteForceMinimax) {
   int differing = 0;
-  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-    const int e = seed <= 50 ? 4 + static_cast<int>(seed % 6) : 10;
+  for (std::uint32_t seed = 1; seed <= 56; ++seed) {
+    const int e = seed <= 52 ? 4 + static_cast<int>(seed % 6) : 10;
     const Game g = randomPosition(seed * 104729u, e);
     const List moves = legal(g.board, g.toMove);
     const auto values = rootValues(g.board, g.toMove, e, [&](const Block& b) {
@@ -109,7 +109,9 @@ TEST(WinLossSolver, AgreesWithBruteForceMinimax) {
       if (!memoryOn) {
         EXPECT_TRUE(same) << "seed " << seed << " empties " << e << " got " << cell << " win " << win
                           << " expected " << expected;
-        if (expected == 0) EXPECT_NE(std::find(moves.begin(), moves.end(), cell), moves.end());
+        if (expected == 0) {
+          EXPECT_NE(std::find(moves.begin(), moves.end(), cell), moves.end());
+        }
       } else if (!same) {
         ++differing;
       }

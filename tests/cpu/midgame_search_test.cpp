@@ -216,7 +216,8 @@ TEST(MidgameSearch, TwoPlyRootMatchesMinimax) {
 }
 
 TEST(MidgameSearch, StopFlagAbortsTheSearch) {
-  std::atomic<bool> stop{true};
+  cpu::AtomicFlag stop;
+  stop = true;
   SearchMemory memory;
   DiscEvaluator eval;
   Block own = startBoard();

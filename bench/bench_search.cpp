@@ -1,0 +1,194 @@
+// Search benchmarks on a fixed set of positions (seeded random games, so the
+// set is the same on every run): nodes per second and time per search for
+// the midgame searches the levels run, the exact solver at 10, 12 and 14
+// empties, the win/loss solver at 12 to 17 empties, the guard, the book's
+// load time and the memory's peak entries. Times are per search; the
+// counters report the median and the worst over the set.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "cpu/opening_book.h"
+#include "cpu/reversi_cpu.h"
+#include "cpu/search.h"
+
+namespace {
+
+using namespace cpu::search;
+
+struct Game {
+  Block board;
+  int toMove;
+};
+
+// Random game from the start until `empties` squares are left with the side
+// to move able to move.
+Game randomGame(std::uint32_t seed, int empties) {
+  for (;; ++seed) {
+    std::mt19937 rng(seed);
+    Position p;
+    p.white = Bits{1} << bitOfCell(44) | Bits{1} << bitOfCell(55);
+    p.black = Bits{1} << bitOfCell(45) | Bits{1} << bitOfCell(54);
+    int colour = cpu::kBlack;
+    bool dead = false;
+    while (64 - std::popcount(p.occupied()) > empties) {
+      CellList moves = moveList(p, colour);
+      if (moves.empty()) {
+        colour = cpu::opponentOf(colour);
+        moves = moveList(p, colour);
+        if (moves.empty()) {
+          dead = true;
+          break;
+        }
+      }
+      tryMove(p, moves[static_cast<int>(rng() % static_cast<unsigned>(moves.n))], colour);
+      colour = cpu::opponentOf(colour);
+    }
+    if (dead) continue;
+    if (moveList(p, colour).empty()) colour = cpu::opponentOf(colour);
+    if (!moveList(p, colour).empty()) return Game{toBlock(p), colour};
+  }
+}
+
+std::vector<Game> positionSet(int empties, int n) {
+  std::vector<Game> set;
+  for (int i = 0; i < n; ++i) set.push_back(randomGame(1000u * static_cast<std::uint32_t>(empties) + i, empties));
+  return set;
+}
+
+// A square-weight evaluation standing in for the player's evaluation modes.
+class WeightEvaluator final : public Evaluator {
+ public:
+  WeightEvaluator() {
+    weights_.fill(0);
+    cpu::ReversiCPU::MP_BanPoint(weights_, 3);
+  }
+  int basic(const Block& b, int, int, int, int root) override { return score(b, root); }
+  int extended(const Block& b, int, int, int, int root) override { return score(b, root); }
+
+ private:
+  int score(const Block& b, int root) const {
+    int s = 0;
+    for (int cell = 11; cell <= 88; ++cell) {
+      if (b[cell] == root) s += weights_[cell];
+      else if (b[cell] == cpu::opponentOf(root)) s -= weights_[cell];
+    }
+    return s;
+  }
+  cpu::CellTable weights_{};
+};
+
+List legalList(const Game& g) { return toList(moveList(fromBlock(g.board), g.toMove)); }
+
+template <class Solve>
+void runSet(benchmark::State& state, const std::vector<Game>& set, Solve solve) {
+  std::vector<double> seconds;
+  std::uint64_t nodes = 0;
+  std::size_t peak = 0;
+  // One memory for the whole set, emptied between searches, as a player
+  // keeps its own.
+  SearchMemory memory;
+  WeightEvaluator eval;
+  for (auto _ : state) {
+    seconds.clear();
+    nodes = 0;
+    peak = 0;
+    for (const Game& g : set) {
+      memory.clear();
+      memory.resetPeak();
+      Block own = g.board;
+      SearchContext ctx;
+      ctx.ownBoard = &own;
+      ctx.memory = &memory;
+      ctx.evaluator = &eval;
+      ctx.randomInt = [](int lo, int) { return lo; };
+      Searcher s(ctx);
+      const List moves = legalList(g);
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(solve(s, g, moves));
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      nodes += s.nodes();
+      peak = std::max(peak, memory.peak());
+    }
+  }
+  std::vector<double> sorted = seconds;
+  std::sort(sorted.begin(), sorted.end());
+  double total = 0;
+  for (double s : seconds) total += s;
+  state.counters["median_ms"] = sorted[sorted.size() / 2] * 1e3;
+  state.counters["max_ms"] = sorted.back() * 1e3;
+  state.counters["nodes_per_s"] = total > 0 ? static_cast<double>(nodes) / total : 0;
+  state.counters["peak_entries"] = static_cast<double>(peak);
+}
+
+void BM_ExactSolver(benchmark::State& state) {
+  const int e = static_cast<int>(state.range(0));
+  runSet(state, positionSet(e, 15), [e](Searcher& s, const Game& g, const List& moves) {
+    return s.MP_TansakuKanzen(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove);
+  });
+}
+BENCHMARK(BM_ExactSolver)->Arg(10)->Arg(12)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WinLossSolver(benchmark::State& state) {
+  const int e = static_cast<int>(state.range(0));
+  runSet(state, positionSet(e, 15), [e](Searcher& s, const Game& g, const List& moves) {
+    int tally = 0;
+    bool win = false;
+    return s.MP_TansakuHissyo(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove, tally, win);
+  });
+}
+BENCHMARK(BM_WinLossSolver)->Arg(12)->Arg(14)->Arg(16)->Arg(17)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The midgame searches as the levels run them: ordering (depth 1), then the
+// root search of the given depth, at 20 to 40 discs placed.
+void BM_MidgameSearch(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  std::vector<Game> set;
+  for (int placed : {20, 30, 36, 42})
+    for (const Game& g : positionSet(60 - placed, 3)) set.push_back(g);
+  runSet(state, set, [depth](Searcher& s, const Game& g, const List& moves) {
+    List ordered;
+    s.MP_AsaiTansaku(moves, ordered, g.toMove, true, 1);
+    return s.MP_Tansaku(g.board, ordered, g.toMove, depth, 5, true, 0, true, g.toMove);
+  });
+}
+BENCHMARK(BM_MidgameSearch)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RandomTieSearch(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  std::vector<Game> set;
+  for (int placed : {20, 30, 40})
+    for (const Game& g : positionSet(60 - placed, 3)) set.push_back(g);
+  runSet(state, set, [depth](Searcher& s, const Game& g, const List& moves) {
+    std::int64_t sum = 0;
+    return s.MP_TansakuSTD(g.board, moves, g.toMove, depth, 1, true, 0, true, g.toMove, sum, 1);
+  });
+}
+BENCHMARK(BM_RandomTieSearch)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WipeOutGuard(benchmark::State& state) {
+  std::vector<Game> set;
+  for (int placed : {10, 20, 30, 40})
+    for (const Game& g : positionSet(60 - placed, 3)) set.push_back(g);
+  runSet(state, set, [](Searcher& s, const Game& g, const List& moves) {
+    List list = moves;
+    return s.MP_TansakuZenmetuCheck(g.board, list, g.toMove, 6, 0, true, 0, true, g.toMove);
+  });
+}
+BENCHMARK(BM_WipeOutGuard)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BookLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto book = cpu::book::OpeningBook::fromText(cpu::book::builtInText());
+    benchmark::DoNotOptimize(book.keyCount());
+  }
+}
+BENCHMARK(BM_BookLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
