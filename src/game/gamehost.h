@@ -1,0 +1,126 @@
+#pragma once
+// What the board cells and the game model need from the window that holds
+// them: the cells and display controls, the session fields, the timers, the
+// sound, the lounge send call and the record keepers. The main window
+// implements it; tests use a small host of their own.
+//
+// The handlers of cell events and of the turn-cycle and queue timers are
+// the board's own logic, so they live here as ready-made members that the
+// window connects to its timers (connectGameTimers) and that the cells call.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QTimer;
+class Preference;
+class reversi;
+class reversiCanvas;
+class myTimeLimitTimer;
+class TaskCashTimer;
+class ReplayTimer;
+class BackgroundCanvas;
+class MassageCanvas;
+class InfoCanvas;
+class RStartButtonCanvas;
+
+class GameHost {
+public:
+    virtual ~GameHost() = default;
+
+    // --- cells, model and display controls ---------------------------------
+    // Cell i of the grid, or null for an index outside 0..99.
+    virtual reversiCanvas *reversiCanvas1(int index) = 0;
+    // The game model; null before the window has made it.
+    virtual reversi *p_Reversi() = 0;
+    virtual BackgroundCanvas *backgroundCanvas() = 0;
+    virtual MassageCanvas *massageCanvas1() = 0;
+    virtual InfoCanvas *infoCanvas1() = 0;
+    virtual RStartButtonCanvas *rStartButtonCanvas1() = 0;
+
+    // --- the settings record and resources --------------------------------
+    virtual Preference &pref() = 0;
+    // A resource picture by its accessor name ("reversi11", "GameButton" …);
+    // a null image when the picture cannot be had.
+    virtual QImage resourcePicture(const QString &name) = 0;
+
+    // --- session fields ------------------------------------------------------
+    virtual int playState() const = 0; // p_GamePlayCheck
+    virtual QString handleName() const = 0;
+    virtual QString aiteName() const = 0;
+    virtual QString aiteAppID() const = 0;
+    virtual int selectGame() const = 0;
+    virtual int timeLimit() const = 0;
+    virtual int timeLimitMode() const = 0;
+    virtual bool aitenoban() const = 0;
+    virtual void setAitenoban(bool v) = 0;
+    virtual int waitClick() const = 0;
+    virtual void setWaitClick(int cell) = 0;
+    virtual int lastIndex() const = 0;
+    virtual void setLastIndex(int cell) = 0;
+    virtual void setGameEndCheck(bool v) = 0;
+
+    // --- timers (owned by the window, all created switched off) -------------
+    virtual QTimer &nextTurnTimer() = 0;     // 50 ms
+    virtual QTimer &turnSkipTimer() = 0;     // 50 ms
+    virtual QTimer &cpuTimer() = 0;          // 1000 ms
+    virtual QTimer &gameEndCheckTimer() = 0; // 8000 ms
+    virtual myTimeLimitTimer &timeLimitTimer() = 0;
+    virtual TaskCashTimer &taskCashTimer1() = 0;
+    virtual ReplayTimer &replayTimer1() = 0;
+
+    // --- the game page's remaining-time label and bar ------------------------
+    virtual void setTimeLabelText(const QString &text) = 0;
+    virtual void setTimeLabelVisible(bool visible) = 0;
+    virtual void setTimeBarValue(int value) = 0; // maximum 100
+    virtual void setTimeBarVisible(bool visible) = 0;
+
+    // --- the outside world ---------------------------------------------------
+    // Plays a sound number when sound is on (MP_Sound).
+    virtual void playSound(int number) = 0;
+    // Hands a data message to the lounge connection (MP_MCDD).
+    virtual void sendData(const QString &message) = 0;
+    // The deferred message box (MG_MsgPrint).
+    virtual void messagePrint(const QString &message, const QString &explanation) = 0;
+    // Replaces the rows of the lounge's board choice and selects the first.
+    virtual void setBoardChoice(const QStringList &rows) = 0;
+
+    // --- record keepers (the game-record and results subsystem) --------------
+    // The game-record string of the current move record (MP_GetKifu).
+    virtual QString gameRecordString() = 0;
+    // Appends a finished game to the game-record files (App.MP_KifuWrite).
+    virtual void kifuWrite(const QString &record, const QString &players) = 0;
+    // Records a finished match against the opponent (MP_SeisekiWrite).
+    virtual void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) = 0;
+
+    // --- handlers of cell events ---------------------------------------------
+    // Action: the board's part clears every last-move mark and notes that a
+    // move was made in this turn. The match layer overrides it to report and
+    // send the move, calling this first.
+    virtual void reversiCanvas1_Action(reversiCanvas &cell);
+    // TurnEnd: appends the move to the record and ends the turn.
+    void reversiCanvas1_TurnEnd(reversiCanvas &cell);
+    // ReverseSound: the flip sound.
+    void reversiCanvas1_ReverseSound(reversiCanvas &cell);
+
+    // --- timer actions -------------------------------------------------------
+    void NextTurnTimer_Action();
+    void TurnSkipTimer_Action();
+    void TaskCashTimer1_Action();
+    void ReplayTimer1_Action();
+    // Paint of the board canvas: compose the board picture afresh.
+    void BackgroundCanvas_Paint();
+    // Pointer entering or leaving the window sets the clock's period.
+    void clockPointerEntered();
+    void clockPointerLeft();
+
+    // Connects the timers above to their actions (each wrapped so no error
+    // unwinds through Qt). `context` owns the connections.
+    void connectGameTimers(QObject *context);
+
+    // The game model, or a NilObjectException when there is none yet.
+    reversi &model();
+    // Cell i, or a NilObjectException for an index outside 0..99.
+    reversiCanvas &cell(int index);
+};

@@ -1,0 +1,118 @@
+#include "game/gametimers.h"
+
+#include "game/gamehost.h"
+#include "settings/preference.h"
+
+myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : QTimer(parent)
+{
+    setInterval(100);
+    setSingleShot(false);
+}
+
+void myTimeLimitTimer::Event_Action()
+{
+    // A running sum of 0.1, not ticks x 0.1: the time-out falls on the tick
+    // at which the sum first reaches the limit (1801 ticks for 180 s).
+    p_Count += 0.1;
+    const int left = static_cast<int>(TimeOutSeconds - p_Count);
+    if (p_Count < TimeOutSeconds) {
+        Q_EMIT Action(false, left);
+    } else {
+        Q_EMIT Action(true, left);
+        MP_Initialize();
+    }
+}
+
+void myTimeLimitTimer::MP_Initialize()
+{
+    p_Count = 0;
+    TimeOutSeconds = 180.0;
+    LimitCheck = false;
+    stop();
+}
+
+TaskCashTimer::TaskCashTimer(QObject *parent) : QTimer(parent)
+{
+    setInterval(1000);
+    setSingleShot(false);
+}
+
+ReplayTimer::ReplayTimer(QObject *parent) : QTimer(parent)
+{
+    setInterval(500);
+    setSingleShot(false);
+}
+
+void ReplayTimer::MP_Initialize()
+{
+    p_ReplayData.clear();
+    Count = -1;
+}
+
+int ReplayTimer::appendMoveList(const QString &moves)
+{
+    int added = 0;
+    const QStringList entries = moves.split(QLatin1Char(','));
+    // Only comma-terminated entries count: the text after the last comma is
+    // not a whole entry.
+    for (int i = 0; i + 1 < entries.size(); ++i) {
+        bool ok = false;
+        const int cell = entries[i].toInt(&ok);
+        if (!ok || cell < 0 || cell > 99)
+            continue;
+        p_ReplayData.append(cell);
+        ++added;
+    }
+    return added;
+}
+
+namespace gameClock {
+
+void ownClockStart(GameHost &host)
+{
+    myTimeLimitTimer &clock = host.timeLimitTimer();
+    if (host.timeLimitMode() == 1) {
+        clock.MP_Initialize();
+        host.setTimeBarValue(100);
+    }
+    host.setTimeLabelText(QString());
+    host.setTimeLabelVisible(true);
+    clock.TimeOutSeconds = host.timeLimit();
+    clock.LimitCheck = true;
+    clock.setSingleShot(false);
+    clock.start();
+    if (host.playState() == 3)
+        host.setTimeLabelVisible(false);
+    else if (host.pref().NokorijikanBar == 1)
+        host.setTimeBarVisible(true);
+    host.setAitenoban(false);
+}
+
+void ownClockStop(GameHost &host)
+{
+    myTimeLimitTimer &clock = host.timeLimitTimer();
+    if (host.timeLimitMode() == 1) {
+        // Time per move: the count goes on hidden; only a time-out during it
+        // still matters to the match layer.
+        host.setTimeLabelText(QString());
+        host.setTimeLabelVisible(false);
+        host.setTimeBarVisible(false);
+    } else {
+        clock.stop();
+    }
+    clock.LimitCheck = false;
+    if (host.playState() == 3)
+        host.setTimeLabelVisible(false);
+    host.setAitenoban(true);
+}
+
+void showRemaining(GameHost &host, int secondsLeft)
+{
+    const int limit = host.timeLimit();
+    // A limit of 0 never divides.
+    const int value = limit > 0 ? static_cast<int>(double(secondsLeft) / limit * 100) : 0;
+    host.setTimeBarValue(value);
+    host.setTimeLabelText(QStringLiteral("残り") + QString::number(secondsLeft) + QStringLiteral("秒"));
+}
+
+} // namespace gameClock

@@ -1,0 +1,62 @@
+#pragma once
+// The timers of the game: the turn clock and the two move queues.
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+class GameHost;
+
+// The turn clock: counts the own side's thinking time in steps of 0.1 s per
+// tick, whatever the period, and reports the seconds left at every tick.
+class myTimeLimitTimer : public QTimer {
+    Q_OBJECT
+public:
+    explicit myTimeLimitTimer(QObject *parent = nullptr);
+
+    double TimeOutSeconds = 0;
+    bool LimitCheck = false;
+    double count() const { return p_Count; }
+
+    // One tick (connected to the timer's timeout; tests call it directly).
+    void Event_Action();
+    // Back to the reset state: count 0, limit 180, LimitCheck off, timer off.
+    void MP_Initialize();
+
+Q_SIGNALS:
+    void Action(bool timedOut, int secondsLeft);
+
+private:
+    double p_Count = 0;
+};
+
+// Pending-move queue: entries "turn,cell" exactly as the move message carried them.
+class TaskCashTimer : public QTimer {
+    Q_OBJECT
+public:
+    explicit TaskCashTimer(QObject *parent = nullptr);
+    QStringList myTrun;
+};
+
+// Replay queue of a watched game.
+class ReplayTimer : public QTimer {
+    Q_OBJECT
+public:
+    explicit ReplayTimer(QObject *parent = nullptr);
+    QVector<int> p_ReplayData;
+    int Count = 0; // cell of the last move replayed; -1 after MP_Initialize
+    void MP_Initialize();
+    // Appends every comma-terminated cell index of a move list; entries that
+    // are not a cell index 0..99 are left out. Returns how many were added.
+    int appendMoveList(const QString &moves);
+};
+
+namespace gameClock {
+// The move passed to this client (after the opponent's move or pass).
+void ownClockStart(GameHost &host);
+// This client has moved or passed.
+void ownClockStop(GameHost &host);
+// The display part of the clock's tick: bar and "残り…秒" label.
+void showRemaining(GameHost &host, int secondsLeft);
+} // namespace gameClock

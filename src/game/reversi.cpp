@@ -1,0 +1,516 @@
+#include "game/reversi.h"
+
+#include "app/errors.h"
+#include "app/seams.h"
+#include "game/boardshape.h"
+#include "game/gamehost.h"
+#include "game/gametimers.h"
+#include "game/reversicanvas.h"
+#include "settings/preference.h"
+#include "view/boardpicture.h"
+#include "view/displaycontrols.h"
+
+#include <QTimer>
+
+namespace {
+const QChar kSep2(2); // between the fields of a data message
+const QChar kTab(9);
+const QChar kCR(13);
+} // namespace
+
+reversi::reversi(GameHost &host) : host_(host), random_(seams::makeRandom()) {}
+
+reversi::~reversi() = default;
+
+// --- board loading -------------------------------------------------------------
+
+QString reversi::boardString(int boardNo) const
+{
+    if (boardNo >= 1 && boardNo <= boardShape::kBuiltInCount)
+        return boardShape::builtInString(boardNo);
+    if (boardNo == 51 || boardNo == 52)
+        return p_BattleBoard;
+    return QString();
+}
+
+bool reversi::MP_BoardSet()
+{
+    for (QImage &pic : p_PiecePic)
+        pic = QImage();
+    if (p_BoardNo < 1 || p_BoardNo > 52)
+        return false;
+    const QString shape = boardString(p_BoardNo);
+    if (!boardShape::parse(shape))
+        return false;
+    if (p_BoardNo == 1)
+        p_8x8Check = true;
+    return MP_BoardRead(shape);
+}
+
+bool reversi::MP_BoardRead(const QString &text)
+{
+    const std::optional<boardShape::Shape> shape = boardShape::parse(text);
+    if (!shape)
+        return false;
+    for (int i = 0; i < 100; ++i)
+        if (shape->used[i])
+            host_.cell(i).UseCheck = true;
+    for (const boardShape::Piece &p : shape->pieces) {
+        reversiCanvas &c = host_.cell(p.cell);
+        c.startPieceCheck = p.code;
+        c.MP_PieceReverse(p.code);
+    }
+    MP_PositionSet();
+    return true;
+}
+
+bool reversi::MP_AiteSet(int index, int direction)
+{
+    bool linked = false;
+    errors::catchAll(QStringLiteral("Reversi MP_AiSet error"), [&] {
+        if (direction < 0 || direction > 7)
+            return;
+        const int n = index + reversiCanvas::kStep[direction];
+        if (n < 0 || n > 99)
+            return;
+        const int column = index % 10;
+        // No link wraps from one row's end to the next row's start.
+        if (column == 9 && (direction == 1 || direction == 2 || direction == 3))
+            return;
+        if (column == 0 && (direction == 5 || direction == 6 || direction == 7))
+            return;
+        reversiCanvas &neighbour = host_.cell(n);
+        if (!neighbour.UseCheck)
+            return;
+        host_.cell(index).CheckReversiCanvas[direction] = &neighbour;
+        linked = true;
+    });
+    return linked;
+}
+
+void reversi::MP_PositionSet()
+{
+    errors::catchAll(QStringLiteral("Reversi MP_PositionSet error"), [&] {
+        for (int i = 0; i < 100; ++i)
+            if (host_.cell(i).UseCheck)
+                for (int d = 0; d < 8; ++d)
+                    MP_AiteSet(i, d);
+    });
+}
+
+// --- picture and texts ------------------------------------------------------------
+
+void reversi::MP_BackSet()
+{
+    BackgroundCanvas *canvas = host_.backgroundCanvas();
+    if (!canvas)
+        return;
+    const QImage picture = boardPicture::compose(host_);
+    if (!picture.isNull())
+        canvas->setPicture(picture);
+}
+
+void reversi::MP_Print(const QString &text)
+{
+    errors::checkedPtr(host_.massageCanvas1(), "MassageCanvas1")->setText(text);
+    MP_BackSet();
+}
+
+void reversi::MP_GameInfo(int role)
+{
+    if (role > 3)
+        return;
+    const int black = MP_ColorCount(2);
+    const int white = MP_ColorCount(1);
+    QString blackName, whiteName;
+    if (role == 3) {
+        blackName = p_WatchSenkouName;
+        whiteName = p_WatchKoukouName;
+    } else if (p_JibunPiece == 2) {
+        blackName = QStringLiteral("あなた");
+        whiteName = host_.aiteName();
+    } else {
+        blackName = host_.aiteName();
+        whiteName = QStringLiteral("あなた");
+    }
+    QString text;
+    text += QStringLiteral("［") + p_BattleBoardName + QStringLiteral("］") + kCR;
+    text += kCR;
+    text += QStringLiteral("黒 = ") + QString::number(black) + kCR;
+    text += blackName + kCR;
+    text += kCR;
+    text += QStringLiteral("白 = ") + QString::number(white) + kCR;
+    text += whiteName + kCR;
+    text += kCR;
+    errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->p_Text = text;
+}
+
+// --- game start and reset ----------------------------------------------------------
+
+void reversi::MP_AllInitialize()
+{
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).MP_AllInitialize();
+    p_JibunPiece = p_TurnCount = p_BoardNo = p_SessionNo = p_TurnSkip = 0;
+    p_SenkouCheck = p_ActionCheck = p_StartCheck = p_8x8Check = false;
+    p_WatchSenkouName.clear();
+    p_WatchKoukouName.clear();
+    p_BattleBoard.clear();
+    p_BattleBoardName.clear();
+    errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->MP_WinInfo(0);
+    host_.setGameEndCheck(false);
+    host_.setLastIndex(-1);
+    MP_Print(QString());
+    p_Record.clear();
+}
+
+bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
+{
+    if (host_.playState() > 3 || p_StartCheck)
+        return false;
+    // A board that cannot be laid is refused before anything changes, so a
+    // broken board-shape string never starts half a game.
+    if (!boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
+        host_.messagePrint(QStringLiteral("盤面データが正しくありません"),
+                           QStringLiteral("この盤面では対局を開始できません"));
+        return false;
+    }
+    bool started = false;
+    try {
+        host_.playSound(2);
+        const QString senkou = p_WatchSenkouName, koukou = p_WatchKoukouName;
+        const QString board = p_BattleBoard, boardName = p_BattleBoardName;
+        MP_AllInitialize();
+        p_WatchSenkouName = senkou;
+        p_WatchKoukouName = koukou;
+        p_BattleBoard = board;
+        p_BattleBoardName = boardName;
+        if (role <= 1)
+            p_JibunPiece = random_->inRange(1, 2);
+        else
+            p_JibunPiece = piece;
+        MP_GameInfo(role);
+        started = MP_GameStart(boardNo);
+    } catch (const std::exception &) {
+        // The start is dropped; what was done stays done.
+    }
+    return started;
+}
+
+bool reversi::MP_GameStart(int boardNo)
+{
+    if (!boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
+        host_.messagePrint(QStringLiteral("盤面データが正しくありません"),
+                           QStringLiteral("この盤面では対局を開始できません"));
+        return false;
+    }
+    p_StartCheck = true;
+    p_BoardNo = boardNo;
+    MP_BoardSet();
+    MP_Print(QStringLiteral("ゲーム開始"));
+    p_SenkouCheck = true;
+    const bool watching = host_.playState() == 3;
+    for (int i = 0; i < 100; ++i) {
+        reversiCanvas &c = host_.cell(i);
+        if (watching)
+            c.WatchMode = true;
+        c.SenkouCheck = true;
+        c.PlayPieceColor = 2;
+    }
+    if (watching) {
+        MP_Print(p_WatchSenkouName + QStringLiteral("の先手です"));
+    } else if (p_JibunPiece == 2) {
+        MP_Print(QStringLiteral("あなたは先手です"));
+    } else {
+        MP_Print(QStringLiteral("あなたは後手です"));
+        MP_Aitenoban(true);
+    }
+    if (!MP_ReverseCheck(false)) {
+        // Black cannot move at the start: it passes like at any other turn.
+        host_.setAitenoban(!watching && p_JibunPiece != 2);
+        passTurn();
+    }
+    return true;
+}
+
+// --- turn cycle ------------------------------------------------------------------
+
+void reversi::MP_TurnEnd()
+{
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).MP_TurnInitialize();
+    p_ActionCheck = false;
+    ++p_TurnCount;
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).WaitCheck = true;
+    MP_GameInfo(host_.playState());
+    QTimer &t = host_.nextTurnTimer();
+    t.setSingleShot(true);
+    t.start();
+}
+
+void reversi::endGameNow()
+{
+    host_.timeLimitTimer().MP_Initialize();
+    host_.setTimeLabelText(QString());
+    MP_GameEndMassage();
+}
+
+void reversi::MP_NextTurn()
+{
+    if (MP_GameEndCheck()) {
+        endGameNow();
+        return;
+    }
+    const int colour = (p_TurnCount % 2 > 0) ? 1 : 2;
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).PlayPieceColor = colour;
+    MP_TurnMassage();
+    if (MP_ReverseCheck(false)) {
+        p_TurnSkip = 0;
+        MP_BackSet();
+        return;
+    }
+    passTurn();
+}
+
+void reversi::passTurn()
+{
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).WaitCheck = true;
+    ++p_TurnSkip;
+    if (host_.aitenoban()) {
+        gameClock::ownClockStart(host_);
+        QTimer &cpu = host_.cpuTimer();
+        cpu.setSingleShot(true);
+        cpu.start();
+    } else {
+        gameClock::ownClockStop(host_);
+    }
+    MP_Print(passText());
+    host_.playSound(4);
+    if (p_TurnSkip >= 2) {
+        endGameNow();
+        return;
+    }
+    host_.setWaitClick(-1);
+    QTimer &skip = host_.turnSkipTimer();
+    skip.setSingleShot(true);
+    skip.start();
+    MP_BackSet();
+}
+
+void reversi::MP_TurnMassage()
+{
+    const bool odd = p_TurnCount % 2 > 0;
+    const bool watching = host_.playState() == 3;
+    bool opponent;
+    QString text;
+    if (p_JibunPiece == 2)
+        opponent = odd;
+    else
+        opponent = !odd;
+    if (watching)
+        text = (odd ? p_WatchKoukouName : p_WatchSenkouName) + QStringLiteral("の番です");
+    else
+        text = opponent ? QStringLiteral("相手の番です") : QStringLiteral("あなたの番です");
+    MP_Print(text);
+    MP_Aitenoban(opponent);
+}
+
+bool reversi::MP_ReverseCheck(bool)
+{
+    bool any = false;
+    for (int i = 0; i < 100; ++i) {
+        reversiCanvas &c = host_.cell(i);
+        if (c.UseCheck && c.PieceCheck == 0 && c.MP_DirectionCheck())
+            any = true;
+    }
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).DirectionCheck.fill(0);
+    return any;
+}
+
+void reversi::MP_Aitenoban(bool flag)
+{
+    for (int i = 0; i < 100; ++i)
+        host_.cell(i).AitenobanCheck = flag;
+}
+
+bool reversi::MP_GameEndCheck()
+{
+    for (int i = 0; i < 100; ++i) {
+        const reversiCanvas &c = host_.cell(i);
+        if (c.UseCheck && c.PieceCheck == 0)
+            return false;
+    }
+    return true;
+}
+
+int reversi::MP_ColorCount(int code)
+{
+    if (code != 1 && code != 2)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < 100; ++i) {
+        const reversiCanvas &c = host_.cell(i);
+        if (c.UseCheck && c.PieceCheck == code)
+            ++n;
+    }
+    return n;
+}
+
+// --- game end ---------------------------------------------------------------------
+
+void reversi::MP_GameEndMassage()
+{
+    const int white = MP_ColorCount(1);
+    const int black = MP_ColorCount(2);
+    const bool watching = host_.playState() == 3;
+    const QString own = host_.handleName();
+    const QString aite = host_.aiteName();
+    QString whiteName, blackName;
+    bool won = false, drawn = false;
+
+    const QString head = QStringLiteral("白=") + QString::number(white) + QStringLiteral("  黒=") +
+                         QString::number(black) + QStringLiteral("  ");
+    auto show = [&](const QString &suffix, int banner, int sound) {
+        MP_Print(head + suffix);
+        errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->MP_WinInfo(banner);
+        host_.playSound(sound);
+    };
+
+    if (white > black) {
+        if (watching) {
+            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, 9);
+        } else if (p_JibunPiece == 1) {
+            whiteName = own;
+            blackName = aite;
+            show(QStringLiteral("あなたの勝ちです"), 1, 7);
+            won = true;
+        } else {
+            whiteName = aite;
+            blackName = own;
+            show(QStringLiteral("あなたの負けです"), 2, 8);
+        }
+    } else if (black > white) {
+        if (watching) {
+            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, 9);
+        } else if (p_JibunPiece == 2) {
+            whiteName = aite;
+            blackName = own;
+            show(QStringLiteral("あなたの勝ちです"), 1, 7);
+            won = true;
+        } else {
+            whiteName = own;
+            blackName = aite;
+            show(QStringLiteral("あなたの負けです"), 2, 8);
+        }
+    } else {
+        if (!watching) {
+            if (p_JibunPiece == 1) {
+                whiteName = own;
+                blackName = aite;
+            } else {
+                whiteName = aite;
+                blackName = own;
+            }
+        }
+        show(QStringLiteral("引き分けです"), 3, 9);
+        drawn = true;
+    }
+
+    QString kifuPart;
+    if (p_8x8Check) {
+        if (watching) {
+            blackName = p_WatchSenkouName;
+            whiteName = p_WatchKoukouName;
+        }
+        const QString record = host_.gameRecordString();
+        if (host_.pref().KifuKiroku >= 1)
+            host_.kifuWrite(record, blackName + kTab + whiteName);
+        if (!record.isEmpty())
+            kifuPart = blackName + kTab + whiteName + kTab + record + kTab;
+    }
+
+    if (host_.playState() == 2) {
+        auto report = [&](const QString &code) {
+            const QStringList fields = {QStringLiteral("LKS"), QString::number(host_.selectGame()), code,
+                                        own, host_.pref().AppID, aite, host_.aiteAppID(), kifuPart};
+            host_.sendData(fields.join(kSep2));
+        };
+        if (drawn) {
+            if (p_Machiuke)
+                report(QStringLiteral("1"));
+            host_.seisekiWrite(host_.aiteAppID(), aite, 2);
+        } else if (won) {
+            report(QStringLiteral("0"));
+            host_.seisekiWrite(host_.aiteAppID(), aite, 0);
+        } else {
+            host_.seisekiWrite(host_.aiteAppID(), aite, 1);
+        }
+        QTimer &t = host_.gameEndCheckTimer();
+        t.setSingleShot(true);
+        t.start();
+    }
+    p_StartCheck = false;
+}
+
+// --- board lists ------------------------------------------------------------------
+
+void reversi::MP_CreateReversiGameListMenu()
+{
+    p_ReversiGameID.clear();
+    p_ReversiGameIDList.clear();
+    for (int no = 1; no <= boardShape::kBuiltInCount; ++no) {
+        const QString name = boardShape::builtInName(no);
+        p_ReversiGameIDList.append(name);
+        p_ReversiGameID.insert(name, no);
+    }
+    auto addGroup = [this](const std::optional<BoardDictionary> &dict, int number, bool keepBuiltIn) {
+        if (!dict || dict->isEmpty())
+            return;
+        QStringList names;
+        for (auto it = dict->cbegin(); it != dict->cend(); ++it) {
+            // A special board may not take over the name of a built-in board.
+            if (keepBuiltIn && p_ReversiGameID.value(it.key()) >= 1 &&
+                p_ReversiGameID.value(it.key()) <= boardShape::kBuiltInCount)
+                continue;
+            names.append(it.key());
+        }
+        if (names.isEmpty())
+            return;
+        p_ReversiGameIDList.append(QStringLiteral("-"));
+        for (const QString &name : names) {
+            p_ReversiGameIDList.append(name);
+            p_ReversiGameID.insert(name, number);
+        }
+    };
+    addGroup(p_OriginalBoard, 51, false);
+    addGroup(p_SpecialBoard, 52, true);
+    host_.setBoardChoice(p_ReversiGameIDList);
+}
+
+void reversi::MP_SpecialBoardAdd(const QString &list)
+{
+    if (!p_SpecialBoard)
+        p_SpecialBoard.emplace();
+    const QStringList records = list.split(QChar(5));
+    for (const QString &record : records) {
+        if (record.isEmpty())
+            continue;
+        const qsizetype sep = record.indexOf(QChar(4));
+        const QString name = sep < 0 ? record : record.left(sep);
+        QString shape;
+        if (sep >= 0) {
+            shape = record.mid(sep + 1);
+            const qsizetype next = shape.indexOf(QChar(4));
+            if (next >= 0)
+                shape = shape.left(next);
+        }
+        p_SpecialBoard->insert(name, shape);
+    }
+    MP_CreateReversiGameListMenu();
+}
+
+int reversi::boardNumber(const QString &name) const { return p_ReversiGameID.value(name, 0); }

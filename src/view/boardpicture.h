@@ -1,0 +1,24 @@
+#pragma once
+// The board picture: the whole board area of the game page, 500x400,
+// composed afresh from the game model, the cells and the display controls at
+// every occasion that changes what it shows.
+
+#include <QImage>
+
+class GameHost;
+
+namespace boardPicture {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 400;
+
+// Composes the picture from the current state. Changes nothing.
+QImage compose(GameHost &host);
+
+// Colours of the layers.
+inline constexpr QRgb kLastMove = 0xffff0000;  // (255, 0, 0)
+inline constexpr QRgb kHint = 0xff00dc00;      // (0, 220, 0)
+inline constexpr QRgb kLabel = 0xff9696ff;     // (150, 150, 255)
+inline constexpr QRgb kMessage = 0xff0000ff;   // (0, 0, 255)
+
+} // namespace boardPicture

@@ -1,0 +1,43 @@
+#include "view/pieceanimetiontimer.h"
+
+#include "app/errors.h"
+#include "game/gamehost.h"
+#include "game/reversi.h"
+#include "game/reversicanvas.h"
+#include "view/piecepictures.h"
+
+PieceAnimetionTimer::PieceAnimetionTimer(GameHost *host, QObject *parent) : QTimer(parent), host_(host)
+{
+    setInterval(30);
+    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
+}
+
+void PieceAnimetionTimer::start(reversiCanvas *cell, int target)
+{
+    PieceCanvas = cell;
+    PieceCheck = target;
+    TimerStart = true;
+    AnimationCount = 0;
+    setSingleShot(false);
+    QTimer::start();
+}
+
+void PieceAnimetionTimer::Event_Action()
+{
+    reversi &model = host_->model();
+    if (PieceCanvas) {
+        // Every frame is a fresh picture; an entry is never drawn over.
+        const int n = qBound(0, AnimationCount, 5) + 1;
+        model.p_PiecePic[errors::checkedCell(PieceCanvas->index())] =
+            piecePictures::frame(*host_, PieceCheck, n, PieceCanvas->width(), PieceCanvas->height());
+    }
+    ++AnimationCount;
+    model.MP_BackSet();
+    if (AnimationCount >= 6) {
+        stop();
+        AnimationCount = 0;
+        PieceCanvas = nullptr;
+        PieceCheck = 0;
+        TimerStart = false;
+    }
+}

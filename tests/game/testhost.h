@@ -1,0 +1,190 @@
+#pragma once
+// A small window stand-in for the board: it owns the board area, the game
+// model and the timers, records what the board asks of the outside world,
+// and lets a test drive the 50 ms turn timers by calling their actions.
+
+#include "game/gamehost.h"
+#include "game/gametimers.h"
+#include "game/reversi.h"
+#include "game/reversicanvas.h"
+#include "settings/preference.h"
+#include "support/fakes.h"
+#include "view/boardarea.h"
+#include "view/displaycontrols.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <ostream>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+// Readable QString output in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace gametest {
+
+class TestHost : public GameHost {
+public:
+    TestHost()
+    {
+        page.resize(500, 530);
+        area = boardArea::build(this, &page);
+        for (QTimer *t : {&next, &skip, &cpu, &gameEnd}) {
+            t->setSingleShot(true);
+            t->stop();
+        }
+        next.setInterval(50);
+        skip.setInterval(50);
+        cpu.setInterval(1000);
+        gameEnd.setInterval(8000);
+        model = std::make_unique<reversi>(*this);
+        model->p_OriginalBoard.emplace();
+        model->p_SpecialBoard.emplace();
+        prefs.BoardColorR = 0;
+        prefs.BoardColorG = 124;
+        prefs.BoardColorB = 175;
+        prefs.Anime = 1; // final faces at once unless a test asks otherwise
+        QObject::connect(area.message, &MassageCanvas::TextSet, &page,
+                         [this](const QString &t) { printed.append(t); });
+    }
+
+    // --- GameHost -----------------------------------------------------------------
+    reversiCanvas *reversiCanvas1(int i) override { return area.cell(i); }
+    reversi *p_Reversi() override { return model.get(); }
+    BackgroundCanvas *backgroundCanvas() override { return area.background; }
+    MassageCanvas *massageCanvas1() override { return area.message; }
+    InfoCanvas *infoCanvas1() override { return area.info; }
+    RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
+    Preference &pref() override { return prefs; }
+    QImage resourcePicture(const QString &name) override
+    {
+        auto it = pictures.find(name);
+        return it == pictures.end() ? QImage() : it->second;
+    }
+    int playState() const override { return state; }
+    QString handleName() const override { return handle; }
+    QString aiteName() const override { return aite; }
+    QString aiteAppID() const override { return aiteId; }
+    int selectGame() const override { return select; }
+    int timeLimit() const override { return limit; }
+    int timeLimitMode() const override { return limitMode; }
+    bool aitenoban() const override { return aiteNoBan; }
+    void setAitenoban(bool v) override { aiteNoBan = v; }
+    int waitClick() const override { return wait; }
+    void setWaitClick(int c) override { wait = c; }
+    int lastIndex() const override { return last; }
+    void setLastIndex(int c) override { last = c; }
+    void setGameEndCheck(bool v) override { gameEndCheck = v; }
+    QTimer &nextTurnTimer() override { return next; }
+    QTimer &turnSkipTimer() override { return skip; }
+    QTimer &cpuTimer() override { return cpu; }
+    QTimer &gameEndCheckTimer() override { return gameEnd; }
+    myTimeLimitTimer &timeLimitTimer() override { return clock; }
+    TaskCashTimer &taskCashTimer1() override { return cash; }
+    ReplayTimer &replayTimer1() override { return replay; }
+    void setTimeLabelText(const QString &t) override { label = t; }
+    void setTimeLabelVisible(bool v) override { labelVisible = v; }
+    void setTimeBarValue(int v) override { barValue = v; }
+    void setTimeBarVisible(bool v) override { barVisible = v; }
+    void playSound(int n) override { sounds.push_back(n); }
+    void sendData(const QString &m) override { sent.append(m); }
+    void messagePrint(const QString &m, const QString &e) override { messages.append(m + QLatin1Char('|') + e); }
+    void setBoardChoice(const QStringList &rows) override { boardChoice = rows; }
+    QString gameRecordString() override
+    {
+        ++kifuAsked;
+        return kifu;
+    }
+    void kifuWrite(const QString &record, const QString &players) override { kifuWrites.push_back({record, players}); }
+    void seisekiWrite(const QString &id, const QString &name, int code) override
+    {
+        seiseki.push_back({id, name, code});
+    }
+
+    // --- driving ----------------------------------------------------------------------
+    // Runs the pending 50 ms turn timers until the board waits for a move.
+    // Returns the messages the message line showed on the way.
+    void settle()
+    {
+        for (int guard = 0; guard < 1000; ++guard) {
+            if (next.isActive()) {
+                next.stop();
+                NextTurnTimer_Action();
+            } else if (skip.isActive()) {
+                skip.stop();
+                TurnSkipTimer_Action();
+            } else {
+                return;
+            }
+        }
+    }
+    bool click(int i) { return cell(i).Event_MouseDown(0, 0); }
+    // Plays a local click and lets the turn change happen.
+    bool play(int i)
+    {
+        const int before = model->p_TurnCount;
+        click(i);
+        const bool moved = model->p_TurnCount > before;
+        settle();
+        return moved;
+    }
+    int piece(int i) { return cell(i).PieceCheck; }
+    QString message() { return area.message->p_Text; }
+    std::vector<int> legalCells()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < 100; ++i)
+            if (cell(i).ReversePossibleCheck)
+                out.push_back(i);
+        return out;
+    }
+
+    testing_support::FakeServices services; // made first: no real boxes or chance
+    QWidget page;
+    BoardArea area;
+    std::unique_ptr<reversi> model;
+    Preference prefs;
+    QTimer next, skip, cpu, gameEnd;
+    myTimeLimitTimer clock;
+    TaskCashTimer cash;
+    ReplayTimer replay;
+    std::map<QString, QImage> pictures;
+
+    int state = 0;
+    QString handle = QStringLiteral("me");
+    QString aite = QStringLiteral("opp");
+    QString aiteId = QStringLiteral("ROPPONENT0001");
+    int select = 1;
+    int limit = 180;
+    int limitMode = 0;
+    bool aiteNoBan = false;
+    int wait = -1;
+    int last = -1;
+    bool gameEndCheck = false;
+    QString label;
+    bool labelVisible = false;
+    int barValue = -1;
+    bool barVisible = false;
+    std::vector<int> sounds;
+    QStringList sent;
+    QStringList messages;
+    QStringList boardChoice;
+    QStringList printed; // every text the message line was given, in order
+    QString kifu;
+    int kifuAsked = 0;
+    std::vector<std::pair<QString, QString>> kifuWrites;
+    std::vector<std::tuple<QString, QString, int>> seiseki;
+};
+
+inline int countOf(const std::vector<int> &v, int x)
+{
+    int n = 0;
+    for (int e : v)
+        n += e == x;
+    return n;
+}
+
+} // namespace gametest
