@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace cpu;
@@ -91,28 +92,91 @@ BENCHMARK(BM_MoveList);
 } // namespace
 
 
+
 namespace {
-void BM_TrialMoveSamePosition(benchmark::State &state)
+
+ReversiCPU &resetPlayer()
 {
-    const auto &p = positions()[100];
-    ReversiCoreCPU engine;
-    for (auto _ : state) {
-        Board scratch = p.board;
-        benchmark::DoNotOptimize(engine.MP_Action2(scratch, p.moves[0], p.colour));
-        benchmark::DoNotOptimize(scratch);
-    }
+    static ReversiCPU player(std::make_shared<SeededCpuRandom>(1));
+    player.p_8x8kaitenNasi = true;
+    player.MP_AllInitialize();
+    return player;
 }
-BENCHMARK(BM_TrialMoveSamePosition);
-void BM_CopyOnly(benchmark::State &state)
+
+// Evaluations per second: basic modes (arg < 100) and extended modes (arg - 100).
+void BM_Evaluation(benchmark::State &state)
+{
+    const auto &pos = positions();
+    ReversiCPU &player = resetPlayer();
+    const int arg = static_cast<int>(state.range(0));
+    const bool extended = arg >= 100;
+    const int mode = extended ? arg - 100 : arg;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Position &p = pos[i];
+        benchmark::DoNotOptimize(extended ? player.MP_BanmenHyokaKakucho(p.board, 0, 0, mode, p.colour)
+                                          : player.MP_BanmenHyoka(p.board, 0, 0, mode, p.colour));
+        if (++i >= pos.size())
+            i = 0;
+    }
+    state.counters["evaluations_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(extended ? "extended mode " + std::to_string(mode) : "basic mode " + std::to_string(mode));
+}
+BENCHMARK(BM_Evaluation)->Arg(0)->Arg(1)->Arg(5)->Arg(6)->Arg(8)->Arg(9)->DenseRange(100, 114);
+
+void BM_WinLossLeaf(benchmark::State &state)
 {
     const auto &pos = positions();
     std::size_t i = 0;
     for (auto _ : state) {
-        Board scratch = pos[i].board;
-        benchmark::DoNotOptimize(scratch);
-        if (++i >= pos.size()) i = 0;
+        benchmark::DoNotOptimize(ReversiCPU::MP_BanmenHyoka3(pos[i].board, 0, 0, 0, pos[i].colour));
+        if (++i >= pos.size())
+            i = 0;
     }
+    state.counters["evaluations_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CopyOnly);
+BENCHMARK(BM_WinLossLeaf);
+
+// Moves chosen per second by levels 1 to 5 (level 1 plays on its board, so
+// every call starts from the position again).
+void BM_Level(benchmark::State &state)
+{
+    const auto &pos = positions();
+    ReversiCPU &player = resetPlayer();
+    const int level = static_cast<int>(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Position &p = pos[i];
+        player.p_BanM = p.board;
+        std::int32_t cell = 0;
+        switch (level) {
+        case 1:
+            cell = player.MP_Level01(p.moves, p.colour);
+            break;
+        case 2:
+            cell = player.MP_Level02(p.moves, p.colour);
+            break;
+        case 3:
+            cell = player.MP_Level03(p.moves, p.colour);
+            break;
+        case 4:
+            cell = player.MP_Level04(p.moves, p.colour);
+            break;
+        default:
+            cell = player.MP_Level05(p.moves, p.colour);
+            break;
+        }
+        benchmark::DoNotOptimize(cell);
+        if (++i >= pos.size())
+            i = 0;
+    }
+    state.counters["moves_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+BENCHMARK(BM_Level)->DenseRange(1, 5);
+
+} // namespace
+
 BENCHMARK_MAIN();

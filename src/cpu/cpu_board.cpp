@@ -1,5 +1,7 @@
 #include "cpu/cpu_board.h"
 
+#include "cpu/bitboard.h"
+
 namespace cpu {
 
 Board emptyBoard()
@@ -67,17 +69,72 @@ inline bool flipLines(Board &b, int cell, int colour, MoveList *undo)
 
 } // namespace
 
+namespace {
+
+// The same flips from the 64-bit masks; the bytes are written, and the undo
+// list recorded, direction by direction from the placed cell outward.
+bool flipLinesFast(Board &b, int cell, int colour, const bits::Sides &s, MoveList *undo)
+{
+    std::uint64_t flips[8];
+    bits::flipsByDirection(s, std::uint64_t{1} << bits::bitOfCell(cell), flips);
+    unsigned capturing = 0;
+    for (int d = 0; d < 8; ++d)
+        capturing |= (flips[d] != 0 ? 1u : 0u) << d;
+    if (!capturing)
+        return false;
+    const auto own = static_cast<std::uint8_t>(colour);
+    b[static_cast<std::size_t>(cell)] = own;
+    if (!undo) {
+        std::uint64_t all = 0;
+        for (std::uint64_t f : flips)
+            all |= f;
+        for (; all; all &= all - 1)
+            b[static_cast<std::size_t>(bits::cellOfBit(std::countr_zero(all)))] = own;
+        return true;
+    }
+    for (; capturing; capturing &= capturing - 1) {
+        const int d = std::countr_zero(capturing);
+        std::uint64_t f = flips[d];
+        undo->push_back(cell);
+        // Directions 2 to 5 step to higher cells; walk each run outward.
+        if (d >= 2 && d <= 5) {
+            for (; f; f &= f - 1) {
+                const int c = bits::cellOfBit(std::countr_zero(f));
+                b[static_cast<std::size_t>(c)] = own;
+                undo->push_back(c);
+            }
+        } else {
+            while (f) {
+                const int k = 63 - std::countl_zero(f);
+                f &= ~(std::uint64_t{1} << k);
+                const int c = bits::cellOfBit(k);
+                b[static_cast<std::size_t>(c)] = own;
+                undo->push_back(c);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool placeAndFlip(Board &b, int cell, int colour, MoveList *undo)
 {
     if (undo)
         undo->clear();
     if (!isCellIndex(cell))
         return false;
+    bits::Sides s;
+    if (isPlayingCell(cell) && isColour(colour) && bits::split(b, colour, s))
+        return flipLinesFast(b, cell, colour, s, undo);
     return undo ? flipLines<true>(b, cell, colour, undo) : flipLines<false>(b, cell, colour, nullptr);
 }
 
 bool hasLegalMove(const Board &b, int colour)
 {
+    bits::Sides s;
+    if (isColour(colour) && bits::split(b, colour, s))
+        return bits::legalMoves(s) != 0;
     for (int i = 0; i < 100; ++i)
         if (b[static_cast<std::size_t>(i)] == kEmpty && capturesAny(b, i, colour))
             return true;
@@ -86,6 +143,12 @@ bool hasLegalMove(const Board &b, int colour)
 
 void appendLegalMoves(MoveList &moves, const Board &b, int colour)
 {
+    bits::Sides s;
+    if (isColour(colour) && bits::split(b, colour, s)) {
+        for (std::uint64_t m = bits::legalMoves(s); m; m &= m - 1)
+            moves.push_back(bits::cellOfBit(std::countr_zero(m)));
+        return;
+    }
     for (int i = 11; i <= 88; ++i)
         if (b[static_cast<std::size_t>(i)] == kEmpty && capturesAny(b, i, colour))
             moves.push_back(i);
@@ -93,6 +156,9 @@ void appendLegalMoves(MoveList &moves, const Board &b, int colour)
 
 int countLegalMoves(const Board &b, int colour)
 {
+    bits::Sides s;
+    if (isColour(colour) && bits::split(b, colour, s))
+        return std::popcount(bits::legalMoves(s));
     int n = 0;
     for (int i = 11; i <= 88; ++i)
         if (b[static_cast<std::size_t>(i)] == kEmpty && capturesAny(b, i, colour))

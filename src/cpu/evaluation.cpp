@@ -3,6 +3,10 @@
 // reads the board it is given and changes nothing.
 #include "cpu/reversi_cpu.h"
 
+#include "cpu/bitboard.h"
+
+#include <bit>
+
 namespace cpu {
 
 namespace {
@@ -359,6 +363,12 @@ namespace {
 
 void countDiscs64(const Board &b, int colour, int &own, int &other)
 {
+    bits::Sides s;
+    if (isColour(colour) && bits::split(b, colour, s)) {
+        own = std::popcount(s.own);
+        other = std::popcount(s.opp);
+        return;
+    }
     const int opponent = opponentOf(colour);
     own = other = 0;
     for (int r = 1; r <= 8; ++r)
@@ -433,16 +443,15 @@ namespace {
 
 std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
 {
+    // Branch-free so the compiler can vectorise it: +w for the colour's
+    // disc, -w for the opponent's, 0 for anything else.
     const int opponent = opponentOf(colour);
-    std::int32_t own = 0, other = 0;
+    std::int32_t sum = 0;
     for (int i = 11; i <= 88; ++i) {
-        const auto v = at(b, i);
-        if (v == colour)
-            own += table[static_cast<std::size_t>(i)];
-        else if (v == opponent)
-            other += table[static_cast<std::size_t>(i)];
+        const int v = b[static_cast<std::size_t>(i)];
+        sum += table[static_cast<std::size_t>(i)] * (static_cast<int>(v == colour) - static_cast<int>(v == opponent));
     }
-    return own - other;
+    return sum;
 }
 
 std::int32_t mobility(const Board &b, int colour)
