@@ -39,8 +39,8 @@ bool split(const Board &b, int colour, Sides &s)
     const std::uint8_t *p = b.data();
     for (int o : {0, 16, 32, 48, 64, 80, 84}) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + o));
-        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(kShape.borderTemplate + o));
-        const __m128i lim = _mm_load_si128(reinterpret_cast<const __m128i *>(kShape.limit + o));
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShape.borderTemplate + o));
+        const __m128i lim = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShape.limit + o));
         const __m128i x = _mm_xor_si128(v, t);
         ok = _mm_and_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(x, lim), lim));
     }
