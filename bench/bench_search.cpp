@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cpu/opening_book.h"
+#include "cpu/player_search.h"
 #include "cpu/reversi_cpu.h"
 #include "cpu/search.h"
 
@@ -143,32 +144,84 @@ void BM_WinLossSolver(benchmark::State& state) {
 }
 BENCHMARK(BM_WinLossSolver)->Arg(12)->Arg(14)->Arg(16)->Arg(17)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The midgame searches as the levels run them: ordering (depth 1), then the
-// root search of the given depth, at 20 to 40 discs placed.
-void BM_MidgameSearch(benchmark::State& state) {
-  const int depth = static_cast<int>(state.range(0));
+// The midgame searches as the levels run them, with the player's own
+// evaluations: the ordering step (depth 1), then the root search.
+template <class Search>
+void runPlayerSet(benchmark::State& state, const std::vector<Game>& set, Search search) {
+  std::vector<double> seconds;
+  std::uint64_t nodes = 0;
+  std::size_t peak = 0;
+  cpu::ReversiCPU player(std::make_shared<cpu::SeededCpuRandom>(1));
+  player.p_8x8kaitenNasi = true;
+  player.MP_AllInitialize();
+  cpu::ReversiCPU::MP_BanPoint(player.p_BanHyoka3, 4);
+  for (auto _ : state) {
+    seconds.clear();
+    nodes = 0;
+    peak = 0;
+    for (const Game& g : set) {
+      player.p_BanM = g.board;
+      player.p_KiokuBan.clear();
+      player.p_KiokuBan.resetPeak();
+      PlayerSearch ps(player);
+      const List moves = legalList(g);
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(search(ps.searcher(), g, moves));
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      nodes += ps->nodes();
+      peak = std::max(peak, player.p_KiokuBan.peak());
+    }
+  }
+  std::vector<double> sorted = seconds;
+  std::sort(sorted.begin(), sorted.end());
+  double total = 0;
+  for (double s : seconds) total += s;
+  state.counters["median_ms"] = sorted[sorted.size() / 2] * 1e3;
+  state.counters["max_ms"] = sorted.back() * 1e3;
+  state.counters["nodes_per_s"] = total > 0 ? static_cast<double>(nodes) / total : 0;
+  state.counters["peak_entries"] = static_cast<double>(peak);
+}
+
+std::vector<Game> midgameSet() {
   std::vector<Game> set;
-  for (int placed : {20, 30, 36, 42})
+  for (int placed : {12, 24, 32, 38, 44})
     for (const Game& g : positionSet(60 - placed, 3)) set.push_back(g);
-  runSet(state, set, [depth](Searcher& s, const Game& g, const List& moves) {
+  return set;
+}
+
+// MP_Tansaku(depth, mode) after the shallow ordering (levels 9 to 20).
+void BM_Tansaku(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0)), mode = static_cast<int>(state.range(1));
+  runPlayerSet(state, midgameSet(), [depth, mode](Searcher& s, const Game& g, const List& moves) {
     List ordered;
     s.MP_AsaiTansaku(moves, ordered, g.toMove, true, 1);
-    return s.MP_Tansaku(g.board, ordered, g.toMove, depth, 5, true, 0, true, g.toMove);
+    return s.MP_Tansaku(g.board, ordered, g.toMove, depth, mode, true, 0, true, g.toMove);
   });
 }
-BENCHMARK(BM_MidgameSearch)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Tansaku)->Args({5, 5})->Args({6, 5})->Args({7, 7})->Args({4, 9})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_RandomTieSearch(benchmark::State& state) {
-  const int depth = static_cast<int>(state.range(0));
-  std::vector<Game> set;
-  for (int placed : {20, 30, 40})
-    for (const Game& g : positionSet(60 - placed, 3)) set.push_back(g);
-  runSet(state, set, [depth](Searcher& s, const Game& g, const List& moves) {
-    std::int64_t sum = 0;
-    return s.MP_TansakuSTD(g.board, moves, g.toMove, depth, 1, true, 0, true, g.toMove, sum, 1);
+// MP_TansakuKakucho(depth, mode) after the extended ordering (levels 22 to 32).
+void BM_TansakuKakucho(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0)), mode = static_cast<int>(state.range(1));
+  runPlayerSet(state, midgameSet(), [depth, mode](Searcher& s, const Game& g, const List& moves) {
+    List ordered;
+    s.MP_AsaiTansakuKakucho(g.board, moves, ordered, g.toMove, true, 1, 5);
+    return s.MP_TansakuKakucho(g.board, ordered, g.toMove, depth, mode, true, 0, true, g.toMove);
   });
 }
-BENCHMARK(BM_RandomTieSearch)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TansakuKakucho)->Args({5, 0})->Args({6, 3})->Args({7, 5})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The random-tie search of levels 6 to 8 (depth 3, 4, 5; extended mode 1).
+void BM_TansakuSTD(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  runPlayerSet(state, midgameSet(), [depth](Searcher& s, const Game& g, const List& moves) {
+    List ordered;
+    s.MP_AsaiTansaku(moves, ordered, g.toMove, true, 1);
+    std::int64_t sum = 0;
+    return s.MP_TansakuSTD(g.board, ordered, g.toMove, depth, 1, true, 0, true, g.toMove, sum, 1);
+  });
+}
+BENCHMARK(BM_TansakuSTD)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WipeOutGuard(benchmark::State& state) {
   std::vector<Game> set;

@@ -36,8 +36,10 @@ PositionKey positionKey(const Block& board, int mover, int root);
 
 class SearchMemory {
  public:
-  // Enough for the deepest solves the levels run; see the memory benchmark.
-  static constexpr std::size_t kDefaultCap = std::size_t{1} << 22;
+  // Far above what the levels' untimed solves store (see the benchmark's
+  // peak entries); only long timed solves reach it. At the cap the table
+  // holds 4M slots of 24 bytes.
+  static constexpr std::size_t kDefaultCap = std::size_t{1} << 21;
 
   explicit SearchMemory(std::size_t cap = kDefaultCap);
   // A copy holds the same entries in a table of its own, sized for them
