@@ -304,3 +304,43 @@ TEST(Solvers, LeaveTheirEntriesInTheMemory) {
   s.MP_TansakuKanzen(g.board, legal(g.board, g.toMove), g.toMove, 9, 0, true, 0, true, g.toMove);
   EXPECT_GT(rig.memory.size(), 0u);
 }
+
+TEST(ExactSolver, OrderingByRepeatedSolvesKeepsOnlyWinsWhenThereAreAny) {
+  int withWins = 0, withoutWins = 0;
+  for (std::uint32_t seed = 1; seed < 60 && (withWins < 3 || withoutWins < 3); ++seed) {
+    const Game g = randomPosition(seed * 101u, 6);
+    const List moves = legal(g.board, g.toMove);
+    const auto values = rootValues(g.board, g.toMove, 6, [&](const Block& b) {
+      return count(b, g.toMove) > count(b, other(g.toMove)) ? 1 : -1;
+    });
+    List wins;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+      if (values[i] >= 1) wins.push_back(moves[i]);
+    Rig rig;
+    rig.own = g.board;
+    rig.memory.setEnabled(false);
+    search_fixtures::ScriptedEvaluator flat;
+    SearchContext ctx;
+    ctx.ownBoard = &rig.own;
+    ctx.memory = &rig.memory;
+    ctx.evaluator = &flat;
+    Searcher s(ctx);
+    List out;
+    s.MP_AsaiTansakuKanzen(moves, out, g.toMove, true, 6);
+    List sortedOut = out, sortedWins = wins, sortedMoves = moves;
+    std::sort(sortedOut.begin(), sortedOut.end());
+    std::sort(sortedWins.begin(), sortedWins.end());
+    if (!wins.empty()) {
+      ++withWins;
+      EXPECT_EQ(sortedOut, sortedWins) << seed;
+    } else {
+      ++withoutWins;
+      EXPECT_EQ(sortedOut, sortedMoves) << seed;
+    }
+    List untouched = {1, 2};
+    s.MP_AsaiTansakuKanzen(moves, untouched, g.toMove, false, 6);
+    EXPECT_EQ(untouched.size(), moves.size());  // only resized
+  }
+  EXPECT_GE(withWins, 3);
+  EXPECT_GE(withoutWins, 3);
+}
