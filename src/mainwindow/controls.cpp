@@ -1,0 +1,432 @@
+#include "mainwindow/controls.h"
+
+#include "app/errors.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+namespace mw {
+
+namespace {
+
+QStringList japaneseFamilies(const QString &first)
+{
+    QStringList f;
+    if (!first.isEmpty())
+        f << first;
+    f << QStringLiteral("IPAPGothic") << QStringLiteral("IPAGothic") << QStringLiteral("Noto Sans CJK JP")
+      << QStringLiteral("VL PGothic") << QStringLiteral("TakaoPGothic");
+    return f;
+}
+
+} // namespace
+
+QFont osakaFont(int size)
+{
+    QFont f;
+    f.setFamilies(japaneseFamilies(QStringLiteral("Osaka")));
+    f.setPixelSize(size > 0 ? size : 12);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    return f;
+}
+
+QFont systemFont(int size)
+{
+    QFont f = QApplication::font();
+    QStringList families = japaneseFamilies(QString());
+    families.prepend(f.family());
+    f.setFamilies(families);
+    f.setPixelSize(size > 0 ? size : 13);
+    return f;
+}
+
+// ---------------------------------------------------------------- WindowTimer
+
+WindowTimer::WindowTimer(QObject *parent) : QTimer(parent)
+{
+    connect(this, &QTimer::timeout, this, [this] {
+        if (isSingleShot())
+            mode_ = 0;
+        Q_EMIT Action();
+    });
+}
+
+int WindowTimer::Mode() const
+{
+    // A single timer that has fired reads as off, as does one stopped from outside.
+    return isActive() ? mode_ : 0;
+}
+
+void WindowTimer::setMode(int mode)
+{
+    if (mode == 1 || mode == 2) {
+        mode_ = mode;
+        setSingleShot(mode == 1);
+        start();
+    } else {
+        mode_ = 0;
+        stop();
+    }
+}
+
+// ---------------------------------------------------------------- PagePanel
+
+PagePanel::PagePanel(int pages, QWidget *parent) : QStackedWidget(parent)
+{
+    for (int i = 0; i < pages; ++i) {
+        auto *p = new QWidget(this);
+        p->setObjectName(QStringLiteral("page%1").arg(i));
+        addWidget(p);
+    }
+}
+
+void PagePanel::setValue(int page)
+{
+    errors::checkIndex(page, count(), "page");
+    setCurrentIndex(page);
+}
+
+void PagePanel::resizeEvent(QResizeEvent *e)
+{
+    QStackedWidget::resizeEvent(e);
+    for (int i = 0; i < count(); ++i)
+        widget(i)->setGeometry(contentsRect());
+    if (onPagesResized)
+        errors::guard([this] { onPagesResized(); });
+}
+
+void PagePanel::enterEvent(QEnterEvent *e)
+{
+    QStackedWidget::enterEvent(e);
+    if (onMouseEnter)
+        errors::guard([this] { onMouseEnter(); });
+}
+
+// ---------------------------------------------------------------- BevelButton
+
+BevelButton::BevelButton(bool toggle, QWidget *parent) : QPushButton(parent)
+{
+    setCheckable(toggle);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+// ---------------------------------------------------------------- Canvas
+
+Canvas::Canvas(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void Canvas::paintEvent(QPaintEvent *)
+{
+    if (!onPaint)
+        return;
+    QPainter p(this);
+    errors::guard([&] { onPaint(p); });
+}
+
+void Canvas::mousePressEvent(QMouseEvent *e)
+{
+    bool handled = false;
+    if (onMouseDown) {
+        const QPoint pos = e->position().toPoint();
+        errors::guard([&] { handled = onMouseDown(pos.x(), pos.y()); });
+    }
+    if (handled)
+        e->accept();
+    else
+        QWidget::mousePressEvent(e);
+}
+
+// ---------------------------------------------------------------- ListBox
+
+class ListBoxDelegate : public QStyledItemDelegate {
+public:
+    explicit ListBoxDelegate(ListBox *list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QRect r = opt.rect;
+        const QRect local(0, 0, r.width(), r.height());
+        const int row = index.row();
+        const int column = index.column();
+
+        bool backgroundDone = false;
+        if (list_->onCellBackgroundPaint) {
+            p->save();
+            p->translate(r.topLeft());
+            p->setClipRect(local);
+            errors::guard([&] { backgroundDone = list_->onCellBackgroundPaint(*p, local, row, column); });
+            p->restore();
+        }
+        if (!backgroundDone) {
+            QStyleOptionViewItem bg(opt);
+            bg.text.clear();
+            const QWidget *w = opt.widget;
+            QStyle *style = w ? w->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &bg, p, w);
+        }
+
+        bool textDone = false;
+        if (list_->onCellTextPaint) {
+            p->save();
+            p->translate(r.topLeft());
+            p->setClipRect(local);
+            const int x = 3;
+            const int y = (r.height() + opt.fontMetrics.ascent() - opt.fontMetrics.descent()) / 2;
+            errors::guard([&] { textDone = list_->onCellTextPaint(*p, local, row, column, x, y); });
+            p->restore();
+        }
+        if (!textDone) {
+            p->save();
+            const bool selected = opt.state & QStyle::State_Selected;
+            p->setPen(opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+            const QVariant fg = index.data(Qt::ForegroundRole);
+            if (!selected && fg.canConvert<QBrush>())
+                p->setPen(fg.value<QBrush>().color());
+            p->setFont(opt.font);
+            const QRect textRect = r.adjusted(3, 0, -3, 0);
+            const QString text = opt.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                            Qt::ElideRight, textRect.width());
+            Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            if (!(align & Qt::AlignHorizontal_Mask))
+                align |= Qt::AlignLeft;
+            p->drawText(textRect, static_cast<int>((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);
+            p->restore();
+        }
+
+        if (list_->grid_) {
+            p->save();
+            QPen pen(opt.palette.color(QPalette::Mid));
+            pen.setStyle(Qt::DotLine);
+            p->setPen(pen);
+            p->drawLine(r.bottomLeft(), r.bottomRight());
+            p->drawLine(r.topRight(), r.bottomRight());
+            p->restore();
+        }
+    }
+
+private:
+    ListBox *list_;
+};
+
+ListBox::ListBox(QWidget *parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setDragEnabled(false);
+    setAllColumnsShowFocus(true);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0);
+    setItemDelegate(new ListBoxDelegate(this));
+
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (onHeaderPressed)
+            errors::guard([&] { onHeaderPressed(column); });
+    });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (onDoubleClick)
+            errors::guard([&] { onDoubleClick(); });
+    });
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (onChange)
+            errors::guard([&] { onChange(); });
+    });
+}
+
+void ListBox::setHeadings(const QStringList &headings)
+{
+    setColumnCount(static_cast<int>(headings.size()));
+    setHeaderLabels(headings);
+    applyWidths();
+}
+
+void ListBox::setColumnWidths(const QString &widths)
+{
+    widths_ = widths;
+    applyWidths();
+}
+
+void ListBox::setGridLines(bool on)
+{
+    grid_ = on;
+    viewport()->update();
+}
+
+void ListBox::applyWidths()
+{
+    const QStringList parts = widths_.split(QLatin1Char(','));
+    const int columns = columnCount();
+    int fixed = 0;
+    int stars = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QString w = c < parts.size() ? parts[c].trimmed() : QString();
+        if (w == QLatin1String("*"))
+            ++stars;
+        else
+            fixed += w.toInt();
+    }
+    const int avail = viewport()->width() > 0 ? viewport()->width() : width();
+    const int rest = stars > 0 ? std::max(0, (avail - fixed) / stars) : 0;
+    for (int c = 0; c < columns; ++c) {
+        const QString w = c < parts.size() ? parts[c].trimmed() : QString();
+        header()->setSectionResizeMode(c, QHeaderView::Fixed);
+        if (w == QLatin1String("*")) {
+            setColumnHidden(c, false);
+            header()->resizeSection(c, rest);
+        } else if (w.toInt() <= 0) {
+            // Hidden, but its cells still hold what the handlers read.
+            setColumnHidden(c, true);
+        } else {
+            setColumnHidden(c, false);
+            header()->resizeSection(c, w.toInt());
+        }
+    }
+}
+
+void ListBox::resizeEvent(QResizeEvent *e)
+{
+    QTreeWidget::resizeEvent(e);
+    applyWidths();
+}
+
+void ListBox::addRow(const QStringList &cells)
+{
+    auto *item = new QTreeWidgetItem();
+    for (int c = 0; c < cells.size() && c < columnCount(); ++c)
+        item->setText(c, cells[c]);
+    addTopLevelItem(item);
+}
+
+QString ListBox::cell(int row, int column) const
+{
+    errors::checkIndex(row, rowCount(), "row");
+    errors::checkIndex(column, columnCount(), "column");
+    return topLevelItem(row)->text(column);
+}
+
+void ListBox::setCell(int row, int column, const QString &text)
+{
+    errors::checkIndex(row, rowCount(), "row");
+    errors::checkIndex(column, columnCount(), "column");
+    topLevelItem(row)->setText(column, text);
+}
+
+void ListBox::setCellAlignment(int row, int column, Qt::Alignment align)
+{
+    errors::checkIndex(row, rowCount(), "row");
+    errors::checkIndex(column, columnCount(), "column");
+    topLevelItem(row)->setTextAlignment(column, align);
+}
+
+void ListBox::removeRow(int row)
+{
+    errors::checkIndex(row, rowCount(), "row");
+    delete takeTopLevelItem(row);
+}
+
+void ListBox::deleteAllRows() { clear(); }
+
+int ListBox::listIndex() const
+{
+    const auto selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void ListBox::setListIndex(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        clearSelection();
+        return;
+    }
+    setCurrentItem(topLevelItem(row));
+}
+
+// ---------------------------------------------------------------- PopupMenu
+
+PopupMenu::PopupMenu(QWidget *parent) : QComboBox(parent) {}
+
+// ---------------------------------------------------------------- ProgressWheel
+
+ProgressWheel::ProgressWheel(QWidget *parent) : QWidget(parent)
+{
+    spin_.setInterval(80);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+void ProgressWheel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const double outer = std::min(width(), height()) / 2.0 - 1;
+    const double inner = outer / 2.0;
+    for (int i = 0; i < 12; ++i) {
+        const double a = (i * 30.0) * M_PI / 180.0;
+        const int shade = 60 + ((i - step_ + 12) % 12) * 15;
+        p.setPen(QPen(QColor(shade, shade, shade), 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(std::cos(a) * inner, std::sin(a) * inner),
+                   c + QPointF(std::cos(a) * outer, std::sin(a) * outer));
+    }
+}
+
+void ProgressWheel::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    spin_.start();
+}
+
+void ProgressWheel::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    spin_.stop();
+}
+
+// ---------------------------------------------------------------- Separator
+
+Separator::Separator(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Sunken);
+}
+
+// ---------------------------------------------------------------- StaticText
+
+StaticText::StaticText(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setOpenExternalLinks(false);
+    setAutoFillBackground(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void StaticText::setTextColor(const QColor &c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    setPalette(pal);
+}
+
+} // namespace mw

@@ -1,0 +1,493 @@
+#pragma once
+// The program's one main window: the six-page form with every control,
+// timer, connection and thread, the session state of the lounge and of the
+// match, and the window's own events. One class split over several files by
+// concern:
+//   mainwindow.cpp            accessor, building, directory, anchoring, menus
+//   mainwindow_form.cpp       the controls of the pages (but the board area)
+//   mainwindow_game.cpp       the board area and the game page's handlers
+//   mainwindow_timers.cpp     timers, connections, threads, contextual menu
+//   mainwindow_lifecycle.cpp  open, close request, close, activity, pointer
+//   mainwindow_sound.cpp      the sound table
+//   mainwindow_net.cpp        lounge connection handlers and log-in
+//   mainwindow_lounge.cpp     lounge page, chat and page switching handlers
+//   mainwindow_match.cpp      match messages, match timers, session end
+//   mainwindow_ranking.cpp    ranking service, registration, ID recovery
+//   mainwindow_cpu.cpp        computer account and the search thread
+// Other code reaches the window through MainWindow::instance() and its
+// controls through the accessors named as the controls.
+
+#include "mainwindow/controls.h"
+#include "mainwindow/mainwindow_types.h"
+#include "mainwindow/threads.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QIcon;
+class QMenuBar;
+class QPainter;
+
+// The game model and the computer player, owned through the two properties.
+class reversi;
+namespace cpu {
+class ReversiCPU;
+}
+
+class MainWindowTestAccess;
+
+namespace mw {
+
+// The member table: one row per lounge member, ten text columns (member ID,
+// name, colour text, then the seven fields of the member's status record).
+class MemberTable {
+public:
+    static constexpr int Columns = 10;
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int columnCount() const { return Columns; }
+    // Resizes to n rows and empties every cell.
+    void reset(int rows);
+    // Checked: an index outside the table throws OutOfBoundsException.
+    const QString &cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+
+private:
+    QList<std::array<QString, Columns>> rows_;
+};
+
+// Edge locks of a control: which edges of its parent it keeps its distance to.
+enum Lock { LockNone = 0, LockTop = 1, LockBottom = 2, LockLeft = 4, LockRight = 8 };
+
+// Where a member lies: a page of the page panel, the window itself, or nowhere.
+enum Place { OnWindow = -1, NonVisual = -2 };
+
+struct DirectoryEntry {
+    QString name;
+    int index = -1;   // the cell index for the board cells, else -1
+    int page = NonVisual;
+    QRect rect;       // as created
+    int locks = LockNone;
+    int tab = -1;     // -1: no place in the tab order
+    QObject *object = nullptr;
+};
+
+} // namespace mw
+
+#define QVO_MW_MEMBER(Type, Name)                                                    \
+public:                                                                             \
+    Type *Name() const { return m_##Name; }                                          \
+                                                                                    \
+private:                                                                            \
+    Type *m_##Name = nullptr;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+    friend class ::MainWindowTestAccess;
+
+public:
+    // The program-wide accessor: returns the one main window, creating and
+    // opening it on first use. From the moment the window object exists (also
+    // while it is being built and opened) it returns that window.
+    static MainWindow &instance();
+    // The window if it exists, without creating one.
+    static MainWindow *existing();
+
+    // What the window needs of the application object, wired by it at start.
+    // An unset link is a step that is skipped.
+    struct AppLinks {
+        std::function<QMenuBar *()> menuBar;          // the application's menu bar
+        std::function<void()> readCustomBoards;        // custom-boards file into the game model
+        std::function<void()> readResults;             // results file into the results table
+        std::function<void()> writePreferences;        // the settings record to its file
+        std::function<void()> writeCustomBoards;
+        std::function<void()> writeResults;
+    };
+    static AppLinks &appLinks();
+
+    ~MainWindow() override;
+
+    // ------------------------------------------------------------ session state
+    std::shared_ptr<reversi> p_Reversi;
+    mw::MemberTable p_Member;
+    qint32 p_GamePlayCheck = 0; // 0 lounge, 1 own room waiting, 2 playing, 3 spectating
+    QString p_IPadress;
+    qint32 p_SelectGame = 0;
+    QString p_JibunID;
+    QString p_AiteID;
+    bool p_TaisenCallCheck = false;
+    QString p_SessionID;
+    QString p_AiteName;
+    QString p_HandleName;
+    QString p_AiteAppID;
+    qint32 p_ResCheck = 0;
+    bool p_GameEndCheck = false;
+    qint32 p_WaitClick = 0;
+    qint32 p_LastIndex = 0;
+    QString p_BattleString;
+    qint32 p_TimeLimit = 0;
+    bool p_kyoseiEndCheck = false;
+    bool p_BattleTurnNoResCheck = true;
+    qint32 p_TimeLimitMode = 0;
+    bool p_Aitenoban = false;
+    std::shared_ptr<cpu::ReversiCPU> p_ReversiCPU;
+    bool p_CPUCheck = false;
+    qint32 p_CPULevel = 0;
+
+protected:
+    bool p_CPURandamCheck = false;
+
+public:
+    bool p_PingSendCheck = false;
+    bool p_CPUrandam = false;
+
+protected:
+    qint32 p_AiteRate = 0;
+
+public:
+    // ------------------------------------------------------------ directory
+    // Every member in creation order (the board cells one entry each).
+    const QList<mw::DirectoryEntry> &directory() const { return directory_; }
+    // The member of that name, or nullptr; the cell array answers with cell 0.
+    QObject *control(const QString &name) const;
+    // Board cell i, 0..99; any other index throws OutOfBoundsException.
+    mw::BoardCell *reversiCanvas1(int index) const;
+
+    // ------------------------------------------------------------ controls
+    QVO_MW_MEMBER(mw::LoungeConnection, TOWPSocket1)
+    QVO_MW_MEMBER(mw::PagePanel, PagePanel1)
+    QVO_MW_MEMBER(mw::InputField, EditField2)
+    QVO_MW_MEMBER(mw::ChatLog, EditField1)
+    QVO_MW_MEMBER(QPushButton, PushButton1)
+    QVO_MW_MEMBER(mw::Canvas, BackgroundCanvas)
+    QVO_MW_MEMBER(mw::MessageHolder, MassageCanvas1)
+    QVO_MW_MEMBER(mw::InfoHolder, InfoCanvas1)
+    QVO_MW_MEMBER(mw::EndButtonHolder, RStartButtonCanvas1)
+    QVO_MW_MEMBER(mw::Canvas, Canvas2)
+    QVO_MW_MEMBER(mw::ListBox, MemberListBox1)
+    QVO_MW_MEMBER(mw::Canvas, Canvas3)
+    QVO_MW_MEMBER(QPushButton, PushButton2)
+    QVO_MW_MEMBER(QPushButton, PushButton3)
+    QVO_MW_MEMBER(mw::InputField, EditField3)
+    QVO_MW_MEMBER(mw::ChatLog, EditField4)
+    QVO_MW_MEMBER(QPushButton, PushButton4)
+    QVO_MW_MEMBER(mw::ListBox, ReversiListBox1)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton1)
+    QVO_MW_MEMBER(mw::PopupMenu, PopupMenu1)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton2)
+    QVO_MW_MEMBER(mw::ListBox, SeisekiListBox1)
+    QVO_MW_MEMBER(mw::StaticText, StaticText1)
+    QVO_MW_MEMBER(QPushButton, PushButton5)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton3)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton4)
+    QVO_MW_MEMBER(mw::ListBox, LankingListBox1)
+    QVO_MW_MEMBER(mw::StaticText, StaticText2)
+    QVO_MW_MEMBER(QPushButton, PushButton6)
+    QVO_MW_MEMBER(QPushButton, PushButton7)
+    QVO_MW_MEMBER(mw::PopupMenu, PopupMenu3)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton5)
+    QVO_MW_MEMBER(mw::NewsLine, LoungeInfoCanvas1)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton6)
+    QVO_MW_MEMBER(mw::StaticText, StaticText3)
+    QVO_MW_MEMBER(QProgressBar, ProgressBar1)
+    QVO_MW_MEMBER(QPushButton, PushButton8)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton7)
+    QVO_MW_MEMBER(mw::StaticText, StaticText4)
+    QVO_MW_MEMBER(mw::BevelButton, BevelButton8)
+    QVO_MW_MEMBER(mw::InputField, allEditfield1)
+    QVO_MW_MEMBER(mw::StaticText, StaticText5)
+    QVO_MW_MEMBER(mw::StaticText, StaticText6)
+    QVO_MW_MEMBER(mw::Separator, Separator2)
+    QVO_MW_MEMBER(mw::InputField, allEditfield2)
+    QVO_MW_MEMBER(mw::StaticText, StaticText7)
+    QVO_MW_MEMBER(mw::Separator, Separator3)
+    QVO_MW_MEMBER(mw::StaticText, StaticText8)
+    QVO_MW_MEMBER(mw::InputField, allEditfield3)
+    QVO_MW_MEMBER(mw::InputField, allEditfield4)
+    QVO_MW_MEMBER(mw::StaticText, StaticText9)
+    QVO_MW_MEMBER(mw::StaticText, StaticText10)
+    QVO_MW_MEMBER(QPushButton, PushButton10)
+    QVO_MW_MEMBER(mw::Separator, Separator4)
+    QVO_MW_MEMBER(mw::ProgressWheel, ProgressWheel1)
+    QVO_MW_MEMBER(mw::InputField, allEditfield5)
+    QVO_MW_MEMBER(mw::StaticText, StaticText11)
+    QVO_MW_MEMBER(mw::StaticText, StaticText12)
+    QVO_MW_MEMBER(mw::InputField, allEditfield6)
+    QVO_MW_MEMBER(mw::StaticText, StaticText13)
+    QVO_MW_MEMBER(mw::ProgressWheel, ProgressWheel2)
+    QVO_MW_MEMBER(mw::StaticText, StaticText14)
+    QVO_MW_MEMBER(QPushButton, PushButton11)
+    QVO_MW_MEMBER(mw::WindowTimer, TurnSkipTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, NextTurnTimer)
+    QVO_MW_MEMBER(mw::PopupMenu, PopupMenu2)
+    QVO_MW_MEMBER(mw::ReplayQueueTimer, ReplayTimer1)
+    QVO_MW_MEMBER(mw::RankingConnection, LankingSocket1)
+    QVO_MW_MEMBER(mw::RankingEndpointTimer, LankingRQTimer1)
+    QVO_MW_MEMBER(mw::WindowTimer, LankingListGetTimer1)
+    QVO_MW_MEMBER(mw::WindowTimer, Timer1)
+    QVO_MW_MEMBER(mw::WindowTimer, Timer2)
+    QVO_MW_MEMBER(mw::WindowTimer, ResCheckTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, GameEndCheckTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, Timer3)
+    QVO_MW_MEMBER(mw::EditMenu, EditCMenu1)
+    QVO_MW_MEMBER(mw::WindowTimer, BattleTurnResTimer)
+    QVO_MW_MEMBER(mw::TurnClock, TimeLimitTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, AitekakuninTimeOutTimer)
+    QVO_MW_MEMBER(QPlainTextEdit, EditField5)
+    QVO_MW_MEMBER(mw::WindowTimer, TurnKakuninTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, PingTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, Timer4)
+    QVO_MW_MEMBER(mw::PendingMoveTimer, TaskCashTimer1)
+    QVO_MW_MEMBER(mw::WindowTimer, CPUTimer)
+    QVO_MW_MEMBER(mw::WindowTimer, CPUTaikiTimer)
+    QVO_MW_MEMBER(mw::CPUThread, CPUThread1)
+    QVO_MW_MEMBER(mw::WindowTimer, TaisenTimeOutTimer)
+    QVO_MW_MEMBER(mw::myThread, myThread1)
+    QVO_MW_MEMBER(QPushButton, PushButton9)
+    QVO_MW_MEMBER(mw::Separator, Separator1)
+
+public:
+    // ------------------------------------------------------------ menu items
+    // Items of the window's menu bar, looked up by name; nullptr when absent.
+    QAction *menuItem(const QString &name) const;
+    QAction *UntitledMenu0() const { return menuItem(QStringLiteral("UntitledMenu0")); }
+    QAction *menu_Apple() const { return menuItem(QStringLiteral("menu_Apple")); }
+    QAction *menu_WEB() const { return menuItem(QStringLiteral("menu_WEB")); }
+    QAction *UntitledMenu1() const { return menuItem(QStringLiteral("UntitledMenu1")); }
+    QAction *menuPref() const { return menuItem(QStringLiteral("menuPref")); }
+    QAction *menu_EditBoard() const { return menuItem(QStringLiteral("menu_EditBoard")); }
+    QAction *UntitledMenu2() const { return menuItem(QStringLiteral("UntitledMenu2")); }
+    QAction *menu_all() const { return menuItem(QStringLiteral("menu_all")); }
+    QAction *EditClear() const { return menuItem(QStringLiteral("EditClear")); }
+    QAction *EditPaste() const { return menuItem(QStringLiteral("EditPaste")); }
+    QAction *EditCopy() const { return menuItem(QStringLiteral("EditCopy")); }
+    QAction *EditCut() const { return menuItem(QStringLiteral("EditCut")); }
+    QAction *UntitledMenu3() const { return menuItem(QStringLiteral("UntitledMenu3")); }
+    QAction *EditUndo() const { return menuItem(QStringLiteral("EditUndo")); }
+    QAction *UntitledMenu4() const { return menuItem(QStringLiteral("UntitledMenu4")); }
+    QAction *FileQuit() const { return menuItem(QStringLiteral("FileQuit")); }
+    QAction *UntitledSeparator() const { return menuItem(QStringLiteral("UntitledSeparator")); }
+    QAction *menu_kifuFolderOpen() const { return menuItem(QStringLiteral("menu_kifuFolderOpen")); }
+    QAction *UntitledMenu5() const { return menuItem(QStringLiteral("UntitledMenu5")); }
+
+    // ------------------------------------------------------------ window events
+    // Returns true to keep the window open.
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    void Event_Open();
+    void Event_MouseEnter();
+    void Event_MouseExit();
+    void Event_Deactivate();
+    void Event_Activate();
+    // Brings the program to the front.
+    void MP_zenmen();
+    // The close request and, when it goes ahead, the close; what quitting
+    // from the menu runs too. Returns true when the window closed.
+    bool requestClose();
+    // The application became active or inactive (another application took over).
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    // ------------------------------------------------------------ control event handlers
+    void TOWPSocket1_MSMM(const QString &list);
+    void TOWPSocket1_MSLO(qint32 serverId, qint32 clientId, const QString &text);
+    void TOWPSocket1_MSLI(qint32 serverId, qint32 clientId, const QString &a, const QString &b, const QString &c);
+    void TOWPSocket1_MSDD(const QString &data);
+    void TOWPSocket1_LinkError();
+    void TOWPSocket1_Error(qint32 code);
+    void TOWPSocket1_Connected(const QString &text);
+    void TOWPSocket1_MSRA(const QString &address);
+    void TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 rankingPort, const QString &text);
+    void TOWPSocket1_MSN0();
+    void PagePanel1_Change();
+    void PagePanel1_MouseEnter();
+    bool EditField2_MouseDown(int x, int y);
+    bool EditField2_KeyDown(const QString &key);
+    void PushButton1_Action();
+    void BackgroundCanvas_Paint(QPainter &g);
+    void reversiCanvas1_ReverseSound(int index);
+    void reversiCanvas1_TurnEnd(int index);
+    void reversiCanvas1_Action(int index);
+    bool RStartButtonCanvas1_MouseDown(int x, int y);
+    void Canvas2_Paint(QPainter &g);
+    bool MemberListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
+    bool MemberListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, int column, int x, int y);
+    bool MemberListBox1_HeaderPressed(int column);
+    void Canvas3_Paint(QPainter &g);
+    void PushButton2_Action();
+    void PushButton3_Action();
+    bool EditField3_MouseDown(int x, int y);
+    bool EditField3_KeyDown(const QString &key);
+    void PushButton4_Action();
+    bool ReversiListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
+    bool ReversiListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, int column, int x, int y);
+    void ReversiListBox1_DoubleClick();
+    bool ReversiListBox1_HeaderPressed(int column);
+    void ReversiListBox1_Change();
+    void BevelButton1_Action();
+    void PopupMenu1_Change();
+    void BevelButton2_Action();
+    bool SeisekiListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
+    void PushButton5_Action();
+    void BevelButton3_Action();
+    void BevelButton4_Action();
+    bool LankingListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
+    void PushButton6_Action();
+    void PushButton7_Action();
+    void BevelButton5_Action();
+    bool LoungeInfoCanvas1_MouseDown(int x, int y);
+    void BevelButton6_Action();
+    void PushButton8_Action();
+    void BevelButton7_Action();
+    void BevelButton8_Action();
+    void PushButton10_Action();
+    void PushButton11_Action();
+    void TurnSkipTimer_Action();
+    void NextTurnTimer_Action();
+    void ReplayTimer1_Action();
+    void LankingSocket1_BanmenListLoad(const QString &text);
+    void LankingSocket1_BanmenToroku(const QString &text);
+    void LankingSocket1_IDfukki(const QString &text);
+    void LankingSocket1_IDToroku(const QString &text);
+    void LankingSocket1_LankingReload(const QString &text);
+    void LankingRQTimer1_Action();
+    void LankingListGetTimer1_Action();
+    void Timer1_Action();
+    void Timer2_Action();
+    void ResCheckTimer_Action();
+    void GameEndCheckTimer_Action();
+    void Timer3_Action();
+    void BattleTurnResTimer_Action();
+    void TimeLimitTimer_Action(bool timedOut, qint32 secondsLeft);
+    void AitekakuninTimeOutTimer_Action();
+    void TurnKakuninTimer_Action();
+    void PingTimer_Action();
+    void Timer4_Action();
+    void TaskCashTimer1_Action();
+    void CPUTimer_Action();
+    void CPUTaikiTimer_Action();
+    // Runs on the GUI thread when CPUThread1 is started: prepares a search
+    // on a copy of the computer player and hands it to CPUThread1->start().
+    void CPUThread1_Run();
+    void TaisenTimeOutTimer_Action();
+    void myThread1_Run();
+    void PushButton9_Action();
+
+    // ------------------------------------------------------------ operations
+    void MP_Memberlist();
+    void MP_PropertyChange(bool hide);
+    void MP_TOWP_DD_TS(const QString &data);
+    void MP_TOWP_DD_CT(const QString &data);
+    void MP_SessionEnd();
+    void MP_BattleChat(const QString &data);
+    void MP_BattleMain(const QString &data);
+    void MP_BattleCall(const QString &data);
+    void MP_BattleCallRes(const QString &data);
+    void MP_BattleStart(const QString &data);
+    void MP_BattleEnd(const QString &data);
+    void MP_BattleWatchCall(const QString &data);
+    void MP_BattleWatchCallRes(const QString &data);
+    void MP_Sound(qint32 number);
+    void MP_SpecialBoard(const QString &data, bool sound);
+    void MP_Lanking(const QString &request);
+    void MP_BattleStop(const QString &data);
+    void MP_BattleInfo(const QString &data);
+    void MP_BattleInfoRes(const QString &data);
+    void MP_BattleTurnNo(const QString &data);
+    void MP_BattleKaisenTimeOut(const QString &data);
+    qint32 MP_RandomTaisen();
+    void MP_BattleWindowActiv(const QString &data);
+    void MP_Taisenmachi();
+    void MP_CPUchangeID(qint32 level);
+    void MP_CPU(const QString &command, bool on);
+    void MP_CPUchangeName(qint32 level);
+    void MP_CPUrandam();
+    void MP_LoginLogout();
+
+protected:
+    qint32 MP_CPULevel(qint32 rating);
+    void MP_AiteRate(const QString &memberId);
+
+public:
+    // ------------------------------------------------------------ lounge connection
+    bool loungeConnected() const;
+    // Writes one data message to the lounge (relayed to every client).
+    void sendDataMessage(const QString &message);
+    void disconnectLounge();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    MainWindow();
+
+    void Layout();
+    void CreateControls();
+    // The form, in creation order.
+    void createLoungeChat();   // TOWPSocket1, PagePanel1, EditField2, EditField1, PushButton1
+    void buildBoardArea();     // BackgroundCanvas, the 100 cells, the three holders
+    void createPageControls(); // Canvas2 … allEditfield4
+    void createLatePageControls(); // StaticText9 … PushButton11
+    void createMembers();      // the timers, connections, threads, menu and off-view controls
+    void finishForm();
+
+    void registerMember(QObject *object, const QString &name, int page, const QRect &rect, int locks, int tab,
+                        int index = -1);
+    QWidget *parentFor(int page) const;
+    template <class T> T *makeWidget(const QString &name, int page, const QRect &rect, int locks, int tab);
+    mw::WindowTimer *makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)());
+    mw::StaticText *makeLabel(const QString &name, int page, const QRect &rect, int tab, const QString &text);
+    QPushButton *makeButton(const QString &name, int page, const QRect &rect, int locks, int tab,
+                            const QString &caption, void (MainWindow::*handler)());
+    mw::BevelButton *makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
+                               const QString &caption, void (MainWindow::*handler)());
+    mw::InputField *makeField(const QString &name, int page, const QRect &rect, int locks, int tab);
+    void bindLoungeConnection();
+    void bindRankingConnection();
+    QIcon infoIcon() const;
+    void applyAnchors(QWidget *parent);
+    void applyTabOrder();
+
+    // Steps of the open event and of the session end that other parts fill.
+    void createGameModel();
+    void createBoardDictionaries();
+    void buildBoardList();
+    void printResults();
+    void createComputerPlayer();
+    void resetGameModel();
+    void resetComputerPlayer();
+    bool gameStarted() const;
+    void showGameEndSheet();
+    void runAppStep(const char *place, const std::function<void()> &step, bool reportFailure);
+    void sendActivityNotice(const QString &flag);
+
+    static MainWindow *s_instance;
+    QWidget *central_ = nullptr;
+    QHash<QString, QObject *> registry_;
+    QList<mw::DirectoryEntry> directory_;
+    std::array<mw::BoardCell *, 100> cells_{};
+    // The application was last seen inactive (another application active).
+    bool appInactive_ = false;
+};
+
+#undef QVO_MW_MEMBER
+
+template <class T>
+T *MainWindow::makeWidget(const QString &name, int page, const QRect &rect, int locks, int tab)
+{
+    auto *w = new T(parentFor(page));
+    w->setGeometry(rect);
+    registerMember(w, name, page, rect, locks, tab);
+    return w;
+}

@@ -1,0 +1,196 @@
+// How the window opens and closes, and what it does when the application
+// loses or regains activation and when the pointer enters or leaves it.
+#include "mainwindow/mainwindow.h"
+
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/seams.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+const QChar STX(2);
+
+// The labels of the three default lounge servers; their hosts and ports are
+// the site's (the second host serves the last two).
+const char16_t *const kDefaultLabels[] = {u"白鯖", u"黒鯖", u"青鯖"};
+
+QString defaultServerEntry(int i)
+{
+    const QStringList &site = seams::site().builtInServers;
+    QString host;
+    QString port = QStringLiteral("8200");
+    if (!site.isEmpty()) {
+        const QStringList fields = site[std::min<qsizetype>(i, site.size() - 1)].split(QLatin1Char(':'));
+        if (fields.size() >= 2)
+            host = fields[1];
+        if (fields.size() >= 3 && fields[2].toInt() > 0)
+            port = fields[2];
+    }
+    return QString::fromUtf16(kDefaultLabels[i]) + QLatin1Char(':') + host + QLatin1Char(':') + port;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- open
+
+void MainWindow::Event_Open()
+{
+    m_PagePanel1->setValue(1);
+    createGameModel();
+    m_BackgroundCanvas->resize(m_BackgroundCanvas->width(), 400);
+    createBoardDictionaries();
+    if (appLinks().readCustomBoards)
+        appLinks().readCustomBoards();
+    buildBoardList();
+    if (appLinks().readResults)
+        appLinks().readResults();
+    printResults();
+
+    Preference &pref = myGlobal::Pref();
+    if (pref.WindowPosTop > 0) {
+        // Applied as stored, without testing them against the screens.
+        move(pref.WindowPosLeft, y());
+        move(x(), pref.WindowPosTop);
+    }
+    show();
+
+    if (pref.UserName.isEmpty())
+        m_PagePanel1->setValue(4);
+
+    QStringList &servers = myGlobal::g_ServerList();
+    if (servers.isEmpty()) {
+        for (int i = 0; i < 3; ++i)
+            servers.append(defaultServerEntry(i));
+    }
+    m_PopupMenu3->deleteAllRows();
+    for (const QString &entry : std::as_const(servers))
+        m_PopupMenu3->addRow(entry.section(QLatin1Char(':'), 0, 0));
+    m_PopupMenu3->setListIndex(0);
+
+    createComputerPlayer();
+}
+
+// ---------------------------------------------------------------- close
+
+bool MainWindow::Event_CancelClose(bool)
+{
+    Preference &pref = myGlobal::Pref();
+    pref.WindowPosLeft = x();
+    pref.WindowPosTop = y();
+
+    if (!loungeConnected())
+        return false;
+    if (p_GamePlayCheck == 2) {
+        if (gameStarted() && p_ResCheck < 1) {
+            // The dialog lets the player abort, resign or go on; the window stays.
+            showGameEndSheet();
+            return true;
+        }
+        sendDataMessage(QStringLiteral("TSE") + STX + p_SessionID + STX + p_JibunID);
+    }
+    disconnectLounge();
+    return false;
+}
+
+// One step of the close; a failure is reported and the next step still runs,
+// so one file that cannot be written never costs the others.
+void MainWindow::runAppStep(const char *place, const std::function<void()> &step, bool reportFailure)
+{
+    if (!step)
+        return;
+    try {
+        step();
+    } catch (const std::exception &e) {
+        if (!reportFailure) {
+            errors::reportUnhandled(e);
+            return;
+        }
+        seams::Box box;
+        box.icon = seams::BoxIcon::Stop;
+        box.message = QString::fromLatin1(place);
+        box.explanation = QString::fromLocal8Bit(e.what());
+        seams::presenter().show(this, box);
+    } catch (...) {
+        errors::reportUnhandled(errors::RuntimeException(place));
+    }
+}
+
+void MainWindow::Event_Close()
+{
+    runAppStep("Session End Error", [this] { MP_SessionEnd(); }, false);
+    runAppStep("Preferences Write Error", appLinks().writePreferences, true);
+    runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true);
+    runAppStep("Results Write Error", appLinks().writeResults, true);
+}
+
+bool MainWindow::requestClose() { return close(); }
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    bool keep = false;
+    errors::guard([&] { keep = Event_CancelClose(false); });
+    if (keep) {
+        e->ignore();
+        return;
+    }
+    Event_Close();
+    // A closed window is gone: the next use of the accessor makes a new one.
+    if (s_instance == this)
+        s_instance = nullptr;
+    e->accept();
+}
+
+// ---------------------------------------------------------------- activity
+
+void MainWindow::sendActivityNotice(const QString &flag)
+{
+    if (p_GamePlayCheck != 2 || p_CPUCheck)
+        return;
+    sendDataMessage(QStringLiteral("TSF") + STX + p_SessionID + STX + p_JibunID + STX + flag);
+}
+
+void MainWindow::Event_Deactivate() { sendActivityNotice(QStringLiteral("1")); }
+
+void MainWindow::Event_Activate() { sendActivityNotice(QStringLiteral("0")); }
+
+// Only a change to or from another application counts: opening one of the
+// program's own dialogs leaves the application active and sends nothing.
+void MainWindow::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool inactive = state != Qt::ApplicationActive;
+    if (inactive == appInactive_)
+        return;
+    appInactive_ = inactive;
+    if (inactive)
+        Event_Deactivate();
+    else
+        Event_Activate();
+}
+
+void MainWindow::MP_zenmen()
+{
+    raise();
+    activateWindow();
+}
+
+// ---------------------------------------------------------------- pointer
+
+// The turn clock ticks every 100 ms while the pointer is over the window and
+// every 30 ms while it is outside; each tick counts 0.1 s either way.
+void MainWindow::Event_MouseEnter() { m_TimeLimitTimer->setPeriod(100); }
+
+void MainWindow::Event_MouseExit() { m_TimeLimitTimer->setPeriod(30); }
+
+void MainWindow::enterEvent(QEnterEvent *e)
+{
+    QMainWindow::enterEvent(e);
+    errors::guard([this] { Event_MouseEnter(); });
+}
+
+void MainWindow::leaveEvent(QEvent *e)
+{
+    QMainWindow::leaveEvent(e);
+    errors::guard([this] { Event_MouseExit(); });
+}

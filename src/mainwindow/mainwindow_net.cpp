@@ -1,0 +1,55 @@
+// The lounge connection: its events, the log-in and the status record.
+#include "mainwindow/mainwindow.h"
+
+#include "app/errors.h"
+
+// The ten events the window handles, in the form's order; the connection's
+// other events reach nothing here.
+void MainWindow::bindLoungeConnection()
+{
+    using T = TOWPSocket;
+    T *s = m_TOWPSocket1;
+    // The connection runs every handler through its own guard.
+    auto run = [s](const std::function<void()> &h) { s->guardHandler(h); };
+    connect(s, &T::MSMM, this, [this, run](T *, const QString &a) { run([&] { TOWPSocket1_MSMM(a); }); });
+    connect(s, &T::MSLO, this, [this, run](T *, std::int32_t a, std::int32_t b, const QString &c) {
+        run([&] { TOWPSocket1_MSLO(a, b, c); });
+    });
+    connect(s, &T::MSLI, this,
+            [this, run](T *, std::int32_t a, std::int32_t b, const QString &c, const QString &d, const QString &e) {
+                run([&] { TOWPSocket1_MSLI(a, b, c, d, e); });
+            });
+    connect(s, &T::MSDD, this, [this, run](T *, const QString &a) { run([&] { TOWPSocket1_MSDD(a); }); });
+    connect(s, &T::LinkError, this, [this, run](T *) { run([&] { TOWPSocket1_LinkError(); }); });
+    connect(s, &T::Error, this, [this, run](T *, std::int32_t code) { run([&] { TOWPSocket1_Error(code); }); });
+    connect(s, &T::Connected, this,
+            [this, run](T *, const QString &a) { run([&] { TOWPSocket1_Connected(a); }); });
+    connect(s, &T::MSRA, this, [this, run](T *, const QString &a) { run([&] { TOWPSocket1_MSRA(a); }); });
+    connect(s, &T::MSOK, this,
+            [this, run](T *, std::int32_t server, std::int32_t client, std::int32_t port, const QString &text) {
+                run([&] { TOWPSocket1_MSOK(server, client, port, text); });
+            });
+    connect(s, &T::MSN0, this, [this, run](T *) { run([&] { TOWPSocket1_MSN0(); }); });
+}
+
+bool MainWindow::loungeConnected() const { return m_TOWPSocket1 && m_TOWPSocket1->isConnected(); }
+
+void MainWindow::sendDataMessage(const QString &message) { m_TOWPSocket1->MP_MCDD(message); }
+
+void MainWindow::disconnectLounge() { m_TOWPSocket1->MP_Disconnect(); }
+
+void MainWindow::TOWPSocket1_MSMM(const QString &) {}
+void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(12); }
+void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &) { MP_Sound(0); }
+void MainWindow::TOWPSocket1_MSDD(const QString &) {}
+void MainWindow::TOWPSocket1_LinkError() {}
+void MainWindow::TOWPSocket1_Error(qint32) {}
+void MainWindow::TOWPSocket1_Connected(const QString &) {}
+void MainWindow::TOWPSocket1_MSRA(const QString &) {}
+void MainWindow::TOWPSocket1_MSOK(qint32, qint32, qint32, const QString &) {}
+void MainWindow::TOWPSocket1_MSN0() {}
+void MainWindow::PingTimer_Action() {}
+void MainWindow::Timer4_Action() {}
+void MainWindow::MP_Memberlist() {}
+void MainWindow::MP_PropertyChange(bool) {}
+void MainWindow::MP_LoginLogout() {}

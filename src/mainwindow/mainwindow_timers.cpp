@@ -1,0 +1,95 @@
+// The window's non-visual members in the form's creation order: twenty
+// timers, the ranking connection, the contextual edit menu and the two
+// threads, interleaved with the four controls that lie outside the page
+// panel. Only Timer1 runs from creation; every other timer waits for the
+// operation that starts it.
+#include "mainwindow/mainwindow.h"
+
+#include "app/errors.h"
+
+mw::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)())
+{
+    auto *t = new mw::WindowTimer(this);
+    registerMember(t, name, mw::NonVisual, QRect(), mw::LockNone, -1);
+    // Mode before period, as the form sets them; a timer made running starts at once.
+    t->setPeriod(period);
+    t->setMode(mode);
+    if (handler)
+        connect(t, &mw::WindowTimer::Action, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+    return t;
+}
+
+void MainWindow::createMembers()
+{
+    m_TurnSkipTimer = makeTimer(QStringLiteral("TurnSkipTimer"), 0, 50, &MainWindow::TurnSkipTimer_Action);
+    m_NextTurnTimer = makeTimer(QStringLiteral("NextTurnTimer"), 0, 50, &MainWindow::NextTurnTimer_Action);
+
+    // Below the page panel, out of sight: the product name.
+    m_PopupMenu2 = makeWidget<mw::PopupMenu>(QStringLiteral("PopupMenu2"), mw::OnWindow, QRect(44, 549, 166, 20),
+                                             mw::LockNone, 4);
+    m_PopupMenu2->setFont(mw::osakaFont(12));
+    m_PopupMenu2->addRow(QStringLiteral("クェルヴァー"));
+    m_PopupMenu2->setListIndex(0);
+    m_PopupMenu2->setVisible(false);
+
+    m_ReplayTimer1 = makeTimer(QStringLiteral("ReplayTimer1"), 0, 500, &MainWindow::ReplayTimer1_Action);
+
+    m_LankingSocket1 = new mw::RankingConnection(this);
+    registerMember(m_LankingSocket1, QStringLiteral("LankingSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
+    bindRankingConnection();
+
+    m_LankingRQTimer1 = makeTimer(QStringLiteral("LankingRQTimer1"), 0, 0, &MainWindow::LankingRQTimer1_Action);
+    m_LankingListGetTimer1 =
+        makeTimer(QStringLiteral("LankingListGetTimer1"), 0, 5000, &MainWindow::LankingListGetTimer1_Action);
+    m_Timer1 = makeTimer(QStringLiteral("Timer1"), 2, 20, &MainWindow::Timer1_Action);
+    m_Timer2 = makeTimer(QStringLiteral("Timer2"), 0, 5000, &MainWindow::Timer2_Action);
+    m_ResCheckTimer = makeTimer(QStringLiteral("ResCheckTimer"), 0, 30000, &MainWindow::ResCheckTimer_Action);
+    m_GameEndCheckTimer =
+        makeTimer(QStringLiteral("GameEndCheckTimer"), 0, 8000, &MainWindow::GameEndCheckTimer_Action);
+    m_Timer3 = makeTimer(QStringLiteral("Timer3"), 0, 5000, &MainWindow::Timer3_Action);
+
+    // The chat inputs' contextual edit menu; the system's own additions are not offered.
+    m_EditCMenu1 = new mw::EditMenu(this);
+    registerMember(m_EditCMenu1, QStringLiteral("EditCMenu1"), mw::NonVisual, QRect(), mw::LockNone, -1);
+
+    m_BattleTurnResTimer =
+        makeTimer(QStringLiteral("BattleTurnResTimer"), 0, 5000, &MainWindow::BattleTurnResTimer_Action);
+    // The turn clock's tick reaches its handler with the time-out flag and
+    // the seconds left; its own class supplies them.
+    m_TimeLimitTimer = makeTimer(QStringLiteral("TimeLimitTimer"), 0, 100, nullptr);
+    m_AitekakuninTimeOutTimer =
+        makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), 0, 30000, &MainWindow::AitekakuninTimeOutTimer_Action);
+
+    // Beyond the right edge, out of sight: the edit menu's scratch area.
+    m_EditField5 = makeWidget<QPlainTextEdit>(QStringLiteral("EditField5"), mw::OnWindow, QRect(541, 422, 80, 22),
+                                              mw::LockNone, 19);
+    m_EditField5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_EditField5->setTabChangesFocus(true);
+    m_EditField5->setVisible(false);
+
+    m_TurnKakuninTimer =
+        makeTimer(QStringLiteral("TurnKakuninTimer"), 0, 1000, &MainWindow::TurnKakuninTimer_Action);
+    m_PingTimer = makeTimer(QStringLiteral("PingTimer"), 0, 10000, &MainWindow::PingTimer_Action);
+    m_Timer4 = makeTimer(QStringLiteral("Timer4"), 0, 5000, &MainWindow::Timer4_Action);
+    m_TaskCashTimer1 = makeTimer(QStringLiteral("TaskCashTimer1"), 0, 1000, &MainWindow::TaskCashTimer1_Action);
+    m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), 0, 1000, &MainWindow::CPUTimer_Action);
+    m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), 0, 5000, &MainWindow::CPUTaikiTimer_Action);
+
+    m_CPUThread1 = new mw::CPUThread(this);
+    registerMember(m_CPUThread1, QStringLiteral("CPUThread1"), mw::NonVisual, QRect(), mw::LockNone, -1);
+
+    m_TaisenTimeOutTimer =
+        makeTimer(QStringLiteral("TaisenTimeOutTimer"), 0, 60000, &MainWindow::TaisenTimeOutTimer_Action);
+
+    m_myThread1 = new mw::myThread(this);
+    registerMember(m_myThread1, QStringLiteral("myThread1"), mw::NonVisual, QRect(), mw::LockNone, -1);
+    m_myThread1->onRun = [this] { myThread1_Run(); };
+
+    // Beyond the right edge: the ID-recovery request button the ranking replies re-enable.
+    m_PushButton9 = makeButton(QStringLiteral("PushButton9"), mw::OnWindow, QRect(534, 14, 80, 20), mw::LockNone, 20,
+                               QStringLiteral("ID復帰"), &MainWindow::PushButton9_Action);
+
+    m_Separator1 = makeWidget<mw::Separator>(QStringLiteral("Separator1"), mw::OnWindow, QRect(-2, -2, 504, 4),
+                                             mw::LockNone, 7);
+    m_Separator1->setVisible(false);
+}

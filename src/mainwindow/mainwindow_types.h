@@ -1,0 +1,44 @@
+#pragma once
+// The classes of the window's members that other subsystems provide. Each
+// name below is where the window holds such a member; while a subsystem's own
+// class is not part of the program yet, the window holds the nearest plain
+// control in its place, and the subsystem points the name at its class.
+
+#include "mainwindow/controls.h"
+#include "net/towp_socket.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTcpSocket>
+#include <QTextEdit>
+
+namespace mw {
+
+// Lounge and ranking clients: TOWPSocket and LankingSocket.
+using LoungeConnection = TOWPSocket;
+using RankingConnection = QTcpSocket;
+
+// Board view and rules: reversiCanvas, MassageCanvas, InfoCanvas,
+// RStartButtonCanvas, and the timers that hold the turn clock
+// (myTimeLimitTimer), the replay queue (ReplayTimer) and the pending-move
+// queue (TaskCashTimer).
+using BoardCell = Canvas;
+using MessageHolder = Canvas;
+using InfoHolder = Canvas;
+using EndButtonHolder = Canvas;
+using TurnClock = WindowTimer;
+using ReplayQueueTimer = WindowTimer;
+using PendingMoveTimer = WindowTimer;
+
+// Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
+using RankingEndpointTimer = WindowTimer;
+
+// Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
+using InputField = QLineEdit;
+using ChatLog = QTextEdit;
+using NewsLine = Canvas;
+using EditMenu = QMenu;
+
+} // namespace mw

@@ -1,0 +1,399 @@
+// The accessor, the open event's steps, the close request and close against
+// temp folders and a loopback lounge, the activity notices and the session end.
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using mwtest::WindowTest;
+using mwtest::waitFor;
+
+namespace {
+
+const QString kSession = QStringLiteral("1\b2\x03" "3\b4");
+const QString kMe = QStringLiteral("1\b2");
+
+QByteArray dataMessage(const QString &text) { return mwtest::Lounge::expected(text); }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST_F(WindowTest, TheAccessorBuildsOnceAndFindsTheWindowDuringItsOwnOpenEvent)
+{
+    MainWindow *duringOpen = nullptr;
+    bool visibleWhileReading = true;
+    int reads = 0;
+    MainWindow::appLinks().readCustomBoards = [&] {
+        ++reads;
+        duringOpen = &MainWindow::instance();
+        visibleWhileReading = duringOpen->isVisible();
+    };
+    ASSERT_EQ(MainWindow::existing(), nullptr);
+    MainWindow &w = open();
+    EXPECT_EQ(duringOpen, &w);
+    EXPECT_EQ(reads, 1) << "the open event ran once";
+    EXPECT_FALSE(visibleWhileReading) << "hidden until the stored place is restored";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(&MainWindow::instance(), &w);
+    EXPECT_EQ(MainWindow::existing(), &w);
+    EXPECT_EQ(reads, 1);
+}
+
+TEST_F(WindowTest, AFreshWindowHasTheInitialSessionState)
+{
+    MainWindow &w = open();
+    EXPECT_EQ(w.p_Member.rowCount(), 0);
+    EXPECT_EQ(w.p_Member.columnCount(), 10);
+    EXPECT_TRUE(w.p_BattleTurnNoResCheck);
+    EXPECT_EQ(w.p_GamePlayCheck, 0);
+    EXPECT_EQ(w.p_TimeLimit, 0);
+    EXPECT_EQ(w.p_SelectGame, 0);
+    EXPECT_EQ(w.p_CPULevel, 0);
+    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_TRUE(w.p_JibunID.isEmpty());
+    // The open event made the computer player as its last step.
+    EXPECT_NE(w.p_ReversiCPU, nullptr);
+}
+
+TEST_F(WindowTest, OpenStepsRunInOrder)
+{
+    QStringList steps;
+    MainWindow::appLinks().readCustomBoards = [&] {
+        steps << QStringLiteral("boards");
+        EXPECT_EQ(MainWindow::instance().PagePanel1()->value(), 1) << "the lounge page is shown first";
+        EXPECT_EQ(MainWindow::instance().p_ReversiCPU, nullptr) << "the computer player comes last";
+    };
+    MainWindow::appLinks().readResults = [&] { steps << QStringLiteral("results"); };
+    MainWindow &w = open();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("boards"), QStringLiteral("results")}));
+    EXPECT_EQ(w.BackgroundCanvas()->height(), 400);
+    EXPECT_EQ(w.PagePanel1()->value(), 1);
+}
+
+TEST_F(WindowTest, WithoutAUserNameTheWindowOpensOnTheRegistrationPage)
+{
+    myGlobal::Pref().UserName.clear();
+    MainWindow &w = open();
+    EXPECT_EQ(w.PagePanel1()->value(), 4);
+}
+
+TEST_F(WindowTest, StoredWindowPositionIsAppliedOnlyWithATopAboveZero)
+{
+    struct Case {
+        int left, top;
+        bool applied;
+    };
+    const Case cases[] = {{120, 80, true}, {-300, 40, true}, {5000, 9000, true}, {120, 0, false}, {120, -5, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+        myGlobal::Pref().WindowPosLeft = c.left;
+        myGlobal::Pref().WindowPosTop = c.top;
+        MainWindow &w = open();
+        if (c.applied) {
+            EXPECT_EQ(w.pos(), QPoint(c.left, c.top));
+        } else {
+            EXPECT_NE(w.pos(), QPoint(c.left, c.top));
+        }
+        delete &w;
+    }
+}
+
+TEST_F(WindowTest, AnEmptyServerListGetsTheThreeDefaultServers)
+{
+    MainWindow &w = open();
+    const QStringList &list = myGlobal::g_ServerList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_TRUE(list[0].startsWith(QStringLiteral("白鯖:")));
+    EXPECT_TRUE(list[1].startsWith(QStringLiteral("黒鯖:")));
+    EXPECT_TRUE(list[2].startsWith(QStringLiteral("青鯖:")));
+    for (const QString &e : list)
+        EXPECT_EQ(e.count(QLatin1Char(':')), 2) << e.toStdString();
+    EXPECT_EQ(w.PopupMenu3()->rowCount(), 3);
+    EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
+}
+
+TEST_F(WindowTest, TheServerChoiceShowsTheLabelsOfAGivenList)
+{
+    myGlobal::g_ServerList() = {QStringLiteral("テスト:127.0.0.1:9000"), QStringLiteral("NoColonEntry")};
+    MainWindow &w = open();
+    EXPECT_EQ(myGlobal::g_ServerList().size(), 2) << "a given list is left as it is";
+    ASSERT_EQ(w.PopupMenu3()->rowCount(), 2);
+    EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("テスト"));
+    EXPECT_EQ(w.PopupMenu3()->rowText(1), QStringLiteral("NoColonEntry"));
+    EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
+}
+
+// ---------------------------------------------------------------- close
+
+namespace {
+
+// File writers over the temp folders that record their order.
+struct Writers {
+    QStringList order;
+    QString folder;
+    void install(bool failPreferences = false)
+    {
+        auto &links = MainWindow::appLinks();
+        links.writePreferences = [this, failPreferences] {
+            order << QStringLiteral("prefs");
+            if (failPreferences)
+                throw errors::IOException("settings folder not writable");
+            writeFile(folder + QStringLiteral("/prefs"), QByteArray::number(myGlobal::Pref().WindowPosTop));
+        };
+        links.writeCustomBoards = [this] {
+            order << QStringLiteral("boards");
+            writeFile(folder + QStringLiteral("/boards"), "b");
+        };
+        links.writeResults = [this] {
+            order << QStringLiteral("results");
+            writeFile(folder + QStringLiteral("/results"), "r");
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(WindowTest, ClosingWhileNotConnectedWritesTheFilesAndSendsNothing)
+{
+    Writers writers;
+    writers.folder = fakes.folders->prefs;
+    writers.install();
+    MainWindow &w = open();
+    w.move(33, 44);
+    const QPoint at = w.pos();
+    EXPECT_TRUE(w.requestClose());
+    EXPECT_EQ(writers.order, (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
+    EXPECT_EQ(myGlobal::Pref().WindowPosLeft, at.x());
+    EXPECT_EQ(myGlobal::Pref().WindowPosTop, at.y());
+    QFile prefs(writers.folder + QStringLiteral("/prefs"));
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prefs.readAll().toInt(), at.y()) << "the file carries the position stored by the close request";
+    EXPECT_TRUE(QFile::exists(writers.folder + QStringLiteral("/boards")));
+    EXPECT_TRUE(QFile::exists(writers.folder + QStringLiteral("/results")));
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+
+    // A closed window is gone; the accessor makes a new one.
+    EXPECT_EQ(MainWindow::existing(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindow &again = open();
+    EXPECT_TRUE(again.isVisible());
+}
+
+TEST_F(WindowTest, AFailedWriteIsReportedAndTheOtherFilesAreStillWritten)
+{
+    Writers writers;
+    writers.folder = fakes.folders->prefs;
+    writers.install(/*failPreferences=*/true);
+    MainWindow &w = open();
+    EXPECT_TRUE(w.requestClose());
+    EXPECT_EQ(writers.order, (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
+    EXPECT_TRUE(QFile::exists(writers.folder + QStringLiteral("/boards")));
+    EXPECT_TRUE(QFile::exists(writers.folder + QStringLiteral("/results")));
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("Preferences Write Error"));
+}
+
+TEST_F(WindowTest, ClosingWhileConnectedOutsideAMatchDisconnectsWithoutAMessage)
+{
+    for (int state : {0, 1, 3}) {
+        SCOPED_TRACE(state);
+        MainWindow &w = open();
+        mwtest::Lounge lounge;
+        ASSERT_TRUE(lounge.login(w));
+        w.p_GamePlayCheck = state;
+        w.p_SessionID = kSession;
+        w.p_JibunID = kMe;
+        w.p_SelectGame = 0;
+        EXPECT_TRUE(w.requestClose());
+        ASSERT_TRUE(waitFor([&] { return lounge.clientGone(); }));
+        EXPECT_TRUE(lounge.data().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(WindowTest, ClosingDuringAMatchSendsTheEndMessageThenDisconnects)
+{
+    for (int resCheck : {0, 1}) {
+        SCOPED_TRACE(resCheck);
+        Writers writers;
+        writers.folder = fakes.folders->prefs;
+        writers.install();
+        MainWindow &w = open();
+        mwtest::Lounge lounge;
+        ASSERT_TRUE(lounge.login(w));
+        w.p_GamePlayCheck = 2;
+        w.p_SessionID = kSession;
+        w.p_JibunID = kMe;
+        w.p_ResCheck = resCheck;
+        EXPECT_TRUE(w.requestClose());
+        // The window is deleted once the event loop runs again.
+        EXPECT_FALSE(w.loungeConnected());
+        EXPECT_EQ(writers.order.size(), 3);
+        ASSERT_TRUE(waitFor([&] { return lounge.clientGone(); }));
+        EXPECT_EQ(lounge.data(), QList<QByteArray>{dataMessage(QStringLiteral("TSE\x02") + kSession + QChar(2) + kMe)})
+            << "sent once, by the close request only";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// ---------------------------------------------------------------- activity notices
+
+TEST_F(WindowTest, ActivityNoticesFollowTheApplicationNotTheWindowsOwnDialogs)
+{
+    MainWindow &w = open();
+    mwtest::Lounge lounge;
+    ASSERT_TRUE(lounge.login(w));
+    w.p_GamePlayCheck = 2;
+    w.p_SessionID = kSession;
+    w.p_JibunID = kMe;
+
+    w.applicationStateChanged(Qt::ApplicationInactive);
+    w.applicationStateChanged(Qt::ApplicationHidden); // still away: no second notice
+    w.applicationStateChanged(Qt::ApplicationActive);
+    w.applicationStateChanged(Qt::ApplicationActive);
+    const QList<QByteArray> expected{
+        dataMessage(QStringLiteral("TSF\x02") + kSession + QChar(2) + kMe + QStringLiteral("\x02" "1")),
+        dataMessage(QStringLiteral("TSF\x02") + kSession + QChar(2) + kMe + QStringLiteral("\x02" "0"))};
+    ASSERT_TRUE(waitFor([&] { return lounge.data().size() >= 2; }));
+    QTest::qWait(20);
+    EXPECT_EQ(lounge.data(), expected);
+}
+
+TEST_F(WindowTest, NoActivityNoticeOutsideAMatchOrInComputerMode)
+{
+    MainWindow &w = open();
+    mwtest::Lounge lounge;
+    ASSERT_TRUE(lounge.login(w));
+    w.p_GamePlayCheck = 3;
+    w.applicationStateChanged(Qt::ApplicationInactive);
+    w.applicationStateChanged(Qt::ApplicationActive);
+    w.p_GamePlayCheck = 2;
+    w.p_CPUCheck = true;
+    w.applicationStateChanged(Qt::ApplicationInactive);
+    w.applicationStateChanged(Qt::ApplicationActive);
+    // A marker sent afterwards arrives alone.
+    w.sendDataMessage(QStringLiteral("CTR"));
+    ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
+    EXPECT_EQ(lounge.data(), QList<QByteArray>{dataMessage(QStringLiteral("CTR"))});
+}
+
+// ---------------------------------------------------------------- session end
+
+TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
+{
+    MainWindow &w = open();
+    w.p_GamePlayCheck = 1;
+    w.p_SelectGame = 7;
+    MainWindowTestAccess::aiteRate(w) = 1700;
+    MainWindowTestAccess::cpuRandamCheck(w) = true;
+    w.p_TimeLimitMode = 1;
+    w.p_ResCheck = 1;
+    w.p_TimeLimit = 600;
+    w.p_AiteID = QStringLiteral("3\b4");
+    w.p_AiteName = QStringLiteral("相手");
+    w.p_AiteAppID = QStringLiteral("R2026");
+    w.p_SessionID = kSession;
+    w.p_BattleString = QStringLiteral("TST...");
+    w.p_TaisenCallCheck = true;
+    w.p_kyoseiEndCheck = true;
+    w.p_Aitenoban = true;
+    w.p_BattleTurnNoResCheck = false;
+    w.p_GameEndCheck = true;
+    w.p_LastIndex = 45;
+    // Kept.
+    w.p_JibunID = kMe;
+    w.p_HandleName = QStringLiteral("me");
+    w.p_IPadress = QStringLiteral("10.0.0.1");
+    w.p_WaitClick = 33;
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 12;
+    w.p_PingSendCheck = true;
+    w.p_CPUrandam = true;
+    w.p_Member.reset(2);
+    auto *cpu = w.p_ReversiCPU.get();
+
+    w.BevelButton1()->setValue(true);
+    w.BevelButton1()->setText(QStringLiteral("キャンセル"));
+    w.StaticText4()->setVisible(true);
+    w.EditField4()->setPlainText(QStringLiteral("log"));
+    for (auto *t : {w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
+        t->setMode(2);
+    w.PagePanel1()->setValue(0);
+
+    w.MP_SessionEnd();
+
+    EXPECT_EQ(w.p_GamePlayCheck, 0);
+    EXPECT_EQ(w.p_SelectGame, 0);
+    EXPECT_EQ(MainWindowTestAccess::aiteRate(w), 0);
+    EXPECT_EQ(w.p_TimeLimitMode, 0);
+    EXPECT_EQ(w.p_ResCheck, 0);
+    EXPECT_EQ(w.p_TimeLimit, 180);
+    EXPECT_TRUE(w.p_AiteID.isEmpty());
+    EXPECT_TRUE(w.p_AiteName.isEmpty());
+    EXPECT_TRUE(w.p_AiteAppID.isEmpty());
+    EXPECT_TRUE(w.p_SessionID.isEmpty());
+    EXPECT_TRUE(w.p_BattleString.isEmpty());
+    EXPECT_FALSE(w.p_TaisenCallCheck);
+    EXPECT_FALSE(w.p_kyoseiEndCheck);
+    EXPECT_FALSE(w.p_Aitenoban);
+    EXPECT_TRUE(w.p_BattleTurnNoResCheck);
+    EXPECT_FALSE(w.p_GameEndCheck);
+    EXPECT_EQ(w.p_LastIndex, -1);
+
+    EXPECT_EQ(w.p_JibunID, kMe);
+    EXPECT_EQ(w.p_HandleName, QStringLiteral("me"));
+    EXPECT_EQ(w.p_IPadress, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(w.p_WaitClick, 33);
+    EXPECT_TRUE(w.p_CPUCheck);
+    EXPECT_EQ(w.p_CPULevel, 12);
+    EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
+    EXPECT_TRUE(w.p_PingSendCheck);
+    EXPECT_TRUE(w.p_CPUrandam);
+    EXPECT_EQ(w.p_Member.rowCount(), 2);
+    EXPECT_EQ(w.p_ReversiCPU.get(), cpu) << "kept, but reset";
+
+    EXPECT_FALSE(w.BevelButton1()->Value());
+    EXPECT_EQ(w.BevelButton1()->text(), QStringLiteral("部屋を作る"));
+    EXPECT_TRUE(w.StaticText4()->isHidden());
+    EXPECT_TRUE(w.EditField4()->toPlainText().isEmpty());
+    for (auto *t : {w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
+        EXPECT_EQ(t->Mode(), 0) << t->objectName().toStdString();
+    EXPECT_EQ(w.Timer1()->Mode(), 2) << "the news line keeps running";
+    EXPECT_EQ(w.PagePanel1()->value(), 1);
+}
+
+TEST_F(WindowTest, SessionEndDuringAMatchTellsTheOpponent)
+{
+    MainWindow &w = open();
+    mwtest::Lounge lounge;
+    ASSERT_TRUE(lounge.login(w));
+    w.p_GamePlayCheck = 2;
+    w.p_SessionID = kSession;
+    w.p_JibunID = kMe;
+    w.MP_SessionEnd();
+    // Ended: a second session end sends nothing more.
+    w.MP_SessionEnd();
+    w.sendDataMessage(QStringLiteral("CTR"));
+    ASSERT_TRUE(waitFor([&] { return lounge.data().size() >= 2; }));
+    EXPECT_EQ(lounge.data(), (QList<QByteArray>{dataMessage(QStringLiteral("TSE\x02") + kSession + QChar(2) + kMe),
+                                                dataMessage(QStringLiteral("CTR"))}));
+}
+
+TEST_F(WindowTest, MemberTableIndexesAreChecked)
+{
+    MainWindow &w = open();
+    w.p_Member.reset(1);
+    w.p_Member.setCell(0, 9, QStringLiteral("1"));
+    EXPECT_EQ(w.p_Member.cell(0, 9), QStringLiteral("1"));
+    EXPECT_THROW(w.p_Member.cell(1, 0), errors::OutOfBoundsException);
+    EXPECT_THROW(w.p_Member.setCell(0, 10, QString()), errors::OutOfBoundsException);
+    w.p_Member.reset(3);
+    EXPECT_EQ(w.p_Member.rowCount(), 3);
+    EXPECT_TRUE(w.p_Member.cell(0, 9).isEmpty());
+}

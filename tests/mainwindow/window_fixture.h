@@ -1,0 +1,93 @@
+#pragma once
+// A fresh main window over temp folders for each test, plus a loopback
+// lounge server that records what the window writes to it.
+
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/resources.h"
+#include "mainwindow/mainwindow.h"
+#include "support/fakes.h"
+#include "support/lounge_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Reads the window's protected properties.
+class MainWindowTestAccess {
+public:
+    static qint32 &aiteRate(MainWindow &w) { return w.p_AiteRate; }
+    static bool &cpuRandamCheck(MainWindow &w) { return w.p_CPURandamCheck; }
+};
+
+namespace mwtest {
+
+// Spins the event loop until cond holds or the limit passes.
+inline bool waitFor(const std::function<bool()> &cond, int limitMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The scripted lounge server on 127.0.0.1 with the window logged in to it.
+class Lounge {
+public:
+    Lounge() { server.listen(); }
+    bool login(MainWindow &w)
+    {
+        const QString record = QStringLiteral("tester\x03R20261214A\x03MacOSX\x03") + QString(32, u'a') +
+                               QStringLiteral("\x03T20261214B");
+        w.TOWPSocket1()->MP_Start(QStringLiteral("ffff"), record, QString(), 0, 0, server.entry());
+        return waitFor([&] { return w.loungeConnected() && server.loggedInCount() == 1; });
+    }
+    // The data messages the window sent, as the server received them.
+    QList<QByteArray> data() const { return server.receivedWith(0, "MCDD"); }
+    static QByteArray expected(const QString &text) { return (QStringLiteral("MCDDffff") + text).toUtf8(); }
+    bool clientGone() const
+    {
+        if (server.clientCount() == 0)
+            return false;
+        const auto &c = server.client(0);
+        return !c.socket || c.socket->state() == QAbstractSocket::UnconnectedState;
+    }
+    testing_support::LoungeServer server;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MainWindow::appLinks() = MainWindow::AppLinks{};
+        myGlobal::g_ServerList().clear();
+        resources::resetForTesting();
+        Preference &p = myGlobal::createPref();
+        p.UserName = QStringLiteral("tester");
+        p.SoundCheck = 0;
+    }
+    void TearDown() override
+    {
+        delete MainWindow::existing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindow::appLinks() = MainWindow::AppLinks{};
+        myGlobal::g_ServerList().clear();
+        myGlobal::releasePref();
+        resources::resetForTesting();
+    }
+    MainWindow &open() { return MainWindow::instance(); }
+
+    testing_support::FakeServices fakes;
+};
+
+} // namespace mwtest
