@@ -1,34 +1,14 @@
 #include "records/boards_file.h"
 
-#include "app/errors.h"
 #include "app/splitter.h"
 #include "records/text_util.h"
 
 namespace records {
 
-void TextDictionary::store(const QString &key, const QString &value)
-{
-    if (!values_.contains(key))
-        keys_.append(key);
-    values_.insert(key, value);
-}
-
-QString TextDictionary::key(int i) const
-{
-    errors::checkIndex(i, keys_.size(), "dictionary index");
-    return keys_.at(i);
-}
-
-void TextDictionary::clear()
-{
-    keys_.clear();
-    values_.clear();
-}
-
-void parseBoardsFile(const QByteArray &bytes, TextDictionary &dict)
+void parseBoardsFile(const QByteArray &bytes, BoardDictionary &dict)
 {
     for (const QString &line : splitLines(bytes))
-        dict.store(myNTFCF::MG_nthField(line, u'\t', 1), myNTFCF::MG_nthField(line, u'\t', 2));
+        dict.insert(myNTFCF::MG_nthField(line, u'\t', 1), myNTFCF::MG_nthField(line, u'\t', 2));
 }
 
 namespace {
@@ -40,11 +20,11 @@ QString storable(QString text)
 }
 } // namespace
 
-QByteArray boardsFileBytes(const TextDictionary &dict)
+QByteArray boardsFileBytes(const BoardDictionary &dict)
 {
     QByteArray out;
-    for (const QString &name : dict.keys()) {
-        out += (storable(name) + u'\t' + storable(dict.value(name))).toUtf8();
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+        out += (storable(it.key()) + u'\t' + storable(it.value())).toUtf8();
         out += kLineEnd;
     }
     return out;

@@ -74,7 +74,7 @@ QString DataFiles::kifuFolderPath() { return seams::folders().documents() + QStr
 
 QString DataFiles::wthorFilePath() { return kifuFolderPath() + QStringLiteral("/wth_QVOkifu.wtb"); }
 
-void DataFiles::MP_OriginalBoardRead(TextDictionary *dict)
+void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 {
     errors::catchAll(QStringLiteral("ERROR App Open"), [&] {
         const QString path = boardsFilePath();
@@ -93,7 +93,7 @@ void DataFiles::MP_OriginalBoardRead(TextDictionary *dict)
     });
 }
 
-bool DataFiles::MP_OriginalBoardWrite(const TextDictionary *dict)
+bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 {
     const QString path = boardsFilePath();
     makeFolder(QFileInfo(path).path());
@@ -216,7 +216,7 @@ void DataFiles::MP_KifuFolderOpen()
 }
 
 void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files,
-                  const TextDictionary *boards, const SeisekiTable *results)
+                  const BoardDictionary *boards, const SeisekiTable *results)
 {
     if (writePreferences)
         errors::guard(writePreferences);

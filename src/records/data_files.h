@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QFile;
 
@@ -32,11 +33,19 @@ public:
 
     // Stores the custom boards of the file into dict (nothing when dict is
     // null). A missing file reads as no boards.
-    void MP_OriginalBoardRead(TextDictionary *dict);
+    void MP_OriginalBoardRead(BoardDictionary *dict);
+    void MP_OriginalBoardRead(std::optional<BoardDictionary> &dict)
+    {
+        MP_OriginalBoardRead(dict ? &*dict : nullptr);
+    }
     // Rewrites the custom-boards file from dict; with a null dict the file
     // keeps its content. Returns false when it was left alone because the
     // read of this run failed.
-    bool MP_OriginalBoardWrite(const TextDictionary *dict);
+    bool MP_OriginalBoardWrite(const BoardDictionary *dict);
+    bool MP_OriginalBoardWrite(const std::optional<BoardDictionary> &dict)
+    {
+        return MP_OriginalBoardWrite(dict ? &*dict : nullptr);
+    }
 
     // Replaces the table's rows with the file's (when the file has any line).
     void MP_SeisekiRead(SeisekiTable &table);
@@ -71,6 +80,6 @@ private:
 // on its own: an error goes to the unhandled-error report and the next write
 // still runs. A null results table means the game model is not there yet.
 void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files,
-                  const TextDictionary *boards, const SeisekiTable *results);
+                  const BoardDictionary *boards, const SeisekiTable *results);
 
 } // namespace records

@@ -20,9 +20,9 @@ QString plusOne(const QString &counter) { return QString::number(readNumber(coun
 int counterColumn(int code)
 {
     switch (code) {
-    case Won: return SeisekiRow::Wins;
-    case Lost: return SeisekiRow::Losses;
-    case Drawn: return SeisekiRow::Draws;
+    case Won: return SeisekiColumn::Wins;
+    case Lost: return SeisekiColumn::Losses;
+    case Drawn: return SeisekiColumn::Draws;
     default: return -1;
     }
 }
@@ -37,6 +37,14 @@ QString storableName(QString name)
 
 } // namespace
 
+QStringList seisekiRow(const QStringList &cells)
+{
+    QStringList row = cells.mid(0, SeisekiColumn::Count);
+    while (row.size() < SeisekiColumn::Count)
+        row.append(QString());
+    return row;
+}
+
 bool isStorableAppID(const QString &appId)
 {
     return !appId.contains(u',') && !appId.contains(u'\r') && !appId.contains(u'\n');
@@ -47,20 +55,18 @@ RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QStrin
     if (!isStorableAppID(appId))
         return RecordOutcome::Refused;
     const int counter = counterColumn(code);
-    for (SeisekiRow &row : table) {
-        if (row[SeisekiRow::AppID] != appId)
+    for (QStringList &row : table) {
+        if (row.value(SeisekiColumn::AppID) != appId)
             continue;
-        row[SeisekiRow::Name] = name;
-        row[SeisekiRow::Games] = plusOne(row[SeisekiRow::Games]);
+        row = seisekiRow(row);
+        row[SeisekiColumn::Name] = name;
+        row[SeisekiColumn::Games] = plusOne(row[SeisekiColumn::Games]);
         if (counter >= 0)
             row[counter] = plusOne(row[counter]);
         return RecordOutcome::Updated;
     }
-    SeisekiRow row;
-    row[SeisekiRow::AppID] = appId;
-    row[SeisekiRow::Name] = name;
-    row[SeisekiRow::Games] = QStringLiteral("1");
-    for (int c = SeisekiRow::Wins; c <= SeisekiRow::Draws; ++c)
+    QStringList row = seisekiRow({appId, name, QStringLiteral("1")});
+    for (int c = SeisekiColumn::Wins; c <= SeisekiColumn::Draws; ++c)
         row[c] = c == counter ? QStringLiteral("1") : QStringLiteral("0");
     table.append(row);
     return RecordOutcome::Added;
@@ -80,11 +86,11 @@ void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &n
     });
 }
 
-QString winRate(const SeisekiRow &row)
+QString winRate(const QStringList &row)
 {
-    const qint64 w = readNumber(row[SeisekiRow::Wins]);
-    const qint64 l = readNumber(row[SeisekiRow::Losses]);
-    const qint64 d = readNumber(row[SeisekiRow::Draws]);
+    const qint64 w = readNumber(row.value(SeisekiColumn::Wins));
+    const qint64 l = readNumber(row.value(SeisekiColumn::Losses));
+    const qint64 d = readNumber(row.value(SeisekiColumn::Draws));
     const qint64 sum = w + l + d;
     if (sum == 0)
         return QStringLiteral("0%");
@@ -96,13 +102,14 @@ QList<SeisekiListRow> listRows(const SeisekiTable &table)
 {
     QList<SeisekiListRow> rows;
     rows.reserve(table.size());
-    for (const SeisekiRow &r : table) {
+    for (const QStringList &r : table) {
         SeisekiListRow lr;
-        if (r[SeisekiRow::AppID].isEmpty()) {
+        if (r.value(SeisekiColumn::AppID).isEmpty()) {
             lr.blank = true;
         } else {
-            lr.cells = {r[SeisekiRow::Name], r[SeisekiRow::Games], r[SeisekiRow::Wins],
-                        r[SeisekiRow::Losses], r[SeisekiRow::Draws], winRate(r)};
+            lr.cells = {r.value(SeisekiColumn::Name),   r.value(SeisekiColumn::Games),
+                        r.value(SeisekiColumn::Wins),   r.value(SeisekiColumn::Losses),
+                        r.value(SeisekiColumn::Draws),  winRate(r)};
         }
         rows.append(lr);
     }
@@ -133,12 +140,12 @@ void MP_SeisekiPrint(QTreeWidget *list, const SeisekiTable &table)
 QByteArray resultsFileBytes(const SeisekiTable &table)
 {
     QByteArray out;
-    for (const SeisekiRow &r : table) {
+    for (const QStringList &r : table) {
         QString line;
-        for (int c = SeisekiRow::AppID; c <= SeisekiRow::Draws; ++c) {
+        for (int c = SeisekiColumn::AppID; c <= SeisekiColumn::Draws; ++c) {
             // In practice only a name can carry a separator: IDs with one are
             // never recorded, and cells read from the file cannot hold one.
-            line += storableName(r[c]);
+            line += storableName(r.value(c));
             line += u',';
         }
         out += line.toUtf8();
@@ -151,10 +158,10 @@ SeisekiTable parseResultsFile(const QByteArray &bytes)
 {
     SeisekiTable table;
     for (const QString &line : splitLines(bytes)) {
-        SeisekiRow row;
-        for (int c = SeisekiRow::AppID; c <= SeisekiRow::Draws; ++c)
-            row[c] = myNTFCF::MG_nthField(line, u',', c + 1);
-        table.append(row);
+        QStringList row;
+        for (int c = SeisekiColumn::AppID; c <= SeisekiColumn::Draws; ++c)
+            row.append(myNTFCF::MG_nthField(line, u',', c + 1));
+        table.append(seisekiRow(row));
     }
     return table;
 }

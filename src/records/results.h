@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <QStringList>
+
 #include <array>
 #include <functional>
 
@@ -14,19 +16,16 @@ class QTreeWidget;
 
 namespace records {
 
-// One opponent. Every cell is text, as in the file; counters are read as
-// numbers only where a number is needed.
-struct SeisekiRow {
-    enum Column { AppID = 0, Name, Games, Wins, Losses, Draws, Spare, ColumnCount };
-    std::array<QString, ColumnCount> cols;
-    QString &operator[](int c) { return cols.at(static_cast<std::size_t>(c)); }
-    const QString &operator[](int c) const { return cols.at(static_cast<std::size_t>(c)); }
-    bool operator==(const SeisekiRow &) const = default;
-};
-
-// The results table: one row per opponent in the order they were first
-// recorded. Rows are never removed or reordered.
-using SeisekiTable = QList<SeisekiRow>;
+// The results table: one row per opponent, in the order they were first
+// recorded, of seven text cells (the game model's p_Seiseki). Rows are never
+// removed or reordered. Every cell is text, as in the file; counters are read
+// as numbers only where a number is needed.
+using SeisekiTable = QList<QStringList>;
+namespace SeisekiColumn {
+enum { AppID = 0, Name, Games, Wins, Losses, Draws, Spare, Count };
+}
+// A new row: the seven cells, missing ones empty.
+QStringList seisekiRow(const QStringList &cells);
 
 // Game result code, from this client's side.
 enum GameResult { Won = 0, Lost = 1, Drawn = 2 };
@@ -53,7 +52,7 @@ void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &n
 
 // The win rate text of a row: wins / (wins + losses + draws), rounded, then
 // "%"; "0%" when there is nothing to divide by.
-QString winRate(const SeisekiRow &row);
+QString winRate(const QStringList &row);
 
 // A row of the match-record list. `blank` rows (no AppID) show nothing.
 struct SeisekiListRow {

@@ -46,22 +46,25 @@ protected:
 
 TEST_F(CustomBoards, RoundTripKeepsOrderAndBytes)
 {
-    TextDictionary dict;
-    dict.store(QStringLiteral("ゼータ"), kShape);
-    dict.store(QStringLiteral(" alpha "), QStringLiteral("1,"));
-    dict.store(QStringLiteral("Beta"), QString());
-    dict.store(QStringLiteral("ゼータ"), QStringLiteral("2,")); // replaced in place
+    BoardDictionary dict;
+    dict.insert(QStringLiteral("ゼータ"), kShape);
+    dict.insert(QStringLiteral(" alpha "), QStringLiteral("1,"));
+    dict.insert(QStringLiteral("Beta"), QString());
+    dict.insert(QStringLiteral("ゼータ"), QStringLiteral("2,")); // replaces
     ASSERT_TRUE(files.MP_OriginalBoardWrite(&dict));
     const QByteArray written = readFile(DataFiles::boardsFilePath());
-    EXPECT_EQ(written, QByteArray("ゼータ\t2,\n alpha \t1,\nBeta\t\n"));
+    // The dictionary's enumeration order, names and shapes byte for byte.
+    EXPECT_EQ(written, QByteArray(" alpha \t1,\nBeta\t\nゼータ\t2,\n"));
 
     DataFiles nextRun;
-    TextDictionary back;
-    nextRun.MP_OriginalBoardRead(&back);
-    EXPECT_EQ(back.keys(), dict.keys());
-    for (const QString &k : dict.keys())
-        EXPECT_EQ(back.value(k), dict.value(k));
-    nextRun.MP_OriginalBoardWrite(&back);
+    std::optional<BoardDictionary> back;
+    nextRun.MP_OriginalBoardRead(back); // no dictionary: nothing is stored
+    EXPECT_FALSE(back.has_value());
+    back.emplace();
+    nextRun.MP_OriginalBoardRead(back);
+    EXPECT_EQ(*back, dict);
+    EXPECT_EQ(back->keys(), dict.keys());
+    nextRun.MP_OriginalBoardWrite(back);
     EXPECT_EQ(readFile(DataFiles::boardsFilePath()), written);
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -74,32 +77,28 @@ TEST_F(CustomBoards, ReadEdgeCases)
                                            "dup\tfirst\n"
                                            "mid\tm\n"
                                            "dup\tlast\n"
+                                           " pad \tp\n"
                                            "no end\tx");
-    TextDictionary dict;
-    dict.store(QStringLiteral("kept"), QStringLiteral("k"));
+    BoardDictionary dict;
+    dict.insert(QStringLiteral("kept"), QStringLiteral("k"));
     files.MP_OriginalBoardRead(&dict);
-    EXPECT_EQ(dict.keys(), (QStringList{"kept", "plain", "", "two", "dup", "mid", "no end"}));
-    EXPECT_EQ(dict.value(QStringLiteral("kept")), "k");
-    EXPECT_EQ(dict.value(QStringLiteral("plain")), "");
-    EXPECT_EQ(dict.value(QStringLiteral("two")), "shape");
-    EXPECT_EQ(dict.value(QStringLiteral("dup")), "last");
-    EXPECT_EQ(dict.value(QStringLiteral("no end")), "x");
+    const BoardDictionary expected = {{"kept", "k"}, {"plain", ""}, {"", ""},        {"two", "shape"},
+                                      {"dup", "last"}, {"mid", "m"}, {" pad ", "p"}, {"no end", "x"}};
+    EXPECT_EQ(dict, expected);
     EXPECT_TRUE(boxes().isEmpty());
 
     // Separators in a name or shape are flattened so the next read sees one entry.
-    TextDictionary odd;
-    odd.store(QStringLiteral("a\tb\nc"), QStringLiteral("s\r1"));
+    const BoardDictionary odd = {{"a\tb\nc", "s\r1"}};
     EXPECT_EQ(boardsFileBytes(odd), QByteArray("a b c\ts 1\n"));
-    EXPECT_THROW(odd.key(1), errors::OutOfBoundsException);
 }
 
 TEST_F(CustomBoards, FirstRunEmptyFileAndEmptyDictionary)
 {
-    TextDictionary dict;
+    BoardDictionary dict;
     files.MP_OriginalBoardRead(&dict);
     EXPECT_TRUE(QFileInfo(QFileInfo(DataFiles::boardsFilePath()).path()).isDir());
     EXPECT_FALSE(QFileInfo::exists(DataFiles::boardsFilePath()));
-    EXPECT_EQ(dict.count(), 0);
+    EXPECT_EQ(dict.size(), 0);
 
     writeFile(DataFiles::boardsFilePath(), "old\tx\n");
     // Without a dictionary the file keeps its content; an empty one empties it.
@@ -108,7 +107,7 @@ TEST_F(CustomBoards, FirstRunEmptyFileAndEmptyDictionary)
     files.MP_OriginalBoardWrite(&dict);
     EXPECT_EQ(readFile(DataFiles::boardsFilePath()), QByteArray());
     files.MP_OriginalBoardRead(&dict);
-    EXPECT_EQ(dict.count(), 0);
+    EXPECT_EQ(dict.size(), 0);
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(DataFiles::boardsFilePath(),
               fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref/OriginalBoard/OriginalBoard"));
@@ -117,11 +116,11 @@ TEST_F(CustomBoards, FirstRunEmptyFileAndEmptyDictionary)
 TEST_F(CustomBoards, UnreadableFileIsReportedOnceAndKept)
 {
     QDir().mkpath(DataFiles::boardsFilePath());
-    TextDictionary dict;
+    BoardDictionary dict;
     files.MP_OriginalBoardRead(&dict);
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR App Open")});
-    EXPECT_EQ(dict.count(), 0);
-    dict.store(QStringLiteral("new"), kShape);
+    EXPECT_EQ(dict.size(), 0);
+    dict.insert(QStringLiteral("new"), kShape);
     EXPECT_FALSE(files.MP_OriginalBoardWrite(&dict));
     EXPECT_TRUE(QFileInfo(DataFiles::boardsFilePath()).isDir());
     EXPECT_EQ(boxes().size(), 1);
@@ -130,10 +129,10 @@ TEST_F(CustomBoards, UnreadableFileIsReportedOnceAndKept)
 TEST_F(CustomBoards, FailedWriteGoesToTheCaller)
 {
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"), "not a folder");
-    TextDictionary dict;
+    BoardDictionary dict;
     files.MP_OriginalBoardRead(&dict); // quietly nothing: the folder cannot be made
     EXPECT_TRUE(boxes().isEmpty());
-    dict.store(QStringLiteral("b"), kShape);
+    dict.insert(QStringLiteral("b"), kShape);
     EXPECT_THROW(files.MP_OriginalBoardWrite(&dict), errors::NilObjectException);
 }
 
@@ -142,10 +141,9 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
     std::vector<QString> reported;
     errors::setUnhandledHandler([&](const std::exception &e) { reported.push_back(errors::reportText(e)); });
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"), "not a folder");
-    TextDictionary boards;
-    boards.store(QStringLiteral("b"), kShape);
-    SeisekiTable results(1);
-    results[0][SeisekiRow::AppID] = QStringLiteral("R1");
+    BoardDictionary boards;
+    boards.insert(QStringLiteral("b"), kShape);
+    SeisekiTable results = {seisekiRow({QStringLiteral("R1")})};
     int prefsWrites = 0;
     writeAtClose([&] { ++prefsWrites; throw errors::NilObjectException("prefs"); }, files, &boards, &results);
     errors::setUnhandledHandler({});

@@ -14,12 +14,10 @@ using namespace records;
 
 namespace {
 
-SeisekiRow row(const char *id, const char *name, const char *g, const char *w, const char *l, const char *d)
+QStringList row(const char *id, const char *name, const char *g, const char *w, const char *l, const char *d)
 {
-    SeisekiRow r;
-    r.cols = {QString::fromUtf8(id), QString::fromUtf8(name), QLatin1String(g), QLatin1String(w),
-              QLatin1String(l), QLatin1String(d), QString()};
-    return r;
+    return {QString::fromUtf8(id), QString::fromUtf8(name), QLatin1String(g), QLatin1String(w),
+            QLatin1String(l), QLatin1String(d), QString()};
 }
 
 QByteArray readFile(const QString &path)
@@ -77,6 +75,11 @@ TEST_F(Results, NewOpponentWritesTheFileExistingOnlyTheTable)
     EXPECT_EQ(readFile(path), QByteArray("R1,Taro,2,1,1,0,\nr1,Taro,1,0,0,1,\n"));
     EXPECT_EQ(listRefreshes, 3);
     EXPECT_TRUE(boxes().isEmpty());
+
+    // A short row is filled out to its seven cells when it is counted.
+    SeisekiTable shortRows = {{QStringLiteral("S"), QStringLiteral("old")}};
+    EXPECT_EQ(recordGame(shortRows, QStringLiteral("S"), QStringLiteral("new"), Drawn), RecordOutcome::Updated);
+    EXPECT_EQ(shortRows[0], row("S", "new", "1", "", "", "1"));
 }
 
 TEST_F(Results, NetworkTextCannotAddFieldsOrLines)
@@ -122,11 +125,11 @@ TEST_F(Results, ListRowsAndWinRates)
     const QList<SeisekiListRow> rows = listRows(table);
     ASSERT_EQ(rows.size(), table.size());
     for (int i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].blank, table[i][SeisekiRow::AppID].isEmpty()) << i;
+        EXPECT_EQ(rows[i].blank, table[i][SeisekiColumn::AppID].isEmpty()) << i;
         EXPECT_EQ(rows[i].cells[5], rates[i]) << i;
         if (!rows[i].blank) {
-            EXPECT_EQ(rows[i].cells[0], table[i][SeisekiRow::Name]);
-            EXPECT_EQ(rows[i].cells[1], table[i][SeisekiRow::Games]); // shown as stored
+            EXPECT_EQ(rows[i].cells[0], table[i][SeisekiColumn::Name]);
+            EXPECT_EQ(rows[i].cells[1], table[i][SeisekiColumn::Games]); // shown as stored
         }
     }
 
