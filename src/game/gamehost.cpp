@@ -1,6 +1,7 @@
 #include "game/gamehost.h"
 
 #include "app/errors.h"
+#include "app/splitter.h"
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
@@ -62,10 +63,9 @@ void GameHost::TaskCashTimer1_Action()
         queue.myTrun.removeFirst();
         return;
     }
-    const QStringList parts = head.split(QLatin1Char(','));
     bool turnOk = false, cellOk = false;
-    const int turn = parts.value(0).toInt(&turnOk);
-    const int cellIndex = parts.value(1).toInt(&cellOk);
+    const int turn = myNTFCF::MG_nthField(head, ',', 1).toInt(&turnOk);
+    const int cellIndex = myNTFCF::MG_nthField(head, ',', 2).toInt(&cellOk);
     reversi &m = model();
     // An entry that can never be played (no cell index 0..99, or a turn
     // already past) is dropped so it cannot hold up the queue behind it.

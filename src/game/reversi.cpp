@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/seams.h"
+#include "app/splitter.h"
 #include "game/boardshape.h"
 #include "game/gamehost.h"
 #include "game/gametimers.h"
@@ -495,20 +496,14 @@ void reversi::MP_SpecialBoardAdd(const QString &list)
 {
     if (!p_SpecialBoard)
         p_SpecialBoard.emplace();
-    const QStringList records = list.split(QChar(5));
-    for (const QString &record : records) {
+    const QChar rs(5), fs(4);
+    const int n = myNTFCF::MG_countFields(list, rs);
+    for (int k = 1; k <= n; ++k) {
+        const QString record = myNTFCF::MG_nthField(list, rs, k);
         if (record.isEmpty())
             continue;
-        const qsizetype sep = record.indexOf(QChar(4));
-        const QString name = sep < 0 ? record : record.left(sep);
-        QString shape;
-        if (sep >= 0) {
-            shape = record.mid(sep + 1);
-            const qsizetype next = shape.indexOf(QChar(4));
-            if (next >= 0)
-                shape = shape.left(next);
-        }
-        p_SpecialBoard->insert(name, shape);
+        // Stored as received; the string is read only when a game on it starts.
+        p_SpecialBoard->insert(myNTFCF::MG_nthField(record, fs, 1), myNTFCF::MG_nthField(record, fs, 2));
     }
     MP_CreateReversiGameListMenu();
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "records/results.h"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -48,7 +50,7 @@ public:
     std::optional<BoardDictionary> p_SpecialBoard;
     bool p_Machiuke = false; // this client opened the room of the match
     std::array<QImage, 100> p_PiecePic; // face of each cell's piece; null = none
-    QVector<QStringList> p_Seiseki;     // results table, one row of 7 texts per opponent
+    records::SeisekiTable p_Seiseki;    // results table, one row per opponent
     int p_SessionNo = 0;
     bool p_8x8Check = false;
 

@@ -1,6 +1,9 @@
 #include "view/piecepictures.h"
 
+#include "app/resources.h"
 #include "game/gamehost.h"
+
+#include <QHash>
 
 #include <QPainter>
 
@@ -110,6 +113,34 @@ QImage standIn(const QString &name)
     if (name == QLatin1String("reversiBack1"))
         return backdrop();
     return QImage();
+}
+
+QImage appResource(const QString &name)
+{
+    using Accessor = const QPixmap *(*)();
+    static const QHash<QString, Accessor> accessors = {
+#define QVO_PICTURE_ROW(accessor, file) {QStringLiteral(#accessor), &resources::accessor},
+        QVO_RESOURCE_PICTURES(QVO_PICTURE_ROW)
+#undef QVO_PICTURE_ROW
+    };
+    const Accessor get = accessors.value(name, nullptr);
+    const QPixmap *pixmap = get ? get() : nullptr;
+    if (!pixmap || pixmap->isNull())
+        return QImage();
+    // Every frame of every flip asks for its pictures: convert each once.
+    struct Cached {
+        const QPixmap *from = nullptr;
+        qint64 key = 0;
+        QImage image;
+    };
+    static QHash<QString, Cached> cache;
+    Cached &c = cache[name];
+    if (c.from != pixmap || c.key != pixmap->cacheKey()) {
+        c.from = pixmap;
+        c.key = pixmap->cacheKey();
+        c.image = pixmap->toImage();
+    }
+    return c.image;
 }
 
 QImage resource(GameHost &host, const QString &name)

@@ -12,6 +12,10 @@ class GameHost;
 
 namespace piecePictures {
 
+// The program's own resource picture by accessor name, as an image; null
+// when it is not there. What the main window hands the board as its pictures.
+QImage appResource(const QString &name);
+
 // A resource picture by accessor name, or the drawn stand-in for it.
 QImage resource(GameHost &host, const QString &name);
 // The drawn stand-in for a resource picture (null for an unknown name).

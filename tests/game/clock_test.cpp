@@ -1,0 +1,178 @@
+// The turn clock: time-out tick counts, the two time-limit modes, the
+// hand-over at moves and passes, and the faster count outside the window.
+
+#include "game/shapes.h"
+#include "game/testhost.h"
+
+#include <gtest/gtest.h>
+
+using gametest::TestHost;
+
+namespace {
+
+struct Ticks {
+    int count = 0;
+    bool timedOut = false;
+    int lastLeft = -1;
+};
+
+Ticks tickUntilTimeOut(TestHost &h, int limit)
+{
+    Ticks t;
+    QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page, [&t](bool out, int left) {
+        ++t.count;
+        t.timedOut = t.timedOut || out;
+        t.lastLeft = left;
+    });
+    for (int i = 0; i < limit * 20 && !t.timedOut; ++i)
+        h.clock.Event_Action();
+    return t;
+}
+
+} // namespace
+
+TEST(Clock, TimeOutComesOnTheTickWhoseSumReachesTheLimit)
+{
+    const struct {
+        int limit, ticks;
+    } cases[] = {{10, 101}, {30, 300}, {60, 600}, {180, 1801}};
+    for (const auto &c : cases) {
+        TestHost h;
+        h.state = 2;
+        h.limit = c.limit;
+        gameClock::ownClockStart(h);
+        EXPECT_TRUE(h.clock.isActive());
+        EXPECT_TRUE(h.clock.LimitCheck);
+        const Ticks t = tickUntilTimeOut(h, c.limit);
+        EXPECT_EQ(t.count, c.ticks) << c.limit;
+        EXPECT_EQ(t.lastLeft, 0);
+        // The time-out resets the clock.
+        EXPECT_FALSE(h.clock.isActive());
+        EXPECT_FALSE(h.clock.LimitCheck);
+        EXPECT_EQ(h.clock.TimeOutSeconds, 180.0);
+        EXPECT_EQ(h.clock.count(), 0.0);
+    }
+}
+
+TEST(Clock, TotalTimeCarriesOverFromTurnToTurn)
+{
+    TestHost h;
+    h.state = 2;
+    h.limit = 30;
+    h.limitMode = 0;
+    gameClock::ownClockStart(h);
+    for (int i = 0; i < 120; ++i)
+        h.clock.Event_Action();
+    gameClock::ownClockStop(h);
+    EXPECT_FALSE(h.clock.isActive());
+    EXPECT_FALSE(h.clock.LimitCheck);
+    EXPECT_TRUE(h.aiteNoBan);
+    EXPECT_NEAR(h.clock.count(), 12.0, 1e-9);
+    gameClock::ownClockStart(h);
+    EXPECT_EQ(h.clock.TimeOutSeconds, 30.0);
+    EXPECT_FALSE(h.aiteNoBan);
+    // 300 counted ticks in the game, however they are spread.
+    EXPECT_EQ(tickUntilTimeOut(h, 30).count, 180);
+}
+
+TEST(Clock, TimePerMoveRestartsAtEveryOwnTurnAndCountsHiddenMeanwhile)
+{
+    TestHost h;
+    h.state = 2;
+    h.limit = 30;
+    h.limitMode = 1;
+    h.prefs.NokorijikanBar = 1;
+    gameClock::ownClockStart(h);
+    EXPECT_EQ(h.barValue, 100);
+    EXPECT_TRUE(h.barVisible);
+    EXPECT_TRUE(h.labelVisible);
+    for (int i = 0; i < 120; ++i)
+        h.clock.Event_Action();
+    gameClock::ownClockStop(h);
+    EXPECT_TRUE(h.clock.isActive()) << "goes on counting, hidden";
+    EXPECT_FALSE(h.clock.LimitCheck);
+    EXPECT_FALSE(h.labelVisible);
+    EXPECT_FALSE(h.barVisible);
+    h.barValue = 0;
+    gameClock::ownClockStart(h);
+    EXPECT_EQ(h.clock.count(), 0.0);
+    EXPECT_EQ(h.barValue, 100);
+    EXPECT_EQ(tickUntilTimeOut(h, 30).count, 300);
+}
+
+TEST(Clock, PointerOutsideTheWindowTicksFaster)
+{
+    TestHost h;
+    h.state = 2;
+    h.limit = 60;
+    gameClock::ownClockStart(h);
+    EXPECT_EQ(h.clock.interval(), 100);
+    h.clockPointerLeft();
+    EXPECT_EQ(h.clock.interval(), 30);
+    EXPECT_TRUE(h.clock.isActive());
+    // 100 ticks of 30 ms (3 s) count as 10 s.
+    for (int i = 0; i < 100; ++i)
+        h.clock.Event_Action();
+    EXPECT_NEAR(h.clock.count(), 10.0, 1e-9);
+    h.clockPointerEntered();
+    EXPECT_EQ(h.clock.interval(), 100);
+}
+
+TEST(Clock, MovesAndPassesHandTheClockOver)
+{
+    TestHost h;
+    h.state = 2;
+    h.limit = 60;
+    ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
+    EXPECT_FALSE(h.clock.isActive()) << "black's first move is not timed";
+    ASSERT_TRUE(h.play(34));
+    EXPECT_FALSE(h.clock.isActive());
+    EXPECT_TRUE(h.aiteNoBan);
+    h.cell(33).MouseDownCheck = true;
+    ASSERT_TRUE(h.cell(33).MP_Action(true));
+    EXPECT_TRUE(h.clock.isActive());
+    EXPECT_TRUE(h.clock.LimitCheck);
+    EXPECT_FALSE(h.aiteNoBan);
+    EXPECT_EQ(h.clock.TimeOutSeconds, 60.0);
+
+    // The opponent (white) passes: the own clock starts and the computer's timer too.
+    TestHost p;
+    p.state = 2;
+    p.model->p_BattleBoard = gametest::shapeWithCells({41, 42, 43, 44}, QStringLiteral("142,243,"));
+    ASSERT_TRUE(p.model->MP_ReversiStart(2, 2, 51));
+    ASSERT_TRUE(p.click(41));
+    EXPECT_FALSE(p.clock.isActive());
+    p.next.stop();
+    p.NextTurnTimer_Action(); // white cannot move
+    EXPECT_TRUE(p.clock.isActive());
+    EXPECT_TRUE(p.cpu.isActive());
+    p.skip.stop();
+    p.TurnSkipTimer_Action();
+    p.next.stop();
+    p.NextTurnTimer_Action(); // black cannot move either: the game ends, clock reset
+    EXPECT_FALSE(p.clock.isActive());
+    EXPECT_EQ(p.clock.TimeOutSeconds, 180.0);
+    EXPECT_TRUE(p.label.isEmpty());
+}
+
+TEST(Clock, SpectatorNeverSeesTheLabel)
+{
+    TestHost h;
+    h.state = 3;
+    gameClock::ownClockStart(h);
+    EXPECT_FALSE(h.labelVisible);
+    gameClock::ownClockStop(h);
+    EXPECT_FALSE(h.labelVisible);
+}
+
+TEST(Clock, RemainingTimeDisplay)
+{
+    TestHost h;
+    h.limit = 60;
+    gameClock::showRemaining(h, 30);
+    EXPECT_EQ(h.label, QStringLiteral("残り30秒"));
+    EXPECT_EQ(h.barValue, 50);
+    h.limit = 0; // never divides
+    gameClock::showRemaining(h, 5);
+    EXPECT_EQ(h.barValue, 0);
+}
