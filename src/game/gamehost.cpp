@@ -6,24 +6,22 @@
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 
-#include <QObject>
-#include <QTimer>
 
-reversi &GameHost::model() { return *errors::checkedPtr(p_Reversi(), "game model"); }
+reversi &GameHost::model() { return *errors::checkedPtr(gameModel(), "game model"); }
 
 reversiCanvas &GameHost::cell(int index)
 {
-    return *errors::checkedPtr(reversiCanvas1(index), "cell");
+    return *errors::checkedPtr(boardCell(index), "cell");
 }
 
-void GameHost::reversiCanvas1_Action(reversiCanvas &)
+void GameHost::cellAction(reversiCanvas &)
 {
     for (int i = 0; i < 100; ++i)
         cell(i).ClickCheck = false;
     model().p_ActionCheck = true;
 }
 
-void GameHost::reversiCanvas1_TurnEnd(reversiCanvas &c)
+void GameHost::cellTurnEnd(reversiCanvas &c)
 {
     reversi &m = model();
     m.p_Record.append(c.index());
@@ -33,16 +31,16 @@ void GameHost::reversiCanvas1_TurnEnd(reversiCanvas &c)
         cell(i).SenkouCheck = senkou;
 }
 
-void GameHost::reversiCanvas1_ReverseSound(reversiCanvas &) { playSound(3); }
+void GameHost::cellReverseSound(reversiCanvas &) { playSound(3); }
 
-void GameHost::NextTurnTimer_Action()
+void GameHost::nextTurnAction()
 {
     for (int i = 0; i < 100; ++i)
         cell(i).WaitCheck = false;
     model().MP_NextTurn();
 }
 
-void GameHost::TurnSkipTimer_Action()
+void GameHost::turnSkipAction()
 {
     for (int i = 0; i < 100; ++i)
         cell(i).WaitCheck = false;
@@ -51,7 +49,7 @@ void GameHost::TurnSkipTimer_Action()
     setWaitClick(-1);
 }
 
-void GameHost::TaskCashTimer1_Action()
+void GameHost::pendingMoveTick()
 {
     if (playState() != 2)
         return;
@@ -87,7 +85,7 @@ void GameHost::TaskCashTimer1_Action()
     }
 }
 
-void GameHost::ReplayTimer1_Action()
+void GameHost::replayTick()
 {
     if (cell(0).WaitCheck)
         return;
@@ -103,27 +101,12 @@ void GameHost::ReplayTimer1_Action()
         replay.Count = cellIndex;
 }
 
-void GameHost::BackgroundCanvas_Paint()
+void GameHost::paintBoard()
 {
-    if (reversi *m = p_Reversi())
+    if (reversi *m = gameModel())
         m->MP_BackSet();
 }
 
 void GameHost::clockPointerEntered() { timeLimitTimer().setInterval(100); }
 
 void GameHost::clockPointerLeft() { timeLimitTimer().setInterval(30); }
-
-void GameHost::connectGameTimers(QObject *context)
-{
-    QObject::connect(&nextTurnTimer(), &QTimer::timeout, context,
-                     [this] { errors::guard([this] { NextTurnTimer_Action(); }); });
-    QObject::connect(&turnSkipTimer(), &QTimer::timeout, context,
-                     [this] { errors::guard([this] { TurnSkipTimer_Action(); }); });
-    QObject::connect(&taskCashTimer1(), &QTimer::timeout, context,
-                     [this] { errors::guard([this] { TaskCashTimer1_Action(); }); });
-    QObject::connect(&replayTimer1(), &QTimer::timeout, context,
-                     [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
-    myTimeLimitTimer *clock = &timeLimitTimer();
-    QObject::connect(clock, &QTimer::timeout, context,
-                     [clock] { errors::guard([clock] { clock->Event_Action(); }); });
-}

@@ -6,14 +6,12 @@
 //
 // The handlers of cell events and of the turn-cycle and queue timers are
 // the board's own logic, so they live here as ready-made members that the
-// window connects to its timers (connectGameTimers) and that the cells call.
+// cells call and that the window's timer actions run.
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
-class QObject;
-class QTimer;
 class Preference;
 class reversi;
 class reversiCanvas;
@@ -31,9 +29,9 @@ public:
 
     // --- cells, model and display controls ---------------------------------
     // Cell i of the grid, or null for an index outside 0..99.
-    virtual reversiCanvas *reversiCanvas1(int index) = 0;
+    virtual reversiCanvas *boardCell(int index) = 0;
     // The game model; null before the window has made it.
-    virtual reversi *p_Reversi() = 0;
+    virtual reversi *gameModel() = 0;
     virtual BackgroundCanvas *backgroundCanvas() = 0;
     virtual MassageCanvas *massageCanvas1() = 0;
     virtual InfoCanvas *infoCanvas1() = 0;
@@ -62,10 +60,11 @@ public:
     virtual void setGameEndCheck(bool v) = 0;
 
     // --- timers (owned by the window, all created switched off) -------------
-    virtual QTimer &nextTurnTimer() = 0;     // 50 ms
-    virtual QTimer &turnSkipTimer() = 0;     // 50 ms
-    virtual QTimer &cpuTimer() = 0;          // 1000 ms
-    virtual QTimer &gameEndCheckTimer() = 0; // 8000 ms
+    // Each starts the window's timer of that name once (one-shot).
+    virtual void startNextTurnTimer() = 0;     // 50 ms, then nextTurnAction
+    virtual void startTurnSkipTimer() = 0;     // 50 ms, then turnSkipAction
+    virtual void startCPUTimer() = 0;          // 1000 ms, the computer's move
+    virtual void startGameEndCheckTimer() = 0; // 8000 ms, the finished match may be left
     virtual myTimeLimitTimer &timeLimitTimer() = 0;
     virtual TaskCashTimer &taskCashTimer1() = 0;
     virtual ReplayTimer &replayTimer1() = 0;
@@ -98,26 +97,22 @@ public:
     // Action: the board's part clears every last-move mark and notes that a
     // move was made in this turn. The match layer overrides it to report and
     // send the move, calling this first.
-    virtual void reversiCanvas1_Action(reversiCanvas &cell);
+    virtual void cellAction(reversiCanvas &cell);
     // TurnEnd: appends the move to the record and ends the turn.
-    void reversiCanvas1_TurnEnd(reversiCanvas &cell);
+    void cellTurnEnd(reversiCanvas &cell);
     // ReverseSound: the flip sound.
-    void reversiCanvas1_ReverseSound(reversiCanvas &cell);
+    void cellReverseSound(reversiCanvas &cell);
 
     // --- timer actions -------------------------------------------------------
-    void NextTurnTimer_Action();
-    void TurnSkipTimer_Action();
-    void TaskCashTimer1_Action();
-    void ReplayTimer1_Action();
+    void nextTurnAction();
+    void turnSkipAction();
+    void pendingMoveTick();
+    void replayTick();
     // Paint of the board canvas: compose the board picture afresh.
-    void BackgroundCanvas_Paint();
+    void paintBoard();
     // Pointer entering or leaving the window sets the clock's period.
     void clockPointerEntered();
     void clockPointerLeft();
-
-    // Connects the timers above to their actions (each wrapped so no error
-    // unwinds through Qt). `context` owns the connections.
-    void connectGameTimers(QObject *context);
 
     // The game model, or a NilObjectException when there is none yet.
     reversi &model();

@@ -1,12 +1,28 @@
 #include "game/gametimers.h"
 
+#include "app/errors.h"
 #include "game/gamehost.h"
 #include "settings/preference.h"
 
-myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : QTimer(parent)
+ModeTimer::ModeTimer(QObject *parent) : QTimer(parent) {}
+
+void ModeTimer::setMode(int mode)
+{
+    if (mode == 1 || mode == 2) {
+        mode_ = mode;
+        setSingleShot(mode == 1);
+        start();
+    } else {
+        mode_ = 0;
+        stop();
+    }
+}
+
+myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
     setInterval(100);
-    setSingleShot(false);
+    // Each tick counts; the window only has to connect the timer.
+    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
 }
 
 void myTimeLimitTimer::Event_Action()
@@ -28,20 +44,12 @@ void myTimeLimitTimer::MP_Initialize()
     p_Count = 0;
     TimeOutSeconds = 180.0;
     LimitCheck = false;
-    stop();
+    setMode(0);
 }
 
-TaskCashTimer::TaskCashTimer(QObject *parent) : QTimer(parent)
-{
-    setInterval(1000);
-    setSingleShot(false);
-}
+TaskCashTimer::TaskCashTimer(QObject *parent) : ModeTimer(parent) { setInterval(1000); }
 
-ReplayTimer::ReplayTimer(QObject *parent) : QTimer(parent)
-{
-    setInterval(500);
-    setSingleShot(false);
-}
+ReplayTimer::ReplayTimer(QObject *parent) : ModeTimer(parent) { setInterval(500); }
 
 void ReplayTimer::MP_Initialize()
 {
@@ -79,8 +87,9 @@ void ownClockStart(GameHost &host)
     host.setTimeLabelVisible(true);
     clock.TimeOutSeconds = host.timeLimit();
     clock.LimitCheck = true;
-    clock.setSingleShot(false);
-    clock.start();
+    // Repeating; a clock already counting keeps its rhythm.
+    if (clock.Mode() != 2)
+        clock.setMode(2);
     if (host.playState() == 3)
         host.setTimeLabelVisible(false);
     else if (host.pref().NokorijikanBar == 1)
@@ -98,7 +107,7 @@ void ownClockStop(GameHost &host)
         host.setTimeLabelVisible(false);
         host.setTimeBarVisible(false);
     } else {
-        clock.stop();
+        clock.setMode(0);
     }
     clock.LimitCheck = false;
     if (host.playState() == 3)

@@ -8,9 +8,26 @@
 
 class GameHost;
 
+// A timer with the three modes the window's timers share: 0 off, 1 single
+// (fires once, then reads as off), 2 multiple (fires every period).
+class ModeTimer : public QTimer {
+    Q_OBJECT
+public:
+    explicit ModeTimer(QObject *parent = nullptr);
+    int Mode() const { return isActive() ? mode_ : 0; }
+    // 1 or 2 starts the timer from now; anything else stops it.
+    void setMode(int mode);
+    int Period() const { return interval(); }
+    // A running timer keeps running with the new period.
+    void setPeriod(int ms) { setInterval(ms); }
+
+private:
+    int mode_ = 0;
+};
+
 // The turn clock: counts the own side's thinking time in steps of 0.1 s per
 // tick, whatever the period, and reports the seconds left at every tick.
-class myTimeLimitTimer : public QTimer {
+class myTimeLimitTimer : public ModeTimer {
     Q_OBJECT
 public:
     explicit myTimeLimitTimer(QObject *parent = nullptr);
@@ -32,7 +49,7 @@ private:
 };
 
 // Pending-move queue: entries "turn,cell" exactly as the move message carried them.
-class TaskCashTimer : public QTimer {
+class TaskCashTimer : public ModeTimer {
     Q_OBJECT
 public:
     explicit TaskCashTimer(QObject *parent = nullptr);
@@ -40,7 +57,7 @@ public:
 };
 
 // Replay queue of a watched game.
-class ReplayTimer : public QTimer {
+class ReplayTimer : public ModeTimer {
     Q_OBJECT
 public:
     explicit ReplayTimer(QObject *parent = nullptr);

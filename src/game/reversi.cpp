@@ -11,7 +11,6 @@
 #include "view/boardpicture.h"
 #include "view/displaycontrols.h"
 
-#include <QTimer>
 
 namespace {
 const QChar kSep2(2); // between the fields of a data message
@@ -245,9 +244,7 @@ void reversi::MP_TurnEnd()
     for (int i = 0; i < 100; ++i)
         host_.cell(i).WaitCheck = true;
     MP_GameInfo(host_.playState());
-    QTimer &t = host_.nextTurnTimer();
-    t.setSingleShot(true);
-    t.start();
+    host_.startNextTurnTimer();
 }
 
 void reversi::endGameNow()
@@ -282,9 +279,7 @@ void reversi::passTurn()
     ++p_TurnSkip;
     if (host_.aitenoban()) {
         gameClock::ownClockStart(host_);
-        QTimer &cpu = host_.cpuTimer();
-        cpu.setSingleShot(true);
-        cpu.start();
+        host_.startCPUTimer();
     } else {
         gameClock::ownClockStop(host_);
     }
@@ -295,9 +290,7 @@ void reversi::passTurn()
         return;
     }
     host_.setWaitClick(-1);
-    QTimer &skip = host_.turnSkipTimer();
-    skip.setSingleShot(true);
-    skip.start();
+    host_.startTurnSkipTimer();
     MP_BackSet();
 }
 
@@ -450,9 +443,7 @@ void reversi::MP_GameEndMassage()
         } else {
             host_.seisekiWrite(host_.aiteAppID(), aite, 1);
         }
-        QTimer &t = host_.gameEndCheckTimer();
-        t.setSingleShot(true);
-        t.start();
+        host_.startGameEndCheckTimer();
     }
     p_StartCheck = false;
 }

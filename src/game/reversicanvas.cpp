@@ -74,7 +74,7 @@ void reversiCanvas::MP_Reverse()
         }
     });
     if (flipped)
-        host_->reversiCanvas1_ReverseSound(*this);
+        host_->cellReverseSound(*this);
 }
 
 void reversiCanvas::MP_PieceReverse(int code)
@@ -141,14 +141,14 @@ bool reversiCanvas::MP_Action(bool remote)
         host_->setWaitClick(index_);
     } else if (!UseCheck || PieceCheck != 0) {
     } else if (MP_DirectionCheck()) {
-        host_->reversiCanvas1_Action(*this);
+        host_->cellAction(*this);
         if (PlayPieceColor == 2)
             MP_PieceReverse(2);
         else if (PlayPieceColor == 1)
             MP_PieceReverse(1);
         MP_Reverse();
         ClickCheck = true;
-        host_->reversiCanvas1_TurnEnd(*this);
+        host_->cellTurnEnd(*this);
         if (remote)
             gameClock::ownClockStart(*host_);
         else
@@ -158,7 +158,7 @@ bool reversiCanvas::MP_Action(bool remote)
         // Nothing captured: the scan may have left partial run lengths.
         DirectionCheck.fill(0);
     }
-    if (reversi *model = host_->p_Reversi())
+    if (reversi *model = host_->gameModel())
         model->MP_BackSet();
     MouseDownCheck = false;
     return result;

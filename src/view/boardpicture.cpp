@@ -39,7 +39,7 @@ QImage compose(GameHost &host)
     if (picture.isNull())
         return picture;
     picture.fill(QColor(0, 0, 0));
-    reversi *model = host.p_Reversi();
+    reversi *model = host.gameModel();
     const Preference &pref = host.pref();
 
     QPainter p(&picture);
@@ -48,7 +48,7 @@ QImage compose(GameHost &host)
 
     // All shadows first: a shadow shows only in the gaps no square covers.
     for (int i = 0; i < 100; ++i) {
-        const reversiCanvas *c = host.reversiCanvas1(i);
+        const reversiCanvas *c = host.boardCell(i);
         if (c && c->UseCheck)
             p.fillRect(QRect(c->x() + 2, c->y() + 2, 32, 32), QColor(0, 0, 0));
     }
@@ -61,7 +61,7 @@ QImage compose(GameHost &host)
     labelFont.setBold(false);
     labelFont.setItalic(false);
     for (int i = 0; i < 100; ++i) {
-        const reversiCanvas *c = host.reversiCanvas1(i);
+        const reversiCanvas *c = host.boardCell(i);
         if (!c)
             continue;
         const int L = c->x(), T = c->y();

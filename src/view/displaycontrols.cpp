@@ -38,7 +38,7 @@ void BackgroundCanvas::paintEvent(QPaintEvent *)
     painting_ = true;
     errors::guard([this] {
         if (host_)
-            host_->BackgroundCanvas_Paint();
+            host_->paintBoard();
     });
     painting_ = false;
     QPainter p(this);
@@ -84,7 +84,7 @@ void RStartButtonCanvas::Event_MouseEnter()
 {
     p_OverCheck = true;
     rebuild();
-    if (reversi *m = host_->p_Reversi())
+    if (reversi *m = host_->gameModel())
         m->MP_BackSet();
 }
 
@@ -92,7 +92,7 @@ void RStartButtonCanvas::Event_MouseExit()
 {
     p_OverCheck = false;
     rebuild();
-    if (reversi *m = host_->p_Reversi())
+    if (reversi *m = host_->gameModel())
         m->MP_BackSet();
 }
 

@@ -143,13 +143,13 @@ TEST(Clock, MovesAndPassesHandTheClockOver)
     ASSERT_TRUE(p.click(41));
     EXPECT_FALSE(p.clock.isActive());
     p.next.stop();
-    p.NextTurnTimer_Action(); // white cannot move
+    p.nextTurnAction(); // white cannot move
     EXPECT_TRUE(p.clock.isActive());
     EXPECT_TRUE(p.cpu.isActive());
     p.skip.stop();
-    p.TurnSkipTimer_Action();
+    p.turnSkipAction();
     p.next.stop();
-    p.NextTurnTimer_Action(); // black cannot move either: the game ends, clock reset
+    p.nextTurnAction(); // black cannot move either: the game ends, clock reset
     EXPECT_FALSE(p.clock.isActive());
     EXPECT_EQ(p.clock.TimeOutSeconds, 180.0);
     EXPECT_TRUE(p.label.isEmpty());

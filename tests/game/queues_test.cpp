@@ -22,15 +22,15 @@ TEST(PendingMoves, AnEarlyMoveWaitsForItsTurnAndAFreeBoard)
     TestHost h;
     startMatch(h);
     h.cash.myTrun << QStringLiteral("1,33"); // white's answer, before black has moved
-    h.TaskCashTimer1_Action();
+    h.pendingMoveTick();
     EXPECT_EQ(h.cash.myTrun.size(), 1);
     EXPECT_EQ(h.piece(33), 0);
     ASSERT_TRUE(h.click(34));
     // Turn 1 now, but the board is busy until the next turn begins.
-    h.TaskCashTimer1_Action();
+    h.pendingMoveTick();
     EXPECT_EQ(h.cash.myTrun.size(), 1);
     h.settle();
-    h.TaskCashTimer1_Action();
+    h.pendingMoveTick();
     EXPECT_TRUE(h.cash.myTrun.isEmpty());
     EXPECT_EQ(h.piece(33), 1);
     EXPECT_EQ(h.last, 33);
@@ -42,11 +42,11 @@ TEST(PendingMoves, EntriesArePlayedInArrivalOrderOnePerTick)
     TestHost h;
     startMatch(h);
     h.cash.myTrun << QStringLiteral("0,34") << QStringLiteral("1,33");
-    h.TaskCashTimer1_Action(); // plays black's 34 (a remote move of the own colour here)
+    h.pendingMoveTick(); // plays black's 34 (a remote move of the own colour here)
     EXPECT_EQ(h.cash.myTrun, QStringList{QStringLiteral("1,33")});
-    h.TaskCashTimer1_Action(); // busy: waits
+    h.pendingMoveTick(); // busy: waits
     h.settle();
-    h.TaskCashTimer1_Action();
+    h.pendingMoveTick();
     EXPECT_TRUE(h.cash.myTrun.isEmpty());
     EXPECT_EQ(h.model->p_Record, (QVector<int>{34, 33}));
 }
@@ -68,9 +68,9 @@ TEST(PendingMoves, EntriesThatCanNeverPlayAreDroppedSoTheQueueMovesOn)
         TestHost h;
         startMatch(h);
         h.cash.myTrun << d.head << QStringLiteral("0,34");
-        h.TaskCashTimer1_Action();
+        h.pendingMoveTick();
         EXPECT_EQ(h.cash.myTrun, QStringList{QStringLiteral("0,34")}) << d.why;
-        h.TaskCashTimer1_Action();
+        h.pendingMoveTick();
         EXPECT_EQ(h.piece(34), 2) << d.why;
     }
     // A turn already past is dropped too.
@@ -81,7 +81,7 @@ TEST(PendingMoves, EntriesThatCanNeverPlayAreDroppedSoTheQueueMovesOn)
     h.cell(33).MP_Action(true);
     h.settle();
     h.cash.myTrun << QStringLiteral("1,33");
-    h.TaskCashTimer1_Action();
+    h.pendingMoveTick();
     EXPECT_TRUE(h.cash.myTrun.isEmpty());
 }
 
@@ -90,7 +90,7 @@ TEST(PendingMoves, NothingHappensOutsideAMatch)
     TestHost h;
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
     h.cash.myTrun << QStringLiteral("0,34");
-    h.TaskCashTimer1_Action();
+    h.pendingMoveTick();
     EXPECT_EQ(h.cash.myTrun.size(), 1);
     EXPECT_EQ(h.piece(34), 0);
 }
@@ -103,14 +103,14 @@ TEST(Replay, AWatchedGameIsReplayedOneMovePerFreeTick)
     h.replay.MP_Initialize();
     EXPECT_EQ(h.replay.Count, -1);
     EXPECT_EQ(h.replay.appendMoveList(QStringLiteral("34,33,32,")), 3);
-    h.ReplayTimer1_Action();
+    h.replayTick();
     EXPECT_EQ(h.replay.Count, 34);
-    h.ReplayTimer1_Action(); // busy after the move: waits
+    h.replayTick(); // busy after the move: waits
     EXPECT_EQ(h.replay.p_ReplayData.size(), 2);
     h.settle();
-    h.ReplayTimer1_Action();
+    h.replayTick();
     h.settle();
-    h.ReplayTimer1_Action();
+    h.replayTick();
     h.settle();
     EXPECT_EQ(h.model->p_Record, (QVector<int>{34, 33, 32}));
     EXPECT_EQ(h.replay.Count, 32);
@@ -129,9 +129,9 @@ TEST(Replay, MoveListsKeepOnlyCellIndexesAndRefusedMovesAreNotRetried)
     h.state = 3;
     ASSERT_TRUE(h.model->MP_ReversiStart(3, 1, 1));
     h.replay.p_ReplayData = {0, 34};
-    h.ReplayTimer1_Action();
+    h.replayTick();
     EXPECT_EQ(h.replay.p_ReplayData, QVector<int>{34});
     EXPECT_EQ(h.model->p_TurnCount, 0);
-    h.ReplayTimer1_Action();
+    h.replayTick();
     EXPECT_EQ(h.piece(34), 2);
 }

@@ -52,8 +52,8 @@ public:
     }
 
     // --- GameHost -----------------------------------------------------------------
-    reversiCanvas *reversiCanvas1(int i) override { return area.cell(i); }
-    reversi *p_Reversi() override { return model.get(); }
+    reversiCanvas *boardCell(int i) override { return area.cell(i); }
+    reversi *gameModel() override { return model.get(); }
     BackgroundCanvas *backgroundCanvas() override { return area.background; }
     MassageCanvas *massageCanvas1() override { return area.message; }
     InfoCanvas *infoCanvas1() override { return area.info; }
@@ -78,10 +78,10 @@ public:
     int lastIndex() const override { return last; }
     void setLastIndex(int c) override { last = c; }
     void setGameEndCheck(bool v) override { gameEndCheck = v; }
-    QTimer &nextTurnTimer() override { return next; }
-    QTimer &turnSkipTimer() override { return skip; }
-    QTimer &cpuTimer() override { return cpu; }
-    QTimer &gameEndCheckTimer() override { return gameEnd; }
+    void startNextTurnTimer() override { next.start(); }
+    void startTurnSkipTimer() override { skip.start(); }
+    void startCPUTimer() override { cpu.start(); }
+    void startGameEndCheckTimer() override { gameEnd.start(); }
     myTimeLimitTimer &timeLimitTimer() override { return clock; }
     TaskCashTimer &taskCashTimer1() override { return cash; }
     ReplayTimer &replayTimer1() override { return replay; }
@@ -112,10 +112,10 @@ public:
         for (int guard = 0; guard < 1000; ++guard) {
             if (next.isActive()) {
                 next.stop();
-                NextTurnTimer_Action();
+                nextTurnAction();
             } else if (skip.isActive()) {
                 skip.stop();
-                TurnSkipTimer_Action();
+                turnSkipAction();
             } else {
                 return;
             }

@@ -129,13 +129,13 @@ TEST(Games, APassFollowedByAMoveResetsThePassCount)
     }
     ASSERT_TRUE(h.next.isActive());
     h.next.stop();
-    h.NextTurnTimer_Action();
+    h.nextTurnAction();
     EXPECT_EQ(h.model->p_TurnSkip, 1);
     EXPECT_EQ(h.message(), kPass);
     EXPECT_EQ(h.model->p_TurnCount, 18) << "the pass counts when its pause ends";
     ASSERT_TRUE(h.skip.isActive());
     h.skip.stop();
-    h.TurnSkipTimer_Action();
+    h.turnSkipAction();
     EXPECT_EQ(h.model->p_TurnCount, 19);
     h.settle();
     EXPECT_EQ(h.model->p_TurnSkip, 0) << "white has a move";

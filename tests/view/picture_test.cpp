@@ -210,8 +210,8 @@ TEST(CellGrid, PositionsAndStacking)
         EXPECT_EQ(h.cell(r.cell).geometry(), QRect(r.left, r.top, 32, 32)) << r.cell;
         EXPECT_EQ(h.cell(r.cell).index(), r.cell);
     }
-    EXPECT_EQ(h.reversiCanvas1(-1), nullptr);
-    EXPECT_EQ(h.reversiCanvas1(100), nullptr);
+    EXPECT_EQ(h.boardCell(-1), nullptr);
+    EXPECT_EQ(h.boardCell(100), nullptr);
     // A press in the gap between two cells reaches no cell.
     EXPECT_EQ(h.page.childAt(47, 50), h.area.background);
     EXPECT_EQ(h.page.childAt(49, 81), &h.cell(11));
