@@ -4,20 +4,6 @@
 #include "game/gamehost.h"
 #include "settings/preference.h"
 
-ModeTimer::ModeTimer(QObject *parent) : QTimer(parent) {}
-
-void ModeTimer::setMode(int mode)
-{
-    if (mode == 1 || mode == 2) {
-        mode_ = mode;
-        setSingleShot(mode == 1);
-        start();
-    } else {
-        mode_ = 0;
-        stop();
-    }
-}
-
 myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
     setInterval(100);

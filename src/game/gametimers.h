@@ -3,27 +3,15 @@
 
 #include <QString>
 #include <QStringList>
+#include "mainwindow/controls.h"
+
 #include <QTimer>
 #include <QVector>
 
 class GameHost;
 
-// A timer with the three modes the window's timers share: 0 off, 1 single
-// (fires once, then reads as off), 2 multiple (fires every period).
-class ModeTimer : public QTimer {
-    Q_OBJECT
-public:
-    explicit ModeTimer(QObject *parent = nullptr);
-    int Mode() const { return isActive() ? mode_ : 0; }
-    // 1 or 2 starts the timer from now; anything else stops it.
-    void setMode(int mode);
-    int Period() const { return interval(); }
-    // A running timer keeps running with the new period.
-    void setPeriod(int ms) { setInterval(ms); }
-
-private:
-    int mode_ = 0;
-};
+// The window's timers share three modes: 0 off, 1 single, 2 multiple.
+using ModeTimer = mw::WindowTimer;
 
 // The turn clock: counts the own side's thinking time in steps of 0.1 s per
 // tick, whatever the period, and reports the seconds left at every tick.

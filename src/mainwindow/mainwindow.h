@@ -17,6 +17,7 @@
 // Other code reaches the window through MainWindow::instance() and its
 // controls through the accessors named as the controls.
 
+#include "game/gamehost.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainwindow_types.h"
 #include "mainwindow/threads.h"
@@ -89,7 +90,7 @@ public:                                                                         
 private:                                                                            \
     Type *m_##Name = nullptr;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public GameHost {
     Q_OBJECT
     friend class ::MainWindowTestAccess;
 
@@ -110,6 +111,7 @@ public:
         std::function<void()> writePreferences;        // the settings record to its file
         std::function<void()> writeCustomBoards;
         std::function<void()> writeResults;
+        std::function<void(const QString &record, const QString &players)> writeKifu; // App.MP_KifuWrite
     };
     static AppLinks &appLinks();
 
@@ -167,7 +169,7 @@ public:
     QVO_MW_MEMBER(mw::InputField, EditField2)
     QVO_MW_MEMBER(mw::ChatLog, EditField1)
     QVO_MW_MEMBER(QPushButton, PushButton1)
-    QVO_MW_MEMBER(mw::Canvas, BackgroundCanvas)
+    QVO_MW_MEMBER(mw::BoardCanvas, BackgroundCanvas)
     QVO_MW_MEMBER(mw::MessageHolder, MassageCanvas1)
     QVO_MW_MEMBER(mw::InfoHolder, InfoCanvas1)
     QVO_MW_MEMBER(mw::EndButtonHolder, RStartButtonCanvas1)
@@ -416,6 +418,49 @@ protected:
     void MP_AiteRate(const QString &memberId);
 
 public:
+    // ------------------------------------------------------------ the board's host
+    reversiCanvas *boardCell(int index) override;
+    reversi *gameModel() override { return p_Reversi.get(); }
+    ::BackgroundCanvas *backgroundCanvas() override { return m_BackgroundCanvas; }
+    MassageCanvas *massageCanvas1() override { return m_MassageCanvas1; }
+    InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
+    RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
+    Preference &pref() override;
+    QImage resourcePicture(const QString &name) override;
+    int playState() const override { return p_GamePlayCheck; }
+    QString handleName() const override { return p_HandleName; }
+    QString aiteName() const override { return p_AiteName; }
+    QString aiteAppID() const override { return p_AiteAppID; }
+    int selectGame() const override { return p_SelectGame; }
+    int timeLimit() const override { return p_TimeLimit; }
+    int timeLimitMode() const override { return p_TimeLimitMode; }
+    bool aitenoban() const override { return p_Aitenoban; }
+    void setAitenoban(bool v) override { p_Aitenoban = v; }
+    int waitClick() const override { return p_WaitClick; }
+    void setWaitClick(int cell) override { p_WaitClick = cell; }
+    int lastIndex() const override { return p_LastIndex; }
+    void setLastIndex(int cell) override { p_LastIndex = cell; }
+    void setGameEndCheck(bool v) override { p_GameEndCheck = v; }
+    void startNextTurnTimer() override { m_NextTurnTimer->setMode(1); }
+    void startTurnSkipTimer() override { m_TurnSkipTimer->setMode(1); }
+    void startCPUTimer() override { m_CPUTimer->setMode(1); }
+    void startGameEndCheckTimer() override { m_GameEndCheckTimer->setMode(1); }
+    myTimeLimitTimer &timeLimitTimer() override { return *m_TimeLimitTimer; }
+    TaskCashTimer &taskCashTimer1() override { return *m_TaskCashTimer1; }
+    ReplayTimer &replayTimer1() override { return *m_ReplayTimer1; }
+    void setTimeLabelText(const QString &text) override;
+    void setTimeLabelVisible(bool visible) override;
+    void setTimeBarValue(int value) override;
+    void setTimeBarVisible(bool visible) override;
+    void playSound(int number) override { MP_Sound(number); }
+    void sendData(const QString &message) override;
+    void messagePrint(const QString &message, const QString &explanation) override;
+    void setBoardChoice(const QStringList &rows) override;
+    QString gameRecordString() override;
+    void kifuWrite(const QString &record, const QString &players) override;
+    void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) override;
+    void cellAction(reversiCanvas &cell) override;
+
     // ------------------------------------------------------------ lounge connection
     bool loungeConnected() const;
     // Writes one data message to the lounge (relayed to every client).

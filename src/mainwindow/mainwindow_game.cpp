@@ -2,7 +2,12 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/errors.h"
+#include "app/global.h"
 #include "app/resources.h"
+#include "game/reversi.h"
+#include "records/notation.h"
+#include "records/results.h"
+#include "view/piecepictures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,13 +20,13 @@
 // above the canvas and receives the mouse within its area.
 void MainWindow::buildBoardArea()
 {
-    m_BackgroundCanvas = makeWidget<mw::Canvas>(QStringLiteral("BackgroundCanvas"), 0, QRect(0, 0, 500, 400),
-                                                mw::LockNone, 3);
-    m_BackgroundCanvas->onPaint = [this](QPainter &g) { BackgroundCanvas_Paint(g); };
+    m_BackgroundCanvas = new mw::BoardCanvas(this, parentFor(0));
+    m_BackgroundCanvas->setGeometry(QRect(0, 0, 500, 400));
+    registerMember(m_BackgroundCanvas, QStringLiteral("BackgroundCanvas"), 0, QRect(0, 0, 500, 400), mw::LockNone, 3);
 
     for (int i = 0; i < 100; ++i) {
         const QRect r(15 + 34 * (i % 10), 47 + 34 * (i / 10), 32, 32);
-        auto *cell = new mw::BoardCell(parentFor(0));
+        auto *cell = new mw::BoardCell(this, i, parentFor(0));
         cell->setGeometry(r);
         registerMember(cell, QStringLiteral("reversiCanvas1"), 0, r, mw::LockNone, 4 + i, i);
         cells_[static_cast<std::size_t>(i)] = cell;
@@ -31,9 +36,13 @@ void MainWindow::buildBoardArea()
                                                      mw::LockNone, 104);
     m_InfoCanvas1 = makeWidget<mw::InfoHolder>(QStringLiteral("InfoCanvas1"), 0, QRect(366, 91, 119, 240),
                                                mw::LockNone, 105);
-    m_RStartButtonCanvas1 = makeWidget<mw::EndButtonHolder>(QStringLiteral("RStartButtonCanvas1"), 0,
-                                                            QRect(366, 347, 119, 42), mw::LockNone, 106);
-    m_RStartButtonCanvas1->onMouseDown = [this](int x, int y) { return RStartButtonCanvas1_MouseDown(x, y); };
+    m_InfoCanvas1->setBackdrop(m_BackgroundCanvas);
+    m_RStartButtonCanvas1 = new mw::EndButtonHolder(this, parentFor(0));
+    m_RStartButtonCanvas1->setGeometry(QRect(366, 347, 119, 42));
+    registerMember(m_RStartButtonCanvas1, QStringLiteral("RStartButtonCanvas1"), 0, QRect(366, 347, 119, 42),
+                   mw::LockNone, 106);
+    connect(m_RStartButtonCanvas1, &RStartButtonCanvas::MouseDown, this,
+            [this](int x, int y) { errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
 }
 
 // The opponent-check button's picture "Info"; the platform's information
@@ -48,35 +57,104 @@ QIcon MainWindow::infoIcon() const
 // ---------------------------------------------------------------- open-event steps
 
 // A new game model in p_Reversi, before anything that uses it.
-void MainWindow::createGameModel() {}
+void MainWindow::createGameModel() { p_Reversi = std::make_shared<reversi>(*this); }
 
 // New, empty custom-board and special-board dictionaries of the game model.
-void MainWindow::createBoardDictionaries() {}
+void MainWindow::createBoardDictionaries()
+{
+    p_Reversi->p_OriginalBoard.emplace();
+    p_Reversi->p_SpecialBoard.emplace();
+}
 
 // The board-name list, the board-number dictionary and PopupMenu1's rows.
-void MainWindow::buildBoardList() {}
+void MainWindow::buildBoardList() { p_Reversi->MP_CreateReversiGameListMenu(); }
 
 // The match-record list from the results table.
-void MainWindow::printResults() {}
+void MainWindow::printResults() { records::MP_SeisekiPrint(m_SeisekiListBox1, p_Reversi->p_Seiseki); }
 
 // The game reset's share of the window's state.
 void MainWindow::resetGameModel()
 {
+    if (p_Reversi)
+        p_Reversi->MP_AllInitialize();
     p_GameEndCheck = false;
     p_LastIndex = -1;
 }
 
 // A game has been started on the board and not reset since.
-bool MainWindow::gameStarted() const { return false; }
+bool MainWindow::gameStarted() const { return p_Reversi && p_Reversi->p_StartCheck; }
 
 // ---------------------------------------------------------------- handlers
 
-void MainWindow::BackgroundCanvas_Paint(QPainter &) {}
+void MainWindow::BackgroundCanvas_Paint(QPainter &) { paintBoard(); }
 
-void MainWindow::reversiCanvas1_ReverseSound(int) { MP_Sound(3); }
+void MainWindow::reversiCanvas1_ReverseSound(int index) { cellReverseSound(*reversiCanvas1(index)); }
 
-void MainWindow::reversiCanvas1_TurnEnd(int) {}
+void MainWindow::reversiCanvas1_TurnEnd(int index) { cellTurnEnd(*reversiCanvas1(index)); }
 
-void MainWindow::TurnSkipTimer_Action() {}
+void MainWindow::TurnSkipTimer_Action() { turnSkipAction(); }
 
-void MainWindow::NextTurnTimer_Action() {}
+void MainWindow::NextTurnTimer_Action() { nextTurnAction(); }
+
+// ---------------------------------------------------------------- the board's host
+
+reversiCanvas *MainWindow::boardCell(int index)
+{
+    return (index >= 0 && index < 100) ? cells_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+Preference &MainWindow::pref() { return myGlobal::Pref(); }
+
+QImage MainWindow::resourcePicture(const QString &name) { return piecePictures::appResource(name); }
+
+void MainWindow::setTimeLabelText(const QString &text) { m_StaticText3->setText(text); }
+void MainWindow::setTimeLabelVisible(bool visible) { m_StaticText3->setVisible(visible); }
+
+void MainWindow::setTimeBarValue(int value)
+{
+    m_ProgressBar1->setMaximum(100);
+    m_ProgressBar1->setValue(qBound(0, value, 100));
+}
+
+void MainWindow::setTimeBarVisible(bool visible) { m_ProgressBar1->setVisible(visible); }
+
+void MainWindow::sendData(const QString &message) { m_TOWPSocket1->MP_MCDD(message); }
+
+void MainWindow::messagePrint(const QString &message, const QString &explanation)
+{
+    myGlobal::MG_MsgPrint(message, explanation);
+}
+
+void MainWindow::setBoardChoice(const QStringList &rows)
+{
+    m_PopupMenu1->clear();
+    for (const QString &row : rows)
+        m_PopupMenu1->addRow(row);
+    m_PopupMenu1->setListIndex(0);
+}
+
+QString MainWindow::gameRecordString() { return records::MP_GetKifu(p_Reversi->p_Record); }
+
+// The game end's hand-off to the game-record files.
+void MainWindow::kifuWrite(const QString &record, const QString &players)
+{
+    if (appLinks().writeKifu)
+        appLinks().writeKifu(record, players);
+}
+
+void MainWindow::seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode)
+{
+    records::MP_SeisekiWrite(
+        p_Reversi->p_Seiseki, aiteAppId, aiteName, resultCode, [this] { printResults(); },
+        [] {
+            if (appLinks().writeResults)
+                appLinks().writeResults();
+        });
+}
+
+// The board's part of a move (last-move marks), then the match's.
+void MainWindow::cellAction(reversiCanvas &cell)
+{
+    GameHost::cellAction(cell);
+    reversiCanvas1_Action(cell.index());
+}

@@ -179,9 +179,9 @@ void MainWindow::MP_zenmen()
 
 // The turn clock ticks every 100 ms while the pointer is over the window and
 // every 30 ms while it is outside; each tick counts 0.1 s either way.
-void MainWindow::Event_MouseEnter() { m_TimeLimitTimer->setPeriod(100); }
+void MainWindow::Event_MouseEnter() { clockPointerEntered(); }
 
-void MainWindow::Event_MouseExit() { m_TimeLimitTimer->setPeriod(30); }
+void MainWindow::Event_MouseExit() { clockPointerLeft(); }
 
 void MainWindow::enterEvent(QEnterEvent *e)
 {

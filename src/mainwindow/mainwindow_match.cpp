@@ -59,17 +59,17 @@ void MainWindow::reversiCanvas1_Action(int) {}
 bool MainWindow::RStartButtonCanvas1_MouseDown(int, int) { return true; }
 
 void MainWindow::BevelButton6_Action() {}
-void MainWindow::ReplayTimer1_Action() {}
+void MainWindow::ReplayTimer1_Action() { replayTick(); }
 void MainWindow::ResCheckTimer_Action() {}
 void MainWindow::GameEndCheckTimer_Action() {}
 
 void MainWindow::Timer3_Action() { m_BevelButton6->setEnabled(true); }
 
 void MainWindow::BattleTurnResTimer_Action() {}
-void MainWindow::TimeLimitTimer_Action(bool, qint32) {}
+void MainWindow::TimeLimitTimer_Action(bool, qint32 secondsLeft) { gameClock::showRemaining(*this, secondsLeft); }
 void MainWindow::AitekakuninTimeOutTimer_Action() {}
 void MainWindow::TurnKakuninTimer_Action() {}
-void MainWindow::TaskCashTimer1_Action() {}
+void MainWindow::TaskCashTimer1_Action() { pendingMoveTick(); }
 
 // Every minute of a match: ask the opponent for its last move and arm the
 // answer's time-out. Once the match is over the timer switches itself off.

@@ -32,7 +32,10 @@ void MainWindow::createMembers()
     m_PopupMenu2->setListIndex(0);
     m_PopupMenu2->setVisible(false);
 
-    m_ReplayTimer1 = makeTimer(QStringLiteral("ReplayTimer1"), 0, 500, &MainWindow::ReplayTimer1_Action);
+    m_ReplayTimer1 = new mw::ReplayQueueTimer(this);
+    registerMember(m_ReplayTimer1, QStringLiteral("ReplayTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
+    m_ReplayTimer1->setPeriod(500);
+    connect(m_ReplayTimer1, &mw::WindowTimer::Action, this, [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
 
     m_LankingSocket1 = new mw::RankingConnection(this);
     registerMember(m_LankingSocket1, QStringLiteral("LankingSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
@@ -56,7 +59,12 @@ void MainWindow::createMembers()
         makeTimer(QStringLiteral("BattleTurnResTimer"), 0, 5000, &MainWindow::BattleTurnResTimer_Action);
     // The turn clock's tick reaches its handler with the time-out flag and
     // the seconds left; its own class supplies them.
-    m_TimeLimitTimer = makeTimer(QStringLiteral("TimeLimitTimer"), 0, 100, nullptr);
+    m_TimeLimitTimer = new mw::TurnClock(this);
+    registerMember(m_TimeLimitTimer, QStringLiteral("TimeLimitTimer"), mw::NonVisual, QRect(), mw::LockNone, -1);
+    m_TimeLimitTimer->setPeriod(100);
+    connect(m_TimeLimitTimer, &mw::TurnClock::Action, this, [this](bool timedOut, int secondsLeft) {
+        errors::guard([&] { TimeLimitTimer_Action(timedOut, secondsLeft); });
+    });
     m_AitekakuninTimeOutTimer =
         makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), 0, 30000, &MainWindow::AitekakuninTimeOutTimer_Action);
 
@@ -71,7 +79,11 @@ void MainWindow::createMembers()
         makeTimer(QStringLiteral("TurnKakuninTimer"), 0, 1000, &MainWindow::TurnKakuninTimer_Action);
     m_PingTimer = makeTimer(QStringLiteral("PingTimer"), 0, 10000, &MainWindow::PingTimer_Action);
     m_Timer4 = makeTimer(QStringLiteral("Timer4"), 0, 5000, &MainWindow::Timer4_Action);
-    m_TaskCashTimer1 = makeTimer(QStringLiteral("TaskCashTimer1"), 0, 1000, &MainWindow::TaskCashTimer1_Action);
+    m_TaskCashTimer1 = new mw::PendingMoveTimer(this);
+    registerMember(m_TaskCashTimer1, QStringLiteral("TaskCashTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
+    m_TaskCashTimer1->setPeriod(1000);
+    connect(m_TaskCashTimer1, &mw::WindowTimer::Action, this,
+            [this] { errors::guard([this] { TaskCashTimer1_Action(); }); });
     m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), 0, 1000, &MainWindow::CPUTimer_Action);
     m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), 0, 5000, &MainWindow::CPUTaikiTimer_Action);
 

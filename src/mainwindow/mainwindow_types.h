@@ -5,7 +5,10 @@
 // control in its place, and the subsystem points the name at its class.
 
 #include "mainwindow/controls.h"
+#include "game/gametimers.h"
+#include "game/reversicanvas.h"
 #include "net/towp_socket.h"
+#include "view/displaycontrols.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -24,13 +27,14 @@ using RankingConnection = QTcpSocket;
 // RStartButtonCanvas, and the timers that hold the turn clock
 // (myTimeLimitTimer), the replay queue (ReplayTimer) and the pending-move
 // queue (TaskCashTimer).
-using BoardCell = Canvas;
-using MessageHolder = Canvas;
-using InfoHolder = Canvas;
-using EndButtonHolder = Canvas;
-using TurnClock = WindowTimer;
-using ReplayQueueTimer = WindowTimer;
-using PendingMoveTimer = WindowTimer;
+using BoardCell = ::reversiCanvas;
+using BoardCanvas = ::BackgroundCanvas;
+using MessageHolder = ::MassageCanvas;
+using InfoHolder = ::InfoCanvas;
+using EndButtonHolder = ::RStartButtonCanvas;
+using TurnClock = ::myTimeLimitTimer;
+using ReplayQueueTimer = ::ReplayTimer;
+using PendingMoveTimer = ::TaskCashTimer;
 
 // Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
 using RankingEndpointTimer = WindowTimer;

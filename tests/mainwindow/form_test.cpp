@@ -285,7 +285,7 @@ TEST_F(WindowTest, LoungeControlsAtCreation)
     EXPECT_EQ(w.PopupMenu3()->rowText(1), QStringLiteral("黒鯖"));
     EXPECT_EQ(w.PopupMenu3()->rowText(2), QStringLiteral("青鯖"));
     EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
-    EXPECT_EQ(w.PopupMenu1()->rowCount(), 0);
+    EXPECT_EQ(w.PopupMenu1()->rowCount(), 50); // the built-in boards, from the open event
 
     EXPECT_TRUE(w.BevelButton1()->isToggle());
     EXPECT_TRUE(w.BevelButton5()->isToggle());
