@@ -3,6 +3,8 @@
 
 #include "app/errors.h"
 #include "app/resources.h"
+#include "game/reversi.h"
+#include "records/results.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -57,7 +59,11 @@ void MainWindow::createBoardDictionaries() {}
 void MainWindow::buildBoardList() {}
 
 // The match-record list from the results table.
-void MainWindow::printResults() {}
+void MainWindow::printResults()
+{
+    if (p_Reversi)
+        records::MP_SeisekiPrint(m_SeisekiListBox1, p_Reversi->p_Seiseki);
+}
 
 // The game reset's share of the window's state.
 void MainWindow::resetGameModel()
