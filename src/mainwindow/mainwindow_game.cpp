@@ -70,7 +70,11 @@ void MainWindow::createBoardDictionaries()
 void MainWindow::buildBoardList() { p_Reversi->MP_CreateReversiGameListMenu(); }
 
 // The match-record list from the results table.
-void MainWindow::printResults() { records::MP_SeisekiPrint(m_SeisekiListBox1, p_Reversi->p_Seiseki); }
+void MainWindow::printResults()
+{
+    if (p_Reversi)
+        records::MP_SeisekiPrint(m_SeisekiListBox1, p_Reversi->p_Seiseki);
+}
 
 // The game reset's share of the window's state.
 void MainWindow::resetGameModel()

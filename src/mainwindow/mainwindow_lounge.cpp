@@ -1,6 +1,8 @@
 // The lounge page, the chat inputs and the page switching.
 #include "mainwindow/mainwindow.h"
 
+#include "records/data_files.h"
+
 void MainWindow::PagePanel1_Change() {}
 void MainWindow::PagePanel1_MouseEnter() {}
 bool MainWindow::EditField2_MouseDown(int, int) { return false; }
@@ -33,7 +35,7 @@ bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &, const QRect &, 
 void MainWindow::PushButton6_Action() {}
 void MainWindow::BevelButton5_Action() {}
 bool MainWindow::LoungeInfoCanvas1_MouseDown(int, int) { return false; }
-void MainWindow::PushButton8_Action() {}
+void MainWindow::PushButton8_Action() { records::DataFiles().MP_KifuFolderOpen(); }
 void MainWindow::BevelButton7_Action() {}
 void MainWindow::BevelButton8_Action() {}
 void MainWindow::Timer1_Action() {}
