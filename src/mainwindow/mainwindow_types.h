@@ -7,6 +7,7 @@
 #include "mainwindow/controls.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
+#include "net/lanking_rq_timer.h"
 #include "net/towp_socket.h"
 #include "view/displaycontrols.h"
 
@@ -37,7 +38,7 @@ using ReplayQueueTimer = ::ReplayTimer;
 using PendingMoveTimer = ::TaskCashTimer;
 
 // Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
-using RankingEndpointTimer = WindowTimer;
+using RankingEndpointTimer = LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
 using InputField = QLineEdit;
