@@ -136,8 +136,8 @@ TEST_F(MatchFlow, WholeMatchOnTheStandardBoard)
     EXPECT_EQ(std::get<0>(b.results[0]), QStringLiteral("R-A"));
     const int codeA = std::get<2>(a.results[0]), codeB = std::get<2>(b.results[0]);
     EXPECT_TRUE((codeA == 0 && codeB == 1) || (codeA == 1 && codeB == 0) || (codeA == 2 && codeB == 2));
+    ASSERT_TRUE(waitFor([&] { return dataFrom(0, "LKS").size() + dataFrom(1, "LKS").size() == 1; }));
     const QStringList reports = dataFrom(0, "LKS") + dataFrom(1, "LKS");
-    ASSERT_EQ(reports.size(), 1);
     const QString record = records::MP_GetKifu(QList<int>(a.record.begin(), a.record.end()));
     const QString part = record.isEmpty() ? QString()
                                           : QStringLiteral("あきら\tben\t") + record + QLatin1Char('\t');
@@ -178,8 +178,8 @@ TEST_F(MatchFlow, WholeMatchOnACustomShape)
     ASSERT_EQ(a.results.size(), 1);
     ASSERT_EQ(b.results.size(), 1);
     // No game record off the standard board: the report's last field is empty.
+    ASSERT_TRUE(waitFor([&] { return dataFrom(0, "LKS").size() + dataFrom(1, "LKS").size() == 1; }));
     const QStringList reports = dataFrom(0, "LKS") + dataFrom(1, "LKS");
-    ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].endsWith(S));
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("LKS") + S + "51" + S));
     a.flow.gameEndTimedOut();
@@ -431,7 +431,9 @@ TEST_F(MatchFlow, ResignationFromTheDialog)
     bothBackInTheLounge();
     EXPECT_EQ(b.results, (QList<std::tuple<QString, QString, int>>{{"R-A", "あきら", 1}}));
     EXPECT_EQ(a.results, (QList<std::tuple<QString, QString, int>>{{"R-B", "ben", 0}}));
-    // After the match the dialog's buttons send nothing.
+    // After the match the dialog's buttons send nothing: the challenge, the
+    // resignation and the session end's end message are all it sent.
+    ASSERT_TRUE(waitFor([&] { return dataFrom(1).size() == 3; }));
     const int before = dataFrom(1).size();
     b.flow.endSheetResign();
     b.flow.endSheetAbort();
