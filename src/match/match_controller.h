@@ -1,0 +1,225 @@
+#pragma once
+// The match flow of one client: the own room and the challenge, the owner's
+// answer and the start with the colour draw, moves sent once with their turn
+// numbers, the pending-move queue, the line check and its answer time, the
+// turn clock's time-out, resignation, abort by agreement, the end button,
+// the lounge server's notice, the result report and the session end.
+//
+// The controller keeps no session state of its own: it works on the
+// window's session fields through references, and reaches the board, the
+// timers, the connection and the screen through a MatchHost. The main
+// window is the production host; the tests run two controllers with hosts
+// of their own against the scripted lounge, in one process.
+
+#include "match/match_messages.h"
+#include "match/room_list.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace seams {
+struct Box;
+}
+
+namespace match {
+
+// The window's session fields the match flow reads and writes.
+struct SessionFields {
+    qint32 &playState;      // p_GamePlayCheck
+    qint32 &selectGame;     // p_SelectGame
+    QString &jibunId;       // p_JibunID
+    QString &handleName;    // p_HandleName
+    QString &aiteId;        // p_AiteID
+    QString &aiteName;      // p_AiteName
+    QString &aiteAppId;     // p_AiteAppID
+    QString &sessionId;     // p_SessionID
+    bool &taisenCallCheck;  // p_TaisenCallCheck
+    qint32 &timeLimit;      // p_TimeLimit
+    qint32 &timeLimitMode;  // p_TimeLimitMode
+    qint32 &resCheck;       // p_ResCheck
+    bool &gameEndCheck;     // p_GameEndCheck
+    bool &kyoseiEndCheck;   // p_kyoseiEndCheck
+    bool &pingSendCheck;    // p_PingSendCheck
+    QString &battleString;  // p_BattleString
+    qint32 &lastIndex;      // p_LastIndex
+    bool &aitenoban;        // p_Aitenoban
+    bool &cpuCheck;         // p_CPUCheck
+    qint32 &cpuLevel;       // p_CPULevel
+    bool &cpuRandam;        // p_CPUrandam
+};
+
+// The window's timers that belong to a match.
+enum class MatchTimer {
+    PendingMoves,    // TaskCashTimer1, 1000 ms
+    LineCheck,       // TaisenTimeOutTimer, 60000 ms
+    LineCheckAnswer, // AitekakuninTimeOutTimer, 30000 ms
+    AbortAnswer,     // ResCheckTimer, 30000 ms
+    GameEnd,         // GameEndCheckTimer, 8000 ms
+    CheckButton,     // Timer3, 5000 ms
+    Cpu,             // CPUTimer, 1000 ms
+    Replay,          // ReplayTimer1, 500 ms
+};
+
+class MatchHost {
+public:
+    virtual ~MatchHost() = default;
+
+    // --- lounge connection --------------------------------------------------------
+    virtual bool connected() const = 0;
+    virtual void send(const QString &data) = 0;
+    // The own name colour as the lounge knows it.
+    virtual QString memberColor() const = 0;
+
+    // --- timers ---------------------------------------------------------------------
+    virtual void startTimer(MatchTimer timer, bool repeating) = 0;
+    virtual void stopTimer(MatchTimer timer) = 0;
+
+    // --- game model and board -------------------------------------------------------
+    virtual int turnCount() const = 0;
+    virtual QVector<int> moveRecord() const = 0;
+    virtual bool gameRunning() const = 0; // p_StartCheck
+    virtual bool is8x8() const = 0;
+    virtual int ownPiece() const = 0;
+    virtual bool machiuke() const = 0;
+    virtual void setMachiuke(bool on) = 0;
+    // Plays a cell for the side to move as a move from the network, a queue
+    // or an answer; true when the move was made.
+    virtual bool playRemote(int cell) = 0;
+    // The lounge game start (MP_ReversiStart); false when nothing started.
+    virtual bool startGame(int role, int piece, int board) = 0;
+    virtual void resetGame() = 0;
+    virtual void setBattleBoard(const QString &name, const QString &shape) = 0;
+    // The board choice's text and the board number of a name (0 none).
+    virtual QString boardChoiceText() const = 0;
+    virtual int boardNumber(const QString &name) const = 0;
+    virtual std::optional<QString> customBoard(const QString &name) const = 0;
+    virtual std::optional<QString> specialBoard(const QString &name) const = 0;
+    // The pending-move queue ("turn,cell" entries) and the replay queue.
+    virtual QStringList &pendingMoves() = 0;
+    virtual void appendReplay(int cell) = 0;
+    virtual void clearQueues() = 0;
+
+    // --- turn clock -----------------------------------------------------------------
+    virtual void stopClock() = 0;
+    // Running again, repeating, from the time it had counted.
+    virtual void resumeClock() = 0;
+    virtual void resetClock() = 0;
+    // The remaining-time bar (0..100) and label.
+    virtual void showRemaining(int barValue, const QString &label) = 0;
+
+    // --- settings and records -------------------------------------------------------
+    virtual QString ownAppId() const = 0;
+    virtual int prefTimeLimit() const = 0;
+    virtual int prefTimeLimitMode() const = 0;
+    virtual int kifuMode() const = 0; // game-record saving mode
+    virtual QString gameRecordString() = 0;
+    virtual void kifuWrite(const QString &record, const QString &players) = 0;
+    virtual void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) = 0;
+    // Sets the opponent's rating from the member table.
+    virtual void aiteRate(const QString &memberId) = 0;
+    virtual int randomInRange(int lo, int hi) = 0;
+
+    // --- computer player --------------------------------------------------------------
+    virtual void cpuPlay(int cell, int colour) = 0;
+    // Stops a running search and resets the computer player.
+    virtual void resetCpu() = 0;
+
+    // --- screen -----------------------------------------------------------------------
+    virtual void publishStatus(bool hide) = 0;
+    virtual void showPage(int page) = 0;
+    virtual void focusChat() = 0;
+    virtual void setRoomButtonDown(bool down) = 0;
+    virtual bool roomButtonDown() const = 0;
+    virtual void setRoomButtonCaption(const QString &caption) = 0;
+    virtual void setGameSwitchEnabled(bool on) = 0; // the lounge page's "切替"
+    virtual void pressGameSwitch() = 0;             // lounge page's "切替": to the game page
+    virtual void pressLoungeSwitch() = 0;           // game page's "切替": to the lounge page
+    virtual void clearChatLog() = 0;
+    virtual void setNotice(const QString &text) = 0; // the red label, made visible
+    virtual void setAlert(bool visible) = 0;         // "! ! ! !"
+    virtual void resetTimeBar() = 0;                 // hidden, maximum 0, value 100
+    virtual void setCheckButtonEnabled(bool on) = 0;
+    virtual void showEndSheet() = 0;
+    virtual void redraw() = 0;
+    virtual void playSound(int number) = 0;
+    virtual void beep() = 0;
+    virtual void msgPrint(const QString &message, const QString &explanation) = 0;
+    // A modal box; the index of the pressed button.
+    virtual int ask(const seams::Box &box) = 0;
+
+    // --- messages of other parts (chat, spectating, boards, ranking) ---------------
+    virtual void otherMessage(Tag tag, const QString &message) = 0;
+};
+
+class MatchController {
+public:
+    MatchController(SessionFields fields, MatchHost &host);
+
+    // The dispatcher: every relayed data message that is not chat.
+    void dispatch(const QString &message);
+
+    // Handlers by tag (each tests acceptance itself).
+    void battleMain(const QString &m);     // TST
+    void windowActiv(const QString &m);    // TSF
+    void battleTurnNo(const QString &m);   // TSB
+    void battleInfo(const QString &m);     // TSI
+    void battleInfoRes(const QString &m);  // TSU
+    void battleCall(const QString &m);     // TSR
+    void battleCallRes(const QString &m);  // TSO
+    void battleStart(const QString &m);    // TSS
+    void battleEnd(const QString &m);      // TSE
+    void battleStop(const QString &m);     // TSM
+    void battleGoOn(const QString &m);     // TSA
+    void kaisenTimeOut(const QString &m);  // TSD (the whole message)
+
+    // Ends whatever session is open; callable in every play state.
+    void sessionEnd();
+
+    // A cell accepted a move, before its disc is placed (the turn number is
+    // still the move's): reports it to the computer player and sends it when
+    // it is this client's own.
+    void cellAction(int cell, bool opponentsMove, int colour);
+
+    // Timer actions.
+    void pendingStep();        // TaskCashTimer1
+    void lineCheckTick();      // TaisenTimeOutTimer
+    void lineCheckTimedOut();  // AitekakuninTimeOutTimer
+    void abortTimedOut();      // ResCheckTimer
+    void gameEndTimedOut();    // GameEndCheckTimer
+    void checkButtonTimedOut(); // Timer3
+    // One tick of the turn clock.
+    void clockTick(bool timedOut, int secondsLeft, bool limitCheck);
+
+    // Controls.
+    void lineCheckButton();    // the opponent-check button
+    bool endButton();          // the end button on the board picture
+    // The create-room toggle after the click has flipped it; `selected` is
+    // the room list's selected row, if any.
+    void taisenmachi(const RoomRow *selected, bool shift);
+    // Acts on the selected room-list row: challenge or watch request.
+    void reversiClick(const RoomRow *selected);
+
+    // The end-of-match dialog.
+    void endSheetOpened();
+    void endSheetAbort();
+    void endSheetResign();
+    void endSheetCancel();
+    void endSheetClosed();
+
+    // The session state as the acceptance rule reads it.
+    SessionView view() const;
+
+private:
+    void sendEnd();
+    void refuse(const QString &message);
+    bool sendAnswerAndStart();
+    std::optional<int> lastRecordCell() const;
+
+    SessionFields s_;
+    MatchHost &host_;
+};
+
+} // namespace match

@@ -1,0 +1,403 @@
+#pragma once
+// One lounge client for the match tests: a real lounge connection, the real
+// match flow, and a small host that plays the game on the computer player's
+// board block by the real move rules. Several of them share one test
+// process and one scripted lounge server.
+
+#include "app/errors.h"
+#include "app/seams.h"
+#include "cpu/cpu_board.h"
+#include "match/match_controller.h"
+#include "net/lounge_session.h"
+#include "net/towp_socket.h"
+#include "records/notation.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace matchtest {
+
+inline bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A 6x6 board: rows and columns 2..7 of the grid, the same four start discs.
+inline QString smallBoardShape()
+{
+    QString flags;
+    for (int i = 0; i < 100; ++i) {
+        const int r = i / 10, c = i % 10;
+        flags += (r >= 2 && r <= 7 && c >= 2 && c <= 7) ? QStringLiteral("1,") : QStringLiteral("0,");
+    }
+    return flags + QStringLiteral(" 144,245,254,155,");
+}
+
+class MatchClient : public match::MatchHost {
+public:
+    // --- the window's session fields -----------------------------------------
+    qint32 playState = 0, selectGame = 0, timeLimit = 180, timeLimitMode = 0, resCheck = 0, lastIndex = -1,
+           cpuLevel = 0;
+    QString jibunId, handleName, aiteId, aiteName, aiteAppId, sessionId, battleString;
+    bool taisenCallCheck = false, gameEndCheck = false, kyoseiEndCheck = false, pingSendCheck = false,
+         aitenoban = false, cpuCheck = false, cpuRandam = false;
+
+    TOWPSocket socket;
+    match::MatchController flow;
+
+    // --- settings of this client ---------------------------------------------
+    QString appId;
+    int prefLimit = 300, prefMode = 0, kifu = 0;
+    int drawnPiece = 2; // the owner's colour draw
+    QString boardChoice = QStringLiteral("標準");
+    std::map<QString, int> boardNumbers{{QStringLiteral("標準"), 1}, {QStringLiteral("オリジナル"), 51}};
+    std::map<QString, QString> customBoards;
+
+    // --- what happened --------------------------------------------------------
+    QStringList received;  // every relayed data message
+    QStringList sent;      // every data message handed to the connection
+    QList<std::tuple<QString, QString, int>> results; // opponent AppID, name, code
+    QList<std::pair<QString, QString>> kifuLines;
+    QStringList notices;   // deferred message boxes
+    QList<seams::Box> asked;
+    QList<int> answers;    // the buttons the next modal boxes get
+    std::map<match::MatchTimer, bool> timers; // running
+    std::map<match::MatchTimer, bool> repeating;
+    QStringList pending;
+    QVector<int> replay;
+    QList<std::pair<match::Tag, QString>> others;
+    int beeps = 0, endSheets = 0, resumed = 0, stopped = 0, resets = 0, cpuResets = 0, page = 1;
+    QList<std::pair<int, int>> cpuMoves;
+    bool clockRunning = false, machiukeFlag = false, roomDown = false, alert = false, checkEnabled = true,
+         gameSwitch = false;
+    QString roomCaption, notice, battleBoardName, battleBoardShape, lastLabel;
+    int lastBar = -1;
+    QList<int> published;  // play state at each publish
+
+    // --- the game ------------------------------------------------------------
+    cpu::Board board{};
+    int turn = 0, own = 0, boardNo = 0;
+    QVector<int> record;
+    bool running = false, eightByEight = false, busy = false;
+
+    explicit MatchClient(QString name, QString id)
+        : flow(match::SessionFields{playState, selectGame, jibunId, handleName, aiteId, aiteName, aiteAppId,
+                                    sessionId, taisenCallCheck, timeLimit, timeLimitMode, resCheck, gameEndCheck,
+                                    kyoseiEndCheck, pingSendCheck, battleString, lastIndex, aitenoban, cpuCheck,
+                                    cpuLevel, cpuRandam},
+               *this),
+          appId(std::move(id))
+    {
+        handleName = std::move(name);
+        QObject::connect(&socket, &TOWPSocket::MSOK, &socket,
+                         [this](TOWPSocket *, std::int32_t server, std::int32_t client, std::int32_t, const QString &) {
+                             jibunId = lounge::memberId(server, client);
+                         });
+        QObject::connect(&socket, &TOWPSocket::MSDD, &socket, [this](TOWPSocket *, const QString &data) {
+            socket.guardHandler([&] {
+                received << data;
+                if (data.startsWith(QStringLiteral("CT")))
+                    return;
+                errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { flow.dispatch(data); });
+            });
+        });
+    }
+
+    void login(const QString &entry)
+    {
+        socket.MP_Start(QStringLiteral("ffff"),
+                        lounge::loginRecord(handleName, appId, lounge::machineId(QString(), false, 0),
+                                            QStringLiteral("T1")),
+                        QStringLiteral("000000000"), 0, 0, entry);
+    }
+
+    QList<match::MemberColumns> members() const { return lounge::memberTable(socket.p_ClientMemberList); }
+    match::RoomList rooms() const { return match::buildRoomList(members(), {QStringLiteral("標準")}, playState); }
+    // The room-list row of a member, or -1.
+    int roomOf(const QString &memberId) const
+    {
+        const auto r = rooms().rows;
+        for (int i = 0; i < r.size(); ++i)
+            if (r[i][2] == memberId)
+                return i;
+        return -1;
+    }
+
+    // Opens the own room as a click on the create-room toggle does.
+    void openRoom()
+    {
+        roomDown = !roomDown;
+        flow.taisenmachi(nullptr, false);
+    }
+    void challenge(const match::RoomRow &row)
+    {
+        roomDown = !roomDown;
+        flow.taisenmachi(&row, false);
+    }
+
+    int sideToMove() const { return turn % 2 == 0 ? 2 : 1; }
+    bool ownTurn() const { return running && sideToMove() == own; }
+    int discs(int colour) const
+    {
+        int n = 0;
+        for (auto v : board)
+            n += v == colour ? 1 : 0;
+        return n;
+    }
+    // The first legal cell for the side to move, or -1.
+    int firstLegal() const
+    {
+        cpu::MoveList moves;
+        cpu::appendLegalMoves(moves, board, sideToMove());
+        return moves.empty() ? -1 : moves.front();
+    }
+    // A click on a cell: only on the own turn, only a legal move.
+    bool click(int cell) { return ownTurn() && play(cell, false); }
+
+    // --- MatchHost --------------------------------------------------------------
+    bool connected() const override { return socket.isConnected(); }
+    void send(const QString &data) override
+    {
+        sent << data;
+        socket.MP_MCDD(data);
+    }
+    QString memberColor() const override { return QStringLiteral("000000255"); }
+    void startTimer(match::MatchTimer t, bool rep) override
+    {
+        timers[t] = true;
+        repeating[t] = rep;
+    }
+    void stopTimer(match::MatchTimer t) override { timers[t] = false; }
+    bool timerOn(match::MatchTimer t) const
+    {
+        auto it = timers.find(t);
+        return it != timers.end() && it->second;
+    }
+
+    int turnCount() const override { return turn; }
+    QVector<int> moveRecord() const override { return record; }
+    bool gameRunning() const override { return running; }
+    bool is8x8() const override { return eightByEight; }
+    int ownPiece() const override { return own; }
+    bool machiuke() const override { return machiukeFlag; }
+    void setMachiuke(bool on) override { machiukeFlag = on; }
+    bool playRemote(int cell) override { return play(cell, true); }
+    bool startGame(int role, int piece, int boardNumber) override
+    {
+        if (running)
+            return false;
+        cpu::Board b = cpu::emptyBoard();
+        if (boardNumber == 1) {
+            b = cpu::startBoard(true);
+        } else if (boardNumber == 51) {
+            if (!layShape(battleBoardShape, b))
+                return false;
+        } else {
+            return false;
+        }
+        board = b;
+        boardNo = boardNumber;
+        eightByEight = boardNumber == 1;
+        own = role <= 1 ? drawnPiece : piece;
+        turn = 0;
+        record.clear();
+        running = true;
+        lastIndex = -1;
+        gameEndCheck = false;
+        aitenoban = sideToMove() != own;
+        clockRunning = !aitenoban;
+        return true;
+    }
+    void resetGame() override
+    {
+        ++resets;
+        running = false;
+        record.clear();
+        turn = 0;
+        lastIndex = -1;
+        gameEndCheck = false;
+    }
+    void setBattleBoard(const QString &name, const QString &shape) override
+    {
+        battleBoardName = name;
+        battleBoardShape = shape;
+    }
+    QString boardChoiceText() const override { return boardChoice; }
+    int boardNumber(const QString &name) const override
+    {
+        auto it = boardNumbers.find(name);
+        return it == boardNumbers.end() ? 0 : it->second;
+    }
+    std::optional<QString> customBoard(const QString &name) const override
+    {
+        auto it = customBoards.find(name);
+        if (it == customBoards.end())
+            return std::nullopt;
+        return it->second;
+    }
+    std::optional<QString> specialBoard(const QString &) const override { return std::nullopt; }
+    QStringList &pendingMoves() override { return pending; }
+    void appendReplay(int cell) override { replay << cell; }
+    void clearQueues() override
+    {
+        pending.clear();
+        replay.clear();
+    }
+    void stopClock() override
+    {
+        ++stopped;
+        clockRunning = false;
+    }
+    void resumeClock() override
+    {
+        ++resumed;
+        clockRunning = true;
+    }
+    void resetClock() override { clockRunning = false; }
+    void showRemaining(int bar, const QString &label) override
+    {
+        lastBar = bar;
+        lastLabel = label;
+    }
+    QString ownAppId() const override { return appId; }
+    int prefTimeLimit() const override { return prefLimit; }
+    int prefTimeLimitMode() const override { return prefMode; }
+    int kifuMode() const override { return kifu; }
+    QString gameRecordString() override { return records::MP_GetKifu(QList<int>(record.begin(), record.end())); }
+    void kifuWrite(const QString &rec, const QString &players) override { kifuLines << std::make_pair(rec, players); }
+    void seisekiWrite(const QString &id, const QString &name, int code) override { results << std::make_tuple(id, name, code); }
+    void aiteRate(const QString &) override {}
+    int randomInRange(int lo, int) override { return lo; }
+    void cpuPlay(int cell, int colour) override { cpuMoves << std::make_pair(cell, colour); }
+    void resetCpu() override { ++cpuResets; }
+    void publishStatus(bool hide) override
+    {
+        published << playState;
+        socket.MP_MCPR(lounge::statusRecord(selectGame, playState, aiteName, sessionId, hide, timeLimit, timeLimitMode));
+    }
+    void showPage(int p) override { page = p; }
+    void focusChat() override {}
+    void setRoomButtonDown(bool down) override { roomDown = down; }
+    bool roomButtonDown() const override { return roomDown; }
+    void setRoomButtonCaption(const QString &c) override { roomCaption = c; }
+    void setGameSwitchEnabled(bool on) override { gameSwitch = on; }
+    void pressGameSwitch() override
+    {
+        if (playState == 2 || playState == 3)
+            page = 0;
+    }
+    void pressLoungeSwitch() override
+    {
+        if (playState == 2 || playState == 3)
+            page = 1;
+    }
+    void clearChatLog() override {}
+    void setNotice(const QString &text) override { notice = text; }
+    void setAlert(bool v) override { alert = v; }
+    void resetTimeBar() override {}
+    void setCheckButtonEnabled(bool on) override { checkEnabled = on; }
+    void showEndSheet() override { ++endSheets; }
+    void redraw() override {}
+    void playSound(int) override {}
+    void beep() override { ++beeps; }
+    void msgPrint(const QString &m, const QString &e) override { notices << (e.isEmpty() ? m : m + QLatin1Char('/') + e); }
+    int ask(const seams::Box &box) override
+    {
+        asked << box;
+        return answers.isEmpty() ? 0 : answers.takeFirst();
+    }
+    void otherMessage(match::Tag tag, const QString &m) override { others << std::make_pair(tag, m); }
+
+private:
+    // Lays a board-shape string: 100 comma-terminated cell flags, a space,
+    // then comma-terminated tokens of a piece code digit and a cell index.
+    static bool layShape(const QString &shape, cpu::Board &b)
+    {
+        const QString flags = shape.section(QLatin1Char(' '), 0, 0);
+        const QStringList f = flags.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (f.size() != 100)
+            return false;
+        for (int i = 0; i < 100; ++i)
+            b[static_cast<std::size_t>(i)] = f[i] == QStringLiteral("1") ? cpu::kEmpty : cpu::kBorder;
+        for (const QString &tok : shape.section(QLatin1Char(' '), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int code = tok.left(1).toInt();
+            const int cell = tok.mid(1).toInt();
+            if (cell < 0 || cell > 99)
+                return false;
+            b[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(code);
+        }
+        return true;
+    }
+
+    bool play(int cell, bool remote)
+    {
+        (void)remote;
+        if (!running || busy || cell < 0 || cell > 99)
+            return false;
+        const int colour = sideToMove();
+        if (board[static_cast<std::size_t>(cell)] != cpu::kEmpty || !cpu::capturesAny(board, cell, colour))
+            return false;
+        flow.cellAction(cell, colour != own, colour);
+        cpu::placeAndFlip(board, cell, colour);
+        record << cell;
+        advance();
+        return true;
+    }
+
+    void advance()
+    {
+        ++turn;
+        while (running && !cpu::hasLegalMove(board, sideToMove())) {
+            if (!cpu::hasLegalMove(board, cpu::opponentOf(sideToMove()))) {
+                endGame();
+                return;
+            }
+            ++turn; // a pass
+        }
+        aitenoban = sideToMove() != own;
+        clockRunning = !aitenoban;
+    }
+
+    // The end on the board: the winner (a draw: the room owner) reports the
+    // result; both record it; the 8 s wait before leaving starts.
+    void endGame()
+    {
+        running = false;
+        clockRunning = false;
+        const int mine = discs(own), theirs = discs(cpu::opponentOf(own));
+        QString part;
+        if (eightByEight) {
+            const QString black = own == 2 ? handleName : aiteName;
+            const QString white = own == 2 ? aiteName : handleName;
+            part = match::recordPart(black, white, gameRecordString());
+        }
+        if (playState != 2)
+            return;
+        auto report = [&](const QString &code) {
+            send(match::resultReport(selectGame, code, handleName, appId, aiteName, aiteAppId, part));
+        };
+        if (mine == theirs) {
+            if (machiukeFlag)
+                report(QStringLiteral("1"));
+            seisekiWrite(aiteAppId, aiteName, 2);
+        } else if (mine > theirs) {
+            report(QStringLiteral("0"));
+            seisekiWrite(aiteAppId, aiteName, 0);
+        } else {
+            seisekiWrite(aiteAppId, aiteName, 1);
+        }
+        startTimer(match::MatchTimer::GameEnd, false);
+    }
+};
+
+} // namespace matchtest
