@@ -446,7 +446,9 @@ private:
                         int index = -1);
     QWidget *parentFor(int page) const;
     template <class T> T *makeWidget(const QString &name, int page, const QRect &rect, int locks, int tab);
-    mw::WindowTimer *makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)());
+    // Sets up a form timer; made is a timer of a derived class to use instead of a new one.
+    mw::WindowTimer *makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
+                               mw::WindowTimer *made = nullptr);
     mw::StaticText *makeLabel(const QString &name, int page, const QRect &rect, int tab, const QString &text);
     QPushButton *makeButton(const QString &name, int page, const QRect &rect, int locks, int tab,
                             const QString &caption, void (MainWindow::*handler)());

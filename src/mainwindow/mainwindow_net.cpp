@@ -38,18 +38,3 @@ void MainWindow::sendDataMessage(const QString &message) { m_TOWPSocket1->MP_MCD
 
 void MainWindow::disconnectLounge() { m_TOWPSocket1->MP_Disconnect(); }
 
-void MainWindow::TOWPSocket1_MSMM(const QString &) {}
-void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(12); }
-void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &) { MP_Sound(0); }
-void MainWindow::TOWPSocket1_MSDD(const QString &) {}
-void MainWindow::TOWPSocket1_LinkError() {}
-void MainWindow::TOWPSocket1_Error(qint32) {}
-void MainWindow::TOWPSocket1_Connected(const QString &) {}
-void MainWindow::TOWPSocket1_MSRA(const QString &) {}
-void MainWindow::TOWPSocket1_MSOK(qint32, qint32, qint32, const QString &) {}
-void MainWindow::TOWPSocket1_MSN0() {}
-void MainWindow::PingTimer_Action() {}
-void MainWindow::Timer4_Action() {}
-void MainWindow::MP_Memberlist() {}
-void MainWindow::MP_PropertyChange(bool) {}
-void MainWindow::MP_LoginLogout() {}

@@ -7,9 +7,10 @@
 
 #include "app/errors.h"
 
-mw::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)())
+mw::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
+                                       mw::WindowTimer *made)
 {
-    auto *t = new mw::WindowTimer(this);
+    auto *t = made ? made : new mw::WindowTimer(this);
     registerMember(t, name, mw::NonVisual, QRect(), mw::LockNone, -1);
     // Mode before period, as the form sets them; a timer made running starts at once.
     t->setPeriod(period);
@@ -38,7 +39,8 @@ void MainWindow::createMembers()
     registerMember(m_LankingSocket1, QStringLiteral("LankingSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     bindRankingConnection();
 
-    m_LankingRQTimer1 = makeTimer(QStringLiteral("LankingRQTimer1"), 0, 0, &MainWindow::LankingRQTimer1_Action);
+    m_LankingRQTimer1 = new mw::RankingEndpointTimer(this);
+    makeTimer(QStringLiteral("LankingRQTimer1"), 0, 0, &MainWindow::LankingRQTimer1_Action, m_LankingRQTimer1);
     m_LankingListGetTimer1 =
         makeTimer(QStringLiteral("LankingListGetTimer1"), 0, 5000, &MainWindow::LankingListGetTimer1_Action);
     m_Timer1 = makeTimer(QStringLiteral("Timer1"), 2, 20, &MainWindow::Timer1_Action);

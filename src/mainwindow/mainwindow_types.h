@@ -5,6 +5,7 @@
 // control in its place, and the subsystem points the name at its class.
 
 #include "mainwindow/controls.h"
+#include "net/lanking_rq_timer.h"
 #include "net/towp_socket.h"
 
 #include <QLineEdit>
@@ -33,7 +34,7 @@ using ReplayQueueTimer = WindowTimer;
 using PendingMoveTimer = WindowTimer;
 
 // Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
-using RankingEndpointTimer = WindowTimer;
+using RankingEndpointTimer = LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
 using InputField = QLineEdit;

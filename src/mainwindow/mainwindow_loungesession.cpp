@@ -1,0 +1,204 @@
+// The window's side of the lounge connection: log-in and log-out, the
+// connection's events and what they do to the lounge page, the member table
+// with the lounge's member list, and the own member status record.
+#include "mainwindow/mainwindow.h"
+
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/seams.h"
+#include "game/reversi.h"
+#include "net/lounge_session.h"
+#include "net/lounge_text.h"
+
+namespace {
+
+const QString kCreatorCode = QStringLiteral("ffff");
+
+} // namespace
+
+// ------------------------------------------------------------------ log-in and log-out
+
+void MainWindow::MP_LoginLogout()
+{
+    const bool ok = errors::catchAll(QStringLiteral("Server Connect Error"), [this] {
+        if (m_BevelButton5->Value()) {
+            const QStringList &servers = myGlobal::g_ServerList();
+            const int index = m_PopupMenu3->listIndex();
+            errors::checkIndex(index, servers.size(), "server");
+            const QString entry = servers.at(index);
+            if (m_TOWPSocket1->isConnected() || entry.isEmpty())
+                return;
+            Preference &pref = myGlobal::Pref();
+            p_HandleName = pref.UserName;
+            // What the user typed goes on the wire without control
+            // characters, which would add fields to the login line.
+            m_TOWPSocket1->p_MemberName = lounge::stripControl(p_HandleName);
+            m_TOWPSocket1->p_MemberColor = lounge::stripControl(pref.UserColor);
+            const QString machine = lounge::machineId(m_TOWPSocket1->localAddressText(), p_CPUCheck, p_CPULevel);
+            const QString record = lounge::loginRecord(p_HandleName, pref.AppID, machine, pref.TrueID);
+            m_TOWPSocket1->MP_Start(kCreatorCode, record, lounge::stripControl(pref.UserColor), 0, 0, entry);
+            m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
+        } else {
+            MP_Sound(12);
+            disconnectLounge();
+        }
+    });
+    if (!ok)
+        return;
+    m_BevelButton5->setEnabled(false);
+    m_Timer2->setMode(1);
+}
+
+void MainWindow::TOWPSocket1_Connected(const QString &)
+{
+    m_BevelButton5->setText(QStringLiteral("ログアウト"));
+    m_PingTimer->setMode(2);
+}
+
+void MainWindow::PingTimer_Action()
+{
+    if (loungeConnected())
+        m_TOWPSocket1->MP_Ping();
+}
+
+// Created off and never started; kept for its place in the form.
+void MainWindow::Timer4_Action()
+{
+    MP_Sound(12);
+    disconnectLounge();
+    m_BevelButton5->setValue(false);
+}
+
+void MainWindow::TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 rankingPort, const QString &)
+{
+    p_JibunID = lounge::memberId(serverId, clientId);
+    m_TOWPSocket1->MP_MCRA();
+    m_PushButton1->setEnabled(true);
+    m_BevelButton1->setEnabled(true);
+    m_BevelButton2->setEnabled(true);
+    m_BevelButton4->setEnabled(true);
+    m_PopupMenu1->setEnabled(true);
+    m_PopupMenu3->setEnabled(false);
+    m_LankingRQTimer1->p_Port = rankingPort;
+    // An idle ranking connection fetches the special-board list (request
+    // mode 1) now and the ranking list 5 s later; that request belongs to
+    // the ranking connection's own class.
+    if (m_LankingSocket1->state() == QAbstractSocket::UnconnectedState) {
+        m_LankingListGetTimer1->setMode(1);
+        m_PushButton7->setEnabled(false);
+    }
+    if (!p_CPUCheck)
+        myGlobal::MG_MsgPrint(QStringLiteral("ログインしました"), QStringLiteral("ラウンジに入室しています"));
+}
+
+void MainWindow::TOWPSocket1_MSRA(const QString &address)
+{
+    p_IPadress = address;
+    MP_PropertyChange(false);
+}
+
+void MainWindow::TOWPSocket1_MSN0()
+{
+    seams::services().beeper->beep();
+    myGlobal::MG_MsgPrint(QStringLiteral("最新版でログインし直してください"),
+                          QStringLiteral("古いバージョンは一旦終了してください"));
+}
+
+void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(12); }
+
+void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &) { MP_Sound(0); }
+
+void MainWindow::TOWPSocket1_MSDD(const QString &data)
+{
+    if (data.startsWith(QLatin1String("CT")))
+        MP_TOWP_DD_CT(data);
+    else
+        MP_TOWP_DD_TS(data);
+}
+
+void MainWindow::TOWPSocket1_LinkError()
+{
+    seams::Box box;
+    box.icon = seams::BoxIcon::Caution;
+    box.message = QStringLiteral("サーバーにログインできませんでした");
+    seams::presenter().show(this, box);
+    m_PushButton2->setEnabled(false);
+    m_BevelButton5->setValue(false);
+    m_BevelButton2->setEnabled(false);
+}
+
+void MainWindow::TOWPSocket1_Error(qint32)
+{
+    // The connection raises this before it resets itself, so its flag still
+    // tells a connection that stood from one that never did.
+    if (!m_TOWPSocket1->Connectioncheck)
+        seams::services().beeper->beep();
+    else if (!p_CPUCheck)
+        myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
+    MP_SessionEnd();
+    m_PingTimer->setMode(0);
+    p_GamePlayCheck = 0;
+    p_JibunID.clear();
+    p_AiteID.clear();
+    p_SessionID.clear();
+    m_PushButton1->setEnabled(false);
+    m_PushButton2->setEnabled(false);
+    m_BevelButton1->setEnabled(false);
+    m_BevelButton1->setValue(false);
+    m_BevelButton2->setEnabled(false);
+    m_BevelButton4->setEnabled(false);
+    m_BevelButton4->setValue(false);
+    m_PopupMenu1->setEnabled(false);
+    m_PopupMenu3->setEnabled(true);
+    m_BevelButton5->setText(QStringLiteral("ログイン"));
+    m_BevelButton5->setValue(false);
+    m_MemberListBox1->deleteAllRows();
+    m_ReversiListBox1->deleteAllRows();
+    m_LankingListBox1->deleteAllRows();
+    // The special boards of this session go with it.
+    if (p_Reversi) {
+        p_Reversi->MP_AllInitialize();
+        p_Reversi->p_ReversiGameIDList.clear();
+        if (p_Reversi->p_SpecialBoard)
+            p_Reversi->p_SpecialBoard->clear();
+        p_Reversi->MP_CreateReversiGameListMenu();
+    }
+}
+
+// ------------------------------------------------------------------ member list and status
+
+void MainWindow::TOWPSocket1_MSMM(const QString &list)
+{
+    const bool ok = errors::catchAll(QStringLiteral("MSMM List Error"), [&] {
+        const QList<lounge::MemberRow> rows = lounge::memberTable(list);
+        m_MemberListBox1->deleteAllRows();
+        p_Member.reset(static_cast<int>(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < mw::MemberTable::Columns; ++c)
+                p_Member.setCell(r, c, rows[r][static_cast<size_t>(c)]);
+    });
+    if (ok)
+        MP_Memberlist();
+}
+
+void MainWindow::MP_Memberlist()
+{
+    errors::catchAll(QStringLiteral("MP_Memberlist,error"), [this] {
+        m_MemberListBox1->deleteAllRows();
+        QList<lounge::MemberRow> table;
+        for (int r = 0; r < p_Member.rowCount(); ++r) {
+            lounge::MemberRow row;
+            for (int c = 0; c < mw::MemberTable::Columns; ++c)
+                row[static_cast<size_t>(c)] = p_Member.cell(r, c);
+            table << row;
+        }
+        for (const lounge::MemberListRow &row : lounge::memberListRows(table))
+            m_MemberListBox1->addRow({row.name, row.game, row.color, row.state});
+    });
+}
+
+void MainWindow::MP_PropertyChange(bool hide)
+{
+    m_TOWPSocket1->MP_MCPR(lounge::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide,
+                                                p_TimeLimit, p_TimeLimitMode));
+}
