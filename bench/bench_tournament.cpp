@@ -105,7 +105,10 @@ int playGame(int blackLevel, int whiteLevel, std::uint64_t seed, std::map<int, L
       cpu::CpuLevelHooks hooks;
       hooks.armTimeout = [&](cpu::ReversiCPU& p, int limit) { watchdog.arm(p, limit); };
       hooks.stopTimeout = [&] { watchdog.stop(); };
-      cpu::CpuMover mover(me.player, hooks);
+      // The level runs on a copy, as on the search thread: some levels play
+      // their move on the board they are given, and the game plays it again.
+      cpu::ReversiCPU copy = me.player;
+      cpu::CpuMover mover(copy, hooks);
       const auto t0 = Clock::now();
       cell = mover.MP_CPU(colour, me.level);
       const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
