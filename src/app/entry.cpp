@@ -1,20 +1,51 @@
 #include "app/entry.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include "app/app.h"
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/menubar.h"
+
+#include <QTimer>
 
 namespace app {
 
+QvoApplication::QvoApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool QvoApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        errors::reportUnhandled(e);
+    } catch (...) {
+        errors::reportUnhandled(errors::RuntimeException("unknown"));
+    }
+    return false;
+}
+
 int run(int argc, char *argv[])
 {
-    QApplication qapp(argc, argv);
+    QvoApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelvar Online"));
-    // Placeholder until the application object and the main window exist.
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Quelvar Online"));
-    w.resize(640, 480);
-    w.show();
-    return qapp.exec();
+    myGlobal::g_ServerList().clear();
+
+    int status = 0;
+    {
+        App application;
+        errors::setUnhandledHandler([](const std::exception &e) {
+            if (App *a = App::instance())
+                a->Event_UnhandledException(e);
+        });
+        application.installMenu(Menu::instance());
+        // The open event is the first thing the event loop delivers.
+        QTimer::singleShot(0, &application, [&application] { errors::guard([&] { application.Event_Open(); }); });
+        status = QApplication::exec();
+        errors::setUnhandledHandler({});
+    }
+    delete Menu::existing();
+    myGlobal::releasePref();
+    myGlobal::g_ServerList().clear();
+    return status;
 }
 
 } // namespace app

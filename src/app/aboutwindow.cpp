@@ -1,0 +1,269 @@
+#include "app/aboutwindow.h"
+
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/seams.h"
+#include "app/versioncheck.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTcpSocket>
+
+namespace {
+
+QPointer<applemenu> &current()
+{
+    static QPointer<applemenu> w;
+    return w;
+}
+
+const int kWidth = 376;
+const int kHeight = 255;
+
+QPixmap QuelvarOnlineTitle()
+{
+    static QPixmap pic;
+    if (pic.isNull())
+        pic.load(seams::folders().resources() + QStringLiteral("/QuelvarOnlineTitle.jpg"));
+    return pic;
+}
+
+QString makerPageItem() { return QStringLiteral("Harnwick HPへ"); }
+
+// Counts a running handler so the window outlives it.
+class BusyScope {
+public:
+    explicit BusyScope(int &n) : n_(n) { ++n_; }
+    ~BusyScope() { --n_; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    int &n_;
+};
+
+} // namespace
+
+applemenu *applemenu::instance()
+{
+    if (!current()) {
+        auto *w = new applemenu();
+        current() = w;
+        w->show();
+    }
+    return current();
+}
+
+applemenu *applemenu::existing() { return current(); }
+
+applemenu::applemenu() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("applemenu"));
+    setWindowTitle(QString());
+    setMinimumSize(64, 64);
+    resize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    // The start-up screen closing on its way to the main window must never
+    // count as the program's last window closing.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    canvas_ = new QLabel(this);
+    canvas_->setObjectName(QStringLiteral("Canvas1"));
+    canvas_->setGeometry(0, 0, kWidth, kHeight);
+    canvas_->setFocusPolicy(Qt::NoFocus);
+    canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("ContextualMenu1"));
+    connect(contextMenu_, &QMenu::triggered, this,
+            [this](QAction *a) { errors::guard([&] { ContextualMenu1_Action(a); }); });
+
+    socket_ = new QTcpSocket(this);
+    socket_->setObjectName(QStringLiteral("VerUpCheckSocket"));
+    connect(socket_, &QTcpSocket::connected, this, [this] { errors::guard([this] { VerUpCheckSocket_Connected(); }); });
+    connect(socket_, &QTcpSocket::readyRead, this,
+            [this] { errors::guard([this] { VerUpCheckSocket_DataAvailable(); }); });
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { errors::guard([this] { VerUpCheckSocket_Error(); }); });
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this] { errors::guard([this] { VerUpCheckSocket_Error(); }); });
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+    MP_Back(QString());
+}
+
+applemenu::~applemenu()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+void applemenu::MP_Back(const QString &status)
+{
+    status_ = status;
+    QPixmap pic(kWidth, kHeight);
+    pic.fill(Qt::black);
+    {
+        QPainter p(&pic);
+        const QPixmap title = QuelvarOnlineTitle();
+        if (!title.isNull())
+            p.drawPixmap(0, 0, title);
+        p.setPen(Qt::white);
+        QFont font = p.font();
+        font.setItalic(true);
+        font.setPointSize(12);
+        p.setFont(font);
+        const seams::SiteSettings &site = seams::site();
+        QStringList lines = site.rightsNotice.split(QLatin1Char('\n'));
+        while (lines.size() < 2)
+            lines << QString();
+        lines = lines.mid(0, 2);
+        lines << site.makerPageUrl();
+        const int step = QFontMetrics(font).lineSpacing();
+        int y = 111;
+        for (const QString &line : lines) {
+            p.drawText(18, y, line);
+            y += step;
+        }
+        font.setPointSize(14);
+        p.setFont(font);
+        if (!status.isEmpty())
+            p.drawText(18, 219, status);
+    }
+    picture_ = pic;
+    canvas_->setPixmap(picture_);
+}
+
+void applemenu::ContextualMenu1_Action(QAction *item)
+{
+    if (item && item->text() == makerPageItem())
+        seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
+}
+
+void applemenu::mousePressEvent(QMouseEvent *event)
+{
+    errors::guard([&] {
+        event->accept();
+        if (p_OpenCheck)
+            return;
+        if (event->button() == Qt::RightButton) {
+            contextMenu_->clear();
+            contextMenu_->addAction(makerPageItem());
+            contextMenu_->popup(event->globalPosition().toPoint());
+            return;
+        }
+        close();
+    });
+}
+
+void applemenu::closeEvent(QCloseEvent *event)
+{
+    errors::guard([&] {
+        MP_Back(QString());
+        event->accept();
+        // The window is gone for the accessor from now on; its connection,
+        // and with it a check still running, ends with it.
+        closing_ = true;
+        if (current() == this)
+            current() = nullptr;
+        socket_->abort();
+        if (busy_ > 0)
+            deletePending_ = true;
+        else
+            deleteLater();
+    });
+}
+
+void applemenu::MP_VerUpCheck()
+{
+    MP_Back(QStringLiteral("最新版をチェックしています"));
+    socket_->abort();
+    reply_.clear();
+    gotData_ = false;
+    ended_ = false;
+    const seams::SiteSettings &site = seams::site();
+    socket_->connectToHost(site.makerHost, static_cast<quint16>(site.makerPort));
+}
+
+void applemenu::VerUpCheckSocket_Connected()
+{
+    socket_->write(versioncheck::request(seams::site().makerHost));
+}
+
+void applemenu::VerUpCheckSocket_DataAvailable()
+{
+    if (ended_ || closing_)
+        return;
+    if (!gotData_) {
+        gotData_ = true;
+        MP_Back(QStringLiteral("初期化中"));
+    }
+    reply_ += socket_->readAll();
+}
+
+void applemenu::VerUpCheckSocket_Error()
+{
+    // The connection's end, however it came: failed, lost or closed.
+    if (ended_ || closing_)
+        return;
+    ended_ = true;
+    if (socket_->bytesAvailable() > 0) {
+        gotData_ = true;
+        reply_ += socket_->readAll();
+    }
+    p_VerUpCompCheck = true;
+    if (gotData_)
+        readReply();
+}
+
+void applemenu::readReply()
+{
+    // The reply is read once, whole, now that the connection is over; the
+    // update dialog below may run a nested event loop.
+    QPointer<applemenu> self(this);
+    {
+        BusyScope busy(busy_);
+        const versioncheck::Reply r = versioncheck::parse(reply_);
+        if (r.isVersionFile) {
+            p_VerStr = r.verStr;
+            for (const QString &entry : r.entries)
+                myGlobal::g_ServerList().append(entry);
+            switch (r.decision) {
+            case versioncheck::Decision::Start:
+                p_KidouOK = true;
+                break;
+            case versioncheck::Decision::StartWithNotice:
+                p_KidouOK = true;
+                myGlobal::MG_MsgPrint(QStringLiteral("最新版が見つかりました"),
+                                      QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。") +
+                                          seams::site().makerPageUrl());
+                break;
+            case versioncheck::Decision::UpdateDialog: {
+                seams::Box box;
+                box.icon = seams::BoxIcon::Caution;
+                box.message = QStringLiteral("最新版が見つかりました");
+                box.explanation = QStringLiteral("WEBサイトへアクセスして最新版をダウンロードしてください。");
+                box.buttons = QStringList{QStringLiteral("WEBサイトへ"), QStringLiteral("終了")};
+                if (seams::presenter().show(this, box) == 0)
+                    seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
+                break;
+            }
+            case versioncheck::Decision::Refuse:
+                break;
+            }
+        }
+        p_ServerListReadCheck = true;
+    }
+    if (self && deletePending_ && busy_ == 0)
+        deleteLater();
+}

@@ -1,0 +1,161 @@
+#include "app/app.h"
+
+#include "app/aboutwindow.h"
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/menubar.h"
+#include "app/seams.h"
+#include "app/shellhost.h"
+#include "app/startupgate.h"
+#include "settings/prefwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace {
+App *&theApp()
+{
+    static App *a = nullptr;
+    return a;
+}
+} // namespace
+
+App::App(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("App"));
+    quit_ = [](int code) { QCoreApplication::exit(code); };
+    if (!theApp())
+        theApp() = this;
+}
+
+App::~App()
+{
+    if (theApp() == this)
+        theApp() = nullptr;
+}
+
+App *App::instance() { return theApp(); }
+
+void App::installMenu(Menu *menu)
+{
+    connect(menu, &Menu::itemChosen, this, [this](const QString &name) { errors::guard([&] { menuItemChosen(name); }); });
+    connect(menu, &Menu::refreshing, this, [this] { errors::guard([this] { Event_EnableMenuItems(); }); });
+    menu->refresh();
+}
+
+void App::menuItemChosen(const QString &name)
+{
+    if (name == QLatin1String("menu_EditBoard"))
+        _menu_EditBoard_Action();
+    else if (name == QLatin1String("menuPref"))
+        _menuPref_Action();
+    else if (name == QLatin1String("menu_Apple"))
+        _menu_Apple_Action();
+    else if (name == QLatin1String("menu_WEB"))
+        _menu_WEB_Action();
+    else if (name == QLatin1String("menu_kifuFolderOpen"))
+        _menu_kifuFolderOpen_Action();
+    else if (name == QLatin1String("FileQuit"))
+        FileQuit_Action();
+}
+
+void App::Event_EnableMenuItems()
+{
+    Menu *menu = Menu::existing();
+    if (!menu)
+        return;
+    for (const char *name : {"menu_Apple", "menu_EditBoard", "menuPref", "menu_WEB", "menu_kifuFolderOpen"})
+        if (QAction *a = menu->item(QString::fromLatin1(name)))
+            a->setEnabled(true);
+}
+
+void App::Event_Open()
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    myGlobal::createPref();
+    if (!MP_PrefRead()) {
+        quit_(0);
+        return;
+    }
+    applemenu *about = applemenu::instance();
+    about->show();
+    about->p_OpenCheck = true;
+    about->MP_VerUpCheck();
+    auto *gate = new StartupTimer(this);
+    gate->openMainWindow = [this] { openMainWindow(); };
+    gate->quit = [this](int code) { quit_(code); };
+    openTimer_ = gate;
+    gate->start();
+}
+
+void App::openMainWindow()
+{
+    QWidget *w = app::host().mainWindow();
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+bool App::_menu_EditBoard_Action()
+{
+    if (makeEditor_) {
+        if (QWidget *editor = makeEditor_())
+            editor->show();
+    }
+    return false;
+}
+
+bool App::_menuPref_Action()
+{
+    QWidget *main = app::host().mainWindow();
+    PrefWindow::instance(main)->showSheet();
+    return false;
+}
+
+bool App::_menu_Apple_Action()
+{
+    applemenu *about = applemenu::instance();
+    about->show();
+    about->raise();
+    return false;
+}
+
+bool App::_menu_WEB_Action()
+{
+    seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
+    return false;
+}
+
+bool App::_menu_kifuFolderOpen_Action()
+{
+    MP_KifuFolderOpen();
+    return false;
+}
+
+bool App::FileQuit_Action()
+{
+    if (QWidget *main = app::host().existingMainWindow()) {
+        if (main->isVisible() && !main->close())
+            return false; // the main window kept itself open (a match is running)
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow() && !w->close())
+            return false;
+    }
+    quit_(0);
+    return true;
+}
+
+bool App::MP_PrefRead() { return true; }
+
+void App::MP_PrefWrete() {}
+
+void App::MP_KifuFolderOpen()
+{
+    const QString folder = seams::folders().documents() + QStringLiteral("/QuelvarOnline/Kifu");
+    QDir().mkpath(folder);
+    myGlobal::MG_FolderOpen(folder);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The application object: the start-up sequence, the menu commands and their
+// enabling, and the report of errors that escape every other handler.
+
+#include "app/startupgate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+
+class Menu;
+class QWidget;
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    // Does nothing beyond being the one application object.
+    explicit App(QObject *parent = nullptr);
+    ~App() override;
+
+    // The accessor: the one application object, or null before it exists.
+    static App *instance();
+
+    // Menu refresh: enables the five application items.
+    void Event_EnableMenuItems();
+    // An error no handler caught: ends a running match on a live lounge
+    // connection, names the error's kind in a box, and reports it handled.
+    bool Event_UnhandledException(const std::exception &e);
+    // The start-up sequence.
+    void Event_Open();
+
+    bool _menu_EditBoard_Action();
+    bool _menuPref_Action();
+    bool _menu_Apple_Action();
+    bool _menu_WEB_Action();
+    bool _menu_kifuFolderOpen_Action();
+    // The quit item: closes the main window as its close button does, then
+    // the other windows, and ends the run unless a window refused to close.
+    bool FileQuit_Action();
+
+    // Reads the preferences file into the settings record; false when the
+    // settings folder cannot be used (a message has been shown then).
+    bool MP_PrefRead();
+    void MP_PrefWrete();
+    void MP_KifuFolderOpen();
+
+    // The start-up gate, once the start-up sequence has made it.
+    StartupTimer *OpenTimer() const { return openTimer_; }
+
+    // Gives the application the menu bar and installs its commands.
+    void installMenu(Menu *menu);
+
+    // How the run ends (an exit status); the event loop's exit by default.
+    void setQuit(std::function<void(int)> quit) { quit_ = std::move(quit); }
+    // Makes a board shape editor window; set by the editor.
+    void setEditorFactory(std::function<QWidget *()> make) { makeEditor_ = std::move(make); }
+
+private:
+    void menuItemChosen(const QString &name);
+    void openMainWindow();
+
+    QPointer<StartupTimer> openTimer_;
+    std::function<void(int)> quit_;
+    std::function<QWidget *()> makeEditor_;
+};

@@ -1,0 +1,21 @@
+#include "app/app.h"
+
+#include "app/errors.h"
+#include "app/seams.h"
+#include "app/shellhost.h"
+
+bool App::Event_UnhandledException(const std::exception &e)
+{
+    app::ShellHost &h = app::host();
+    // A main window that does not exist yet has no live connection; making
+    // one here could fail again with the very error being reported.
+    if (h.existingMainWindow() && h.loungeConnected() && h.playState() == 2) {
+        const QChar stx(2);
+        h.sendData(QStringLiteral("TSE") + stx + h.sessionId() + stx + h.ownMemberId());
+        h.disconnectLounge();
+    }
+    seams::Box box;
+    box.message = errors::reportText(e);
+    seams::presenter().show(nullptr, box);
+    return true;
+}

@@ -1,0 +1,255 @@
+#include "app/menubar.h"
+
+#include "app/errors.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<Menu> &theMenu()
+{
+    static QPointer<Menu> m;
+    return m;
+}
+
+const char *const kAutoProperty = "qvoAutoEnable";
+
+const QStringList &standardEditItems()
+{
+    static const QStringList names = {QStringLiteral("EditUndo"), QStringLiteral("EditCut"),
+                                      QStringLiteral("EditCopy"), QStringLiteral("EditPaste"),
+                                      QStringLiteral("EditClear")};
+    return names;
+}
+
+bool clipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+// What the focused text field can do now, for the standard editing items.
+struct EditState {
+    bool undo = false, cut = false, copy = false, paste = false, clear = false;
+};
+
+EditState editState(QWidget *w)
+{
+    EditState s;
+    if (auto *le = qobject_cast<QLineEdit *>(w)) {
+        const bool sel = le->hasSelectedText();
+        const bool ro = le->isReadOnly();
+        s.undo = !ro && le->isUndoAvailable();
+        s.cut = sel && !ro && le->echoMode() == QLineEdit::Normal;
+        s.copy = sel && le->echoMode() == QLineEdit::Normal;
+        s.paste = !ro && clipboardHasText();
+        s.clear = sel && !ro;
+    } else if (auto *te = qobject_cast<QTextEdit *>(w)) {
+        const bool sel = te->textCursor().hasSelection();
+        const bool ro = te->isReadOnly();
+        s.undo = !ro && te->document()->isUndoAvailable();
+        s.cut = sel && !ro;
+        s.copy = sel;
+        s.paste = !ro && te->canPaste();
+        s.clear = sel && !ro;
+    } else if (auto *pe = qobject_cast<QPlainTextEdit *>(w)) {
+        const bool sel = pe->textCursor().hasSelection();
+        const bool ro = pe->isReadOnly();
+        s.undo = !ro && pe->document()->isUndoAvailable();
+        s.cut = sel && !ro;
+        s.copy = sel;
+        s.paste = !ro && pe->canPaste();
+        s.clear = sel && !ro;
+    }
+    return s;
+}
+
+} // namespace
+
+Menu *Menu::instance()
+{
+    if (!theMenu())
+        theMenu() = new Menu();
+    return theMenu();
+}
+
+Menu *Menu::existing() { return theMenu(); }
+
+Menu::Menu(QWidget *parent) : QMenuBar(parent)
+{
+    setObjectName(QStringLiteral("Menu"));
+    // The bar lives on the main window on this platform, not in a global bar.
+    setNativeMenuBar(false);
+    Untitled1();
+    Untitled2();
+    Untitled3();
+    Untitled4();
+    // Keep the enabled states fresh for shortcuts too, not only when a menu opens.
+    connect(qApp, &QApplication::focusChanged, this, [this] { errors::guard([this] { refresh(); }); });
+    refresh();
+}
+
+QMenu *Menu::addNamedMenu(const QString &name, const QString &caption)
+{
+    QMenu *m = addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    connect(m, &QMenu::aboutToShow, this, [this] { errors::guard([this] { refresh(); }); });
+    return m;
+}
+
+QAction *Menu::addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut,
+                       bool autoEnable, QAction::MenuRole role)
+{
+    QAction *a = nullptr;
+    if (caption == QLatin1String("-")) {
+        a = menu->addSeparator();
+    } else {
+        a = menu->addAction(caption);
+        a->setShortcut(shortcut);
+        // Application-wide: the commands work from any window of the program.
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        a->setMenuRole(role);
+    }
+    a->setObjectName(name);
+    a->setProperty(kAutoProperty, autoEnable);
+    return a;
+}
+
+void Menu::Untitled1()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("UntitledMenu4"), QStringLiteral("ファイル"));
+    QAction *open = addItem(m, QStringLiteral("menu_kifuFolderOpen"), QStringLiteral("棋譜フォルダを開く"),
+                            QKeySequence(QStringLiteral("Ctrl+O")), true);
+    connect(open, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("menu_kifuFolderOpen")); });
+    addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), {}, true);
+    QAction *quit = addItem(m, QStringLiteral("FileQuit"), QStringLiteral("終了"), QKeySequence(QStringLiteral("Ctrl+Q")),
+                            true, QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("FileQuit")); });
+}
+
+void Menu::Untitled2()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("UntitledMenu2"), QStringLiteral("編集"));
+    struct Row {
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+    };
+    static const Row rows[] = {
+        {"EditUndo", "取り消し", "Ctrl+Z"}, {"UntitledMenu3", "-", ""},       {"EditCut", "カット", "Ctrl+X"},
+        {"EditCopy", "コピー", "Ctrl+C"},   {"EditPaste", "ペースト", "Ctrl+V"}, {"EditClear", "クリア", ""},
+    };
+    for (const Row &r : rows) {
+        const QString name = QString::fromLatin1(r.name);
+        QAction *a = addItem(m, name, QString::fromUtf8(r.caption), QKeySequence(QString::fromLatin1(r.shortcut)), false);
+        if (!a->isSeparator()) {
+            // The focused field performs these; its own key handling comes first.
+            a->setShortcutContext(Qt::WindowShortcut);
+            connect(a, &QAction::triggered, this, [this, name] { errors::guard([&] { standardEdit(name); }); });
+        }
+    }
+    QAction *all = addItem(m, QStringLiteral("menu_all"), QStringLiteral("全てを選択"),
+                           QKeySequence(QStringLiteral("Ctrl+A")), false);
+    all->setShortcutContext(Qt::WindowShortcut);
+    connect(all, &QAction::triggered, this, [this] { errors::guard([this] { selectAll(); }); });
+}
+
+void Menu::Untitled3()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("UntitledMenu1"), QStringLiteral("カスタム"));
+    QAction *edit = addItem(m, QStringLiteral("menu_EditBoard"), QStringLiteral("オリジナル盤面作成"),
+                            QKeySequence(QStringLiteral("Ctrl+E")), false);
+    connect(edit, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("menu_EditBoard")); });
+    QAction *pref = addItem(m, QStringLiteral("menuPref"), QStringLiteral("環境設定..."),
+                            QKeySequence(QStringLiteral("Ctrl+,")), false, QAction::PreferencesRole);
+    connect(pref, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("menuPref")); });
+}
+
+void Menu::Untitled4()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("UntitledMenu0"), QStringLiteral("エクストラ"));
+    QAction *web = addItem(m, QStringLiteral("menu_WEB"), QStringLiteral("Harnwick WEBサイトへ..."), {}, true);
+    connect(web, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("menu_WEB")); });
+    QAction *about = addItem(m, QStringLiteral("menu_Apple"), QStringLiteral("Quelvar Online について..."), {}, false,
+                             QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("menu_Apple")); });
+}
+
+QAction *Menu::item(const QString &name) const
+{
+    const QList<QAction *> actions = findChildren<QAction *>(name);
+    for (QAction *a : actions)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+QMenu *Menu::menuNamed(const QString &name) const { return findChild<QMenu *>(name); }
+
+bool Menu::isAuto(const QAction *item) { return item && item->property(kAutoProperty).toBool(); }
+
+void Menu::refresh()
+{
+    for (QMenu *m : findChildren<QMenu *>()) {
+        for (QAction *a : m->actions())
+            a->setEnabled(isAuto(a));
+    }
+    QWidget *focus = QApplication::focusWidget();
+    const EditState s = editState(focus);
+    const bool states[] = {s.undo, s.cut, s.copy, s.paste, s.clear};
+    for (int i = 0; i < standardEditItems().size(); ++i)
+        if (QAction *a = item(standardEditItems()[i]))
+            a->setEnabled(states[i]);
+    if (auto *client = dynamic_cast<MenuItemsClient *>(focus))
+        client->enableMenuItems(*this);
+    Q_EMIT refreshing();
+}
+
+void Menu::standardEdit(const QString &name)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *le = qobject_cast<QLineEdit *>(w)) {
+        if (name == QLatin1String("EditUndo")) le->undo();
+        else if (name == QLatin1String("EditCut")) le->cut();
+        else if (name == QLatin1String("EditCopy")) le->copy();
+        else if (name == QLatin1String("EditPaste")) le->paste();
+        else if (name == QLatin1String("EditClear")) le->del();
+    } else if (auto *te = qobject_cast<QTextEdit *>(w)) {
+        if (name == QLatin1String("EditUndo")) te->undo();
+        else if (name == QLatin1String("EditCut")) te->cut();
+        else if (name == QLatin1String("EditCopy")) te->copy();
+        else if (name == QLatin1String("EditPaste")) te->paste();
+        else if (name == QLatin1String("EditClear")) te->textCursor().removeSelectedText();
+    } else if (auto *pe = qobject_cast<QPlainTextEdit *>(w)) {
+        if (name == QLatin1String("EditUndo")) pe->undo();
+        else if (name == QLatin1String("EditCut")) pe->cut();
+        else if (name == QLatin1String("EditCopy")) pe->copy();
+        else if (name == QLatin1String("EditPaste")) pe->paste();
+        else if (name == QLatin1String("EditClear")) pe->textCursor().removeSelectedText();
+    }
+}
+
+void Menu::selectAll()
+{
+    if (auto *client = dynamic_cast<MenuItemsClient *>(QApplication::focusWidget()))
+        client->menuItemAction(QStringLiteral("menu_all"));
+}
+
+namespace {
+QAction *lookUp(const char *name) { return Menu::instance()->item(QString::fromLatin1(name)); }
+} // namespace
+
+QAction *menu_Apple() { return lookUp("menu_Apple"); }
+QAction *menu_WEB() { return lookUp("menu_WEB"); }
+QAction *menuPref() { return lookUp("menuPref"); }
+QAction *menu_EditBoard() { return lookUp("menu_EditBoard"); }
+QAction *menu_all() { return lookUp("menu_all"); }
+QAction *menu_kifuFolderOpen() { return lookUp("menu_kifuFolderOpen"); }

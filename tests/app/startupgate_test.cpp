@@ -1,0 +1,179 @@
+#include "app/aboutwindow.h"
+#include "app/app.h"
+#include "app/global.h"
+#include "app/startupgate.h"
+#include "support/fake_shell_host.h"
+#include "support/fakes.h"
+#include "support/version_server.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using testing_support::FakeServices;
+using testing_support::ScopedFakeHost;
+using testing_support::VersionServer;
+using testing_support::waitFor;
+
+namespace {
+
+struct Flags {
+    bool ended, read, allowed;
+};
+
+class Gate : public ::testing::Test {
+protected:
+    Gate()
+    {
+        gate.openMainWindow = [this] {
+            ++opened;
+            aboutOpenWhenMainOpened = applemenu::existing() != nullptr;
+        };
+        gate.quit = [this](int code) { quitCodes.push_back(code); };
+        about = applemenu::instance();
+        about->p_OpenCheck = true;
+        gate.start();
+    }
+    ~Gate() override
+    {
+        if (applemenu *w = applemenu::existing())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void set(Flags f)
+    {
+        about->p_VerUpCompCheck = f.ended;
+        about->p_ServerListReadCheck = f.read;
+        about->p_KidouOK = f.allowed;
+    }
+
+    FakeServices fakes;
+    StartupTimer gate;
+    QPointer<applemenu> about;
+    int opened = 0;
+    bool aboutOpenWhenMainOpened = true;
+    std::vector<int> quitCodes;
+};
+
+TEST_F(Gate, IsARepeatingTwoSecondTimer)
+{
+    EXPECT_EQ(gate.interval(), 2000);
+    EXPECT_FALSE(gate.isSingleShot());
+    EXPECT_TRUE(gate.isActive());
+    EXPECT_EQ(gate.p_Count, 0);
+}
+
+TEST_F(Gate, OpensAtFirstTickAfterAnAllowingAnswer)
+{
+    set({true, true, true});
+    gate.Event_Action();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(aboutOpenWhenMainOpened); // the About window closes first
+    EXPECT_TRUE(about.isNull() || !about->isVisible());
+    EXPECT_FALSE(gate.isActive());
+    EXPECT_TRUE(quitCodes.empty());
+    EXPECT_EQ(gate.p_Count, 0);
+}
+
+TEST_F(Gate, CountsUntilBothCompletionFlagsAreSet)
+{
+    const Flags incomplete[] = {{false, false, false}, {true, false, false}, {false, true, true}, {true, false, true}};
+    for (const Flags &f : incomplete) {
+        set(f);
+        gate.Event_Action();
+    }
+    EXPECT_EQ(gate.p_Count, 4);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(quitCodes.empty());
+    EXPECT_TRUE(gate.isActive());
+    set({true, true, true});
+    gate.Event_Action();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(Gate, QuitsAfterARefusingAnswer)
+{
+    gate.Event_Action();
+    set({true, true, false});
+    gate.Event_Action();
+    EXPECT_EQ(quitCodes, std::vector<int>{0});
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(gate.isActive());
+}
+
+TEST_F(Gate, OpensAtSeventhTickWithoutAnswerAndOverrulesLateRefusal)
+{
+    for (int i = 0; i < 6; ++i)
+        gate.Event_Action();
+    EXPECT_EQ(gate.p_Count, 6);
+    EXPECT_EQ(opened, 0);
+    // A refusal completed between the sixth and the seventh tick.
+    set({true, true, false});
+    gate.Event_Action();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(quitCodes.empty());
+    EXPECT_FALSE(gate.isActive());
+    EXPECT_EQ(gate.p_Count, 6);
+}
+
+// The About window closing on the way to the main window must not end the run.
+TEST(GateRun, ProgramKeepsRunningAfterTheAboutWindowCloses)
+{
+    FakeServices fakes;
+    QApplication::setQuitOnLastWindowClosed(true);
+    QWidget mainWindow;
+    StartupTimer gate;
+    gate.openMainWindow = [&] { mainWindow.show(); };
+    gate.quit = [](int code) { QCoreApplication::exit(code); };
+    applemenu *about = applemenu::instance();
+    about->p_OpenCheck = true;
+    about->p_VerUpCompCheck = about->p_ServerListReadCheck = about->p_KidouOK = true;
+    ASSERT_TRUE(about->isVisible());
+    QTimer::singleShot(0, &gate, [&] { gate.Event_Action(); });
+    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_EQ(applemenu::existing(), nullptr);
+    EXPECT_TRUE(mainWindow.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The start-up sequence as the program runs it, against a version file that
+// allows the start.
+TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)
+{
+    FakeServices fakes;
+    ScopedFakeHost host;
+    host->windowExists = false;
+    VersionServer server;
+    server.pieces = {VersionServer::httpReply("QVO2101\nA:h:8200\n")};
+    fakes.current().site.makerPort = server.port();
+    myGlobal::g_ServerList().clear();
+
+    App app;
+    std::vector<int> quits;
+    app.setQuit([&](int c) { quits.push_back(c); });
+    app.Event_Open();
+    ASSERT_TRUE(myGlobal::hasPref());
+    applemenu *about = applemenu::existing();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->p_OpenCheck);
+    EXPECT_EQ(about->statusText(), QStringLiteral("最新版をチェックしています"));
+    ASSERT_NE(app.OpenTimer(), nullptr);
+    EXPECT_TRUE(app.OpenTimer()->isActive());
+    EXPECT_EQ(app.OpenTimer()->interval(), 2000);
+
+    ASSERT_TRUE(waitFor([about] { return about->p_VerUpCompCheck && about->p_ServerListReadCheck; }));
+    app.OpenTimer()->Event_Action();
+    EXPECT_EQ(host->windowsMade, 1);
+    EXPECT_TRUE(host->mainWindow()->isVisible());
+    EXPECT_EQ(applemenu::existing(), nullptr);
+    EXPECT_FALSE(app.OpenTimer()->isActive());
+    EXPECT_TRUE(quits.empty());
+    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:8200"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    myGlobal::releaseAll();
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "app/aboutwindow.h"
+#include "app/global.h"
+#include "app/versioncheck.h"
+#include "support/fakes.h"
+#include "support/version_server.h"
+
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using testing_support::FakeServices;
+using testing_support::VersionServer;
+using testing_support::waitFor;
+
+namespace {
+
+class VersionCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakes.current().site.makerPort = server.port();
+        myGlobal::g_ServerList().clear();
+    }
+    void TearDown() override
+    {
+        if (applemenu *w = applemenu::existing())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        myGlobal::releaseAll();
+    }
+    // Runs a check against the server and waits until its connection is over.
+    applemenu *check()
+    {
+        applemenu *w = applemenu::instance();
+        w->MP_VerUpCheck();
+        EXPECT_TRUE(waitFor([w] { return w->p_VerUpCompCheck; }));
+        return w;
+    }
+    void reply(const QByteArray &body) { server.pieces = {VersionServer::httpReply(body)}; }
+
+    FakeServices fakes;
+    VersionServer server;
+};
+
+TEST_F(VersionCheck, SendsExactRequestAndAllowsCurrentVersion)
+{
+    reply("QVO2101\n");
+    applemenu *w = check();
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0], QByteArray("GET /qvover.txt HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_TRUE(w->p_ServerListReadCheck);
+    EXPECT_TRUE(w->p_KidouOK);
+    EXPECT_EQ(w->p_VerStr, "210");
+    EXPECT_EQ(w->statusText(), QStringLiteral("初期化中"));
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+    EXPECT_EQ(myGlobal::g_MsgTimer(), nullptr);
+}
+
+TEST_F(VersionCheck, DecisionTable)
+{
+    enum Outcome { Start, Notice, Dialog, Silent };
+    struct Case {
+        const char *body;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"QVO2101", Start},     {"QVO2091", Start},   {"QVO2111", Notice},    {"QVO2110", Dialog},
+        {"QVO211", Dialog},     {"QVO2201", Dialog},  {"QVO3001", Dialog},    {"QVOabc1", Start},
+        {"<html>Not Found</html>", Silent},           {"", Silent},           {" QVO2101", Silent},
+        {"\xEF\xBB\xBFQVO2101", Silent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        myGlobal::releaseAll();
+        fakes.presenter->shown.clear();
+        fakes.desktop->opened.clear();
+        reply(QByteArray(c.body) + "\nLabel:host:8200\n");
+        applemenu *w = check();
+        EXPECT_TRUE(w->p_ServerListReadCheck);
+        EXPECT_EQ(w->p_KidouOK, c.outcome == Start || c.outcome == Notice);
+        EXPECT_EQ(myGlobal::g_ServerList().size(), c.outcome == Silent ? 0 : 1);
+        if (c.outcome == Dialog) {
+            ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+            const seams::Box &box = fakes.presenter->shown[0].box;
+            EXPECT_EQ(box.icon, seams::BoxIcon::Caution);
+            EXPECT_EQ(box.message, QStringLiteral("最新版が見つかりました"));
+            EXPECT_EQ(box.explanation, QStringLiteral("WEBサイトへアクセスして最新版をダウンロードしてください。"));
+            EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("WEBサイトへ"), QStringLiteral("終了")}));
+            // The default answer opens the maker's page.
+            ASSERT_EQ(fakes.desktop->opened.size(), 1u);
+            EXPECT_EQ(fakes.desktop->opened[0], QUrl(QStringLiteral("http://127.0.0.1/")));
+        } else {
+            EXPECT_TRUE(fakes.presenter->shown.empty());
+        }
+        if (c.outcome == Notice) {
+            ASSERT_NE(myGlobal::g_MsgTimer(), nullptr);
+            EXPECT_EQ(myGlobal::g_MsgTimer()->MsgText, QStringLiteral("最新版が見つかりました"));
+            EXPECT_EQ(myGlobal::g_MsgTimer()->MsgTextSub,
+                      QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。"
+                                     "http://127.0.0.1/"));
+        } else {
+            EXPECT_EQ(myGlobal::g_MsgTimer(), nullptr);
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(VersionCheck, QuitButtonOfTheUpdateDialogOpensNothing)
+{
+    fakes.presenter->answers = {1};
+    reply("QVO2110\n");
+    applemenu *w = check();
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_TRUE(fakes.desktop->opened.empty());
+    EXPECT_TRUE(w->p_ServerListReadCheck);
+    EXPECT_FALSE(w->p_KidouOK);
+}
+
+TEST_F(VersionCheck, ServerListEntriesAppendedInFileOrder)
+{
+    myGlobal::g_ServerList() << QStringLiteral("Old:old.example:8200");
+    reply("QVO2101\nA:h1:8200\n\nB:h2:8300\nA:h1:8200\n");
+    check();
+    EXPECT_EQ(myGlobal::g_ServerList(), (QStringList{"Old:old.example:8200", "A:h1:8200", "B:h2:8300", "A:h1:8200"}));
+}
+
+TEST_F(VersionCheck, LineEndsAndBodyEnd)
+{
+    struct Case {
+        const char *body;
+        QStringList entries;
+        bool allowed;
+    };
+    const Case cases[] = {
+        // CR LF lines: byte 7 is still the flag and each entry keeps its CR.
+        {"QVO2111\r\nA:h:1\r\nB:h:2\r\n", {"A:h:1\r", "B:h:2\r"}, true},
+        // An empty line written as CR LF CR LF ends the body.
+        {"QVO2101\nA:h:1\r\n\r\nB:h:2\n", {"A:h:1"}, true},
+        // Only the first line: no entry.
+        {"QVO2101", {}, true},
+        // Japanese label, kept as sent.
+        {"QVO2101\n白鯖:lounge.example:8200\n", {QStringLiteral("白鯖:lounge.example:8200")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        myGlobal::g_ServerList().clear();
+        reply(c.body);
+        applemenu *w = check();
+        EXPECT_EQ(myGlobal::g_ServerList(), c.entries);
+        EXPECT_EQ(w->p_KidouOK, c.allowed);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(VersionCheck, ReplyInPiecesReadsLikeOneReply)
+{
+    const QByteArray whole = VersionServer::httpReply("QVO2111\nA:h1:8200\nB:h2:8300\n");
+    // Cut inside the headers, inside the empty line, inside the magic and inside an entry.
+    const int cuts[] = {10, static_cast<int>(whole.indexOf("\r\n\r\n")) + 2, static_cast<int>(whole.indexOf("QVO")) + 2,
+                        static_cast<int>(whole.indexOf("h1")) + 1};
+    QList<QByteArray> pieces;
+    int from = 0;
+    for (int cut : cuts) {
+        pieces << whole.mid(from, cut - from);
+        from = cut;
+    }
+    pieces << whole.mid(from);
+    server.pieces = pieces;
+    applemenu *w = check();
+    EXPECT_TRUE(server.finished);
+    EXPECT_TRUE(w->p_ServerListReadCheck);
+    EXPECT_TRUE(w->p_KidouOK);
+    EXPECT_EQ(w->p_VerStr, "211");
+    EXPECT_EQ(myGlobal::g_ServerList(), (QStringList{"A:h1:8200", "B:h2:8300"}));
+    ASSERT_NE(myGlobal::g_MsgTimer(), nullptr);
+}
+
+TEST_F(VersionCheck, NoConnectionSetsOnlyTheEndFlag)
+{
+    // A port nobody listens on.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    fakes.current().site.makerPort = closedPort;
+    applemenu *w = check();
+    EXPECT_FALSE(w->p_ServerListReadCheck);
+    EXPECT_FALSE(w->p_KidouOK);
+    EXPECT_EQ(w->statusText(), QStringLiteral("最新版をチェックしています"));
+    EXPECT_TRUE(myGlobal::g_ServerList().isEmpty());
+}
+
+TEST_F(VersionCheck, ClosedWithoutDataSetsOnlyTheEndFlag)
+{
+    server.pieces.clear();
+    applemenu *w = check();
+    EXPECT_FALSE(w->p_ServerListReadCheck);
+    EXPECT_FALSE(w->p_KidouOK);
+}
+
+TEST_F(VersionCheck, OpenConnectionWithoutAnswerSetsNothing)
+{
+    server.pieces.clear();
+    server.closeAfterReply = false;
+    applemenu *w = applemenu::instance();
+    w->MP_VerUpCheck();
+    ASSERT_TRUE(waitFor([this] { return server.finished; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(w->p_VerUpCompCheck);
+    EXPECT_FALSE(w->p_ServerListReadCheck);
+    EXPECT_FALSE(w->p_KidouOK);
+    // Closing the window ends its connection, and with it the check.
+    QPointer<QTcpSocket> socket = w->VerUpCheckSocket();
+    w->close();
+    EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(VersionCheck, DataWithoutCloseIsReadWhenTheConnectionEnds)
+{
+    reply("QVO2101\nA:h:1\n");
+    server.closeAfterReply = false;
+    applemenu *w = applemenu::instance();
+    w->MP_VerUpCheck();
+    ASSERT_TRUE(waitFor([w] { return w->statusText() == QStringLiteral("初期化中"); }));
+    EXPECT_FALSE(w->p_ServerListReadCheck);
+    EXPECT_TRUE(myGlobal::g_ServerList().isEmpty());
+    w->VerUpCheckSocket()->disconnectFromHost();
+    ASSERT_TRUE(waitFor([w] { return w->p_VerUpCompCheck; }));
+    EXPECT_TRUE(w->p_ServerListReadCheck);
+    EXPECT_TRUE(w->p_KidouOK);
+    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:1"});
+}
+
+TEST(VersionNumber, LeadingDigits)
+{
+    EXPECT_EQ(versioncheck::leadingNumber("210"), 210);
+    EXPECT_EQ(versioncheck::leadingNumber("21"), 21);
+    EXPECT_EQ(versioncheck::leadingNumber("2a1"), 2);
+    EXPECT_EQ(versioncheck::leadingNumber("abc"), 0);
+    EXPECT_EQ(versioncheck::leadingNumber(""), 0);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// A main window stand-in for the shell's tests: scripted session state and a
+// record of everything sent to the lounge. Installed for the life of the
+// object; the previous host comes back afterwards.
+
+#include "app/shellhost.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+namespace testing_support {
+
+class FakeShellHost final : public app::ShellHost {
+public:
+    struct Sent {
+        QString kind; // "data", "rename", "disconnect", "property"
+        QString text;
+    };
+
+    int state = 0;
+    QString session = QStringLiteral("S1\x03S2");
+    QString ownId = QStringLiteral("M01");
+    bool cpu = false;
+    bool loggedInFlag = false;
+    bool toggleDown = false;
+    bool connected = false;
+    bool windowExists = true;
+    int page = -1;
+    QString registrationName;
+    int forgotten = 0;
+    std::vector<Sent> sent;
+    int windowsMade = 0;
+
+    QWidget *mainWindow() override
+    {
+        if (!window_) {
+            window_ = new QWidget();
+            ++windowsMade;
+        }
+        windowExists = true;
+        return window_;
+    }
+    QWidget *existingMainWindow() override { return windowExists ? mainWindow() : nullptr; }
+    int playState() override { return state; }
+    QString sessionId() override { return session; }
+    QString ownMemberId() override { return ownId; }
+    bool computerMode() override { return cpu; }
+    bool loggedIn() override { return loggedInFlag; }
+    bool loginToggleDown() override { return toggleDown; }
+    void showPage(int p) override { page = p; }
+    void setRegistrationName(const QString &n) override { registrationName = n; }
+    void propertyChange(bool hide) override { sent.push_back({QStringLiteral("property"), hide ? "1" : "0"}); }
+    void forgetTemporaryName() override { ++forgotten; }
+    bool loungeConnected() override { return connected; }
+    void sendData(const QString &t) override { sent.push_back({QStringLiteral("data"), t}); }
+    void sendRename(const QString &t) override { sent.push_back({QStringLiteral("rename"), t}); }
+    void disconnectLounge() override
+    {
+        sent.push_back({QStringLiteral("disconnect"), QString()});
+        connected = false;
+    }
+
+    ~FakeShellHost() override { delete window_; }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// Installs a FakeShellHost for a test's scope.
+class ScopedFakeHost {
+public:
+    ScopedFakeHost() : host(std::make_shared<FakeShellHost>()) { previous_ = app::setHost(host); }
+    ~ScopedFakeHost() { app::setHost(previous_); }
+    ScopedFakeHost(const ScopedFakeHost &) = delete;
+    ScopedFakeHost &operator=(const ScopedFakeHost &) = delete;
+    std::shared_ptr<FakeShellHost> host;
+    FakeShellHost *operator->() { return host.get(); }
+
+private:
+    std::shared_ptr<app::ShellHost> previous_;
+};
+
+} // namespace testing_support
