@@ -7,10 +7,10 @@
 #include "app/seams.h"
 #include "app/shellhost.h"
 #include "app/startupgate.h"
+#include "settings/preffile.h"
 #include "settings/prefwindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
 
 namespace {
@@ -149,13 +149,11 @@ bool App::FileQuit_Action()
     return true;
 }
 
-bool App::MP_PrefRead() { return true; }
+bool App::MP_PrefRead() { return prefs::MP_PrefRead(myGlobal::Pref()) == prefs::ReadResult::Ready; }
 
-void App::MP_PrefWrete() {}
+void App::MP_PrefWrete() { prefs::MP_PrefWrete(myGlobal::Pref()); }
 
-void App::MP_KifuFolderOpen()
+void App::MP_KifuWrite(const QString &kifu, const QString &players)
 {
-    const QString folder = seams::folders().documents() + QStringLiteral("/QuelvarOnline/Kifu");
-    QDir().mkpath(folder);
-    myGlobal::MG_FolderOpen(folder);
+    files_.MP_KifuWrite(kifu, players, myGlobal::Pref().KifuKiroku);
 }

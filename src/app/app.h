@@ -3,6 +3,7 @@
 // enabling, and the report of errors that escape every other handler.
 
 #include "app/startupgate.h"
+#include "records/data_files.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,19 @@ public:
     // settings folder cannot be used (a message has been shown then).
     bool MP_PrefRead();
     void MP_PrefWrete();
-    void MP_KifuFolderOpen();
+
+    // The data files, forwarded to the one DataFiles the application owns.
+    void MP_OriginalBoardRead(records::TextDictionary *dict) { files_.MP_OriginalBoardRead(dict); }
+    bool MP_OriginalBoardWrite(const records::TextDictionary *dict) { return files_.MP_OriginalBoardWrite(dict); }
+    void MP_SeisekiRead(records::SeisekiTable &table) { files_.MP_SeisekiRead(table); }
+    bool MP_SeisekiWrite(const records::SeisekiTable &table, bool modelReady = true)
+    {
+        return files_.MP_SeisekiWrite(table, modelReady);
+    }
+    // Stores a finished game at the saving mode of the settings.
+    void MP_KifuWrite(const QString &kifu, const QString &players);
+    void MP_KifuFolderOpen() { files_.MP_KifuFolderOpen(); }
+    records::DataFiles &dataFiles() { return files_; }
 
     // The start-up gate, once the start-up sequence has made it.
     StartupTimer *OpenTimer() const { return openTimer_; }
@@ -61,6 +74,7 @@ private:
     void menuItemChosen(const QString &name);
     void openMainWindow();
 
+    records::DataFiles files_;
     QPointer<StartupTimer> openTimer_;
     std::function<void(int)> quit_;
     std::function<QWidget *()> makeEditor_;

@@ -43,8 +43,7 @@ int run(int argc, char *argv[])
         errors::setUnhandledHandler({});
     }
     delete Menu::existing();
-    myGlobal::releasePref();
-    myGlobal::g_ServerList().clear();
+    myGlobal::releaseAll();
     return status;
 }
 

@@ -235,7 +235,6 @@ void PrefWindow::showSheet()
 {
     Event_Open();
     open();
-    raise();
 }
 
 void PrefWindow::Event_Open()

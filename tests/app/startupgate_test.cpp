@@ -124,7 +124,8 @@ TEST(GateRun, ProgramKeepsRunningAfterTheAboutWindowCloses)
     QApplication::setQuitOnLastWindowClosed(true);
     QWidget mainWindow;
     StartupTimer gate;
-    gate.openMainWindow = [&] { mainWindow.show(); };
+    // The main window comes up a moment after the About window has gone.
+    gate.openMainWindow = [&] { QTimer::singleShot(0, &mainWindow, [&] { mainWindow.show(); }); };
     gate.quit = [](int code) { QCoreApplication::exit(code); };
     applemenu *about = applemenu::instance();
     about->p_OpenCheck = true;
