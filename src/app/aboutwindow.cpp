@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/global.h"
+#include "app/resources.h"
 #include "app/seams.h"
 #include "app/versioncheck.h"
 
@@ -25,14 +26,6 @@ QPointer<applemenu> &current()
 
 const int kWidth = 376;
 const int kHeight = 255;
-
-QPixmap QuelvarOnlineTitle()
-{
-    static QPixmap pic;
-    if (pic.isNull())
-        pic.load(seams::folders().resources() + QStringLiteral("/QuelvarOnlineTitle.jpg"));
-    return pic;
-}
 
 QString makerPageItem() { return QStringLiteral("Harnwick HPへ"); }
 
@@ -115,9 +108,8 @@ void applemenu::MP_Back(const QString &status)
     pic.fill(Qt::black);
     {
         QPainter p(&pic);
-        const QPixmap title = QuelvarOnlineTitle();
-        if (!title.isNull())
-            p.drawPixmap(0, 0, title);
+        if (const QPixmap *title = resources::QuelvarOnlineTitle())
+            p.drawPixmap(0, 0, *title);
         p.setPen(Qt::white);
         QFont font = p.font();
         font.setItalic(true);

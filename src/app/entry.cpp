@@ -4,6 +4,7 @@
 #include "app/errors.h"
 #include "app/global.h"
 #include "app/menubar.h"
+#include "app/resources.h"
 
 #include <QTimer>
 
@@ -44,6 +45,7 @@ int run(int argc, char *argv[])
     }
     delete Menu::existing();
     myGlobal::releaseAll();
+    resources::releaseSounds();
     return status;
 }
 
