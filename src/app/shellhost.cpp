@@ -1,5 +1,7 @@
 #include "app/shellhost.h"
 
+#include "net/towp_socket.h"
+
 namespace app {
 
 namespace {
@@ -22,6 +24,30 @@ std::shared_ptr<ShellHost> setHost(std::shared_ptr<ShellHost> h)
     std::shared_ptr<ShellHost> old = std::move(current());
     current() = std::move(h);
     return old;
+}
+
+bool LoungeShellHost::loungeConnected()
+{
+    TOWPSocket *s = lounge();
+    return s && s->isConnected();
+}
+
+void LoungeShellHost::sendData(const QString &text)
+{
+    if (TOWPSocket *s = lounge())
+        s->MP_MCDD(text);
+}
+
+void LoungeShellHost::sendRename(const QString &text)
+{
+    if (TOWPSocket *s = lounge())
+        s->MP_MCRN(text);
+}
+
+void LoungeShellHost::disconnectLounge()
+{
+    if (TOWPSocket *s = lounge())
+        s->MP_Disconnect();
 }
 
 } // namespace app

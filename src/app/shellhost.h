@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class TOWPSocket;
 
 namespace app {
 
@@ -39,6 +40,19 @@ public:
     virtual void sendData(const QString &text) = 0;   // a data message
     virtual void sendRename(const QString &text) = 0; // name and colour
     virtual void disconnectLounge() = 0;
+};
+
+// The lounge half of a host, on a real lounge connection.
+class LoungeShellHost : public ShellHost {
+public:
+    bool loungeConnected() override;
+    void sendData(const QString &text) override;
+    void sendRename(const QString &text) override;
+    void disconnectLounge() override;
+
+protected:
+    // The lounge connection, or null when there is none.
+    virtual TOWPSocket *lounge() = 0;
 };
 
 // The host in use; a production one is made on first use.

@@ -100,3 +100,68 @@ TEST_F(ErrorReport, BeforeTheMainWindowExistsOnlyTheBoxIsShown)
 }
 
 } // namespace
+
+// The same report on a real lounge connection to the scripted lounge server.
+#include "net/towp_socket.h"
+#include "support/lounge_server.h"
+#include "support/version_server.h"
+
+namespace {
+
+class LoopbackHost final : public app::LoungeShellHost {
+public:
+    TOWPSocket socket;
+    int state = 2;
+    QWidget window;
+    QWidget *mainWindow() override { return &window; }
+    QWidget *existingMainWindow() override { return &window; }
+    int playState() override { return state; }
+    QString sessionId() override { return QStringLiteral("A01\x03" "B02"); }
+    QString ownMemberId() override { return QStringLiteral("A01"); }
+    bool computerMode() override { return false; }
+    bool loggedIn() override { return true; }
+    bool loginToggleDown() override { return true; }
+    void showPage(int) override {}
+    void setRegistrationName(const QString &) override {}
+    void propertyChange(bool) override {}
+    void forgetTemporaryName() override {}
+
+protected:
+    TOWPSocket *lounge() override { return &socket; }
+};
+
+TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
+{
+    for (int state : {2, 3}) {
+        SCOPED_TRACE(state);
+        FakeServices fakes;
+        testing_support::LoungeServer server;
+        ASSERT_TRUE(server.listen());
+        auto host = std::make_shared<LoopbackHost>();
+        host->state = state;
+        auto previous = app::setHost(host);
+        host->socket.MP_Start(QStringLiteral("ffff"), QStringLiteral("name\x03R1\x03" "x\x03" "y\x03T1"), QString(), 0,
+                              0, server.entry());
+        ASSERT_TRUE(testing_support::waitFor([&] { return server.loggedInCount() == 1 && host->socket.isConnected(); }));
+
+        App app;
+        EXPECT_TRUE(app.Event_UnhandledException(NilObjectException()));
+        ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+        EXPECT_EQ(fakes.presenter->shown[0].box.message, "NilObjectException");
+        if (state == 2) {
+            ASSERT_TRUE(testing_support::waitFor([&] { return !server.receivedWith(0, "MCDD").isEmpty(); }));
+            EXPECT_EQ(server.receivedWith(0, "MCDD"),
+                      QList<QByteArray>{QByteArray("MCDDffffTSE\x02" "A01\x03" "B02\x02" "A01")});
+            EXPECT_TRUE(testing_support::waitFor([&] { return !server.client(0).socket; }) ||
+                        server.client(0).socket->state() != QAbstractSocket::ConnectedState);
+            EXPECT_FALSE(host->socket.isConnected());
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(server.receivedWith(0, "MCDD").isEmpty());
+            EXPECT_TRUE(host->socket.isConnected());
+        }
+        app::setHost(previous);
+    }
+}
+
+} // namespace

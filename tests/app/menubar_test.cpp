@@ -7,6 +7,7 @@
 #include "support/fakes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -200,6 +201,26 @@ TEST_F(MenuBar, QuitClosesTheWindowsAndEndsTheRun)
     item("FileQuit")->trigger();
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+TEST_F(MenuBar, QuitStopsWhenTheMainWindowKeepsItselfOpen)
+{
+    // A main window that refuses to close, as during a running match.
+    class Stubborn : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent *e) override { e->ignore(); }
+    };
+    Stubborn main;
+    host->external = &main;
+    std::vector<int> quits;
+    app.setQuit([&](int c) { quits.push_back(c); });
+    QWidget other;
+    other.show();
+    main.show();
+    item("FileQuit")->trigger();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_TRUE(quits.empty());
 }
 
 } // namespace

@@ -33,9 +33,13 @@ public:
     int forgotten = 0;
     std::vector<Sent> sent;
     int windowsMade = 0;
+    // A window of the test's own to stand for the main window.
+    QPointer<QWidget> external;
 
     QWidget *mainWindow() override
     {
+        if (external)
+            return external;
         if (!window_) {
             window_ = new QWidget();
             ++windowsMade;
@@ -43,7 +47,12 @@ public:
         windowExists = true;
         return window_;
     }
-    QWidget *existingMainWindow() override { return windowExists ? mainWindow() : nullptr; }
+    QWidget *existingMainWindow() override
+    {
+        if (external)
+            return external;
+        return windowExists ? mainWindow() : nullptr;
+    }
     int playState() override { return state; }
     QString sessionId() override { return session; }
     QString ownMemberId() override { return ownId; }
