@@ -47,8 +47,8 @@ public:
     void MP_PrefWrete();
 
     // The data files, forwarded to the one DataFiles the application owns.
-    void MP_OriginalBoardRead(records::TextDictionary *dict) { files_.MP_OriginalBoardRead(dict); }
-    bool MP_OriginalBoardWrite(const records::TextDictionary *dict) { return files_.MP_OriginalBoardWrite(dict); }
+    void MP_OriginalBoardRead(records::BoardDictionary *dict) { files_.MP_OriginalBoardRead(dict); }
+    bool MP_OriginalBoardWrite(const records::BoardDictionary *dict) { return files_.MP_OriginalBoardWrite(dict); }
     void MP_SeisekiRead(records::SeisekiTable &table) { files_.MP_SeisekiRead(table); }
     bool MP_SeisekiWrite(const records::SeisekiTable &table, bool modelReady = true)
     {
