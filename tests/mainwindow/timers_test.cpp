@@ -2,6 +2,7 @@
 // switch, and the two threads: the search worker shim and the ranking fill.
 #include "window_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -181,7 +182,13 @@ TEST(CPUThreadShim, AResultOfAnOlderGenerationIsDropped)
     mw::CPUThread thread;
     std::vector<int> delivered;
     thread.start([&](const mw::SearchRun &run) { run.toGui([&] { delivered.push_back(1); }); });
-    ASSERT_TRUE(waitFor([&] { return !thread.isRunning(); }));
+    // Wait without running the event loop, so the first result is still queued
+    // when the newer run starts.
+    QDeadlineTimer deadline(10000);
+    while (thread.isRunning() && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_FALSE(thread.isRunning());
+    ASSERT_TRUE(delivered.empty());
     // A newer run starts before the older result reached the GUI thread.
     thread.start([&](const mw::SearchRun &run) { run.toGui([&] { delivered.push_back(2); }); });
     ASSERT_TRUE(waitFor([&] { return !delivered.empty() && !thread.isRunning(); }));
