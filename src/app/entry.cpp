@@ -5,6 +5,7 @@
 #include "app/global.h"
 #include "app/menubar.h"
 #include "app/resources.h"
+#include "app/shellhost.h"
 
 #include <QTimer>
 
@@ -38,6 +39,7 @@ int run(int argc, char *argv[])
                 a->Event_UnhandledException(e);
         });
         application.installMenu(Menu::instance());
+        wireMainWindow(application);
         // The open event is the first thing the event loop delivers.
         QTimer::singleShot(0, &application, [&application] { errors::guard([&] { application.Event_Open(); }); });
         status = QApplication::exec();

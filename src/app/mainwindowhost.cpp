@@ -1,49 +1,92 @@
+#include "app/app.h"
 #include "app/menubar.h"
 #include "app/shellhost.h"
+#include "game/reversi.h"
+#include "mainwindow/mainwindow.h"
+#include "net/towp_socket.h"
 
-#include <QMainWindow>
-#include <QPointer>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace app {
 
 namespace {
 
-// Stands in for the main window until it joins the program.
-class PlaceholderHost final : public ShellHost {
+// The shell's view of the one main window.
+class MainWindowHost final : public LoungeShellHost {
 public:
-    QWidget *mainWindow() override
+    QWidget *mainWindow() override { return &MainWindow::instance(); }
+    QWidget *existingMainWindow() override { return MainWindow::existing(); }
+    int playState() override { return window() ? window()->p_GamePlayCheck : 0; }
+    QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
+    QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
+    bool computerMode() override { return window() && window()->p_CPUCheck; }
+    bool loggedIn() override
     {
-        if (!window_) {
-            window_ = new QMainWindow();
-            window_->setWindowTitle(QStringLiteral("Quelvar Online"));
-            window_->setMenuBar(Menu::instance());
-            window_->resize(640, 480);
-            window_->show();
-        }
-        return window_;
+        return window() && window()->PushButton1() && window()->PushButton1()->isEnabled();
     }
-    QWidget *existingMainWindow() override { return window_; }
-    int playState() override { return 0; }
-    QString sessionId() override { return {}; }
-    QString ownMemberId() override { return {}; }
-    bool computerMode() override { return false; }
-    bool loggedIn() override { return false; }
-    bool loginToggleDown() override { return false; }
-    void showPage(int) override {}
-    void setRegistrationName(const QString &) override {}
-    void propertyChange(bool) override {}
+    bool loginToggleDown() override
+    {
+        return window() && window()->BevelButton5() && window()->BevelButton5()->Value();
+    }
+    void showPage(int page) override
+    {
+        if (auto *panel = MainWindow::instance().PagePanel1())
+            panel->setValue(page);
+    }
+    void setRegistrationName(const QString &name) override
+    {
+        if (auto *field = MainWindow::instance().allEditfield1())
+            field->setText(name);
+    }
+    void propertyChange(bool hide) override
+    {
+        if (window())
+            window()->MP_PropertyChange(hide);
+    }
+    // The chat commands keep no temporary name yet, so there is nothing to forget.
     void forgetTemporaryName() override {}
-    bool loungeConnected() override { return false; }
-    void sendData(const QString &) override {}
-    void sendRename(const QString &) override {}
-    void disconnectLounge() override {}
+
+protected:
+    TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }
 
 private:
-    QPointer<QMainWindow> window_;
+    static MainWindow *window() { return MainWindow::existing(); }
 };
+
+reversi *model()
+{
+    MainWindow *w = MainWindow::existing();
+    return w ? w->p_Reversi.get() : nullptr;
+}
 
 } // namespace
 
-std::shared_ptr<ShellHost> makeProductionHost() { return std::make_shared<PlaceholderHost>(); }
+std::shared_ptr<ShellHost> makeProductionHost() { return std::make_shared<MainWindowHost>(); }
+
+void wireMainWindow(App &application)
+{
+    MainWindow::AppLinks &links = MainWindow::appLinks();
+    App *a = &application;
+    links.menuBar = [] { return Menu::instance(); };
+    links.readCustomBoards = [a] {
+        if (reversi *m = model())
+            a->MP_OriginalBoardRead(m->p_OriginalBoard ? &*m->p_OriginalBoard : nullptr);
+    };
+    links.writeCustomBoards = [a] {
+        reversi *m = model();
+        a->MP_OriginalBoardWrite(m && m->p_OriginalBoard ? &*m->p_OriginalBoard : nullptr);
+    };
+    links.readResults = [a] {
+        if (reversi *m = model())
+            a->MP_SeisekiRead(m->p_Seiseki);
+    };
+    links.writeResults = [a] {
+        if (reversi *m = model())
+            a->MP_SeisekiWrite(m->p_Seiseki, m->p_OriginalBoard.has_value());
+    };
+    links.writePreferences = [a] { a->MP_PrefWrete(); };
+    links.writeKifu = [a](const QString &record, const QString &players) { a->MP_KifuWrite(record, players); };
+}
 
 } // namespace app

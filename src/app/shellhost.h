@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class App;
 class QWidget;
 class TOWPSocket;
 
@@ -63,5 +64,8 @@ std::shared_ptr<ShellHost> setHost(std::shared_ptr<ShellHost> h);
 
 // Makes the production host; defined beside the main window.
 std::shared_ptr<ShellHost> makeProductionHost();
+// Points the main window's links (menu bar, data files, preferences) at the
+// application object; call before the main window is first made.
+void wireMainWindow(App &application);
 
 } // namespace app
