@@ -194,19 +194,17 @@ void TOWPSocket::onSocketError(int qtError)
     // Reported from the event loop: Qt may raise the error from inside
     // connectToHost or a read, and the socket may report the same end once
     // more through disconnected; the generation keeps it to one report.
-    const auto gen = generation_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, gen, code] {
-            if (gen == generation_)
-                endConnection(code);
-        },
-        Qt::QueuedConnection);
+    queueEnd(code);
 }
 
 void TOWPSocket::onDisconnected()
 {
     const std::int32_t code = closingHere_ ? kClosedHere : kConnectionLost;
+    queueEnd(code);
+}
+
+void TOWPSocket::queueEnd(std::int32_t code)
+{
     const auto gen = generation_;
     QMetaObject::invokeMethod(
         this,

@@ -171,6 +171,8 @@ private:
     void onSocketError(int qtError);
     void onDisconnected();
     // Every end of the connection goes through here, once per socket.
+    // Reports the end from the event loop, once per connection generation.
+    void queueEnd(std::int32_t code);
     void endConnection(std::int32_t code);
     void dispatch(const QByteArray &message);
     void send(const QByteArray &message);

@@ -12,22 +12,6 @@ using cpu::search::Searcher;
 
 namespace {
 
-struct Rig {
-  SearchMemory memory;
-  cpu::AtomicFlag timeOut;
-  std::vector<std::string> lines;
-  Block own{};
-
-  Searcher make() {
-    SearchContext ctx;
-    ctx.ownBoard = &own;
-    ctx.memory = &memory;
-    ctx.timeOut = &timeOut;
-    ctx.log = [this](const std::string& s) { lines.push_back(s); };
-    return Searcher(ctx);
-  }
-};
-
 int discLeafOf(int root, const Block& b) { return count(b, root) - count(b, other(root)); }
 
 // The best value a Kanzen root wrote in its one log line ("Win7/10").
@@ -63,7 +47,7 @@ TEST(ExactSolver, AgreesWithBruteForceMinimax) {
     const int expected = moves[std::find(values.begin(), values.end(), best) - values.begin()];
 
     for (bool memoryOn : {false, true}) {
-      Rig rig;
+      SolverRig rig;
       rig.memory.setEnabled(memoryOn);
       Searcher s = rig.make();
       const int cell = s.MP_TansakuKanzen(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove);
@@ -99,7 +83,7 @@ TEST(WinLossSolver, AgreesWithBruteForceMinimax) {
       }
     }
     for (bool memoryOn : {false, true}) {
-      Rig rig;
+      SolverRig rig;
       rig.memory.setEnabled(memoryOn);
       Searcher s = rig.make();
       int tally = 0;
@@ -124,7 +108,7 @@ TEST(ExactSolver, LogsBySignAndReturnsFirstBestMove) {
   for (std::uint32_t seed = 3; seed < 40; ++seed) {
     const Game g = randomPosition(seed, 5);
     const List moves = legal(g.board, g.toMove);
-    Rig rig;
+    SolverRig rig;
     Searcher s = rig.make();
     const int cell = s.MP_TansakuKanzen(g.board, moves, g.toMove, 5, 0, true, 0, true, g.toMove);
     ASSERT_EQ(rig.lines.size(), 1u);
@@ -145,7 +129,7 @@ TEST(ExactSolver, LeafCountsOnlyDiscsSoEmptySquaresCountForNobody) {
 }
 
 TEST(ExactSolver, EmptyRootListReturnsZero) {
-  Rig rig;
+  SolverRig rig;
   Searcher s = rig.make();
   EXPECT_EQ(s.MP_TansakuKanzen(startBoard(), {}, B, 60, 0, true, 0, true, B), 0);
   EXPECT_TRUE(rig.lines.empty());
@@ -162,7 +146,7 @@ TEST(ExactSolver, AChildWhoseBestEqualsTheBoundIsNotCut) {
     const int root = other(g.toMove);
     const auto leaf = [&](const Block& x) { return discLeafOf(root, x); };
     const int truth = minimaxNode(g.board, g.toMove, 4, false, leaf);
-    Rig rig;
+    SolverRig rig;
     rig.memory.setEnabled(false);
     Searcher s = rig.make();
     EXPECT_EQ(s.MP_TansakuKanzen(g.board, moves, g.toMove, 4, 0, false, truth, false, root), truth) << seed;
@@ -184,7 +168,7 @@ TEST(WinLossSolver, WinningFirstMoveLogsBothLinesAndStops) {
     const int w = moves[win - values.begin()];
     moves.erase(moves.begin() + (win - values.begin()));
     moves.insert(moves.begin(), w);
-    Rig rig;
+    SolverRig rig;
     Searcher s = rig.make();
     int tally = 0;
     bool flag = false;
@@ -208,7 +192,7 @@ TEST(WinLossSolver, NoWinLogsLoseAndFallsBackToTallyOrFirstMove) {
     });
     if (std::find(values.begin(), values.end(), 1) != values.end()) continue;
     ++checked;
-    Rig rig;
+    SolverRig rig;
     Searcher s = rig.make();
     int tally = 0;
     bool flag = true;
@@ -231,7 +215,7 @@ TEST(WinLossSolver, DrawCountsAsNotWon) {
 
 TEST(WinLossSolver, TimeOutBeforeTheCallReturnsZeroSilently) {
   const Game g = randomPosition(5, 8);
-  Rig rig;
+  SolverRig rig;
   rig.timeOut = true;
   Searcher s = rig.make();
   int tally = 0;
@@ -248,7 +232,7 @@ TEST(WinLossSolver, TimeOutDuringTheSearchUnwindsToALoseLineAndAListMove) {
   for (std::uint32_t seed = 1; seed < 50; ++seed) {
     const Game g = randomPosition(seed * 31u, 12);
     const List moves = legal(g.board, g.toMove);
-    Rig rig;
+    SolverRig rig;
     SearchContext ctx;
     ctx.memory = &rig.memory;
     ctx.timeOut = &rig.timeOut;
@@ -279,11 +263,11 @@ TEST(Solvers, RepeatedRunsGiveIdenticalMovesAndNodeCounts) {
     int cells[2], wlCells[2];
     std::uint64_t wlNodes[2];
     for (int run = 0; run < 2; ++run) {
-      Rig rig;
+      SolverRig rig;
       Searcher s = rig.make();
       cells[run] = s.MP_TansakuKanzen(g.board, moves, g.toMove, 11, 0, true, 0, true, g.toMove);
       nodes[run] = s.nodes();
-      Rig rig2;
+      SolverRig rig2;
       Searcher s2 = rig2.make();
       int tally = 0;
       bool win = false;
@@ -299,7 +283,7 @@ TEST(Solvers, RepeatedRunsGiveIdenticalMovesAndNodeCounts) {
 
 TEST(Solvers, LeaveTheirEntriesInTheMemory) {
   const Game g = randomPosition(77, 9);
-  Rig rig;
+  SolverRig rig;
   Searcher s = rig.make();
   s.MP_TansakuKanzen(g.board, legal(g.board, g.toMove), g.toMove, 9, 0, true, 0, true, g.toMove);
   EXPECT_GT(rig.memory.size(), 0u);
@@ -316,7 +300,7 @@ TEST(ExactSolver, OrderingByRepeatedSolvesKeepsOnlyWinsWhenThereAreAny) {
     List wins;
     for (std::size_t i = 0; i < moves.size(); ++i)
       if (values[i] >= 1) wins.push_back(moves[i]);
-    Rig rig;
+    SolverRig rig;
     rig.own = g.board;
     rig.memory.setEnabled(false);
     search_fixtures::ScriptedEvaluator flat;

@@ -184,4 +184,21 @@ class DiscEvaluator : public cpu::search::Evaluator {
   }
 };
 
+// A searcher on its own memory, time-out flag and log, for the solver tests.
+struct SolverRig {
+  cpu::search::SearchMemory memory;
+  cpu::AtomicFlag timeOut;
+  std::vector<std::string> lines;
+  Block own{};
+
+  cpu::search::Searcher make() {
+    cpu::search::SearchContext ctx;
+    ctx.ownBoard = &own;
+    ctx.memory = &memory;
+    ctx.timeOut = &timeOut;
+    ctx.log = [this](const std::string& s) { lines.push_back(s); };
+    return cpu::search::Searcher(ctx);
+  }
+};
+
 }  // namespace search_fixtures

@@ -9,22 +9,6 @@ using cpu::search::Searcher;
 
 namespace {
 
-struct Rig {
-  SearchMemory memory;
-  cpu::AtomicFlag timeOut;
-  std::vector<std::string> lines;
-  Block own{};
-
-  Searcher make() {
-    SearchContext ctx;
-    ctx.ownBoard = &own;
-    ctx.memory = &memory;
-    ctx.timeOut = &timeOut;
-    ctx.log = [this](const std::string& s) { lines.push_back(s); };
-    return Searcher(ctx);
-  }
-};
-
 int wipeLeaf(const Block& b, int root) {
   if (count(b, root) == 0) return -1000;
   if (count(b, other(root)) == 0) return 1000;
@@ -90,7 +74,7 @@ TEST(WipeOutSearch, AgreesWithBruteForceWithinSixPlies) {
   for (const Game& g : sparsePositions(150, 1)) {
     const List moves = legal(g.board, g.toMove);
     const bool expected = forces(g.board, g.toMove, 6, g.toMove);
-    Rig rig;
+    SolverRig rig;
     rig.memory.setEnabled(false);
     Searcher s = rig.make();
     int tally = 0;
@@ -120,7 +104,7 @@ TEST(WipeOutSearch, NoForcedWipeOutAndNoPositiveTallyGivesTheCallersFirstMove) {
   for (std::uint32_t seed = 1; seed < 20; ++seed) {
     const Game g = randomPosition(seed, 30);
     const List moves = legal(g.board, g.toMove);
-    Rig rig;
+    SolverRig rig;
     Searcher s = rig.make();
     int tally = 0;
     bool win = true;
@@ -130,7 +114,7 @@ TEST(WipeOutSearch, NoForcedWipeOutAndNoPositiveTallyGivesTheCallersFirstMove) {
 }
 
 TEST(WipeOutSearch, TimeOutReturnsAtOnceAndLeavesTheFlag) {
-  Rig rig;
+  SolverRig rig;
   rig.timeOut = true;
   Searcher s = rig.make();
   int tally = 0;
@@ -142,7 +126,7 @@ TEST(WipeOutSearch, TimeOutReturnsAtOnceAndLeavesTheFlag) {
 }
 
 TEST(WipeOutGuard, OneMoveListIsLeftAloneEvenWhenItLosesEverything) {
-  Rig rig;
+  SolverRig rig;
   Searcher s = rig.make();
   List moves = {43};
   EXPECT_FALSE(s.MP_TansakuZenmetuCheck(startBoard(), moves, B, 6, 0, true, 0, true, B));
@@ -167,7 +151,7 @@ TEST(WipeOutGuard, DropsExactlyTheMovesAfterWhichTheOpponentForcesAWipeOut) {
       if (forces(c, opp, 6, opp)) droppedForWipeOut = true;
       else safe.push_back(m);
     }
-    Rig rig;
+    SolverRig rig;
     rig.own = g.board;
     rig.memory.setEnabled(false);
     Searcher s = rig.make();
@@ -206,7 +190,7 @@ TEST(WipeOutGuard, FallbackTakesAMoveThatWipesTheOpponentOutAndLogsIt) {
       else f = wipeLeaf(c, side) >= 1;
       if (f) first = static_cast<int>(i);
     }
-    Rig rig;
+    SolverRig rig;
     rig.own = g.board;
     rig.memory.setEnabled(false);
     Searcher s = rig.make();
@@ -229,7 +213,7 @@ TEST(WipeOutGuard, FallbackTakesAMoveThatWipesTheOpponentOutAndLogsIt) {
 
 TEST(WipeOutGuard, LeavesItsEntriesInTheMemory) {
   for (const Game& g : sparsePositions(40, 4)) {
-    Rig rig;
+    SolverRig rig;
     rig.own = g.board;
     Searcher s = rig.make();
     List moves = legal(g.board, g.toMove);
