@@ -49,42 +49,6 @@ void GameHost::turnSkipAction()
     setWaitClick(-1);
 }
 
-void GameHost::pendingMoveTick()
-{
-    if (playState() != 2)
-        return;
-    TaskCashTimer &queue = taskCashTimer1();
-    if (queue.myTrun.isEmpty())
-        return;
-    const QString head = queue.myTrun.first();
-    if (head.isEmpty()) {
-        queue.myTrun.removeFirst();
-        return;
-    }
-    bool turnOk = false, cellOk = false;
-    const int turn = myNTFCF::MG_nthField(head, ',', 1).toInt(&turnOk);
-    const int cellIndex = myNTFCF::MG_nthField(head, ',', 2).toInt(&cellOk);
-    reversi &m = model();
-    // An entry that can never be played (no cell index 0..99, or a turn
-    // already past) is dropped so it cannot hold up the queue behind it.
-    if (!turnOk || !cellOk || cellIndex < 0 || cellIndex > 99 || turn < m.p_TurnCount) {
-        queue.myTrun.removeFirst();
-        return;
-    }
-    if (turn != m.p_TurnCount)
-        return;
-    reversiCanvas &target = cell(cellIndex);
-    const bool busy = target.WaitCheck;
-    target.MouseDownCheck = true;
-    if (target.MP_Action(true)) {
-        setLastIndex(cellIndex);
-        queue.myTrun.removeFirst();
-    } else if (!busy) {
-        // The board was free and still refused it: it would never be taken.
-        queue.myTrun.removeFirst();
-    }
-}
-
 void GameHost::replayTick()
 {
     if (cell(0).WaitCheck)

@@ -106,7 +106,6 @@ public:
     // --- timer actions -------------------------------------------------------
     void nextTurnAction();
     void turnSkipAction();
-    void pendingMoveTick();
     void replayTick();
     // Paint of the board canvas: compose the board picture afresh.
     void paintBoard();

@@ -101,13 +101,4 @@ void ownClockStop(GameHost &host)
     host.setAitenoban(true);
 }
 
-void showRemaining(GameHost &host, int secondsLeft)
-{
-    const int limit = host.timeLimit();
-    // A limit of 0 never divides.
-    const int value = limit > 0 ? static_cast<int>(double(secondsLeft) / limit * 100) : 0;
-    host.setTimeBarValue(value);
-    host.setTimeLabelText(QStringLiteral("残り") + QString::number(secondsLeft) + QStringLiteral("秒"));
-}
-
 } // namespace gameClock

@@ -62,6 +62,4 @@ namespace gameClock {
 void ownClockStart(GameHost &host);
 // This client has moved or passed.
 void ownClockStop(GameHost &host);
-// The display part of the clock's tick: bar and "残り…秒" label.
-void showRemaining(GameHost &host, int secondsLeft);
 } // namespace gameClock

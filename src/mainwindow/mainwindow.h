@@ -45,6 +45,10 @@ class ReversiCPU;
 }
 
 class MainWindowTestAccess;
+class MainWindowMatchHost;
+namespace match {
+class MatchController;
+}
 
 namespace mw {
 
@@ -93,6 +97,7 @@ private:                                                                        
 class MainWindow : public QMainWindow, public GameHost {
     Q_OBJECT
     friend class ::MainWindowTestAccess;
+    friend class ::MainWindowMatchHost;
 
 public:
     // The program-wide accessor: returns the one main window, creating and
@@ -461,6 +466,10 @@ public:
     void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) override;
     void cellAction(reversiCanvas &cell) override;
 
+    // ------------------------------------------------------------ online match
+    // The match flow, working on the session fields above.
+    match::MatchController &matchFlow() { return *match_; }
+
     // ------------------------------------------------------------ lounge connection
     bool loungeConnected() const;
     // Writes one data message to the lounge (relayed to every client).
@@ -516,10 +525,15 @@ private:
     void resetComputerPlayer();
     bool gameStarted() const;
     void showGameEndSheet();
+    // The room list from the member table, and acting on its selected row.
+    void rebuildRoomList();
+    void reversiClick();
     void runAppStep(const char *place, const std::function<void()> &step, bool reportFailure);
     void sendActivityNotice(const QString &flag);
 
     static MainWindow *s_instance;
+    std::unique_ptr<MainWindowMatchHost> matchHost_;
+    std::unique_ptr<match::MatchController> match_;
     QWidget *central_ = nullptr;
     QHash<QString, QObject *> registry_;
     QList<mw::DirectoryEntry> directory_;

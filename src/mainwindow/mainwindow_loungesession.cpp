@@ -194,6 +194,7 @@ void MainWindow::MP_Memberlist()
         }
         for (const lounge::MemberListRow &row : lounge::memberListRows(table))
             m_MemberListBox1->addRow({row.name, row.game, row.color, row.state});
+        rebuildRoomList();
     });
 }
 

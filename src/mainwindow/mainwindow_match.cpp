@@ -1,101 +1,78 @@
-// Online matches: the match messages, the match timers and the session end.
+// Online matches: the match messages, the match timers, the on-board
+// controls and the session end, handed to the window's match flow.
 #include "mainwindow/mainwindow.h"
 
-namespace {
-const QChar STX(2);
-}
+#include "app/errors.h"
+#include "game/reversicanvas.h"
+#include "match/gameendwindow.h"
+#include "mainwindow/matchhost.h"
 
-// Ends the own room, the match or the spectating session, whichever is open,
-// and returns the session state to its fixed values; the own member ID, the
-// handle and the computer-mode properties survive it.
+// Ends the own room, the match or the spectating session, whichever is open.
+// The flow returns its session fields to their fixed values; the own member
+// ID, the handle and the computer-mode properties survive it.
 void MainWindow::MP_SessionEnd()
 {
-    if (loungeConnected() && p_GamePlayCheck == 2)
-        sendDataMessage(QStringLiteral("TSE") + STX + p_SessionID + STX + p_JibunID);
-
-    m_BevelButton1->setValue(false);
-    m_BevelButton1->setText(QStringLiteral("部屋を作る"));
-
-    p_AiteID.clear();
-    p_AiteName.clear();
-    p_AiteAppID.clear();
-    p_SessionID.clear();
-    p_BattleString.clear();
-    p_GamePlayCheck = 0;
-    p_SelectGame = 0;
+    match_->sessionEnd();
     p_AiteRate = 0;
-    p_TimeLimitMode = 0;
-    p_ResCheck = 0;
-    p_TimeLimit = 180;
-    p_TaisenCallCheck = false;
-    p_kyoseiEndCheck = false;
-    p_Aitenoban = false;
     p_BattleTurnNoResCheck = true;
-
-    m_PagePanel1->setValue(1);
-    MP_PropertyChange(false);
-    resetGameModel();
-
-    m_ReplayTimer1->setMode(0);
-    m_ResCheckTimer->setMode(0);
-    m_TaskCashTimer1->setMode(0);
-    m_TaisenTimeOutTimer->setMode(0);
-    m_TimeLimitTimer->setMode(0);
-
     m_StaticText4->setVisible(false);
-    m_EditField4->clear();
-
-    if (m_CPUThread1->isRunning())
-        m_CPUThread1->kill();
-    resetComputerPlayer();
 }
 
 // The end-of-match dialog as a sheet on the window, without waiting.
-void MainWindow::showGameEndSheet() {}
+void MainWindow::showGameEndSheet() { GameEndWindow::showSheet(this, *match_); }
 
-void MainWindow::reversiCanvas1_Action(int) {}
-
-// The on-board button; the press is always taken.
-bool MainWindow::RStartButtonCanvas1_MouseDown(int, int) { return true; }
-
-void MainWindow::BevelButton6_Action() {}
-void MainWindow::ReplayTimer1_Action() { replayTick(); }
-void MainWindow::ResCheckTimer_Action() {}
-void MainWindow::GameEndCheckTimer_Action() {}
-
-void MainWindow::Timer3_Action() { m_BevelButton6->setEnabled(true); }
-
-void MainWindow::BattleTurnResTimer_Action() {}
-void MainWindow::TimeLimitTimer_Action(bool, qint32 secondsLeft) { gameClock::showRemaining(*this, secondsLeft); }
-void MainWindow::AitekakuninTimeOutTimer_Action() {}
-void MainWindow::TurnKakuninTimer_Action() {}
-void MainWindow::TaskCashTimer1_Action() { pendingMoveTick(); }
-
-// Every minute of a match: ask the opponent for its last move and arm the
-// answer's time-out. Once the match is over the timer switches itself off.
-void MainWindow::TaisenTimeOutTimer_Action()
+// A cell took a move, before its disc is placed: the match reports it to the
+// computer player and sends it when it is this client's own.
+void MainWindow::reversiCanvas1_Action(int index)
 {
-    if (p_GamePlayCheck != 2) {
-        m_TaisenTimeOutTimer->setMode(0);
-        return;
-    }
-    m_AitekakuninTimeOutTimer->setMode(1);
-    p_PingSendCheck = true;
-    sendDataMessage(QStringLiteral("TSI") + STX + p_SessionID + STX + p_JibunID + STX);
+    const reversiCanvas &cell = *reversiCanvas1(index);
+    match_->cellAction(index, cell.AitenobanCheck, cell.PlayPieceColor);
 }
 
-void MainWindow::MP_TOWP_DD_TS(const QString &) {}
+// The on-board end button; the press is always taken.
+bool MainWindow::RStartButtonCanvas1_MouseDown(int, int) { return match_->endButton(); }
+
+void MainWindow::BevelButton6_Action() { match_->lineCheckButton(); }
+void MainWindow::ReplayTimer1_Action() { replayTick(); }
+void MainWindow::ResCheckTimer_Action() { match_->abortTimedOut(); }
+void MainWindow::GameEndCheckTimer_Action() { match_->gameEndTimedOut(); }
+void MainWindow::Timer3_Action() { match_->checkButtonTimedOut(); }
+
+// The turn-number answer is understood but never asked for.
+void MainWindow::BattleTurnResTimer_Action() {}
+void MainWindow::TurnKakuninTimer_Action() {}
+
+// The clock raises its time-out before it resets itself, so LimitCheck still
+// tells whether the time that ran out was this client's own.
+void MainWindow::TimeLimitTimer_Action(bool timedOut, qint32 secondsLeft)
+{
+    match_->clockTick(timedOut, secondsLeft, m_TimeLimitTimer->LimitCheck);
+}
+
+void MainWindow::AitekakuninTimeOutTimer_Action() { match_->lineCheckTimedOut(); }
+void MainWindow::TaskCashTimer1_Action() { match_->pendingStep(); }
+void MainWindow::TaisenTimeOutTimer_Action() { match_->lineCheckTick(); }
+
+// Every relayed data message that is not chat. A failing handler ends only
+// its own message.
+void MainWindow::MP_TOWP_DD_TS(const QString &data)
+{
+    errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { match_->dispatch(data); });
+}
+
+void MainWindow::MP_BattleMain(const QString &data) { match_->battleMain(data); }
+void MainWindow::MP_BattleCall(const QString &data) { match_->battleCall(data); }
+void MainWindow::MP_BattleCallRes(const QString &data) { match_->battleCallRes(data); }
+void MainWindow::MP_BattleStart(const QString &data) { match_->battleStart(data); }
+void MainWindow::MP_BattleEnd(const QString &data) { match_->battleEnd(data); }
+void MainWindow::MP_BattleStop(const QString &data) { match_->battleStop(data); }
+void MainWindow::MP_BattleInfo(const QString &data) { match_->battleInfo(data); }
+void MainWindow::MP_BattleInfoRes(const QString &data) { match_->battleInfoRes(data); }
+void MainWindow::MP_BattleTurnNo(const QString &data) { match_->battleTurnNo(data); }
+void MainWindow::MP_BattleKaisenTimeOut(const QString &data) { match_->kaisenTimeOut(data); }
+void MainWindow::MP_BattleWindowActiv(const QString &data) { match_->windowActiv(data); }
+
+// Spectating and the match chat have no reader yet.
 void MainWindow::MP_BattleChat(const QString &) {}
-void MainWindow::MP_BattleMain(const QString &) {}
-void MainWindow::MP_BattleCall(const QString &) {}
-void MainWindow::MP_BattleCallRes(const QString &) {}
-void MainWindow::MP_BattleStart(const QString &) {}
-void MainWindow::MP_BattleEnd(const QString &) {}
 void MainWindow::MP_BattleWatchCall(const QString &) {}
 void MainWindow::MP_BattleWatchCallRes(const QString &) {}
-void MainWindow::MP_BattleStop(const QString &) {}
-void MainWindow::MP_BattleInfo(const QString &) {}
-void MainWindow::MP_BattleInfoRes(const QString &) {}
-void MainWindow::MP_BattleTurnNo(const QString &) {}
-void MainWindow::MP_BattleKaisenTimeOut(const QString &) {}
-void MainWindow::MP_BattleWindowActiv(const QString &) {}

@@ -292,8 +292,13 @@ void MatchController::pendingStep()
     }
     if (*turn != host_.turnCount())
         return;
+    const bool busy = host_.boardBusy();
     if (host_.playRemote(*cell)) {
         s_.lastIndex = *cell;
+        queue.removeFirst();
+    } else if (!busy) {
+        // A free board refused it in its own turn: it would never be taken,
+        // and the line check restores the move that was meant.
         queue.removeFirst();
     }
 }

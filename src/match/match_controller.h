@@ -88,6 +88,8 @@ public:
     // Plays a cell for the side to move as a move from the network, a queue
     // or an answer; true when the move was made.
     virtual bool playRemote(int cell) = 0;
+    // The board is in its pause between two turns and takes no move yet.
+    virtual bool boardBusy() const = 0;
     // The lounge game start (MP_ReversiStart); false when nothing started.
     virtual bool startGame(int role, int piece, int board) = 0;
     virtual void resetGame() = 0;

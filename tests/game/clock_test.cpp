@@ -164,15 +164,3 @@ TEST(Clock, SpectatorNeverSeesTheLabel)
     gameClock::ownClockStop(h);
     EXPECT_FALSE(h.labelVisible);
 }
-
-TEST(Clock, RemainingTimeDisplay)
-{
-    TestHost h;
-    h.limit = 60;
-    gameClock::showRemaining(h, 30);
-    EXPECT_EQ(h.label, QStringLiteral("残り30秒"));
-    EXPECT_EQ(h.barValue, 50);
-    h.limit = 0; // never divides
-    gameClock::showRemaining(h, 5);
-    EXPECT_EQ(h.barValue, 0);
-}

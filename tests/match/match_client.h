@@ -192,6 +192,7 @@ public:
     bool machiuke() const override { return machiukeFlag; }
     void setMachiuke(bool on) override { machiukeFlag = on; }
     bool playRemote(int cell) override { return play(cell, true); }
+    bool boardBusy() const override { return busy; }
     bool startGame(int role, int piece, int boardNumber) override
     {
         if (running)

@@ -335,6 +335,36 @@ TEST_F(MatchFlow, EarlyMovesWaitInTheQueueAndArePlayedInTurn)
     EXPECT_TRUE(b.pending.isEmpty());
 }
 
+TEST_F(MatchFlow, PendingEntriesThatCanNeverPlayAreDroppedSoTheQueueMovesOn)
+{
+    startMatch();
+    const QString move = QStringLiteral("0,") + QString::number(b.firstLegal());
+    const struct {
+        QString head;
+        const char *why;
+    } dead[] = {
+        {QString(), "empty"},
+        {QStringLiteral("0,100"), "cell outside the grid"},
+        {QStringLiteral("0,-1"), "negative cell"},
+        {QStringLiteral("0,xx"), "not a number"},
+        {QStringLiteral("0,0"), "cell outside the board, board free"},
+        {QStringLiteral("0,44"), "occupied cell, board free"},
+    };
+    for (const auto &d : dead) {
+        b.pending = QStringList{d.head, move};
+        b.flow.pendingStep();
+        EXPECT_EQ(b.pending, QStringList{move}) << d.why;
+    }
+    // Outside a match the queue is left alone.
+    b.playState = 0;
+    b.flow.pendingStep();
+    EXPECT_EQ(b.pending, QStringList{move});
+    b.playState = 2;
+    b.flow.pendingStep();
+    EXPECT_TRUE(b.pending.isEmpty());
+    EXPECT_EQ(b.record.size(), 1);
+}
+
 TEST_F(MatchFlow, TimeOutLosesAndTheOpponentReportsTheWin)
 {
     startMatch();
