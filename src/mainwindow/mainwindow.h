@@ -418,6 +418,25 @@ public:
     void MP_CPUrandam();
     void MP_LoginLogout();
 
+    // ------------------------------------------------------------ computer player's search
+    // One CPU log line: a line break, then the text, at the end of the game
+    // page's chat area, scrolled to its end.
+    void MP_LogPrint(const QString &text);
+    // One tick of the timed solves' one-second time-out timer. The search
+    // thread arms the timer through a queued call; on its last tick it sets
+    // the time-out flag of the search's copy of the computer player.
+    void CPUTimeoutTimer_Action();
+    QTimer *CPUTimeoutTimer() const { return m_CPUTimeoutTimer; }
+
+private:
+    struct SearchJob;
+    void armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64 generation, int limit);
+    void disarmSearchTimeout(const SearchJob *job);
+    void playSearchResult(int cell, int turn, int piece);
+    QTimer *m_CPUTimeoutTimer = nullptr;
+    std::shared_ptr<SearchJob> m_timeoutJob;
+    quint64 m_timeoutGeneration = 0;
+
 protected:
     qint32 MP_CPULevel(qint32 rating);
     void MP_AiteRate(const QString &memberId);

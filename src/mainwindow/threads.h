@@ -13,6 +13,8 @@
 // 0 ms step of the event loop, so it touches widgets safely and is never
 // re-entered.
 
+#include "cpu/reversi_cpu.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -30,11 +32,13 @@ class SearchRun {
 public:
     quint64 generation() const { return generation_; }
     // Every search loop polls this where it may stop.
-    bool stopRequested() const { return stop_->load(std::memory_order_relaxed); }
-    const std::atomic<bool> &stopFlag() const { return *stop_; }
+    // The flag is the computer player's own kind, so the searches can poll
+    // it directly.
+    bool stopRequested() const { return stop_->load(); }
+    const cpu::AtomicFlag &stopFlag() const { return *stop_; }
     // Set by the GUI thread's one-second timer when the search time is up.
-    bool timedOut() const { return timeout_->load(std::memory_order_relaxed); }
-    const std::atomic<bool> &timeoutFlag() const { return *timeout_; }
+    bool timedOut() const { return timeout_->load(); }
+    const cpu::AtomicFlag &timeoutFlag() const { return *timeout_; }
     // Runs fn on the GUI thread later, unless this run is no longer current
     // by then (killed, or a newer run started).
     void toGui(std::function<void()> fn) const;
@@ -43,8 +47,8 @@ private:
     friend class CPUThread;
     CPUThread *thread_ = nullptr;
     quint64 generation_ = 0;
-    const std::atomic<bool> *stop_ = nullptr;
-    const std::atomic<bool> *timeout_ = nullptr;
+    const cpu::AtomicFlag *stop_ = nullptr;
+    const cpu::AtomicFlag *timeout_ = nullptr;
 };
 
 class CPUThread : public QObject {
@@ -79,8 +83,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<QThread> worker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> timeout_{false};
+    cpu::AtomicFlag stop_;
+    cpu::AtomicFlag timeout_;
     std::atomic<quint64> generation_{0};
 };
 

@@ -24,6 +24,8 @@ class MainWindowTestAccess {
 public:
     static qint32 &aiteRate(MainWindow &w) { return w.p_AiteRate; }
     static bool &cpuRandamCheck(MainWindow &w) { return w.p_CPURandamCheck; }
+    static qint32 cpuLevelFor(MainWindow &w, qint32 rating) { return w.MP_CPULevel(rating); }
+    static void aiteRateOf(MainWindow &w, const QString &memberId) { w.MP_AiteRate(memberId); }
 };
 
 namespace mwtest {

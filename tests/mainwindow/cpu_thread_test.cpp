@@ -1,0 +1,457 @@
+// The computer player's side of the window: the search thread and what it
+// may play, the CPU log, the time-out timer of the timed solves, the
+// computer-mode switch with its account table, the rating table and the
+// waiting timer.
+#include "window_fixture.h"
+
+#include "cpu/cpu_board.h"
+#include "cpu/opening_book.h"
+#include "cpu/reversi_cpu.h"
+#include "game/reversi.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+using mwtest::WindowTest;
+using mwtest::waitFor;
+
+namespace {
+
+const QString kSTX(QChar(2));
+
+// A lounge game on the standard board in which this client has black and
+// is to move.
+void startOwnGame(MainWindow &w)
+{
+    w.p_GamePlayCheck = 2;
+    w.p_SelectGame = 1;
+    ASSERT_TRUE(w.p_Reversi->MP_ReversiStart(2, 2, 1));
+    ASSERT_EQ(w.p_Reversi->p_TurnCount, 0);
+}
+
+// The computer player's board: only the given discs.
+cpu::Board boardWith(std::initializer_list<std::pair<int, std::uint8_t>> discs)
+{
+    cpu::Board b = cpu::emptyBoard();
+    for (const auto &[cell, colour] : discs)
+        b[static_cast<std::size_t>(cell)] = colour;
+    return b;
+}
+
+// The opening four with a white disc beside them and two corners no game can
+// have yet: black's moves are still those of the start, but neither the
+// first-move rule nor the opening book knows the position.
+cpu::Board unbookedOpening()
+{
+    return boardWith({{44, cpu::kWhite}, {55, cpu::kWhite}, {45, cpu::kBlack}, {54, cpu::kBlack},
+                      {33, cpu::kWhite}, {11, cpu::kWhite}, {88, cpu::kBlack}});
+}
+
+// Waits for the worker to end without running the event loop, so whatever
+// it posted is still queued.
+bool waitWorkerDone(MainWindow &w)
+{
+    QDeadlineTimer deadline(60000);
+    while (w.CPUThread1()->isRunning() && !deadline.hasExpired())
+        QThread::msleep(1);
+    return !w.CPUThread1()->isRunning();
+}
+
+QString gameLog(MainWindow &w) { return w.EditField4()->toPlainText(); }
+
+} // namespace
+
+// ---------------------------------------------------------------- search thread
+
+TEST_F(WindowTest, TheChosenCellComesBackToTheGuiThreadAndIsPlayedAsAClick)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 1;
+    w.CPUTimer_Action();
+    // The search is on the worker: nothing can be played before the GUI
+    // thread takes the queued result.
+    EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 60000));
+    const int cell = w.p_Reversi->p_Record.first();
+    EXPECT_TRUE(cell == 34 || cell == 43 || cell == 56 || cell == 65) << cell;
+    EXPECT_EQ(w.reversiCanvas1(cell)->PieceCheck, 2);
+    EXPECT_EQ(w.p_Reversi->p_TurnCount, 1);
+}
+
+TEST_F(WindowTest, OutsideComputerModeNothingIsSearchedOrPlayed)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPULevel = 1;
+
+    // Off when the timer fires: the thread never starts.
+    const quint64 before = w.CPUThread1()->generation();
+    w.CPUTimer_Action();
+    EXPECT_EQ(w.CPUThread1()->generation(), before);
+
+    // Switched off while the search ran: its cell is dropped.
+    w.p_CPUCheck = true;
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitWorkerDone(w));
+    w.p_CPUCheck = false;
+    QTest::qWait(50);
+    EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
+    EXPECT_EQ(w.p_Reversi->p_TurnCount, 0);
+}
+
+TEST_F(WindowTest, AResultOfAnOlderRunIsNeverPlayed)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 1;
+
+    // The first run can only answer 65; it finishes, its cell still queued.
+    w.p_ReversiCPU->p_BanM = boardWith({{55, cpu::kWhite}, {45, cpu::kBlack}});
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitWorkerDone(w));
+    // A newer run starts before the GUI thread saw the first one's cell; it
+    // can only answer 34. Were the old cell delivered it would come first.
+    w.p_ReversiCPU->p_BanM = boardWith({{44, cpu::kWhite}, {54, cpu::kBlack}});
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitFor([&] { return !w.p_Reversi->p_Record.isEmpty(); }, 60000));
+    QTest::qWait(50);
+    EXPECT_EQ(w.p_Reversi->p_Record, QVector<int>{34});
+}
+
+TEST_F(WindowTest, AStaleCellForAnEarlierTurnIsNotPlayed)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 1;
+    w.p_ReversiCPU->p_BanM = boardWith({{55, cpu::kWhite}, {45, cpu::kBlack}});
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitWorkerDone(w));
+    // The move was made meanwhile (by a click); the search's 65 is for a
+    // turn that is over.
+    ASSERT_TRUE(w.reversiCanvas1(34)->MP_Action(false));
+    QTest::qWait(50);
+    EXPECT_EQ(w.p_Reversi->p_Record, QVector<int>{34});
+}
+
+TEST_F(WindowTest, SessionEndStopsTheSearchAndDropsEverythingItHadToSay)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 27;
+    w.p_ReversiCPU->p_BanM = unbookedOpening();
+    w.p_ReversiCPU->p_Oitakazu = 38; // a timed win/loss solve over 22 plies: runs until stopped
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitFor([&] { return w.CPUTimeoutTimer() && w.CPUTimeoutTimer()->isActive(); }, 60000));
+    ASSERT_TRUE(w.CPUThread1()->isRunning());
+
+    w.MP_SessionEnd();
+    EXPECT_FALSE(w.CPUThread1()->isRunning());
+    EXPECT_FALSE(w.CPUTimeoutTimer()->isActive());
+    EXPECT_EQ(w.p_ReversiCPU->p_Oitakazu, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(gameLog(w), QString()) << "log lines of the ended session were dropped";
+    EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
+    for (int cell = 0; cell < 100; ++cell)
+        ASSERT_EQ(w.reversiCanvas1(cell)->PieceCheck, 0) << cell;
+}
+
+TEST_F(WindowTest, SessionEndDropsTheCellOfASearchThatHadAlreadyFinished)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 6;
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitWorkerDone(w));
+    w.MP_SessionEnd();
+    // A new game is under way by the time the old answer would arrive.
+    startOwnGame(w);
+    QTest::qWait(50);
+    EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
+    EXPECT_EQ(gameLog(w), QString());
+}
+
+TEST_F(WindowTest, TheTimedSolveTimesOutThroughTheGuiThreadTimer)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 27;
+    w.p_ReversiCPU->p_BanM = unbookedOpening();
+    w.p_ReversiCPU->p_Oitakazu = 38;
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitFor([&] { return w.CPUTimeoutTimer() && w.CPUTimeoutTimer()->isActive(); }, 60000));
+    EXPECT_EQ(w.CPUTimeoutTimer()->interval(), 1000);
+    EXPECT_EQ(w.CPUTimeoutTimer()->thread(), QThread::currentThread());
+
+    // The thirty one-second ticks of this solve, driven by hand.
+    for (int tick = 0; tick < 30; ++tick)
+        w.CPUTimeoutTimer_Action();
+    EXPECT_FALSE(w.CPUTimeoutTimer()->isActive());
+
+    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 120000));
+    const QStringList lines = gameLog(w).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("38 Lv27-hissyo TO30"))) << gameLog(w).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("38 TimeOut - Lvup2"))) << gameLog(w).toStdString();
+    const int cell = w.p_Reversi->p_Record.first();
+    EXPECT_TRUE(cell == 34 || cell == 43 || cell == 56 || cell == 65) << cell;
+    EXPECT_FALSE(w.p_ReversiCPU->p_TimeOutCheck.load());
+}
+
+TEST_F(WindowTest, Level1000PlaysTheLevelOfTheOpponentsRatingForThisMoveOnly)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 1000;
+    MainWindowTestAccess::aiteRate(w) = 1610; // level 6
+    w.CPUTimer_Action();
+    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 60000));
+    EXPECT_TRUE(gameLog(w).startsWith(QStringLiteral("\n0Lv.6-2\n0("))) << gameLog(w).toStdString();
+    EXPECT_EQ(w.p_CPULevel, 1000);
+}
+
+// ---------------------------------------------------------------- CPU log
+
+TEST_F(WindowTest, CpuLogLinesFollowAnEmptyFirstLineAndScrollToTheEnd)
+{
+    MainWindow &w = open();
+    w.MP_LogPrint(QStringLiteral("12Lv.10-5"));
+    w.MP_LogPrint(QStringLiteral("12(0.3秒)"));
+    EXPECT_EQ(gameLog(w), QStringLiteral("\n12Lv.10-5\n12(0.3秒)"));
+    EXPECT_TRUE(w.EditField4()->textCursor().atEnd());
+
+    // A selection elsewhere does not move where lines go.
+    QTextCursor c(w.EditField4()->document());
+    c.movePosition(QTextCursor::Start);
+    w.EditField4()->setTextCursor(c);
+    w.MP_LogPrint(QStringLiteral("x"));
+    EXPECT_EQ(gameLog(w), QStringLiteral("\n12Lv.10-5\n12(0.3秒)\nx"));
+    EXPECT_TRUE(w.EditField4()->textCursor().atEnd());
+}
+
+// ---------------------------------------------------------------- computer-mode switch
+
+TEST_F(WindowTest, SwitchingOnTakesTheAccountOfTheLevel)
+{
+    struct Row {
+        const char *command;
+        qint32 level;
+        bool random;
+        const char *id;
+        QString name;
+        QString log;
+    };
+    const Row rows[] = {
+        {"/autocpu12", 12, false, "R_COM_LEVEL_12", QStringLiteral("COM LV.12"), QStringLiteral("CPU Set Level = 12")},
+        {"/autocpu5r", 5, true, "R_COM_LEVEL_05", QStringLiteral("COM LV.5"), QStringLiteral("CPU Set Level = 5 Random")},
+        {"/autocpu", 0, false, "R_COM_LEVEL_00", QStringLiteral("COM LV.?"), QStringLiteral("CPU Set Level = 0")},
+        {"/autocpuR", 0, true, "R_COM_LEVEL_00", QStringLiteral("COM LV.?"), QStringLiteral("CPU Set Level = 0 Random")},
+        {"/autocpu1000", 1000, false, "R_COM_LV_JOKER", QStringLiteral("JOKER"), QStringLiteral("CPU Set Level = 1000")},
+        {"/autocpu29", 29, false, "R_COM_ANDROMED", QStringLiteral("COM LV.アンドロメダ"), QStringLiteral("CPU Set Level = 29")},
+        {"/autocpu30", 30, false, "R_COM_ANDROMED", QStringLiteral("COM LV.アンドロメダ"), QStringLiteral("CPU Set Level = 30")},
+        {"/autocpu13", 13, false, "R_COM_KESTRAVO", QStringLiteral("COM LV.ケストラヴォ"), QStringLiteral("CPU Set Level = 13")},
+    };
+    MainWindow &w = open();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.command);
+        w.EditField2()->setText(QStringLiteral("typed"));
+        w.MP_CPU(QString::fromLatin1(r.command), true);
+        EXPECT_TRUE(w.p_CPUCheck);
+        EXPECT_EQ(w.p_CPULevel, r.level);
+        EXPECT_EQ(MainWindowTestAccess::cpuRandamCheck(w), r.random);
+        EXPECT_EQ(w.p_CPUrandam, r.level == 0);
+        EXPECT_EQ(myGlobal::Pref().AppID, QString::fromLatin1(r.id));
+        EXPECT_EQ(myGlobal::Pref().UserName, r.name);
+        EXPECT_EQ(myGlobal::Pref().TrueID, QStringLiteral("CPU"));
+        EXPECT_EQ(w.p_HandleName, r.name);
+        EXPECT_EQ(w.EditField1()->toPlainText(), r.log);
+        EXPECT_TRUE(w.EditField2()->text().isEmpty());
+        EXPECT_EQ(w.CPUTaikiTimer()->Mode(), 2);
+    }
+    EXPECT_TRUE(cpu::book::g_JosekiCheck()) << "level 12 and above load the opening book";
+    w.CPUTaikiTimer()->setMode(0);
+}
+
+TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
+{
+    MainWindow &w = open();
+    mwtest::Lounge lounge;
+    ASSERT_TRUE(lounge.login(w));
+    Preference &p = myGlobal::Pref();
+    p.AppID = QStringLiteral("R20261214A");
+    p.TrueID = QStringLiteral("T20261214B");
+    p.UserName = QStringLiteral("tester");
+    p.KiokuUserName = QStringLiteral("tester");
+    p.UserColor = QStringLiteral("255000000");
+
+    w.MP_CPU(QStringLiteral("/autocpu3"), true);
+    w.MP_CPU(QStringLiteral("/autocpu7r"), true);
+    EXPECT_EQ(p.CPUID, QStringLiteral("R20261214A"));
+    EXPECT_EQ(p.CPUTrueID, QStringLiteral("T20261214B"));
+    EXPECT_EQ(p.AppID, QStringLiteral("R_COM_LEVEL_07"));
+
+    w.MP_CPU(QStringLiteral("/stopautocpu"), false);
+    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_EQ(w.p_CPULevel, -1);
+    EXPECT_FALSE(MainWindowTestAccess::cpuRandamCheck(w));
+    EXPECT_EQ(p.AppID, QStringLiteral("R20261214A"));
+    EXPECT_EQ(p.TrueID, QStringLiteral("T20261214B"));
+    EXPECT_EQ(p.UserName, QStringLiteral("tester"));
+    EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Stop"));
+    EXPECT_EQ(w.CPUTaikiTimer()->Mode(), 0);
+    EXPECT_EQ(w.TOWPSocket1()->p_MemberName, QStringLiteral("tester"));
+
+    // Each switch re-announced the member under its new name and IDs.
+    ASSERT_TRUE(waitFor([&] { return lounge.server.receivedWith(0, "MCRN").size() == 3; }));
+    const QList<QByteArray> renames = lounge.server.receivedWith(0, "MCRN");
+    EXPECT_EQ(QString::fromUtf8(renames[1]),
+              QStringLiteral("MCRNCOM LV.7") + kSTX + QStringLiteral("255000000") + kSTX + QStringLiteral("CPU") + kSTX +
+                  QStringLiteral("R_COM_LEVEL_07"));
+    EXPECT_EQ(QString::fromUtf8(renames[2]),
+              QStringLiteral("MCRNtester") + kSTX + QStringLiteral("255000000") + kSTX + QStringLiteral("T20261214B") +
+                  kSTX + QStringLiteral("R20261214A"));
+}
+
+TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
+{
+    MainWindow &w = open();
+    Preference &p = myGlobal::Pref();
+    p.AppID = QStringLiteral("R20261214A");
+    p.TrueID = QStringLiteral("T20261214B");
+    w.MP_CPU(QStringLiteral("/stopautocpu"), false);
+    EXPECT_EQ(p.AppID, QStringLiteral("R20261214A"));
+    EXPECT_EQ(p.TrueID, QStringLiteral("T20261214B"));
+    EXPECT_EQ(p.CPUID, QStringLiteral("R20261214A"));
+    EXPECT_TRUE(p.CPUTrueID.isEmpty());
+}
+
+TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
+{
+    MainWindow &w = open();
+    Preference &p = myGlobal::Pref();
+    p.AppID = QStringLiteral("R20261214A");
+    p.TrueID = QStringLiteral("T20261214B");
+    w.MP_CPU(QStringLiteral("/autocpu12"), true);
+    for (const char *command : {"/autocpu33", "/autocpu-1", "/autocpu999", "/autocpu1001", "/autocpu99999999999r"}) {
+        SCOPED_TRACE(command);
+        fakes.presenter->shown.clear();
+        w.MP_CPU(QString::fromLatin1(command), true);
+        // Nothing changed: still level 12 under its account.
+        EXPECT_TRUE(w.p_CPUCheck);
+        EXPECT_EQ(w.p_CPULevel, 12);
+        EXPECT_FALSE(MainWindowTestAccess::cpuRandamCheck(w));
+        EXPECT_EQ(p.AppID, QStringLiteral("R_COM_LEVEL_12"));
+        EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Set Level = 12"));
+        ASSERT_NE(myGlobal::g_MsgTimer(), nullptr);
+        myGlobal::g_MsgTimer()->Event_Action();
+        ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+        EXPECT_TRUE(fakes.presenter->shown[0].box.message.startsWith(QStringLiteral("CPUレベル")));
+    }
+    // Refused from off as well: computer mode stays off.
+    w.MP_CPU(QStringLiteral("/stopautocpu"), false);
+    w.MP_CPU(QStringLiteral("/autocpu40"), true);
+    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_EQ(w.p_CPULevel, -1);
+    EXPECT_EQ(p.AppID, QStringLiteral("R20261214A"));
+    EXPECT_EQ(w.CPUTaikiTimer()->Mode(), 0);
+}
+
+// ---------------------------------------------------------------- ratings
+
+TEST_F(WindowTest, RatingToLevelTable)
+{
+    MainWindow &w = open();
+    const std::pair<qint32, qint32> rows[] = {
+        {-50, 1},   {999, 1},   {1000, 2},  {1199, 2},  {1200, 3},  {1349, 4},  {1350, 22}, {1379, 22},
+        {1380, 5},  {1419, 5},  {1420, 24}, {1499, 24}, {1500, 23}, {1530, 13}, {1560, 25}, {1600, 6},
+        {1630, 17}, {1660, 21}, {1690, 28}, {1719, 28}, {1720, 16}, {1734, 16}, {1735, 7},  {1749, 7},
+        {1750, 31}, {1779, 31}, {1780, 8},  {1799, 8},  {1800, 9},  {1820, 14}, {1840, 20}, {1860, 10},
+        {1880, 19}, {1900, 18}, {1920, 15}, {1950, 26}, {2000, 29}, {2050, 27}, {2099, 27}, {2100, 29},
+        {9999, 29},
+    };
+    for (const auto &[rating, level] : rows)
+        EXPECT_EQ(MainWindowTestAccess::cpuLevelFor(w, rating), level) << rating;
+    for (qint32 rating = 0; rating <= 2500; ++rating) {
+        const qint32 level = MainWindowTestAccess::cpuLevelFor(w, rating);
+        ASSERT_TRUE(level >= 1 && level <= 31) << rating;
+    }
+}
+
+TEST_F(WindowTest, NameRatingOfTheOpponent)
+{
+    MainWindow &w = open();
+    const std::pair<QString, qint32> rows[] = {
+        {QStringLiteral("[1234]あきら"), 1234}, {QStringLiteral("[New]ben"), 1500},
+        {QStringLiteral("[new]ben"), 1500},      {QStringLiteral("[]ben"), 1500},
+        {QStringLiteral("[NEW1650]x"), 1650},    {QStringLiteral("ab"), 0},
+        {QStringLiteral("[1800"), 1800},         {QStringLiteral("あ1234]"), 0},
+    };
+    w.p_Member.reset(1);
+    w.p_Member.setCell(0, 0, QStringLiteral("7\b1"));
+    for (const auto &[name, rating] : rows) {
+        w.p_Member.setCell(0, 1, name);
+        MainWindowTestAccess::aiteRateOf(w, QStringLiteral("7\b1"));
+        EXPECT_EQ(MainWindowTestAccess::aiteRate(w), rating) << name.toStdString();
+    }
+    MainWindowTestAccess::aiteRateOf(w, QStringLiteral("9\b9"));
+    EXPECT_EQ(MainWindowTestAccess::aiteRate(w), 1500) << "a member missing from the table";
+}
+
+// ---------------------------------------------------------------- waiting timer
+
+TEST_F(WindowTest, WaitingTimerReopensTheRoomOnlyWhenIdleInTheLounge)
+{
+    MainWindow &w = open();
+    // Not connected: nothing.
+    w.MP_CPU(QStringLiteral("/autocpu5r"), true);
+    w.CPUTaikiTimer_Action();
+    EXPECT_FALSE(w.BevelButton1()->Value());
+
+    mwtest::Lounge lounge;
+    ASSERT_TRUE(lounge.login(w));
+    // In the lounge with random levels: the third test of the odds wins (17).
+    auto tests = std::make_unique<testing_support::ScriptedRandom>();
+    tests->ints = {0, 0, 1};
+    fakes.randoms.push_back(std::move(tests));
+    fakes.randoms.push_back(std::make_unique<testing_support::ScriptedRandom>());
+    w.p_GamePlayCheck = 0;
+    w.CPUTaikiTimer_Action();
+    EXPECT_EQ(w.p_CPULevel, 17);
+    EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
+    EXPECT_EQ(myGlobal::Pref().AppID, QStringLiteral("R_COM_VOSSIMER"));
+    EXPECT_TRUE(w.BevelButton1()->Value());
+
+    // Own room open: the tick does nothing.
+    w.p_GamePlayCheck = 1;
+    w.BevelButton1()->setValue(false);
+    const std::size_t handedOut = fakes.handedOut.size();
+    w.CPUTaikiTimer_Action();
+    EXPECT_EQ(w.p_CPULevel, 17);
+    EXPECT_FALSE(w.BevelButton1()->Value());
+    EXPECT_EQ(fakes.handedOut.size(), handedOut) << "no level drawn";
+    w.CPUTaikiTimer()->setMode(0);
+}
+
+TEST_F(WindowTest, RandomLevelOddsFallBackToTheLowLevels)
+{
+    MainWindow &w = open();
+    // No test of the odds succeeds: a level from 0 to 10 (the script's 9,
+    // then the range's low end once the script is spent).
+    for (const int expected : {9, 0}) {
+        fakes.randoms.push_back(std::make_unique<testing_support::ScriptedRandom>());
+        auto levels = std::make_unique<testing_support::ScriptedRandom>();
+        if (expected)
+            levels->ints = {expected};
+        fakes.randoms.push_back(std::move(levels));
+        w.MP_CPUrandam();
+        EXPECT_EQ(w.p_CPULevel, expected);
+        EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
+    }
+    w.CPUTaikiTimer()->setMode(0);
+}
