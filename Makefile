@@ -3,7 +3,7 @@
 
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic
-SCREENSHOT_PACKAGES := xvfb xauth
+SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release

@@ -68,12 +68,13 @@ void MainWindow::PushButton5_Action() {}
 void MainWindow::BevelButton3_Action() {}
 bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &, const QRect &, int, int) { return false; }
 void MainWindow::PushButton6_Action() {}
-void MainWindow::BevelButton5_Action() {}
+void MainWindow::BevelButton5_Action() { MP_LoginLogout(); }
 bool MainWindow::LoungeInfoCanvas1_MouseDown(int, int) { return false; }
 void MainWindow::PushButton8_Action() { records::DataFiles().MP_KifuFolderOpen(); }
 void MainWindow::BevelButton8_Action() {}
 void MainWindow::Timer1_Action() {}
-void MainWindow::Timer2_Action() {}
+// The log-in toggle is taken again 5 s after each press.
+void MainWindow::Timer2_Action() { m_BevelButton5->setEnabled(true); }
 void MainWindow::MP_TOWP_DD_CT(const QString &) {}
 
 // ------------------------------------------------------------------ page switching

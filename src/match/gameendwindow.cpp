@@ -1,6 +1,7 @@
 #include "match/gameendwindow.h"
 
 #include "app/errors.h"
+#include "mainwindow/controls.h"
 #include "match/match_controller.h"
 
 #include <QCloseEvent>
@@ -46,7 +47,9 @@ void GameEndWindow::Layout()
 
 void GameEndWindow::CreateControls()
 {
-    const QFont font(QStringLiteral("Osaka"), 12);
+    // The form's sizes are pixels; the longest line needs 26 full-width
+    // characters, so the labels run to the window's right margin.
+    const QFont font = mw::osakaFont(12);
     auto label = [&](const QRect &r, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setGeometry(r);
@@ -65,14 +68,14 @@ void GameEndWindow::CreateControls()
         connect(b, &QPushButton::clicked, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
         return b;
     };
-    StaticText1_ = label(QRect(20, 16, 306, 20), QStringLiteral("対戦を終了する場合は、下のボタンを押してください。"));
+    StaticText1_ = label(QRect(20, 16, 320, 20), QStringLiteral("対戦を終了する場合は、下のボタンを押してください。"));
     PushButton1_ = button(QRect(232, 155, 94, 20), QStringLiteral("対戦中止"), &GameEndWindow::PushButton1_Action);
-    StaticText2_ = label(QRect(20, 67, 306, 20), QStringLiteral("対戦中止----------相手の同意が必要で勝敗はノーカウント"));
-    StaticText3_ = label(QRect(20, 89, 306, 20), QStringLiteral("まいった-----------自分の負けで対戦を終了する"));
-    StaticText4_ = label(QRect(20, 111, 306, 20), QStringLiteral("キャンセル---------このウインドウを閉じます"));
+    StaticText2_ = label(QRect(20, 67, 320, 20), QStringLiteral("対戦中止----------相手の同意が必要で勝敗はノーカウント"));
+    StaticText3_ = label(QRect(20, 89, 320, 20), QStringLiteral("まいった-----------自分の負けで対戦を終了する"));
+    StaticText4_ = label(QRect(20, 111, 320, 20), QStringLiteral("キャンセル---------このウインドウを閉じます"));
     PushButton2_ = button(QRect(126, 155, 94, 20), QStringLiteral("まいった"), &GameEndWindow::PushButton2_Action);
     PushButton3_ = button(QRect(20, 155, 94, 20), QStringLiteral("キャンセル"), &GameEndWindow::PushButton3_Action);
-    StaticText5_ = label(QRect(20, 36, 306, 20), QStringLiteral("どのボタンを押すかは状況に応じて決めてください。"));
+    StaticText5_ = label(QRect(20, 36, 320, 20), QStringLiteral("どのボタンを押すかは状況に応じて決めてください。"));
     setTabOrder(StaticText1_, PushButton1_);
     setTabOrder(PushButton1_, PushButton2_);
     setTabOrder(PushButton2_, PushButton3_);
