@@ -29,16 +29,29 @@ quit_all() {
     done
 }
 # Message boxes open over the window that opened the last one; press the
-# OK button of each (its place in the box is fixed).
+# OK button of the top one (its place in the box is fixed) until none is left.
+boxes() {
+    for id in $(xdotool search --onlyvisible --name ''); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = 'Quelvar Online' ] && echo "$id"
+    done
+    return 0
+}
 dismiss_boxes() {
-    for id in $(xdotool search --onlyvisible --name '^Quelvar Online$'); do
+    for _ in 1 2 3 4; do
+        id=$(boxes | tail -n 1)
+        [ -n "$id" ] || return 0
         eval "$(xdotool getwindowgeometry --shell "$id")"
-        [ "$WIDTH" -gt 100 ] || continue
         xdotool mousemove $((X + WIDTH - 51)) $((Y + HEIGHT - 24)) click 1; sleep 0.5
     done
 }
-# Cell (row, column) 1..8 of the board; x offset 0 for alice, 540 for bob.
-cell() { xdotool mousemove $(($1 + 65 + 34 * ($3 - 1))) $((116 + 34 * ($2 - 1))) click 1; sleep 2; }
+# Cell (row, column) 1..8 of the board, clicked in both windows: the colours
+# are drawn at the start, and the side not to move refuses the click.
+move() {
+    for dx in 0 540; do
+        xdotool mousemove $((dx + 65 + 34 * ($2 - 1))) $((116 + 34 * ($1 - 1))) click 1; sleep 1
+    done
+    sleep 1
+}
 
 # A first run writes each player's settings; the name is then filled in so
 # the lounge page opens instead of the registration page.
@@ -57,13 +70,16 @@ shot 2-room-open
 xdotool mousemove 600 207 click 1; sleep 1     # bob selects the room
 xdotool mousemove 608 101 click 1; sleep 4     # bob: 対戦する
 shot 3-match-started
-cell 540 3 4                                   # bob D3
-cell 0 5 3                                     # alice C5
-cell 540 6 4                                   # bob D6
+move 3 4                                       # black D3
+move 5 3                                       # white C5
+move 6 4                                       # black D6
 shot 4-mid-game
 xdotool mousemove 425 387 click 1; sleep 3     # alice: the end button
+# Without a window manager a new window over another stays unpainted until
+# it is moved; the dialog goes below the windows.
+xdotool windowmove "$(boxes | tail -n 1)" 100 560; sleep 1
 shot 5-end-dialog
-xdotool mousemove 240 294 click 1; sleep 3     # alice: まいった
+xdotool mousemove 273 725 click 1; sleep 3     # alice: まいった
 shot 6-resigned
 dismiss_boxes
 quit_all
