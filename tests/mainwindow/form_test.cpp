@@ -292,10 +292,15 @@ TEST_F(WindowTest, LoungeControlsAtCreation)
     for (auto *b : {w.BevelButton2(), w.BevelButton3(), w.BevelButton4(), w.BevelButton6(), w.BevelButton7(),
                     w.BevelButton8()})
         EXPECT_FALSE(b->isToggle()) << b->objectName().toStdString();
+    // A click on the log-in toggle presses it and starts a log-in, so the
+    // toggle is taken again only once Timer2 has fired.
     w.BevelButton5()->click();
     EXPECT_TRUE(w.BevelButton5()->Value());
-    w.BevelButton5()->click();
-    EXPECT_FALSE(w.BevelButton5()->Value());
+    EXPECT_FALSE(w.BevelButton5()->isEnabled());
+    EXPECT_TRUE(w.Timer2()->isActive());
+    w.Timer2_Action();
+    EXPECT_TRUE(w.BevelButton5()->isEnabled());
+    w.disconnectLounge();
     w.BevelButton3()->click();
     EXPECT_FALSE(w.BevelButton3()->Value());
 

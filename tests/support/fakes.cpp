@@ -1,5 +1,7 @@
 #include "support/fakes.h"
 
+#include "app/global.h"
+
 #include <QDir>
 
 namespace testing_support {
@@ -49,7 +51,14 @@ FakeServices::FakeServices()
     previous_ = seams::setServices(std::move(s));
 }
 
-FakeServices::~FakeServices() { seams::setServices(std::move(previous_)); }
+FakeServices::~FakeServices()
+{
+    // A deferred message box of this test must not open in the next one,
+    // after the fakes it would show through are gone.
+    if (myGlobal::MsgPrintClass *pending = myGlobal::g_MsgTimer())
+        pending->stop();
+    seams::setServices(std::move(previous_));
+}
 
 seams::Services &FakeServices::current() { return seams::services(); }
 
