@@ -152,12 +152,8 @@ void MainWindowMatchHost::cpuPlay(int cell, int colour)
         w_.p_ReversiCPU->MP_Action(cell, colour);
 }
 
-void MainWindowMatchHost::resetCpu()
-{
-    if (w_.CPUThread1()->isRunning())
-        w_.CPUThread1()->kill();
-    w_.resetComputerPlayer();
-}
+// Stops a search (dropping a result it has already queued) and resets.
+void MainWindowMatchHost::resetCpu() { w_.resetComputerPlayer(); }
 
 void MainWindowMatchHost::publishStatus(bool hide) { w_.MP_PropertyChange(hide); }
 void MainWindowMatchHost::showPage(int page) { w_.PagePanel1()->setValue(page); }
