@@ -64,6 +64,7 @@ public:
     // Checked: an index outside the table throws OutOfBoundsException.
     const QString &cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
+    const QList<std::array<QString, Columns>> &rows() const { return rows_; }
 
 private:
     QList<std::array<QString, Columns>> rows_;

@@ -14,18 +14,6 @@ namespace {
 
 bool shiftHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
 
-QList<match::MemberColumns> memberColumns(const mw::MemberTable &table)
-{
-    QList<match::MemberColumns> out;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        match::MemberColumns row;
-        for (int c = 0; c < mw::MemberTable::Columns; ++c)
-            row[static_cast<size_t>(c)] = table.cell(r, c);
-        out << row;
-    }
-    return out;
-}
-
 QList<match::RoomRow> roomRows(const mw::ListBox &list)
 {
     QList<match::RoomRow> out;
@@ -115,7 +103,7 @@ void MainWindow::PushButton3_Action()
 void MainWindow::rebuildRoomList()
 {
     const QStringList names = p_Reversi ? p_Reversi->p_ReversiGameIDList.mid(0, 50) : QStringList();
-    const match::RoomList list = match::buildRoomList(memberColumns(p_Member), names, p_GamePlayCheck);
+    const match::RoomList list = match::buildRoomList(p_Member.rows(), names, p_GamePlayCheck);
     m_ReversiListBox1->deleteAllRows();
     for (const match::RoomRow &row : list.rows) {
         m_ReversiListBox1->addRow(QStringList(row.begin(), row.end()));
@@ -208,6 +196,6 @@ void MainWindow::BevelButton7_Action()
 qint32 MainWindow::MP_RandomTaisen()
 {
     auto random = seams::makeRandom();
-    return match::randomWaitingRoom(memberColumns(p_Member), roomRows(*m_ReversiListBox1),
+    return match::randomWaitingRoom(p_Member.rows(), roomRows(*m_ReversiListBox1),
                                     [&](int lo, int hi) { return random->inRange(lo, hi); });
 }

@@ -185,14 +185,7 @@ void MainWindow::MP_Memberlist()
 {
     errors::catchAll(QStringLiteral("MP_Memberlist,error"), [this] {
         m_MemberListBox1->deleteAllRows();
-        QList<lounge::MemberRow> table;
-        for (int r = 0; r < p_Member.rowCount(); ++r) {
-            lounge::MemberRow row;
-            for (int c = 0; c < mw::MemberTable::Columns; ++c)
-                row[static_cast<size_t>(c)] = p_Member.cell(r, c);
-            table << row;
-        }
-        for (const lounge::MemberListRow &row : lounge::memberListRows(table))
+        for (const lounge::MemberListRow &row : lounge::memberListRows(p_Member.rows()))
             m_MemberListBox1->addRow({row.name, row.game, row.color, row.state});
         rebuildRoomList();
     });
