@@ -36,7 +36,6 @@ void showCaution(QWidget *parent, const QString &message)
 
 } // namespace
 
-
 void MainWindow::PagePanel1_MouseEnter() {}
 bool MainWindow::EditField2_MouseDown(int, int) { return false; }
 bool MainWindow::EditField2_KeyDown(const QString &) { return false; }
