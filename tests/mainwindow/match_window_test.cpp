@@ -235,4 +235,26 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     EXPECT_EQ(w.p_LastIndex, early);
 }
 
+TEST_F(MatchWindowTest, InComputerModeTheWindowAnswersEachMoveByItself)
+{
+    MainWindow &w = loggedIn();
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 3;
+    w.BevelButton1()->setValue(true);
+    w.BevelButton1_Action();
+    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }));
+    peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && peer.running; }));
+    ASSERT_TRUE(peer.ownTurn());
+
+    // Each of the peer's moves reaches the computer player's own board, and
+    // about a second later its answer comes back over the lounge.
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(peer.click(peer.firstLegal()));
+        ASSERT_TRUE(waitFor([&] { return peer.ownTurn() && peer.record.size() == 2 * i && synced(w); }, 20000))
+            << "answer " << i;
+    }
+    EXPECT_EQ(w.p_ReversiCPU->p_Oitakazu, 6); // both sides' moves, laid on its own board
+}
+
 } // namespace
