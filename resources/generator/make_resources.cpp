@@ -218,8 +218,11 @@ void makeTitle()
     g.setColorAt(1, QColor(0, 52, 86));
     p.fillRect(img.rect(), g);
 
-    // A corner of a board with the four start pieces.
-    const int cell = 34, left = 120, top = 22;
+    // The start-up screen writes its rights notice (from y 95) and its status
+    // line (around y 215) over this picture on the left, so the picture keeps
+    // its own marks above and below those bands: the name top left, a corner
+    // of a board with the four start pieces top right, a line at the bottom.
+    const int cell = 20, left = 270, top = 12;
     p.setPen(QPen(QColor(0, 40, 60), 2));
     p.setBrush(QColor(0, 104, 150));
     p.drawRect(left, top, cell * 4, cell * 4);
@@ -228,25 +231,27 @@ void makeTitle()
         p.drawLine(left, top + i * cell, left + cell * 4, top + i * cell);
     }
     const Face faces[4] = {Face::White, Face::Black, Face::Black, Face::White};
+    const double scale = (cell - 2) / double(kCell);
     for (int i = 0; i < 4; ++i) {
         const int x = left + cell * (1 + i % 2), y = top + cell * (1 + i / 2);
         p.save();
-        p.translate(x + (cell - kCell) / 2.0, y + (cell - kCell) / 2.0);
+        p.translate(x + 1, y + 1);
+        p.scale(scale, scale);
         paintDisc(p, faces[i], 1.0);
         p.restore();
     }
 
-    QFont title(QStringLiteral("Sans Serif"), 26, QFont::Bold);
+    QFont title(QStringLiteral("Sans Serif"), 19, QFont::Bold);
     p.setFont(title);
-    const QRect titleBox(0, 170, 376, 40);
+    const QRect titleBox(18, 24, 246, 48);
     p.setPen(QColor(0, 0, 0, 120));
-    p.drawText(titleBox.translated(2, 2), Qt::AlignCenter, QStringLiteral("Quelvar Online"));
+    p.drawText(titleBox.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quelvar Online"));
     p.setPen(Qt::white);
-    p.drawText(titleBox, Qt::AlignCenter, QStringLiteral("Quelvar Online"));
-    QFont sub(QStringLiteral("Sans Serif"), 10);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quelvar Online"));
+    QFont sub(QStringLiteral("Sans Serif"), 9);
     p.setFont(sub);
     p.setPen(QColor(200, 230, 245));
-    p.drawText(QRect(0, 212, 376, 24), Qt::AlignCenter, QStringLiteral("Online Reversi lounge client"));
+    p.drawText(QRect(0, 232, 376, 20), Qt::AlignCenter, QStringLiteral("Online Reversi lounge client"));
     save(img, QStringLiteral("QuelvarOnlineTitle"));
 }
 
