@@ -191,6 +191,10 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
             p_JibunPiece = piece;
         MP_GameInfo(role);
         started = MP_GameStart(boardNo);
+        // Written again once the board is laid, so the side information
+        // shows the start discs instead of the empty board's counts.
+        if (started)
+            MP_GameInfo(role);
     } catch (const std::exception &) {
         // The start is dropped; what was done stays done.
     }

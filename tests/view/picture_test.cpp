@@ -161,8 +161,10 @@ TEST(SideInformation, LinesByModeAndOwnColour)
 {
     TestHost h;
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
-    h.model->p_BattleBoardName = QStringLiteral("8x8盤 *");
     const QString cr(QChar(13));
+    // The start already shows the discs it laid.
+    EXPECT_TRUE(h.area.info->p_Text.contains(QStringLiteral("黒 = 2") + cr));
+    h.model->p_BattleBoardName = QStringLiteral("8x8盤 *");
     h.model->MP_GameInfo(2);
     EXPECT_EQ(h.area.info->p_Text, QStringLiteral("［8x8盤 *］") + cr + cr + QStringLiteral("黒 = 2") + cr +
                                        QStringLiteral("あなた") + cr + cr + QStringLiteral("白 = 2") + cr +
