@@ -6,6 +6,7 @@
 
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
+#include "match/gameendwindow.h"
 #include "match/match_client.h"
 #include "match/match_controller.h"
 
@@ -233,6 +234,16 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     EXPECT_TRUE(w.TaskCashTimer1()->myTrun.isEmpty());
     EXPECT_EQ(w.p_Reversi->p_Record, (QVector<int>{first, reply, early}));
     EXPECT_EQ(w.p_LastIndex, early);
+
+    // Closing the window during the match opens the end-of-match dialog
+    // and keeps the window.
+    EXPECT_TRUE(w.Event_CancelClose(false));
+    ASSERT_NE(GameEndWindow::existing(), nullptr);
+    EXPECT_TRUE(GameEndWindow::existing()->isVisible());
+    GameEndWindow::existing()->PushButton3_Action();
+    EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
+    EXPECT_EQ(w.PagePanel1()->value(), 0);
+    EXPECT_EQ(w.p_GamePlayCheck, 2);
 }
 
 TEST_F(MatchWindowTest, InComputerModeTheWindowAnswersEachMoveByItself)
