@@ -57,28 +57,82 @@ constexpr Bits shift(Bits b) {
   else return (b >> 9) & kNotH;
 }
 
+// Opponent discs that can sit inside a capturing run in direction Dir: a run
+// that goes sideways never holds a disc of an edge column (the disc before it
+// and the one after it would be off the row), so masking those out once
+// keeps the shifted runs from wrapping into the next row.
 template <int Dir>
-constexpr Bits movesOneDir(Bits own, Bits opp, Bits empty) {
-  Bits t = shift<Dir>(own) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  return shift<Dir>(t) & empty;
+constexpr Bits runnable(Bits opp) {
+  if constexpr (Dir == 0 || Dir == 4) return opp;
+  else return opp & 0x7e7e7e7e7e7e7e7eULL;
 }
 
-// The run of opponent discs leaving `move` in direction Dir, kept when an own
-// disc closes it. Branch-free: the run can be at most six long.
 template <int Dir>
-constexpr Bits flipsOneDir(Bits move, Bits own, Bits opp) {
-  Bits t = shift<Dir>(move) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  t |= shift<Dir>(t) & opp;
-  return (shift<Dir>(t) & own) ? t : 0;
+constexpr Bits step(Bits b) {
+  if constexpr (Dir == 0) return b >> 8;
+  else if constexpr (Dir == 1) return b >> 7;
+  else if constexpr (Dir == 2) return b << 1;
+  else if constexpr (Dir == 3) return b << 9;
+  else if constexpr (Dir == 4) return b << 8;
+  else if constexpr (Dir == 5) return b << 7;
+  else if constexpr (Dir == 6) return b >> 1;
+  else return b >> 9;
+}
+
+template <int Dir>
+constexpr Bits movesOneDir(Bits own, Bits opp, Bits empty) {
+  const Bits o = runnable<Dir>(opp);
+  Bits t = step<Dir>(own) & o;
+  t |= step<Dir>(t) & o;
+  t |= step<Dir>(t) & o;
+  t |= step<Dir>(t) & o;
+  t |= step<Dir>(t) & o;
+  t |= step<Dir>(t) & o;
+  return step<Dir>(t) & empty;
+}
+
+// The cells a disc on `bit` looks along in direction Dir, up to the edge.
+constexpr std::array<std::array<Bits, 64>, 8> rayTable() {
+  std::array<std::array<Bits, 64>, 8> rays{};
+  for (int bit = 0; bit < 64; ++bit) {
+    const Bits m = Bits{1} << bit;
+    Bits r = 0;
+    for (Bits x = shift<0>(m); x; x = shift<0>(x)) r |= x;
+    rays[0][bit] = r, r = 0;
+    for (Bits x = shift<1>(m); x; x = shift<1>(x)) r |= x;
+    rays[1][bit] = r, r = 0;
+    for (Bits x = shift<2>(m); x; x = shift<2>(x)) r |= x;
+    rays[2][bit] = r, r = 0;
+    for (Bits x = shift<3>(m); x; x = shift<3>(x)) r |= x;
+    rays[3][bit] = r, r = 0;
+    for (Bits x = shift<4>(m); x; x = shift<4>(x)) r |= x;
+    rays[4][bit] = r, r = 0;
+    for (Bits x = shift<5>(m); x; x = shift<5>(x)) r |= x;
+    rays[5][bit] = r, r = 0;
+    for (Bits x = shift<6>(m); x; x = shift<6>(x)) r |= x;
+    rays[6][bit] = r, r = 0;
+    for (Bits x = shift<7>(m); x; x = shift<7>(x)) r |= x;
+    rays[7][bit] = r;
+  }
+  return rays;
+}
+inline constexpr std::array<std::array<Bits, 64>, 8> kRays = rayTable();
+
+// The discs turned along one ray: those before the first cell of the ray
+// that holds no opponent disc, when that cell holds an own disc. Directions
+// 2 to 5 run towards higher bits, so that cell is the ray's lowest such bit;
+// the others run towards lower bits and take the highest.
+template <int Dir>
+constexpr Bits flipsOneDir(int bit, Bits own, Bits opp) {
+  const Bits ray = kRays[Dir][bit];
+  const Bits stop = ray & ~opp;
+  if constexpr (Dir >= 2 && Dir <= 5) {
+    const Bits first = stop & (Bits{0} - stop) & own;
+    return first ? (first - 1) & ray : 0;
+  } else {
+    const Bits first = std::bit_floor(stop) & own;
+    return ray & (Bits{0} - (first << 1));
+  }
 }
 }  // namespace detail
 
@@ -94,11 +148,10 @@ constexpr Bits legalMoves(const Position& p, int colour) {
 // Discs a disc of `colour` on `bit` would turn; 0 when it captures nothing.
 constexpr Bits flipsFor(const Position& p, int bit, int colour) {
   using namespace detail;
-  const Bits m = Bits{1} << bit;
   const Bits own = p.of(colour), opp = p.of(opponentOf(colour));
-  return flipsOneDir<0>(m, own, opp) | flipsOneDir<1>(m, own, opp) | flipsOneDir<2>(m, own, opp) |
-         flipsOneDir<3>(m, own, opp) | flipsOneDir<4>(m, own, opp) | flipsOneDir<5>(m, own, opp) |
-         flipsOneDir<6>(m, own, opp) | flipsOneDir<7>(m, own, opp);
+  return flipsOneDir<0>(bit, own, opp) | flipsOneDir<1>(bit, own, opp) | flipsOneDir<2>(bit, own, opp) |
+         flipsOneDir<3>(bit, own, opp) | flipsOneDir<4>(bit, own, opp) | flipsOneDir<5>(bit, own, opp) |
+         flipsOneDir<6>(bit, own, opp) | flipsOneDir<7>(bit, own, opp);
 }
 
 // The trial move: plays `cell` for `colour` on `p` and returns 0, or returns

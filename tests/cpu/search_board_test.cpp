@@ -1,0 +1,57 @@
+// The searches' bit-set rules against the plain reference mover on random
+// boards of every density, both colours, every cell: legal cells, refused
+// moves and the discs each move turns must agree exactly.
+
+#include "cpu/search_board.h"
+#include "reference_mover.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace cpu;
+using namespace cpu::search;
+
+namespace {
+
+// White and black with roughly `whiteShare` and `blackShare` (out of 8) of
+// the cells each; the dense mixes give long runs of one colour up to an edge,
+// where shifted runs could wrap into the next row.
+Position randomPosition(std::mt19937_64& rng, int whiteShare, int blackShare) {
+  Position p;
+  for (int bit = 0; bit < 64; ++bit) {
+    const int r = static_cast<int>(rng() % 8);
+    if (r < whiteShare) p.white |= Bits{1} << bit;
+    else if (r < whiteShare + blackShare) p.black |= Bits{1} << bit;
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(SearchBoard, MovesAndFlipsMatchTheReferenceMover) {
+  std::mt19937_64 rng(20261214);
+  const int shares[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 3}, {1, 6}, {6, 1}, {0, 7}, {4, 4}};
+  int boards = 0;
+  for (const auto& share : shares) {
+    for (int k = 0; k < 400; ++k, ++boards) {
+      const Position p = randomPosition(rng, share[0], share[1]);
+      const Block block = toBlock(p);
+      for (const int colour : {kWhite, kBlack}) {
+        SCOPED_TRACE(testing::Message() << "board " << boards << " colour " << colour);
+        const refmover::Grid grid = refmover::fromBoard(block);
+        const std::vector<int> expected = refmover::legalMoves(grid, colour);
+        const CellList got = moveList(p, colour);
+        ASSERT_EQ(std::vector<int>(got.begin(), got.end()), expected);
+        for (int cell = 11; cell <= 88; ++cell) {
+          if (!isPlayingCell(cell)) continue;
+          refmover::Grid g = grid;
+          const bool played = !refmover::play(g, cell, colour).empty();
+          Position q = p;
+          ASSERT_EQ(tryMove(q, cell, colour), played ? 0 : -1) << "cell " << cell;
+          ASSERT_EQ(toBlock(q), refmover::toBoard(g)) << "cell " << cell;
+        }
+      }
+    }
+  }
+}
