@@ -122,28 +122,35 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
 
   // With ten plies or more the moves after which the opponent must pass go
   // first (last when minimising), each group in cell order.
+  // Where the children's values are looked up, every child's flips are
+  // worked out first and its memory slot is asked for, so the look-ups
+  // overlap instead of waiting on memory one after another.
+  const bool remembered = depth > 5;
+  std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
   std::array<std::uint8_t, 64> order;
   int n = 0;
-  if (depth >= 10) {
+  if (remembered) {
     Bits passing = 0;
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
-      Position child = board;
       const Bits f = flipsFor(board, bit, colour);
+      flipsOf[bit] = f;
+      Position child = board;
       child.of(colour) |= f | (Bits{1} << bit);
       child.of(opponent) &= ~f;
-      if (!legalMoves(child, opponent)) passing |= Bits{1} << bit;
+      memory_->prefetch(positionKey(child, colour, rootColour));
+      if (depth >= 10 && !legalMoves(child, opponent)) passing |= Bits{1} << bit;
     }
     for (Bits m = passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
     for (Bits m = moves & ~passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
-    if (!maximising) std::reverse(order.begin(), order.begin() + n);
+    if (depth >= 10 && !maximising) std::reverse(order.begin(), order.begin() + n);
   } else {
     for (Bits m = moves; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
   }
 
   for (int i = 0; i < n; ++i) {
     const int bit = order[i];
-    const Bits f = flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
     Position child = board;
     child.of(colour) |= f | (Bits{1} << bit);
     child.of(opponent) &= ~f;
@@ -252,9 +259,23 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
   if (ctx_.onNode) ctx_.onNode();
   const int opponent = opponentOf(colour);
   int best = maximising ? -1001 : 1001;
+  // As in the win/loss solver: ask for every child's slot before reading any.
+  const bool remembered = depth > 4;
+  std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
+  if (remembered) {
+    for (Bits m = moves; m; m &= m - 1) {
+      const int bit = std::countr_zero(m);
+      const Bits f = flipsFor(board, bit, colour);
+      flipsOf[bit] = f;
+      Position child = board;
+      child.of(colour) |= f | (Bits{1} << bit);
+      child.of(opponent) &= ~f;
+      memory_->prefetch(positionKey(child, colour, rootColour));
+    }
+  }
   for (Bits m = moves; m; m &= m - 1) {
     const int bit = std::countr_zero(m);
-    const Bits f = flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
     Position child = board;
     child.of(colour) |= f | (Bits{1} << bit);
     child.of(opponent) &= ~f;

@@ -1,24 +1,68 @@
 #include "cpu/search_memory.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace cpu::search {
 
 namespace {
 constexpr std::size_t kInitialSlots = 1024;
+[[maybe_unused]] constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  x ^= x >> 33;
-  return x;
-}
 }  // namespace
 
 PositionKey positionKey(const Block& board, int mover, int root) {
   return positionKey(fromBlock(board), mover, root);
+}
+
+SearchMemory::SlotStore::SlotStore(std::size_t n) : n_(n) {
+  const std::size_t bytes = n * sizeof(Slot);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kHugePage) {
+    // Mapped one huge page longer so the slots can start on a huge-page
+    // boundary; fresh anonymous pages read as zero.
+    const std::size_t mappedBytes = bytes + kHugePage;
+    void* p = ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+      ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);  // a hint; fine if refused
+      mapped_ = p;
+      mappedBytes_ = mappedBytes;
+      slots_ = reinterpret_cast<Slot*>(start);
+      return;
+    }
+  }
+#endif
+  slots_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
+  if (!slots_) throw std::bad_alloc();
+}
+
+SearchMemory::SlotStore::~SlotStore() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (mapped_) {
+    ::munmap(mapped_, mappedBytes_);
+    return;
+  }
+#endif
+  std::free(slots_);
+}
+
+void SearchMemory::SlotStore::swap(SlotStore& other) noexcept {
+  std::swap(slots_, other.slots_);
+  std::swap(n_, other.n_);
+  std::swap(mapped_, other.mapped_);
+  std::swap(mappedBytes_, other.mappedBytes_);
+}
+
+void SearchMemory::SlotStore::zero() {
+  if (slots_) std::memset(static_cast<void*>(slots_), 0, n_ * sizeof(Slot));
 }
 
 SearchMemory::SearchMemory(std::size_t cap) : cap_(cap) {}
@@ -28,9 +72,10 @@ SearchMemory::SearchMemory(const SearchMemory& other)
   if (other.count_ == 0) return;
   std::size_t n = kInitialSlots;
   while (other.count_ * 2 > n) n *= 2;
-  slots_.assign(n, Slot{0, 0, 0, 0});
+  slots_ = SlotStore(n);
   mask_ = n - 1;
-  for (const Slot& s : other.slots_) {
+  for (std::size_t i = 0; i < other.slots_.size(); ++i) {
+    const Slot& s = other.slots_[i];
     if ((s.stamp >> 4) != other.generation_) continue;
     insertFresh(Slot{s.white, s.black, generation_ << 4 | (s.stamp & 15), s.score});
     ++count_;
@@ -50,34 +95,11 @@ void SearchMemory::insertFresh(const Slot& s) {
 
 void SearchMemory::setCap(std::size_t cap) { cap_ = cap; }
 
-std::uint32_t SearchMemory::stampOf(const PositionKey& key) const {
-  return generation_ << 4 | std::uint32_t(key.mover & 3) << 2 | std::uint32_t(key.root & 3);
-}
-
-std::size_t SearchMemory::indexOf(const PositionKey& key) const {
-  const std::uint64_t h =
-      mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black) ^ (std::uint64_t(key.mover) << 8 | key.root));
-  return static_cast<std::size_t>(h) & mask_;
-}
-
-bool SearchMemory::lookup(const PositionKey& key, std::int32_t& score) const {
-  if (!enabled_ || count_ == 0) return false;
-  const std::uint32_t stamp = stampOf(key);
-  for (std::size_t i = indexOf(key);; i = (i + 1) & mask_) {
-    const Slot& s = slots_[i];
-    if ((s.stamp >> 4) != generation_) return false;  // free slot ends the probe
-    if (s.stamp == stamp && s.white == key.white && s.black == key.black) {
-      score = s.score;
-      return true;
-    }
-  }
-}
-
 void SearchMemory::store(const PositionKey& key, std::int32_t score) {
   if (!enabled_) return;
-  if (slots_.empty()) {
+  if (!slots_) {
     if (cap_ == 0) return;
-    slots_.assign(kInitialSlots, Slot{0, 0, 0, 0});
+    slots_ = SlotStore(kInitialSlots);
     mask_ = kInitialSlots - 1;
   }
   const std::uint32_t stamp = stampOf(key);
@@ -99,18 +121,17 @@ void SearchMemory::store(const PositionKey& key, std::int32_t score) {
 }
 
 void SearchMemory::grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(old.size() * 2, Slot{0, 0, 0, 0});
+  const SlotStore old = std::move(slots_);
+  slots_ = SlotStore(old.size() * 2);
   mask_ = slots_.size() - 1;
-  for (const Slot& s : old)
-    if ((s.stamp >> 4) == generation_) insertFresh(s);
+  for (std::size_t i = 0; i < old.size(); ++i)
+    if ((old[i].stamp >> 4) == generation_) insertFresh(old[i]);
 }
 
 void SearchMemory::clear() {
   count_ = 0;
   if (generation_ == kMaxGeneration) {
-    std::fill(slots_.begin(), slots_.end(), Slot{0, 0, 0, 0});
+    slots_.zero();
     generation_ = 1;
   } else {
     ++generation_;

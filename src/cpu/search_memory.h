@@ -14,7 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "cpu/search_board.h"
 
@@ -51,7 +51,23 @@ class SearchMemory {
 
   // Sets score and returns true when the key is present; otherwise returns
   // false and leaves score untouched. A switched-off memory finds nothing.
-  bool lookup(const PositionKey& key, std::int32_t& score) const;
+  bool lookup(const PositionKey& key, std::int32_t& score) const {
+    if (!enabled_ || count_ == 0) return false;
+    const std::uint32_t stamp = stampOf(key);
+    for (std::size_t i = indexOf(key);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if ((s.stamp >> 4) != generation_) return false;  // free slot ends the probe
+      if (s.stamp == stamp && s.white == key.white && s.black == key.black) {
+        score = s.score;
+        return true;
+      }
+    }
+  }
+  // Starts loading the slot a look-up of `key` would read first, so that a
+  // node can ask for all its children's slots before it reads any of them.
+  void prefetch(const PositionKey& key) const {
+    if (slots_) __builtin_prefetch(&slots_[indexOf(key)]);
+  }
   // Inserts or replaces. A new key is dropped while the memory is full or off.
   void store(const PositionKey& key, std::int32_t score);
   void clear();
@@ -77,12 +93,55 @@ class SearchMemory {
   };
   static constexpr std::uint32_t kMaxGeneration = (std::uint32_t{1} << 28) - 1;
 
-  std::size_t indexOf(const PositionKey& key) const;
-  std::uint32_t stampOf(const PositionKey& key) const;
+  // Zeroed slots straight from the system (a zero slot is a free one), so a
+  // new table needs no clearing pass of its own. Large tables are mapped on
+  // huge pages where the system offers them: the look-ups land anywhere in
+  // the table, and small pages would cost a page fault per 4 KB while it
+  // fills and a TLB miss on most look-ups.
+  class SlotStore {
+   public:
+    SlotStore() = default;
+    explicit SlotStore(std::size_t n);
+    SlotStore(SlotStore&& other) noexcept { swap(other); }
+    SlotStore& operator=(SlotStore&& other) noexcept {
+      SlotStore(std::move(other)).swap(*this);
+      return *this;
+    }
+    ~SlotStore();
+    Slot& operator[](std::size_t i) { return slots_[i]; }
+    const Slot& operator[](std::size_t i) const { return slots_[i]; }
+    explicit operator bool() const { return slots_ != nullptr; }
+    std::size_t size() const { return n_; }
+    void zero();
+
+   private:
+    void swap(SlotStore& other) noexcept;
+    Slot* slots_ = nullptr;
+    std::size_t n_ = 0;
+    void* mapped_ = nullptr;  // the mapping behind slots_, if any
+    std::size_t mappedBytes_ = 0;
+  };
+
+  static constexpr std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+  }
+  std::size_t indexOf(const PositionKey& key) const {
+    const std::uint64_t h =
+        mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black) ^ (std::uint64_t(key.mover) << 8 | key.root));
+    return static_cast<std::size_t>(h) & mask_;
+  }
+  std::uint32_t stampOf(const PositionKey& key) const {
+    return generation_ << 4 | std::uint32_t(key.mover & 3) << 2 | std::uint32_t(key.root & 3);
+  }
   void grow();
   void insertFresh(const Slot& s);
 
-  std::vector<Slot> slots_;
+  SlotStore slots_;
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
   std::size_t peak_ = 0;

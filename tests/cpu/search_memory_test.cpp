@@ -81,6 +81,45 @@ TEST(SearchMemory, GrowsKeepsEveryEntryAndClearsAfterGrowth) {
   EXPECT_EQ(m.peak(), distinct);
 }
 
+// Past two megabytes the table lives in a mapping of its own; growing into
+// it, copying, moving and clearing such a table must behave exactly as a
+// small table does.
+TEST(SearchMemory, LargeTablesKeepEveryEntryThroughGrowthCopyMoveAndClear) {
+  SearchMemory m;
+  std::vector<PositionKey> keys;
+  std::mt19937_64 rng(11);
+  while (keys.size() < 150000) {
+    const std::uint64_t white = rng(), black = rng() & ~white;
+    keys.push_back(PositionKey{white, black, static_cast<std::uint8_t>(1 + keys.size() % 2), 1});
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) m.store(keys[i], static_cast<std::int32_t>(i));
+  ASSERT_EQ(m.size(), keys.size());
+
+  const auto expectAll = [&](const SearchMemory& mem) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      std::int32_t s = -1;
+      ASSERT_TRUE(mem.lookup(keys[i], s)) << i;
+      ASSERT_EQ(s, static_cast<std::int32_t>(i));
+    }
+  };
+  expectAll(m);
+  const SearchMemory copy(m);
+  expectAll(copy);
+  SearchMemory moved(std::move(m));
+  expectAll(moved);
+  SearchMemory assigned;
+  assigned = copy;
+  expectAll(assigned);
+
+  moved.clear();
+  std::int32_t s = 0;
+  EXPECT_FALSE(moved.lookup(keys[0], s));
+  moved.store(keys[1], 5);
+  EXPECT_TRUE(moved.lookup(keys[1], s));
+  EXPECT_EQ(s, 5);
+  EXPECT_FALSE(moved.lookup(keys[2], s));
+}
+
 TEST(SearchMemory, FullMemoryStopsInsertingButKeepsLookingUpAndReplacing) {
   SearchMemory m(3);
   std::vector<PositionKey> keys;
