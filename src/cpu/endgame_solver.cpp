@@ -135,9 +135,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
       const int bit = std::countr_zero(m);
       const Bits f = flipsFor(board, bit, colour);
       flipsOf[bit] = f;
-      Position child = board;
-      child.of(colour) |= f | (Bits{1} << bit);
-      child.of(opponent) &= ~f;
+      const Position child = played(board, colour, bit, f);
       memory_->prefetch(positionKey(child, colour, rootColour));
       if (depth >= 10 && !legalMoves(child, opponent)) passing |= Bits{1} << bit;
     }
@@ -151,9 +149,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
   for (int i = 0; i < n; ++i) {
     const int bit = order[i];
     const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
-    Position child = board;
-    child.of(colour) |= f | (Bits{1} << bit);
-    child.of(opponent) &= ~f;
+    const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
       v = WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
@@ -257,7 +253,6 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
                          int rootColour) {
   ++nodes_;
   if (ctx_.onNode) ctx_.onNode();
-  const int opponent = opponentOf(colour);
   int best = maximising ? -1001 : 1001;
   // As in the win/loss solver: ask for every child's slot before reading any.
   const bool remembered = depth > 4;
@@ -267,18 +262,14 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
       const int bit = std::countr_zero(m);
       const Bits f = flipsFor(board, bit, colour);
       flipsOf[bit] = f;
-      Position child = board;
-      child.of(colour) |= f | (Bits{1} << bit);
-      child.of(opponent) &= ~f;
+      const Position child = played(board, colour, bit, f);
       memory_->prefetch(positionKey(child, colour, rootColour));
     }
   }
   for (Bits m = moves; m; m &= m - 1) {
     const int bit = std::countr_zero(m);
     const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
-    Position child = board;
-    child.of(colour) |= f | (Bits{1} << bit);
-    child.of(opponent) &= ~f;
+    const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
       v = discs(child, rootColour) - discs(child, opponentOf(rootColour));

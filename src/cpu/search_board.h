@@ -169,6 +169,15 @@ constexpr int tryMove(Position& p, int cell, int colour) {
   return 0;
 }
 
+// The position after a legal move of `colour` on `bit` that turns `flips`
+// (non-empty, all the opponent's, the cell empty), built without choosing a
+// side by reference: each side only changes by bits it toggles.
+constexpr Position played(const Position& p, int colour, int bit, Bits flips) {
+  const Bits m = Bits{1} << bit;
+  const Bits toWhite = colour == kWhite ? m : 0;
+  return Position{p.white ^ flips ^ toWhite, p.black ^ flips ^ (m ^ toWhite)};
+}
+
 // Bit count without relying on a processor instruction the build may not
 // assume.
 constexpr int bitCount(Bits b) {

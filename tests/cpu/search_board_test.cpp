@@ -50,6 +50,11 @@ TEST(SearchBoard, MovesAndFlipsMatchTheReferenceMover) {
           Position q = p;
           ASSERT_EQ(tryMove(q, cell, colour), played ? 0 : -1) << "cell " << cell;
           ASSERT_EQ(toBlock(q), refmover::toBoard(g)) << "cell " << cell;
+          // The solvers' own way of playing a legal move lands on the same position.
+          const int bit = bitOfCell(cell);
+          if (played) {
+            ASSERT_EQ(search::played(p, colour, bit, flipsFor(p, bit, colour)), q) << "cell " << cell;
+          }
         }
       }
     }
