@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "cpu/cpu_board.h"
 
@@ -92,31 +93,20 @@ constexpr Bits movesOneDir(Bits own, Bits opp, Bits empty) {
 }
 
 // The cells a disc on `bit` looks along in direction Dir, up to the edge.
-constexpr std::array<std::array<Bits, 64>, 8> rayTable() {
+template <int Dir>
+constexpr Bits ray(int bit) {
+  Bits r = 0;
+  for (Bits x = shift<Dir>(Bits{1} << bit); x; x = shift<Dir>(x)) r |= x;
+  return r;
+}
+
+template <std::size_t... Dir>
+constexpr std::array<std::array<Bits, 64>, 8> rayTable(std::index_sequence<Dir...>) {
   std::array<std::array<Bits, 64>, 8> rays{};
-  for (int bit = 0; bit < 64; ++bit) {
-    const Bits m = Bits{1} << bit;
-    Bits r = 0;
-    for (Bits x = shift<0>(m); x; x = shift<0>(x)) r |= x;
-    rays[0][bit] = r, r = 0;
-    for (Bits x = shift<1>(m); x; x = shift<1>(x)) r |= x;
-    rays[1][bit] = r, r = 0;
-    for (Bits x = shift<2>(m); x; x = shift<2>(x)) r |= x;
-    rays[2][bit] = r, r = 0;
-    for (Bits x = shift<3>(m); x; x = shift<3>(x)) r |= x;
-    rays[3][bit] = r, r = 0;
-    for (Bits x = shift<4>(m); x; x = shift<4>(x)) r |= x;
-    rays[4][bit] = r, r = 0;
-    for (Bits x = shift<5>(m); x; x = shift<5>(x)) r |= x;
-    rays[5][bit] = r, r = 0;
-    for (Bits x = shift<6>(m); x; x = shift<6>(x)) r |= x;
-    rays[6][bit] = r, r = 0;
-    for (Bits x = shift<7>(m); x; x = shift<7>(x)) r |= x;
-    rays[7][bit] = r;
-  }
+  for (int bit = 0; bit < 64; ++bit) ((rays[Dir][bit] = ray<static_cast<int>(Dir)>(bit)), ...);
   return rays;
 }
-inline constexpr std::array<std::array<Bits, 64>, 8> kRays = rayTable();
+inline constexpr std::array<std::array<Bits, 64>, 8> kRays = rayTable(std::make_index_sequence<8>{});
 
 // The discs turned along one ray: those before the first cell of the ray
 // that holds no opponent disc, when that cell holds an own disc. Directions
