@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/app.h"
+#include "app/editorwiring.h"
 #include "app/errors.h"
 #include "app/global.h"
 #include "app/menubar.h"
@@ -40,6 +41,7 @@ int run(int argc, char *argv[])
         });
         application.installMenu(Menu::instance());
         wireMainWindow(application);
+        wireEditor(application);
         // The open event is the first thing the event loop delivers.
         QTimer::singleShot(0, &application, [&application] { errors::guard([&] { application.Event_Open(); }); });
         status = QApplication::exec();

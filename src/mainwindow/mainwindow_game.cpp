@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QStyle>
+
+#include <optional>
 
 // The board area: the canvas the board picture is drawn into, the 100 cells
 // over it (cell i at 15 + 34 × (i mod 10), 47 + 34 × (i div 10), 32 × 32,
@@ -129,12 +132,20 @@ void MainWindow::messagePrint(const QString &message, const QString &explanation
     myGlobal::MG_MsgPrint(message, explanation);
 }
 
+// A rebuilt list keeps the board that is chosen while its name is still in
+// it, so an open room stays on its board; a board that is gone gives way to
+// the first row, which moves an open room there.
 void MainWindow::setBoardChoice(const QStringList &rows)
 {
+    const QString chosen = m_PopupMenu1->currentText();
+    const int keep = chosen.isEmpty() || chosen == QStringLiteral("-") ? -1 : rows.indexOf(chosen);
+    std::optional<QSignalBlocker> quiet;
+    if (keep >= 0)
+        quiet.emplace(m_PopupMenu1);
     m_PopupMenu1->clear();
     for (const QString &row : rows)
         m_PopupMenu1->addRow(row);
-    m_PopupMenu1->setListIndex(0);
+    m_PopupMenu1->setListIndex(keep >= 0 ? keep : 0);
 }
 
 QString MainWindow::gameRecordString() { return records::MP_GetKifu(p_Reversi->p_Record); }

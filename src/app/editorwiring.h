@@ -1,0 +1,20 @@
+#pragma once
+// Plugs the board shape editor into the application: the menu item's
+// factory, and the editor's host on the main window.
+
+#include <memory>
+
+class App;
+
+namespace editor {
+class EditorHost;
+}
+
+namespace app {
+
+// The editor's host on the one main window (found when asked, never kept).
+std::shared_ptr<editor::EditorHost> makeEditorHost();
+// Gives the application the factory of editor windows.
+void wireEditor(App &application);
+
+} // namespace app

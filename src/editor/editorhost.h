@@ -1,0 +1,40 @@
+#pragma once
+// What a board shape editor needs of the rest of the program: the game model
+// with its board lists, the main window's board choice, the lounge connection
+// for distributing a shape, and the ranking connection for registering one.
+// The main window's side implements it; tests use a fake.
+
+#include <QString>
+#include <QStringList>
+
+class reversi;
+
+namespace editor {
+
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+
+    // The game model, or null when there is none (yet).
+    virtual reversi *gameModel() = 0;
+    // The rows of the main window's board choice popup, "-" rows included.
+    virtual QStringList boardChoiceRows() = 0;
+
+    // The lounge connection.
+    virtual bool loungeConnected() = 0;
+    // Sends one lounge data message (the connection frames it).
+    virtual void sendData(const QString &text) = 0;
+
+    // The program plays under the computer account.
+    virtual bool computerMode() = 0;
+    // The ranking connection is serving a request.
+    virtual bool rankingBusy() = 0;
+    // Hands a cleaned board record (name, EOT, board-shape string) to the
+    // ranking connection as a board registration request: reset it, request
+    // mode 1 with this record as its board data, connect to the ranking
+    // endpoint, and disable the ranking page's reload button. The answer is
+    // the main window's to show.
+    virtual void startBoardRegistration(const QString &record) = 0;
+};
+
+} // namespace editor

@@ -1,0 +1,147 @@
+#pragma once
+// An editor window over a real game model (the board tests' small host) and
+// a fake of the rest of the program: the lounge connection and the ranking
+// connection record what they are handed. Mouse input goes to the overlay as
+// real mouse events.
+
+#include "app/errors.h"
+#include "app/global.h"
+#include "app/resources.h"
+#include "editor/editorhost.h"
+#include "editor/editwindow.h"
+#include "game/boardshape.h"
+#include "game/testhost.h"
+#include "support/fakes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace editortest {
+
+class FakeEditorHost : public editor::EditorHost {
+public:
+    explicit FakeEditorHost(gametest::TestHost &game) : game_(game) {}
+    reversi *gameModel() override { return modelGone ? nullptr : game_.model.get(); }
+    QStringList boardChoiceRows() override { return game_.boardChoice; }
+    bool loungeConnected() override { return connected; }
+    void sendData(const QString &text) override { sent << text; }
+    bool computerMode() override { return computer; }
+    bool rankingBusy() override { return busy; }
+    void startBoardRegistration(const QString &record) override { registrations << record; }
+
+    bool modelGone = false, connected = true, computer = false, busy = false;
+    QStringList sent, registrations;
+
+private:
+    gametest::TestHost &game_;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resources::resetForTesting();
+        host = std::make_shared<FakeEditorHost>(game);
+        game.model->MP_CreateReversiGameListMenu();
+    }
+    void TearDown() override
+    {
+        for (QPointer<EditWindow> &w : windows)
+            delete w.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        myGlobal::releaseAll();
+        resources::resetForTesting();
+    }
+
+    EditWindow &open()
+    {
+        auto *w = new EditWindow(host);
+        w->show();
+        windows.append(w);
+        return *w;
+    }
+    static bool closed(const QPointer<EditWindow> &w)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull();
+    }
+
+    // Mouse on the overlay, in its own coordinates.
+    static void press(EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)),
+                      Qt::LeftButton, Qt::LeftButton, keys);
+        QApplication::sendEvent(w.Canvas2(), &e);
+    }
+    static void drag(EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                      Qt::LeftButton, keys);
+        QApplication::sendEvent(w.Canvas2(), &e);
+    }
+    static void release(EditWindow &w, int x, int y)
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Canvas2(), &e);
+    }
+    // Centre of a cell in the overlay's coordinates.
+    static QPoint centre(int cell) { return QPoint(34 * (cell % 10) + 16, 34 * (cell / 10) + 16); }
+    // Presses on one cell and drags over the others, in order, then lets go.
+    static void stroke(EditWindow &w, const std::vector<int> &cells, Qt::KeyboardModifiers keys = {})
+    {
+        press(w, centre(cells.front()).x(), centre(cells.front()).y(), keys);
+        for (int c : cells)
+            drag(w, centre(c).x(), centre(c).y(), keys);
+        release(w, centre(cells.back()).x(), centre(cells.back()).y());
+    }
+
+    static void save(EditWindow &w, const QString &name)
+    {
+        w.EditField1()->setText(name);
+        w.PushButton4()->click();
+    }
+    static void select(EditWindow &w, int row)
+    {
+        w.ListBox1()->setCurrentItem(row < 0 ? nullptr : w.ListBox1()->topLevelItem(row));
+    }
+    static QStringList names(const EditWindow &w)
+    {
+        QStringList out;
+        for (const EditWindow::Row &r : w.rows())
+            out << r.name;
+        return out;
+    }
+    // The deferred message waiting to be shown, or "" when none is.
+    static QString deferred()
+    {
+        myGlobal::MsgPrintClass *t = myGlobal::g_MsgTimer();
+        return t && t->isActive() ? t->MsgText : QString();
+    }
+    static void clearDeferred()
+    {
+        if (myGlobal::MsgPrintClass *t = myGlobal::g_MsgTimer())
+            t->stop();
+    }
+    void chooseFromPopup(EditWindow &w, const QString &text)
+    {
+        const int i = w.PopupMenu1()->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        w.PopupMenu1()->setCurrentIndex(i);
+    }
+
+    gametest::TestHost game;
+    // The board host's fakes are the ones installed.
+    testing_support::FakeServices &fakes = game.services;
+    std::shared_ptr<FakeEditorHost> host;
+    QList<QPointer<EditWindow>> windows;
+};
+
+} // namespace editortest

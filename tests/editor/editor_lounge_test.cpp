@@ -1,0 +1,189 @@
+// The editor on the real main window: a shape painted with the mouse and
+// applied becomes a board of the lounge's board choice, a room opened on it
+// is played to the end against another client on the scripted lounge, the
+// shape reaches the lounge as a special board, and the custom boards go
+// through the custom-boards file and back.
+
+#include "app/editorwiring.h"
+#include "editor/editwindow.h"
+#include "game/boardshape.h"
+#include "game/reversi.h"
+#include "game/reversicanvas.h"
+#include "match/match_client.h"
+#include "mainwindow/window_fixture.h"
+#include "records/data_files.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using matchtest::MatchClient;
+using mwtest::waitFor;
+
+namespace {
+
+void mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+
+// Paints cells with the chosen tool: one press and a drag through them.
+void paint(EditWindow &e, int tool, const std::vector<int> &cells)
+{
+    e.PopupMenu2()->setCurrentIndex(tool);
+    auto at = [](int c) { return QPoint(34 * (c % 10) + 16, 34 * (c / 10) + 16); };
+    mouse(e.Canvas2(), QEvent::MouseButtonPress, at(cells.front()), Qt::LeftButton, Qt::LeftButton);
+    for (int c : cells)
+        mouse(e.Canvas2(), QEvent::MouseMove, at(c), Qt::NoButton, Qt::LeftButton);
+    mouse(e.Canvas2(), QEvent::MouseButtonRelease, at(cells.back()), Qt::LeftButton, Qt::NoButton);
+}
+
+// A 4x4 board in the middle of the grid with the usual four discs.
+QString paintMiniBoard(EditWindow &e)
+{
+    e.PushButton3()->click();
+    for (int r = 3; r <= 6; ++r)
+        paint(e, 1, {r * 10 + 3, r * 10 + 4, r * 10 + 5, r * 10 + 6});
+    paint(e, 2, {44, 55});
+    paint(e, 3, {45, 54});
+    return editor::writeShape(e.cellStates());
+}
+
+class EditorLoungeTest : public mwtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Preference &p = myGlobal::Pref();
+        p.AppID = QStringLiteral("R-W");
+        p.TimeLimit = 600;
+    }
+    void TearDown() override
+    {
+        for (QPointer<EditWindow> &e : editors)
+            delete e.data();
+        WindowTest::TearDown();
+    }
+    EditWindow &editor()
+    {
+        auto *e = new EditWindow(app::makeEditorHost());
+        e->show();
+        editors.append(e);
+        return *e;
+    }
+    MainWindow &loggedIn()
+    {
+        MainWindow &w = open();
+        w.p_HandleName = QStringLiteral("tester");
+        EXPECT_TRUE(lounge.login(w));
+        EXPECT_TRUE(waitFor([&] { return !w.p_JibunID.isEmpty(); }));
+        peer.login(lounge.server.entry());
+        EXPECT_TRUE(waitFor([&] { return !peer.jibunId.isEmpty() && w.p_Member.rowCount() == 2; }));
+        return w;
+    }
+    static bool running(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
+    static bool toMove(MainWindow &w)
+    {
+        return running(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
+    }
+    void playOut(MainWindow &w)
+    {
+        auto synced = [&] { return w.p_Reversi->p_Record == peer.record; };
+        for (int i = 0; i < 100 && (running(w) || peer.running); ++i) {
+            ASSERT_TRUE(waitFor([&] { return synced() && (peer.ownTurn() || toMove(w) || (!running(w) && !peer.running)); }))
+                << "move " << i;
+            if (peer.ownTurn())
+                ASSERT_TRUE(peer.click(peer.firstLegal()));
+            else if (toMove(w))
+                w.reversiCanvas1(peer.firstLegal())->Event_MouseDown(1, 1);
+        }
+        ASSERT_TRUE(waitFor([&] { return !running(w) && !peer.running && synced(); }));
+    }
+
+    mwtest::Lounge lounge;
+    MatchClient peer{QStringLiteral("ben"), QStringLiteral("R-B")};
+    QList<QPointer<EditWindow>> editors;
+};
+
+} // namespace
+
+TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
+{
+    MainWindow &w = loggedIn();
+    EditWindow &e = editor();
+    const QString shape = paintMiniBoard(e);
+    e.EditField1()->setText(QStringLiteral("mini4"));
+    e.PushButton4()->click();
+    ASSERT_EQ(e.rows().size(), 1);
+
+    // The shape goes to the lounge as a special board, in the exact bytes.
+    e.ListBox1()->setCurrentItem(e.ListBox1()->topLevelItem(0));
+    e.PushButton8()->click();
+    ASSERT_TRUE(waitFor([&] {
+        return lounge.data().contains(mwtest::Lounge::expected(QStringLiteral("SPC\x02mini4\x04") + shape));
+    }));
+
+    e.PushButton6()->click();
+    EXPECT_EQ(w.p_Reversi->p_OriginalBoard->value(QStringLiteral("mini4")), shape);
+    const int row = w.PopupMenu1()->findText(QStringLiteral("mini4"));
+    ASSERT_GT(row, 50);
+    w.PopupMenu1()->setListIndex(row);
+    w.BevelButton1()->setValue(true);
+    w.BevelButton1_Action();
+    ASSERT_EQ(w.p_GamePlayCheck, 1);
+    EXPECT_EQ(w.p_SelectGame, 51);
+
+    // Another editor applying a longer list leaves the open room on its board.
+    EditWindow &other = editor();
+    other.EditField1()->setText(QStringLiteral("another"));
+    other.PushButton4()->click();
+    other.PushButton6()->click();
+    EXPECT_EQ(w.PopupMenu1()->currentText(), QStringLiteral("mini4"));
+    EXPECT_EQ(w.p_SelectGame, 51);
+    EXPECT_EQ(w.p_GamePlayCheck, 1);
+
+    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }));
+    peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && running(w) && peer.running; }));
+    EXPECT_EQ(w.p_Reversi->p_BattleBoard, shape);
+    EXPECT_EQ(peer.battleBoardShape, shape);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(w.reversiCanvas1(i)->UseCheck, i / 10 >= 3 && i / 10 <= 6 && i % 10 >= 3 && i % 10 <= 6) << i;
+    playOut(w);
+    EXPECT_EQ(w.p_Reversi->MP_ColorCount(1), peer.discs(1));
+    EXPECT_EQ(w.p_Reversi->MP_ColorCount(2), peer.discs(2));
+    EXPECT_LE(w.p_Reversi->MP_ColorCount(1) + w.p_Reversi->MP_ColorCount(2), 16);
+    EXPECT_EQ(peer.results.size(), 1);
+}
+
+TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
+{
+    MainWindow &w = open();
+    EditWindow &e = editor();
+    const QString shape = paintMiniBoard(e);
+    for (const QString &name : {QStringLiteral("ミニ盤"), QStringLiteral("zeta"), QStringLiteral("Alpha")}) {
+        e.EditField1()->setText(name);
+        e.PushButton4()->click();
+    }
+    e.PushButton6()->click();
+
+    records::DataFiles files;
+    ASSERT_TRUE(files.MP_OriginalBoardWrite(w.p_Reversi->p_OriginalBoard));
+    const reversi::BoardDictionary written = *w.p_Reversi->p_OriginalBoard;
+    w.p_Reversi->p_OriginalBoard->clear();
+    files.MP_OriginalBoardRead(w.p_Reversi->p_OriginalBoard);
+    EXPECT_EQ(*w.p_Reversi->p_OriginalBoard, written);
+    w.p_Reversi->MP_CreateReversiGameListMenu();
+
+    EditWindow &again = editor();
+    ASSERT_EQ(again.rows().size(), 3);
+    for (const EditWindow::Row &r : again.rows())
+        EXPECT_EQ(r.shape, shape) << r.name.toStdString();
+    again.ListBox1()->setCurrentItem(again.ListBox1()->topLevelItem(0));
+    EXPECT_EQ(editor::writeShape(again.cellStates()), shape);
+}
