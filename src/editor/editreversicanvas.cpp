@@ -1,6 +1,6 @@
 #include "editor/editreversicanvas.h"
 
-#include "app/resources.h"
+#include "core/resources.h"
 
 #include <QPainter>
 
@@ -23,12 +23,13 @@ void EditReversiCanvas::Event_Paint(QPainter &g)
     case 1: g.fillRect(rect(), QColor(0, 140, 0)); break;
     case 2:
     case 3: {
+        // A start piece stands on a cell of the board: the board's green
+        // shows round the disc.
+        g.fillRect(rect(), QColor(0, 140, 0));
         const QPixmap *pic = EditCheck == 2 ? resources::reversi1() : resources::reversi2();
         if (pic && !pic->isNull()) {
             g.drawPixmap(0, 0, 32, pic->height(), *pic);
         } else {
-            // Without its picture the piece is still told apart: a disc on green.
-            g.fillRect(rect(), QColor(0, 140, 0));
             g.setRenderHint(QPainter::Antialiasing);
             g.setPen(Qt::NoPen);
             g.setBrush(EditCheck == 2 ? Qt::white : Qt::black);

@@ -3,7 +3,8 @@
 
 #include "editor/editwindow.h"
 
-#include "app/errors.h"
+#include "controls/controls.h"
+#include "core/errors.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -58,17 +59,6 @@ void HandlerCanvas::mouseReleaseEvent(QMouseEvent *e)
 
 namespace {
 
-// The main window's fonts: "Osaka" where it exists, else a Japanese Gothic.
-QFont editorFont(int pixelSize)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Osaka"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                   QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic"),
-                   QStringLiteral("TakaoPGothic")});
-    f.setPixelSize(pixelSize);
-    return f;
-}
-
 // Who holds which key: on a Mac Qt reports the Command key as Control and
 // the Control key as Meta.
 #ifdef Q_OS_MACOS
@@ -109,7 +99,7 @@ void EditWindow::CreateControls()
     auto pushButton = [this](const char *name, const QRect &r, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        b->setFont(editor::editorFont(12));
+        b->setFont(mw::osakaFont(12));
         b->setGeometry(r);
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -155,7 +145,7 @@ void EditWindow::CreateControls()
 
     listBox1_ = new QTreeWidget(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
-    listBox1_->setFont(editor::editorFont(12));
+    listBox1_->setFont(mw::osakaFont(12));
     listBox1_->setGeometry(377, 13, 110, 213);
     listBox1_->setColumnCount(2);
     listBox1_->setHeaderLabels({QStringLiteral("盤面リスト"), QString()});
@@ -182,12 +172,12 @@ void EditWindow::CreateControls()
     // Qt's own context menu of the line edit is the field's edit menu.
     editField1_ = new QLineEdit(this);
     editField1_->setObjectName(QStringLiteral("EditField1"));
-    editField1_->setFont(editor::editorFont(12));
+    editField1_->setFont(mw::osakaFont(12));
     editField1_->setGeometry(377, 256, 110, 22);
 
     staticText2_ = new QLabel(QStringLiteral("追加盤面名："), this);
     staticText2_->setObjectName(QStringLiteral("StaticText2"));
-    staticText2_->setFont(editor::editorFont(14));
+    staticText2_->setFont(mw::osakaFont(14));
     staticText2_->setGeometry(377, 232, 110, 20);
 
     pushButton6_ = pushButton("PushButton6", QRect(395, 412, 92, 52), QStringLiteral("設定"));
@@ -201,14 +191,14 @@ void EditWindow::CreateControls()
 
     popupMenu1_ = new QComboBox(this);
     popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-    popupMenu1_->setFont(editor::editorFont(12));
+    popupMenu1_->setFont(mw::osakaFont(12));
     popupMenu1_->setGeometry(15, 412, 260, 20);
     connect(popupMenu1_, &QComboBox::currentIndexChanged, this,
             [this] { errors::guard([this] { PopupMenu1_Change(); }); });
 
     popupMenu2_ = new QComboBox(this);
     popupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
-    popupMenu2_->setFont(editor::editorFont(12));
+    popupMenu2_->setFont(mw::osakaFont(12));
     popupMenu2_->setGeometry(15, 444, 85, 20);
     popupMenu2_->addItems(
         {QStringLiteral("消去"), QStringLiteral("盤"), QStringLiteral("白コマ"), QStringLiteral("黒コマ")});

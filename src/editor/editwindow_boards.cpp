@@ -3,9 +3,9 @@
 
 #include "editor/editwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
 

@@ -3,8 +3,8 @@
 
 #include "editor/editwindow.h"
 
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/global.h"
+#include "core/seams.h"
 
 #include <QTreeWidget>
 

@@ -1,6 +1,6 @@
 #include "editor/shapetext.h"
 
-#include "app/splitter.h"
+#include "core/splitter.h"
 #include "game/boardshape.h"
 
 #include <vector>

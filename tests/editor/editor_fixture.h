@@ -4,9 +4,9 @@
 // connection record what they are handed. Mouse input goes to the overlay as
 // real mouse events.
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/resources.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/resources.h"
 #include "editor/editorhost.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
