@@ -30,10 +30,12 @@ public:
             w->sendDataMessage(text);
     }
     bool computerMode() override { return window() && window()->p_CPUCheck; }
+    // Busy only while connected: a request still connecting is reset and
+    // replaced by the registration.
     bool rankingBusy() override
     {
         MainWindow *w = window();
-        return w && w->LankingSocket1() && w->LankingSocket1()->state() != QAbstractSocket::UnconnectedState;
+        return w && w->LankingSocket1() && w->LankingSocket1()->state() == QAbstractSocket::ConnectedState;
     }
     // The ranking connection's board registration (request mode 1 with the
     // record as its board data, writing editor::registrationRequest once
