@@ -29,6 +29,7 @@ protected:
     {
         WindowTest::SetUp();
         myGlobal::Pref().AppID = QStringLiteral("R-W");
+        myGlobal::Pref().TimeLimit = 600;
     }
 
     MainWindow &loggedIn(std::initializer_list<MatchClient *> peers)
@@ -37,6 +38,9 @@ protected:
         w.p_HandleName = QStringLiteral("tester");
         EXPECT_TRUE(lounge.login(w));
         EXPECT_TRUE(waitFor([&] { return !w.p_JibunID.isEmpty(); }));
+        // What the log-in toggle sets before it connects.
+        w.TOWPSocket1()->p_MemberName = w.p_HandleName;
+        w.TOWPSocket1()->p_MemberColor = QStringLiteral("000128000");
         for (MatchClient *p : peers) {
             p->login(lounge.server.entry());
             EXPECT_TRUE(waitFor([&] { return !p->jibunId.isEmpty(); }));
@@ -159,6 +163,7 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
     EXPECT_TRUE(w.EditField3()->text().isEmpty());
     ASSERT_TRUE(waitFor([&] { return log.document()->blockCount() == 3 && b.chatLog.size() == 3; }));
     EXPECT_EQ(b.chatLog.last().text, QStringLiteral("[09:05:07] tester :  watching"));
+    EXPECT_EQ(b.chatLog.last().colour, (match::Rgb{0, 128, 0}));
 
     // The end button leaves: the players see the leave notice, the window is
     // back in the lounge with its log emptied and its replay stopped.
