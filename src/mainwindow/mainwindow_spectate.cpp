@@ -1,8 +1,8 @@
 // Spectating and the match chat, handed to the window's spectating part.
 #include "mainwindow/spectatehost.h"
 
-#include "app/errors.h"
-#include "app/global.h"
+#include "core/errors.h"
+#include "core/global.h"
 #include "game/reversi.h"
 #include "mainwindow/mainwindow.h"
 
