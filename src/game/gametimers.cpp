@@ -43,6 +43,14 @@ void ReplayTimer::MP_Initialize()
     Count = -1;
 }
 
+bool ReplayTimer::MP_Append(int cell)
+{
+    if (cell < 0 || cell > 99 || p_ReplayData.size() >= kMaxQueued)
+        return false;
+    p_ReplayData.append(cell);
+    return true;
+}
+
 int ReplayTimer::appendMoveList(const QString &moves)
 {
     int added = 0;
@@ -52,10 +60,8 @@ int ReplayTimer::appendMoveList(const QString &moves)
     for (int i = 0; i + 1 < entries.size(); ++i) {
         bool ok = false;
         const int cell = entries[i].toInt(&ok);
-        if (!ok || cell < 0 || cell > 99)
-            continue;
-        p_ReplayData.append(cell);
-        ++added;
+        if (ok && MP_Append(cell))
+            ++added;
     }
     return added;
 }

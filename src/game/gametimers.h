@@ -51,7 +51,11 @@ public:
     explicit ReplayTimer(QObject *parent = nullptr);
     QVector<int> p_ReplayData;
     int Count = 0; // cell of the last move replayed; -1 after MP_Initialize
+    // A real game has at most 100 moves; a longer queue is a peer's flood.
+    static constexpr int kMaxQueued = 256;
     void MP_Initialize();
+    // Appends a cell index 0..99 while the queue has room; false otherwise.
+    bool MP_Append(int cell);
     // Appends every comma-terminated cell index of a move list; entries that
     // are not a cell index 0..99 are left out. Returns how many were added.
     int appendMoveList(const QString &moves);

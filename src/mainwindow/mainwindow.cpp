@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "mainwindow/matchhost.h"
+#include "mainwindow/spectatehost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +85,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
                              p_GameEndCheck, p_kyoseiEndCheck, p_PingSendCheck, p_BattleString, p_LastIndex,
                              p_Aitenoban, p_CPUCheck, p_CPULevel, p_CPUrandam},
         *matchHost_);
+    spectateHost_ = std::make_unique<MainWindowSpectateHost>(*this);
+    spectate_ = std::make_unique<match::Spectate>(*match_, *matchHost_, *spectateHost_);
     Layout();
     CreateControls();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,

@@ -47,8 +47,10 @@ class ReversiCPU;
 
 class MainWindowTestAccess;
 class MainWindowMatchHost;
+class MainWindowSpectateHost;
 namespace match {
 class MatchController;
+class Spectate;
 }
 
 namespace mw {
@@ -100,6 +102,7 @@ class MainWindow : public QMainWindow, public GameHost {
     Q_OBJECT
     friend class ::MainWindowTestAccess;
     friend class ::MainWindowMatchHost;
+    friend class ::MainWindowSpectateHost;
 
 public:
     // The program-wide accessor: returns the one main window, creating and
@@ -558,6 +561,8 @@ private:
     static MainWindow *s_instance;
     std::unique_ptr<MainWindowMatchHost> matchHost_;
     std::unique_ptr<match::MatchController> match_;
+    std::unique_ptr<MainWindowSpectateHost> spectateHost_;
+    std::unique_ptr<match::Spectate> spectate_;
     QWidget *central_ = nullptr;
     QHash<QString, QObject *> registry_;
     QList<mw::DirectoryEntry> directory_;

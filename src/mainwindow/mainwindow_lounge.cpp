@@ -48,7 +48,6 @@ bool MainWindow::MemberListBox1_HeaderPressed(int) { return true; }
 void MainWindow::Canvas3_Paint(QPainter &) {}
 bool MainWindow::EditField3_MouseDown(int, int) { return false; }
 bool MainWindow::EditField3_KeyDown(const QString &) { return false; }
-void MainWindow::PushButton4_Action() {}
 void MainWindow::BevelButton2_Action() {}
 bool MainWindow::SeisekiListBox1_CellBackgroundPaint(QPainter &, const QRect &, int, int) { return false; }
 void MainWindow::PushButton5_Action() {}

@@ -71,8 +71,3 @@ void MainWindow::MP_BattleInfoRes(const QString &data) { match_->battleInfoRes(d
 void MainWindow::MP_BattleTurnNo(const QString &data) { match_->battleTurnNo(data); }
 void MainWindow::MP_BattleKaisenTimeOut(const QString &data) { match_->kaisenTimeOut(data); }
 void MainWindow::MP_BattleWindowActiv(const QString &data) { match_->windowActiv(data); }
-
-// Spectating and the match chat have no reader yet.
-void MainWindow::MP_BattleChat(const QString &) {}
-void MainWindow::MP_BattleWatchCall(const QString &) {}
-void MainWindow::MP_BattleWatchCallRes(const QString &) {}

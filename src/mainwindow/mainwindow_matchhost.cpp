@@ -105,7 +105,7 @@ std::optional<QString> MainWindowMatchHost::specialBoard(const QString &name) co
 }
 
 QStringList &MainWindowMatchHost::pendingMoves() { return w_.TaskCashTimer1()->myTrun; }
-void MainWindowMatchHost::appendReplay(int cell) { w_.ReplayTimer1()->p_ReplayData.append(cell); }
+void MainWindowMatchHost::appendReplay(int cell) { w_.ReplayTimer1()->MP_Append(cell); }
 
 void MainWindowMatchHost::clearQueues()
 {

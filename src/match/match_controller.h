@@ -213,6 +213,8 @@ public:
 
     // The session state as the acceptance rule reads it.
     SessionView view() const;
+    // The window's session fields, for the parts that share them (spectating).
+    SessionFields fields() const { return s_; }
 
 private:
     void sendEnd();

@@ -8,6 +8,7 @@
 #include "core/seams.h"
 #include "cpu/cpu_board.h"
 #include "match/match_controller.h"
+#include "match/spectate.h"
 #include "net/lounge_session.h"
 #include "net/towp_socket.h"
 #include "records/notation.h"
@@ -43,7 +44,7 @@ inline QString smallBoardShape()
     return flags + QStringLiteral(" 144,245,254,155,");
 }
 
-class MatchClient : public match::MatchHost {
+class MatchClient : public match::MatchHost, public match::SpectateHost {
 public:
     // --- the window's session fields -----------------------------------------
     qint32 playState = 0, selectGame = 0, timeLimit = 180, timeLimitMode = 0, resCheck = 0, lastIndex = -1,
@@ -54,6 +55,7 @@ public:
 
     TOWPSocket socket;
     match::MatchController flow;
+    match::Spectate spectate{flow, *this, *this};
 
     // --- settings of this client ---------------------------------------------
     QString appId;
@@ -76,6 +78,10 @@ public:
     QStringList pending;
     QVector<int> replay;
     QList<std::pair<match::Tag, QString>> others;
+    QList<match::ChatLine> chatLog; // emptied by the session end, as the window's
+    QList<int> sounds;
+    QString watchBlack, watchWhite, clock = QStringLiteral("09:05:07");
+    int replayed = -1; // the replay timer's Count
     int beeps = 0, endSheets = 0, resumed = 0, stopped = 0, resets = 0, cpuResets = 0, page = 1;
     QList<std::pair<int, int>> cpuMoves;
     bool clockRunning = false, machiukeFlag = false, roomDown = false, alert = false, checkEnabled = true,
@@ -248,7 +254,26 @@ public:
     }
     std::optional<QString> specialBoard(const QString &) const override { return std::nullopt; }
     QStringList &pendingMoves() override { return pending; }
-    void appendReplay(int cell) override { replay << cell; }
+    void appendReplay(int cell) override
+    {
+        if (replay.size() < match::kMaxReplayQueue)
+            replay << cell;
+    }
+    // One tick of the replay timer: at most one queued move.
+    void replayTick()
+    {
+        if (busy || replay.isEmpty())
+            return;
+        const int cell = replay.takeFirst();
+        if (play(cell, true))
+            replayed = cell;
+    }
+    // Ticks until the queue is empty.
+    void catchUp()
+    {
+        while (!replay.isEmpty())
+            replayTick();
+    }
     void clearQueues() override
     {
         pending.clear();
@@ -302,14 +327,14 @@ public:
         if (playState == 2 || playState == 3)
             page = 1;
     }
-    void clearChatLog() override {}
+    void clearChatLog() override { chatLog.clear(); }
     void setNotice(const QString &text) override { notice = text; }
     void setAlert(bool v) override { alert = v; }
     void resetTimeBar() override {}
     void setCheckButtonEnabled(bool on) override { checkEnabled = on; }
     void showEndSheet() override { ++endSheets; }
     void redraw() override {}
-    void playSound(int) override {}
+    void playSound(int number) override { sounds << number; }
     void beep() override { ++beeps; }
     void msgPrint(const QString &m, const QString &e) override { notices << (e.isEmpty() ? m : m + QLatin1Char('/') + e); }
     int ask(const seams::Box &box) override
@@ -317,7 +342,31 @@ public:
         asked << box;
         return answers.isEmpty() ? 0 : answers.takeFirst();
     }
-    void otherMessage(match::Tag tag, const QString &m) override { others << std::make_pair(tag, m); }
+    void otherMessage(match::Tag tag, const QString &m) override
+    {
+        others << std::make_pair(tag, m);
+        if (tag == match::Tag::TSK)
+            spectate.watchCall(m);
+        else if (tag == match::Tag::TSW)
+            spectate.watchCallRes(m);
+        else if (tag == match::Tag::TSC)
+            spectate.chat(m);
+    }
+
+    // --- SpectateHost -------------------------------------------------------------
+    QString memberName() const override { return handleName; }
+    void setWatchNames(const QString &black, const QString &white) override
+    {
+        watchBlack = black;
+        watchWhite = white;
+    }
+    void initReplay() override
+    {
+        replay.clear();
+        replayed = -1;
+    }
+    QString timeText() const override { return clock; }
+    void appendChatLine(const match::ChatLine &line) override { chatLog << line; }
 
 private:
     // Lays a board-shape string: 100 comma-terminated cell flags, a space,

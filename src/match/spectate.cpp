@@ -1,0 +1,157 @@
+#include "match/spectate.h"
+
+#include "core/errors.h"
+#include "net/lounge_text.h"
+
+#include <algorithm>
+
+namespace match {
+
+namespace {
+
+const QChar STX(kStx);
+const QChar EOT(kEot);
+
+// The leading decimal digits of a text, as the protocol's number reader
+// takes them; none reads as 0. Three digits at most ever reach it.
+int leadingDigits(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+bool onBoard(int board) { return board >= 1 && board <= kMaxBoard; }
+
+} // namespace
+
+QString moveListText(const QVector<int> &record)
+{
+    QString out;
+    for (int cell : record)
+        out += QString::number(cell) + QLatin1Char(',');
+    return out;
+}
+
+QVector<int> moveListCells(const QString &list, int limit)
+{
+    QVector<int> cells;
+    const QStringList entries = list.split(QLatin1Char(','));
+    // The text after the last comma is no entry.
+    for (qsizetype i = 0; i + 1 < entries.size() && cells.size() < limit; ++i)
+        if (const auto cell = cellIndex(entries[i]))
+            cells << *cell;
+    return cells;
+}
+
+QString watchAnswerMessage(const QString &sid, const QString &ownerId, const QString &terms, const QString &black,
+                           const QString &white, const QString &moveList)
+{
+    return QStringList{QStringLiteral("TSW"), sid, ownerId, terms, black + EOT + white + EOT + moveList}.join(STX);
+}
+
+Rgb colourOf(const QString &colourText)
+{
+    auto part = [&](int from) { return std::clamp(leadingDigits(colourText.mid(from, 3)), 0, 255); };
+    return Rgb{part(0), part(3), part(6)};
+}
+
+ChatLine chatLine(const QString &time, const QString &name, const QString &text, const QString &colourText)
+{
+    ChatLine line;
+    line.text = QLatin1Char('[') + time + QStringLiteral("] ") + name + QStringLiteral(" :  ") + text;
+    line.greyLength = static_cast<int>(time.size()) + 3;
+    line.colour = colourOf(colourText);
+    return line;
+}
+
+Spectate::Spectate(MatchController &flow, MatchHost &host, SpectateHost &view)
+    : flow_(flow), s_(flow.fields()), host_(host), view_(view)
+{
+}
+
+void Spectate::watchCall(const QString &m)
+{
+    if (!accepts(Tag::TSK, m, flow_.view()))
+        return;
+    const bool ownBlack = host_.ownPiece() == 2;
+    const QString black = ownBlack ? view_.memberName() : s_.aiteName;
+    const QString white = ownBlack ? s_.aiteName : view_.memberName();
+    const QString moves = moveListText(host_.moveRecord());
+
+    Terms t;
+    t.board = s_.selectGame;
+    t.boardName = host_.boardChoiceText();
+    t.timeLimit = s_.timeLimit;
+    t.timeLimitMode = s_.timeLimitMode;
+    if (s_.selectGame == 51 || s_.selectGame == 52) {
+        const auto shape = s_.selectGame == 51 ? host_.customBoard(t.boardName) : host_.specialBoard(t.boardName);
+        if (!shape)
+            throw errors::KeyNotFoundException("board name");
+        t.boardShape = *shape;
+    } else if (s_.selectGame > 52) {
+        return;
+    }
+    host_.send(watchAnswerMessage(s_.sessionId, s_.jibunId, termsText(t), black, white, moves));
+}
+
+void Spectate::watchCallRes(const QString &m)
+{
+    // Only the room owner of the asked-for session answers.
+    if (!accepts(Tag::TSW, m, flow_.view()))
+        return;
+    s_.playState = 3;
+    const QString terms = field(m, 4);
+    // Terms that are no "OK" answer, or whose numbers are out of range,
+    // leave nothing to watch.
+    const std::optional<Terms> t = parseTerms(terms);
+    if (!t) {
+        flow_.sessionEnd();
+        return;
+    }
+    s_.selectGame = t->board;
+    host_.setBattleBoard(t->boardName, t->boardShape);
+    const QString players = field(m, 5);
+    const QString black = lounge::stripControl(subField(players, 1));
+    const QString white = lounge::stripControl(subField(players, 2));
+    view_.setWatchNames(black, white);
+    if (!host_.startGame(3, 1, s_.selectGame)) {
+        flow_.sessionEnd();
+        return;
+    }
+    s_.aiteName = black + QLatin1Char('/') + white;
+    s_.timeLimit = t->timeLimit;
+    s_.timeLimitMode = t->timeLimitMode;
+    host_.showPage(0);
+    if (host_.connected())
+        host_.send(chatMessage(s_.sessionId, s_.handleName, host_.memberColor(),
+                               s_.handleName + QStringLiteral("が観戦します")));
+    host_.publishStatus(false);
+    view_.initReplay();
+    for (int cell : moveListCells(subField(players, 3)))
+        host_.appendReplay(cell);
+    host_.startTimer(MatchTimer::Replay, true);
+}
+
+void Spectate::chat(const QString &m)
+{
+    if (onBoard(s_.selectGame))
+        view_.appendChatLine(chatLine(view_.timeText(), lounge::stripControl(field(m, 3)),
+                                      lounge::stripControl(field(m, 5)), field(m, 4)));
+    host_.playSound(6);
+}
+
+bool Spectate::sendChat(const QString &typed)
+{
+    const QString text = lounge::stripControl(typed);
+    if (!host_.connected() || (s_.playState != 2 && s_.playState != 3) || !onBoard(s_.selectGame) || text.isEmpty())
+        return false;
+    host_.send(chatMessage(s_.sessionId, view_.memberName(), host_.memberColor(), text));
+    return true;
+}
+
+} // namespace match
