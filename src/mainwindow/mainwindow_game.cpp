@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QStyle>
 
 // The board area: the canvas the board picture is drawn into, the 100 cells
@@ -129,12 +130,17 @@ void MainWindow::messagePrint(const QString &message, const QString &explanation
     myGlobal::MG_MsgPrint(message, explanation);
 }
 
+// Rebuilt silently, keeping the board chosen while it is still listed: a
+// rebuild (special boards arriving) must never move an open room.
 void MainWindow::setBoardChoice(const QStringList &rows)
 {
+    const QString chosen = m_PopupMenu1->listIndex() >= 0 ? m_PopupMenu1->currentText() : QString();
+    const QSignalBlocker quiet(m_PopupMenu1);
     m_PopupMenu1->clear();
     for (const QString &row : rows)
         m_PopupMenu1->addRow(row);
-    m_PopupMenu1->setListIndex(0);
+    const int keep = chosen.isEmpty() ? -1 : static_cast<int>(rows.indexOf(chosen));
+    m_PopupMenu1->setListIndex(keep >= 0 ? keep : 0);
 }
 
 QString MainWindow::gameRecordString() { return records::MP_GetKifu(p_Reversi->p_Record); }
