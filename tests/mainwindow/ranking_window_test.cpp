@@ -60,7 +60,10 @@ protected:
         w->PopupMenu3()->setListIndex(1);
         w->BevelButton5()->setValue(true);
         w->MP_LoginLogout();
-        ASSERT_TRUE(waitFor([&] { return !service.requests.isEmpty() && idle(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return !service.requests.isEmpty() && idle() && lounge.clientCount() == 1 &&
+                   !lounge.receivedWith(0, "MCPR").isEmpty();
+        }));
         w->LankingListGetTimer1()->setMode(0);
     }
     bool idle() const { return !w->LankingSocket1()->isBusy(); }
@@ -208,8 +211,8 @@ TEST_F(RankingWindow, NewSpecialBoardsNeverMoveAnOpenRoom)
     int changes = 0;
     QObject::connect(w->PopupMenu1(), &QComboBox::currentIndexChanged, w, [&] { ++changes; });
     const auto statusSent = lounge.receivedWith(0, "MCPR").size();
-    lounge.broadcast("MSDD" + (QStringLiteral("SPC") + STX + board(QStringLiteral("あたらしい"))).toUtf8());
-    ASSERT_TRUE(waitFor([&] { return w->PopupMenu1()->findText(QStringLiteral("あたらしい")) >= 0; }));
+    lounge.broadcast("MSDD" + (QStringLiteral("SPC") + STX + board(QStringLiteral("あたらし"))).toUtf8());
+    ASSERT_TRUE(waitFor([&] { return w->PopupMenu1()->findText(QStringLiteral("あたらし")) >= 0; }));
     QTest::qWait(100);
     EXPECT_EQ(w->PopupMenu1()->currentText(), name);
     EXPECT_EQ(changes, 0);

@@ -79,8 +79,18 @@ void RankingServer::onReadyRead(QTcpSocket *s)
     s->setProperty("answered", true);
     Request request{buffer.left(3), buffer.left(end)};
     requests << request;
-    if (verbose)
-        std::fprintf(stderr, "ranking >> %s\n", printable(request.bytes).constData());
+    if (verbose) {
+        // The log never shows an e-mail address or a password.
+        QByteArray shown = request.bytes;
+        if (request.code == "GID" || request.code == "TID") {
+            QList<QByteArray> fields = shown.mid(3).split('\t');
+            for (int i : {2, 3})
+                if (i < fields.size() && !fields[i].isEmpty())
+                    fields[i] = "***";
+            shown = request.code + fields.join('\t');
+        }
+        std::fprintf(stderr, "ranking >> %s\n", printable(shown).constData());
+    }
     Q_EMIT requestReceived(static_cast<int>(requests.size() - 1));
     const Reply r = script.isEmpty() ? serve(request) : script.takeFirst();
     answer(s, r);

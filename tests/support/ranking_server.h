@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QTcpServer;
 class QTcpSocket;
@@ -35,6 +36,10 @@ public:
     };
     enum class Delivery { Whole, Pieces, Never };
     struct Reply {
+        Reply(QByteArray b = {}, Delivery d = Delivery::Whole, QByteArray t = {}, bool close = false)
+            : bytes(std::move(b)), delivery(d), trailing(std::move(t)), closeAfter(close)
+        {
+        }
         QByteArray bytes; // the reply with its terminator
         Delivery delivery = Delivery::Whole;
         QByteArray trailing; // written right after the reply
