@@ -49,10 +49,8 @@ void MainWindow::Canvas3_Paint(QPainter &) {}
 bool MainWindow::EditField3_MouseDown(int, int) { return false; }
 bool MainWindow::EditField3_KeyDown(const QString &) { return false; }
 void MainWindow::PushButton4_Action() {}
-void MainWindow::BevelButton2_Action() {}
 void MainWindow::PushButton5_Action() {}
 void MainWindow::BevelButton3_Action() {}
-void MainWindow::PushButton6_Action() {}
 void MainWindow::BevelButton5_Action() { MP_LoginLogout(); }
 bool MainWindow::LoungeInfoCanvas1_MouseDown(int, int) { return false; }
 void MainWindow::PushButton8_Action() { records::DataFiles().MP_KifuFolderOpen(); }

@@ -214,6 +214,19 @@ void MainWindow::PushButton7_Action()
         m_PushButton7->setEnabled(false);
 }
 
+// The way to the ranking page and back; showing it fetches nothing.
+void MainWindow::BevelButton2_Action()
+{
+    m_PagePanel1->setValue(3);
+    m_PagePanel1->update();
+}
+
+void MainWindow::PushButton6_Action()
+{
+    m_PagePanel1->setValue(1);
+    m_PagePanel1->update();
+}
+
 // A reply that comes while a fill is still pending replaces the text the
 // fill will read, so the newest list is the one shown.
 void MainWindow::LankingSocket1_LankingReload(const QString &text)
