@@ -17,10 +17,14 @@ namespace {
 
 const QChar kStx(2);
 
-QString withoutTabs(const QString &text)
+// TABs would split the account record's fields, and no control character
+// typed or pasted into a field goes to the service.
+QString withoutControls(const QString &text)
 {
-    QString out = text;
-    out.remove(QChar(9));
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20)
+            out += c;
     return out;
 }
 
@@ -290,7 +294,7 @@ void MainWindow::PushButton10_Action()
         return;
     }
     for (mw::InputField *field : {m_allEditfield1, m_allEditfield2, m_allEditfield3, m_allEditfield4})
-        field->setText(withoutTabs(field->text()));
+        field->setText(withoutControls(field->text()));
     const QString name = m_allEditfield1->text();
     const QString mail = m_allEditfield2->text();
     const QString pass = m_allEditfield3->text();
@@ -371,8 +375,8 @@ void MainWindow::LankingSocket1_IDToroku(const QString &text)
 
 void MainWindow::PushButton11_Action()
 {
-    m_allEditfield6->setText(withoutTabs(m_allEditfield6->text()));
-    m_allEditfield5->setText(withoutTabs(m_allEditfield5->text()));
+    m_allEditfield6->setText(withoutControls(m_allEditfield6->text()));
+    m_allEditfield5->setText(withoutControls(m_allEditfield5->text()));
     const QString mail = m_allEditfield6->text();
     const QString pass = m_allEditfield5->text();
     Preference &pref = myGlobal::Pref();

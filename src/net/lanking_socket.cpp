@@ -11,11 +11,32 @@ namespace {
 const QChar kTab(9);
 const QChar kStx(2);
 
+// A control character in a field would add a field, or end the request.
+QString clean(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field)
+        if (c.unicode() >= 0x20)
+            out += c;
+    return out;
+}
+
+// STX separates the AppID from the board; LF and CR would end the request.
+QString withoutFraming(QString text)
+{
+    text.remove(kStx);
+    text.remove(QChar(10));
+    text.remove(QChar(13));
+    return text;
+}
+
 } // namespace
 
 QString accountRecord(const Account &a)
 {
-    return a.appId + kTab + a.trueId + kTab + a.mail + kTab + a.pass + kTab + a.userName;
+    return clean(a.appId) + kTab + clean(a.trueId) + kTab + clean(a.mail) + kTab + clean(a.pass) + kTab +
+           clean(a.userName);
 }
 
 QByteArray requestBytes(std::int32_t mode, const QString &boardData, const Account &account)
@@ -24,7 +45,8 @@ QByteArray requestBytes(std::int32_t mode, const QString &boardData, const Accou
     switch (mode) {
     case kRankingList: text = QStringLiteral("LKG"); break;
     case kBoards:
-        text = boardData.isEmpty() ? QStringLiteral("SPC") : QStringLiteral("SPT") + account.appId + kStx + boardData;
+        text = boardData.isEmpty() ? QStringLiteral("SPC")
+                                   : QStringLiteral("SPT") + clean(account.appId) + kStx + withoutFraming(boardData);
         break;
     case kRecovery: text = QStringLiteral("GID") + accountRecord(account); break;
     case kRegistration: text = QStringLiteral("TID") + accountRecord(account); break;
@@ -35,11 +57,7 @@ QByteArray requestBytes(std::int32_t mode, const QString &boardData, const Accou
 
 QString boardRegistrationData(const QString &name, const QString &shape)
 {
-    QString data = name + QChar(4) + shape;
-    data.remove(kStx);
-    data.remove(QChar(10));
-    data.remove(QChar(13));
-    return data;
+    return withoutFraming(name + QChar(4) + shape);
 }
 
 } // namespace ranking

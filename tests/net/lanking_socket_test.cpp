@@ -76,6 +76,11 @@ TEST_F(LankingSocketTest, EveryModeWritesItsRequestBytes)
     for (const Case &c : cases) {
         EXPECT_EQ(ranking::requestBytes(c.mode, c.board, c.account), c.wire) << c.mode;
     }
+    // Nothing typed can end the request early or add a field.
+    const ranking::Account sneaky{QStringLiteral("R\n\r\n\rX"), QStringLiteral("T"), QStringLiteral("a\t@b"),
+                                  QStringLiteral("p\x02"), QStringLiteral("n\r")};
+    EXPECT_EQ(ranking::requestBytes(3, {}, sneaky), "TIDRX\tT\ta@b\tp\tn" + kEnd);
+    EXPECT_EQ(ranking::requestBytes(1, QStringLiteral("b\n\r\n\r\x04" "1,"), sneaky), "SPTRX\x02" "b\x04" "1," + kEnd);
     EXPECT_TRUE(ranking::requestBytes(4, {}, account).isEmpty());
     EXPECT_EQ(ranking::requestBytes(1, {}, account).size(), 7);
 
