@@ -4,9 +4,9 @@
 // failed request gives back what its starter disabled or showed.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "game/reversi.h"
 #include "game/specialboards.h"
 #include "net/ranking_text.h"

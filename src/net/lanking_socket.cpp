@@ -1,6 +1,6 @@
 #include "net/lanking_socket.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QMetaObject>
 
