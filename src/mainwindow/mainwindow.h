@@ -423,6 +423,18 @@ public:
     void MP_CPUrandam();
     void MP_LoginLogout();
 
+    // ------------------------------------------------------------ ranking service (mainwindow_ranking.cpp)
+    // The lounge notice SPT (the special boards changed): fetches the
+    // special-board list when the ranking connection is idle.
+    void MP_SpecialBoardNotice(const QString &data);
+    // Registers a board with the ranking service under the player's AppID
+    // (request "SPT"): the board shape editor's register button calls this
+    // once it has checked the selection and the log-in. Returns false, and
+    // sends nothing, while the ranking connection is busy or the board is
+    // empty. The service's answer is shown to the user as it comes; a
+    // failure is reported as such.
+    bool startBoardRegistration(const QString &boardName, const QString &boardShape);
+
     // ------------------------------------------------------------ computer player's search
     // One CPU log line: a line break, then the text, at the end of the game
     // page's chat area, scrolled to its end.
@@ -538,6 +550,10 @@ private:
     mw::InputField *makeField(const QString &name, int page, const QRect &rect, int locks, int tab);
     void bindLoungeConnection();
     void bindRankingConnection();
+    // Ranking service helpers (mainwindow_ranking.cpp).
+    bool startSpecialBoardFetch();
+    void LankingSocket1_RequestFailed(qint32 mode, bool boardRegistration);
+    void forgetAccountSecrets();
     QIcon infoIcon() const;
     void applyAnchors(QWidget *parent);
     void applyTabOrder();

@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-#include <optional>
 
 // The board area: the canvas the board picture is drawn into, the 100 cells
 // over it (cell i at 15 + 34 × (i mod 10), 47 + 34 × (i div 10), 32 × 32,
@@ -132,19 +131,16 @@ void MainWindow::messagePrint(const QString &message, const QString &explanation
     myGlobal::MG_MsgPrint(message, explanation);
 }
 
-// A rebuilt list keeps the board that is chosen while its name is still in
-// it, so an open room stays on its board; a board that is gone gives way to
-// the first row, which moves an open room there.
+// Rebuilt silently, keeping the board chosen while it is still listed: a
+// rebuild (special boards arriving) must never move an open room.
 void MainWindow::setBoardChoice(const QStringList &rows)
 {
-    const QString chosen = m_PopupMenu1->currentText();
-    const int keep = chosen.isEmpty() || chosen == QStringLiteral("-") ? -1 : rows.indexOf(chosen);
-    std::optional<QSignalBlocker> quiet;
-    if (keep >= 0)
-        quiet.emplace(m_PopupMenu1);
+    const QString chosen = m_PopupMenu1->listIndex() >= 0 ? m_PopupMenu1->currentText() : QString();
+    const QSignalBlocker quiet(m_PopupMenu1);
     m_PopupMenu1->clear();
     for (const QString &row : rows)
         m_PopupMenu1->addRow(row);
+    const int keep = chosen.isEmpty() ? -1 : static_cast<int>(rows.indexOf(chosen));
     m_PopupMenu1->setListIndex(keep >= 0 ? keep : 0);
 }
 

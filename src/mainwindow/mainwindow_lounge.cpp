@@ -48,12 +48,8 @@ bool MainWindow::MemberListBox1_HeaderPressed(int) { return true; }
 void MainWindow::Canvas3_Paint(QPainter &) {}
 bool MainWindow::EditField3_MouseDown(int, int) { return false; }
 bool MainWindow::EditField3_KeyDown(const QString &) { return false; }
-void MainWindow::BevelButton2_Action() {}
-bool MainWindow::SeisekiListBox1_CellBackgroundPaint(QPainter &, const QRect &, int, int) { return false; }
 void MainWindow::PushButton5_Action() {}
 void MainWindow::BevelButton3_Action() {}
-bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &, const QRect &, int, int) { return false; }
-void MainWindow::PushButton6_Action() {}
 void MainWindow::BevelButton5_Action() { MP_LoginLogout(); }
 bool MainWindow::LoungeInfoCanvas1_MouseDown(int, int) { return false; }
 void MainWindow::PushButton8_Action() { records::DataFiles().MP_KifuFolderOpen(); }

@@ -80,13 +80,9 @@ void MainWindow::TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 ranki
     m_PopupMenu1->setEnabled(true);
     m_PopupMenu3->setEnabled(false);
     m_LankingRQTimer1->p_Port = rankingPort;
-    // An idle ranking connection fetches the special-board list (request
-    // mode 1) now and the ranking list 5 s later; that request belongs to
-    // the ranking connection's own class.
-    if (m_LankingSocket1->state() == QAbstractSocket::UnconnectedState) {
-        m_LankingListGetTimer1->setMode(1);
-        m_PushButton7->setEnabled(false);
-    }
+    // An idle ranking connection fetches the special-board list now and
+    // the ranking list 5 s later.
+    startSpecialBoardFetch();
     if (!p_CPUCheck)
         myGlobal::MG_MsgPrint(QStringLiteral("ログインしました"), QStringLiteral("ラウンジに入室しています"));
 }

@@ -210,7 +210,8 @@ void MainWindowMatchHost::otherMessage(match::Tag tag, const QString &message)
     case match::Tag::TSK: w_.MP_BattleWatchCall(message); break;
     case match::Tag::TSW: w_.MP_BattleWatchCallRes(message); break;
     case match::Tag::SPC: w_.MP_SpecialBoard(message, true); break;
+    case match::Tag::SPT: w_.MP_SpecialBoardNotice(message); break;
     case match::Tag::LKG: w_.MP_Lanking(message); break;
-    default: break; // the special-board list notice has no reader yet
+    default: break;
     }
 }

@@ -1,19 +1,442 @@
-// The ranking service: the ranking list, special boards, registration and ID recovery.
+// The window's side of the ranking service: who starts which request, what
+// each reply does to the pages (the ranking list, the special boards, the
+// user registration of page 4 and the ID recovery of page 5), and how a
+// failed request gives back what its starter disabled or showed.
 #include "mainwindow/mainwindow.h"
 
-void MainWindow::bindRankingConnection() {}
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
+#include "game/reversi.h"
+#include "game/specialboards.h"
+#include "net/ranking_text.h"
 
-void MainWindow::PushButton7_Action() {}
-void MainWindow::PushButton9_Action() {}
-void MainWindow::PushButton10_Action() {}
-void MainWindow::PushButton11_Action() {}
-void MainWindow::LankingSocket1_BanmenListLoad(const QString &) {}
-void MainWindow::LankingSocket1_BanmenToroku(const QString &) {}
-void MainWindow::LankingSocket1_IDfukki(const QString &) {}
-void MainWindow::LankingSocket1_IDToroku(const QString &) {}
-void MainWindow::LankingSocket1_LankingReload(const QString &) {}
-void MainWindow::LankingRQTimer1_Action() {}
-void MainWindow::LankingListGetTimer1_Action() {}
-void MainWindow::myThread1_Run() {}
-void MainWindow::MP_SpecialBoard(const QString &, bool) {}
-void MainWindow::MP_Lanking(const QString &) {}
+#include <QPainter>
+
+namespace {
+
+const QChar kStx(2);
+
+// TABs would split the account record's fields, and no control character
+// typed or pasted into a field goes to the service.
+QString withoutControls(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20)
+            out += c;
+    return out;
+}
+
+// Length as the user counts it: characters, not UTF-16 units.
+qsizetype characters(const QString &text) { return text.toUcs4().size(); }
+
+void showNote(QWidget *parent, const QString &text)
+{
+    seams::Box box;
+    box.icon = seams::BoxIcon::Note;
+    box.message = text;
+    seams::presenter().show(parent, box);
+}
+
+// Registration and recovery go to the first server-list entry's host, on
+// the port after its lounge port, so they work without a log-in.
+bool accountServiceEndpoint(QString &host, qint32 &port)
+{
+    const QStringList &servers = myGlobal::g_ServerList();
+    if (servers.isEmpty())
+        return false;
+    const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(servers.first());
+    if (e.host.isEmpty())
+        return false;
+    host = e.host;
+    port = e.port + 1;
+    return true;
+}
+
+const QString kServiceUnreachable = QStringLiteral("サーバーと通信できませんでした。しばらくしてからもう一度お試しください");
+
+} // namespace
+
+// ------------------------------------------------------------------ the connection
+
+void MainWindow::bindRankingConnection()
+{
+    LankingSocket *s = m_LankingSocket1;
+    s->accountSource = [] {
+        const Preference &p = myGlobal::Pref();
+        return ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
+    };
+    auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
+        connect(s, signal, this,
+                [this, handler](LankingSocket *, const QString &payload) {
+                    errors::guard([&] { (this->*handler)(payload); });
+                });
+    };
+    bind(&LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
+    bind(&LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
+    bind(&LankingSocket::IDfukki, &MainWindow::LankingSocket1_IDfukki);
+    bind(&LankingSocket::IDToroku, &MainWindow::LankingSocket1_IDToroku);
+    bind(&LankingSocket::LankingReload, &MainWindow::LankingSocket1_LankingReload);
+    connect(s, &LankingSocket::RequestFailed, this, [this](LankingSocket *, qint32 mode, bool boardRegistration) {
+        errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
+    });
+}
+
+// The e-mail address and the password live only as long as their request.
+void MainWindow::forgetAccountSecrets()
+{
+    Preference &p = myGlobal::Pref();
+    p.Mail.fill(QChar(0));
+    p.Mail.clear();
+    p.Pass.fill(QChar(0));
+    p.Pass.clear();
+}
+
+// Every failure gives back what the starter of that mode took away, and a
+// registration or recovery the user asked for is reported as failed.
+void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistration)
+{
+    switch (mode) {
+    case ranking::kRankingList:
+        m_PushButton7->setEnabled(true);
+        break;
+    case ranking::kBoards:
+        m_PushButton7->setEnabled(true);
+        m_PushButton9->setEnabled(true);
+        if (boardRegistration)
+            myGlobal::MG_MsgPrint(QStringLiteral("盤面の公式登録に失敗しました"), kServiceUnreachable);
+        break;
+    case ranking::kRecovery:
+        m_ProgressWheel2->setVisible(false);
+        m_PushButton11->setEnabled(true);
+        m_PushButton7->setEnabled(true);
+        m_PushButton9->setEnabled(true);
+        m_allEditfield5->clear();
+        forgetAccountSecrets();
+        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
+        break;
+    case ranking::kRegistration:
+        m_ProgressWheel1->setVisible(false);
+        m_PushButton10->setEnabled(true);
+        m_allEditfield3->clear();
+        m_allEditfield4->clear();
+        forgetAccountSecrets();
+        myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
+        break;
+    default:
+        break;
+    }
+}
+
+// The log-in confirmation's and the SPT notice's fetch: the special-board
+// list now, the ranking list 5 s later.
+bool MainWindow::startSpecialBoardFetch()
+{
+    if (!m_LankingSocket1->startRequest(ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+                                        false))
+        return false;
+    m_LankingListGetTimer1->setMode(1);
+    m_PushButton7->setEnabled(false);
+    return true;
+}
+
+void MainWindow::MP_SpecialBoardNotice(const QString &)
+{
+    if (startSpecialBoardFetch())
+        MP_Sound(11);
+}
+
+bool MainWindow::startBoardRegistration(const QString &boardName, const QString &boardShape)
+{
+    const QString data = ranking::boardRegistrationData(boardName, boardShape);
+    if (boardName.isEmpty() || boardShape.isEmpty())
+        return false;
+    if (!m_LankingSocket1->registerBoard(data, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port))
+        return false;
+    m_PushButton7->setEnabled(false);
+    return true;
+}
+
+// Never started: the timer only holds the ranking endpoint.
+void MainWindow::LankingRQTimer1_Action()
+{
+    m_LankingSocket1->MP_Connect(m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port);
+}
+
+// ------------------------------------------------------------------ special boards
+
+void MainWindow::MP_SpecialBoard(const QString &data, bool sound)
+{
+    if (data.isEmpty())
+        return;
+    errors::catchAll(QStringLiteral("Error"), [&] {
+        if (!p_Reversi)
+            return;
+        const QStringList fields = data.split(kStx);
+        const QString list = fields.size() >= 2 ? fields.at(1) : QString();
+        const QString accepted = specialBoards::acceptedList(
+            list, p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
+            p_Reversi->p_OriginalBoard ? &*p_Reversi->p_OriginalBoard : nullptr);
+        p_Reversi->MP_SpecialBoardAdd(accepted);
+        if (sound)
+            MP_Sound(11);
+    });
+}
+
+void MainWindow::LankingSocket1_BanmenListLoad(const QString &text)
+{
+    MP_SpecialBoard(text, false);
+    m_PushButton7->setEnabled(true);
+    m_PushButton9->setEnabled(true);
+}
+
+void MainWindow::LankingSocket1_BanmenToroku(const QString &text)
+{
+    m_PushButton7->setEnabled(true);
+    m_PushButton9->setEnabled(true);
+    showNote(this, text);
+}
+
+// ------------------------------------------------------------------ ranking list
+
+void MainWindow::MP_Lanking(const QString &request)
+{
+    if (request.isEmpty())
+        return;
+    if (m_LankingSocket1->startRequest(ranking::kRankingList, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+                                       true))
+        m_PushButton7->setEnabled(false);
+}
+
+void MainWindow::LankingListGetTimer1_Action() { MP_Lanking(QStringLiteral("get")); }
+
+void MainWindow::PushButton7_Action()
+{
+    if (m_LankingSocket1->startRequest(ranking::kRankingList, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+                                       false))
+        m_PushButton7->setEnabled(false);
+}
+
+// The way to the ranking page and back; showing it fetches nothing.
+void MainWindow::BevelButton2_Action()
+{
+    m_PagePanel1->setValue(3);
+    m_PagePanel1->update();
+}
+
+void MainWindow::PushButton6_Action()
+{
+    m_PagePanel1->setValue(1);
+    m_PagePanel1->update();
+}
+
+// A reply that comes while a fill is still pending replaces the text the
+// fill will read, so the newest list is the one shown.
+void MainWindow::LankingSocket1_LankingReload(const QString &text)
+{
+    m_myThread1->LankingData = text;
+    if (m_myThread1->state() != mw::myThread::Running)
+        m_myThread1->Run();
+}
+
+// One step of the event loop: the list is hidden and its painting off while
+// it is refilled, so even a long list is drawn once.
+void MainWindow::myThread1_Run()
+{
+    mw::ListBox *list = m_LankingListBox1;
+    const bool ok = errors::catchAll(QStringLiteral("Error LankingReload"), [&] {
+        list->setVisible(false);
+        list->setUpdatesEnabled(false);
+        list->deleteAllRows();
+        for (const ranking::RankingRow &row : ranking::rankingRows(m_myThread1->LankingData))
+            list->addRow(row.cells());
+        list->setUpdatesEnabled(true);
+        list->setVisible(true);
+        m_PushButton7->setEnabled(true);
+        m_PushButton9->setEnabled(true);
+    });
+    if (!ok) {
+        list->setUpdatesEnabled(true);
+        list->setVisible(false);
+        m_PushButton7->setEnabled(false);
+        m_PushButton9->setEnabled(false);
+    }
+}
+
+// Every other row, the first included, on a pale ground.
+bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
+{
+    if (row % 2 == 0)
+        g.fillRect(cell, QColor(220, 255, 255));
+    return false;
+}
+
+bool MainWindow::SeisekiListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
+{
+    if (row % 2 == 0)
+        g.fillRect(cell, QColor(220, 255, 255));
+    return false;
+}
+
+// ------------------------------------------------------------------ user registration (page 4)
+
+void MainWindow::PushButton10_Action()
+{
+    Preference &pref = myGlobal::Pref();
+    const QString typedName = m_allEditfield1->text();
+    if (typedName.isEmpty()) {
+        myGlobal::MG_MsgPrint(QStringLiteral("ニックネームを入力してください"), QString());
+        return;
+    }
+    if (characters(typedName) >= 13) {
+        myGlobal::MG_MsgPrint(QStringLiteral("ニックネームは12文字以内にしてください"), QString());
+        return;
+    }
+    for (mw::InputField *field : {m_allEditfield1, m_allEditfield2, m_allEditfield3, m_allEditfield4})
+        field->setText(withoutControls(field->text()));
+    const QString name = m_allEditfield1->text();
+    const QString mail = m_allEditfield2->text();
+    const QString pass = m_allEditfield3->text();
+    pref.UserName = name;
+    pref.KiokuUserName = name;
+
+    auto writePreferences = [] {
+        if (appLinks().writePreferences)
+            appLinks().writePreferences();
+    };
+    auto localRegistration = [&] {
+        writePreferences();
+        myGlobal::MG_MsgPrint(QStringLiteral("登録が完了しました"), QString());
+        m_PagePanel1->setValue(1);
+    };
+
+    if (mail.isEmpty()) {
+        localRegistration();
+        return;
+    }
+    if (!mail.contains(QLatin1Char('@'))) {
+        myGlobal::MG_MsgPrint(QStringLiteral("正しいメールアドレスを入力してください"), QString());
+        return;
+    }
+    if (pass.isEmpty()) {
+        myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
+        return;
+    }
+    if (characters(pass) <= 3) {
+        myGlobal::MG_MsgPrint(QStringLiteral("パスワードは4桁以上にしてください"), QString());
+        return;
+    }
+    if (pass != m_allEditfield4->text()) {
+        myGlobal::MG_MsgPrint(QStringLiteral("パスワードが一致しません"), QString());
+        return;
+    }
+
+    QString host;
+    qint32 port = 0;
+    if (m_LankingSocket1->isBusy() || !accountServiceEndpoint(host, port)) {
+        // Nothing went to the service, so the registration is not complete;
+        // the name is kept here all the same.
+        writePreferences();
+        if (m_LankingSocket1->isBusy())
+            myGlobal::MG_MsgPrint(QStringLiteral("ただいまサーバーと通信中です"),
+                                  QStringLiteral("しばらくしてからもう一度「登録する」を押してください"));
+        else
+            myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
+        return;
+    }
+    pref.Mail = mail;
+    pref.Pass = pass;
+    m_LankingSocket1->startRequest(ranking::kRegistration, host, port, true);
+    m_ProgressWheel1->setVisible(true);
+    m_PushButton10->setEnabled(false);
+}
+
+void MainWindow::LankingSocket1_IDToroku(const QString &text)
+{
+    Preference &pref = myGlobal::Pref();
+    m_ProgressWheel1->setVisible(false);
+    m_PushButton10->setEnabled(true);
+    m_allEditfield3->clear();
+    m_allEditfield4->clear();
+    forgetAccountSecrets();
+    const QString code = text.left(2);
+    showNote(this, text.mid(2));
+    if (code == QLatin1String("OK")) {
+        pref.UserName = m_allEditfield1->text();
+        pref.KiokuUserName = m_allEditfield1->text();
+        if (appLinks().writePreferences)
+            appLinks().writePreferences();
+        m_PagePanel1->setValue(1);
+    }
+}
+
+// ------------------------------------------------------------------ ID recovery (page 5)
+
+void MainWindow::PushButton11_Action()
+{
+    m_allEditfield6->setText(withoutControls(m_allEditfield6->text()));
+    m_allEditfield5->setText(withoutControls(m_allEditfield5->text()));
+    const QString mail = m_allEditfield6->text();
+    const QString pass = m_allEditfield5->text();
+    Preference &pref = myGlobal::Pref();
+
+    if (mail.contains(QLatin1Char('@')) && pass.isEmpty()) {
+        myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
+        return;
+    }
+    QString host;
+    qint32 port = 0;
+    if (m_LankingSocket1->isBusy())
+        return;
+    if (!accountServiceEndpoint(host, port)) {
+        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
+        return;
+    }
+    m_LankingSocket1->MP_syokika();
+    // Without an at sign the request goes out with no e-mail and no password.
+    if (mail.contains(QLatin1Char('@'))) {
+        pref.Mail = mail;
+        pref.Pass = pass;
+    } else {
+        forgetAccountSecrets();
+    }
+    m_LankingSocket1->startRequest(ranking::kRecovery, host, port, false);
+    m_ProgressWheel2->setVisible(true);
+    m_PushButton11->setEnabled(false);
+}
+
+// The off-view button: recovery with what the settings hold, at the
+// ranking endpoint.
+void MainWindow::PushButton9_Action()
+{
+    if (!m_LankingSocket1->startRequest(ranking::kRecovery, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+                                        false))
+        return;
+    m_PushButton9->setEnabled(false);
+    m_PushButton7->setEnabled(false);
+}
+
+void MainWindow::LankingSocket1_IDfukki(const QString &text)
+{
+    m_ProgressWheel2->setVisible(false);
+    m_PushButton11->setEnabled(true);
+    m_allEditfield5->clear();
+    forgetAccountSecrets();
+    if (text.isEmpty()) {
+        myGlobal::MG_MsgPrint(
+            QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"), QString());
+    } else if (text == QLatin1String("NG")) {
+        myGlobal::MG_MsgPrint(
+            QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"), QString());
+    } else if (ranking::isGeneratedId(text)) {
+        myGlobal::Pref().AppID = text;
+        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に成功しました"), QString());
+    } else {
+        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"),
+                              QStringLiteral("サーバーから正しいIDが届きませんでした"));
+    }
+    m_PushButton7->setEnabled(true);
+    m_PushButton9->setEnabled(true);
+    m_PagePanel1->setValue(1);
+}

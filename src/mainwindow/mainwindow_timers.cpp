@@ -102,6 +102,8 @@ void MainWindow::createMembers()
     // Beyond the right edge: the ID-recovery request button the ranking replies re-enable.
     m_PushButton9 = makeButton(QStringLiteral("PushButton9"), mw::OnWindow, QRect(534, 14, 80, 20), mw::LockNone, 20,
                                QStringLiteral("ID復帰"), &MainWindow::PushButton9_Action);
+    // Off view, so it must not be reachable by the keyboard either.
+    m_PushButton9->setFocusPolicy(Qt::NoFocus);
 
     m_Separator1 = makeWidget<mw::Separator>(QStringLiteral("Separator1"), mw::OnWindow, QRect(-2, -2, 504, 4),
                                              mw::LockNone, 7);

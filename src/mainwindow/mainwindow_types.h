@@ -8,6 +8,7 @@
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
 #include "net/lanking_rq_timer.h"
+#include "net/lanking_socket.h"
 #include "net/towp_socket.h"
 #include "view/displaycontrols.h"
 
@@ -22,7 +23,7 @@ namespace mw {
 
 // Lounge and ranking clients: TOWPSocket and LankingSocket.
 using LoungeConnection = TOWPSocket;
-using RankingConnection = QTcpSocket;
+using RankingConnection = LankingSocket;
 
 // Board view and rules: reversiCanvas, MassageCanvas, InfoCanvas,
 // RStartButtonCanvas, and the timers that hold the turn clock

@@ -1,0 +1,232 @@
+#include "net/lanking_socket.h"
+
+#include "core/errors.h"
+
+#include <QMetaObject>
+
+namespace ranking {
+
+namespace {
+
+const QChar kTab(9);
+const QChar kStx(2);
+
+// A control character in a field would add a field, or end the request.
+QString clean(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field)
+        if (c.unicode() >= 0x20)
+            out += c;
+    return out;
+}
+
+// STX separates the AppID from the board; LF and CR would end the request.
+QString withoutFraming(QString text)
+{
+    text.remove(kStx);
+    text.remove(QChar(10));
+    text.remove(QChar(13));
+    return text;
+}
+
+} // namespace
+
+QString accountRecord(const Account &a)
+{
+    return clean(a.appId) + kTab + clean(a.trueId) + kTab + clean(a.mail) + kTab + clean(a.pass) + kTab +
+           clean(a.userName);
+}
+
+QByteArray requestBytes(std::int32_t mode, const QString &boardData, const Account &account)
+{
+    QString text;
+    switch (mode) {
+    case kRankingList: text = QStringLiteral("LKG"); break;
+    case kBoards:
+        text = boardData.isEmpty() ? QStringLiteral("SPC")
+                                   : QStringLiteral("SPT") + clean(account.appId) + kStx + withoutFraming(boardData);
+        break;
+    case kRecovery: text = QStringLiteral("GID") + accountRecord(account); break;
+    case kRegistration: text = QStringLiteral("TID") + accountRecord(account); break;
+    default: return {};
+    }
+    return text.toUtf8() + kTerminator;
+}
+
+QString boardRegistrationData(const QString &name, const QString &shape)
+{
+    return withoutFraming(name + QChar(4) + shape);
+}
+
+} // namespace ranking
+
+LankingSocket::LankingSocket(QObject *parent) : QTcpSocket(parent)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(kReplyTimeoutMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Timeout(); }); });
+    connect(this, &QTcpSocket::connected, this, [this] { errors::guard([this] { Event_Connected(); }); });
+    connect(this, &QTcpSocket::readyRead, this, [this] { errors::guard([this] { Event_DataAvailable(); }); });
+    connect(this, &QTcpSocket::errorOccurred, this, [this] { errors::guard([this] { Event_Error(); }); });
+}
+
+LankingSocket::~LankingSocket()
+{
+    wipeRequest();
+    // No event may reach a handler of a window that is going away.
+    disconnect(this, nullptr, this, nullptr);
+}
+
+void LankingSocket::wipeRequest()
+{
+    request_.fill('\0');
+    request_.clear();
+}
+
+void LankingSocket::MP_syokika()
+{
+    timer_.stop();
+    active_ = false;
+    abort();
+    Buffer.clear();
+    p_BanmenData.clear();
+    Mode = 0;
+    wipeRequest();
+}
+
+void LankingSocket::MP_Connect(const QString &host, std::int32_t port)
+{
+    abort();
+    Buffer.clear();
+    wipeRequest();
+    active_ = true;
+    ++generation_;
+    timer_.start();
+    // An error raised inside the call is handled from the event loop, so
+    // the starter has finished its own changes before they are undone.
+    inConnect_ = true;
+    connectToHost(host, static_cast<quint16>(port < 0 || port > 65535 ? 0 : port));
+    inConnect_ = false;
+}
+
+bool LankingSocket::isBusy() const { return active_ || state() != QAbstractSocket::UnconnectedState; }
+
+bool LankingSocket::startRequest(std::int32_t mode, const QString &host, std::int32_t port, bool reset)
+{
+    if (isBusy())
+        return false;
+    if (reset)
+        MP_syokika();
+    p_BanmenData.clear();
+    Mode = mode;
+    MP_Connect(host, port);
+    return true;
+}
+
+bool LankingSocket::registerBoard(const QString &boardData, const QString &host, std::int32_t port)
+{
+    if (isBusy() || boardData.isEmpty())
+        return false;
+    MP_syokika();
+    p_BanmenData = boardData;
+    Mode = ranking::kBoards;
+    MP_Connect(host, port);
+    return true;
+}
+
+void LankingSocket::Event_Connected()
+{
+    if (!active_)
+        return;
+    const ranking::Account account = accountSource ? accountSource() : ranking::Account{};
+    request_ = ranking::requestBytes(Mode, p_BanmenData, account);
+    if (request_.isEmpty()) {
+        // A mode that asks for nothing can get no reply either.
+        fail();
+        return;
+    }
+    write(request_);
+    flush();
+    wipeRequest();
+}
+
+void LankingSocket::Event_DataAvailable()
+{
+    if (!active_) {
+        readAll();
+        return;
+    }
+    Buffer += readAll();
+    const qsizetype end = Buffer.indexOf(ranking::kTerminator);
+    if (end < 0) {
+        if (Buffer.size() > kMaxReplyBytes)
+            fail();
+        return;
+    }
+    // Complete at the first terminator; whatever follows it is not read.
+    const QByteArray reply = Buffer.left(end);
+    const QByteArray code = reply.left(3);
+    const QString payload = QString::fromUtf8(reply.mid(3));
+    const std::int32_t mode = Mode;
+
+    void (LankingSocket::*event)(LankingSocket *, const QString &) = nullptr;
+    if (mode == ranking::kRankingList && code == "LKG")
+        event = &LankingSocket::LankingReload;
+    else if (mode == ranking::kBoards && code == "SPC")
+        event = &LankingSocket::BanmenListLoad;
+    else if (mode == ranking::kBoards && code == "SPT")
+        event = &LankingSocket::BanmenToroku;
+    else if (mode == ranking::kRecovery && code == "GID")
+        event = &LankingSocket::IDfukki;
+    else if (mode == ranking::kRegistration && code == "TID")
+        event = &LankingSocket::IDToroku;
+
+    if (!event) {
+        fail();
+        return;
+    }
+    // Reset before the event: a handler may show a box that runs the event
+    // loop, and it must find the socket idle, never a half-read reply.
+    MP_syokika();
+    Q_EMIT(this->*event)(this, payload);
+}
+
+void LankingSocket::Event_Error()
+{
+    if (!active_)
+        return;
+    if (inConnect_) {
+        const quint64 generation = generation_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_)
+                    errors::guard([this] { Event_Error(); });
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // A service that answers and closes at once: the reply may still be unread.
+    if (bytesAvailable() > 0) {
+        Event_DataAvailable();
+        if (!active_)
+            return;
+    }
+    fail();
+}
+
+void LankingSocket::Event_Timeout()
+{
+    if (active_)
+        fail();
+}
+
+void LankingSocket::fail()
+{
+    const std::int32_t mode = Mode;
+    const bool registration = mode == ranking::kBoards && !p_BanmenData.isEmpty();
+    MP_syokika();
+    Q_EMIT RequestFailed(this, mode, registration);
+}
