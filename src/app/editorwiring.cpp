@@ -5,8 +5,7 @@
 #include "editor/editwindow.h"
 #include "game/reversi.h"
 #include "mainwindow/mainwindow.h"
-
-#include <QAbstractSocket>
+#include "net/lanking_socket.h"
 
 namespace app {
 
@@ -30,18 +29,23 @@ public:
             w->sendDataMessage(text);
     }
     bool computerMode() override { return window() && window()->p_CPUCheck; }
-    // Busy only while connected: a request still connecting is reset and
-    // replaced by the registration.
+    // A request still connecting counts as busy too: a second request would
+    // reset it half-way.
     bool rankingBusy() override
     {
         MainWindow *w = window();
-        return w && w->LankingSocket1() && w->LankingSocket1()->state() == QAbstractSocket::ConnectedState;
+        return w && w->LankingSocket1() && w->LankingSocket1()->isBusy();
     }
-    // The ranking connection's board registration (request mode 1 with the
-    // record as its board data, writing editor::registrationRequest once
-    // connected) belongs to the ranking connection's class; until it is in
-    // place the request goes nowhere.
-    void startBoardRegistration(const QString &) override {}
+    // The record is the board's name, EOT, its shape (as the editor builds
+    // it for both buttons); the ranking connection frames the request.
+    void startBoardRegistration(const QString &record) override
+    {
+        MainWindow *w = window();
+        const qsizetype eot = record.indexOf(QChar(4));
+        if (!w || eot < 0)
+            return;
+        w->startBoardRegistration(record.left(eot), record.mid(eot + 1));
+    }
 
 private:
     static MainWindow *window() { return MainWindow::existing(); }
