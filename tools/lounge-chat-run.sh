@@ -28,7 +28,15 @@ start() { # name
         "$BIN/src/quelvar-online" >"$OUT/$1.log" 2>&1 &
     APPS="$APPS $!"
 }
-stop_apps() { for p in $APPS; do kill "$p" 2>/dev/null || true; done; sleep 2; APPS=""; }
+# Quit from the menu so each program writes its settings, then make sure.
+stop_apps() {
+    for id in $(xdotool search --name '^Quelvar$'); do
+        xdotool windowfocus --sync "$id" 2>/dev/null || true
+        xdotool key --window "$id" ctrl+q; sleep 2
+    done
+    for p in $APPS; do kill "$p" 2>/dev/null || true; done
+    sleep 1; APPS=""
+}
 boxes() {
     for id in $(xdotool search --onlyvisible --name ''); do
         [ "$(xdotool getwindowname "$id" 2>/dev/null)" = 'Quelvar Online' ] && echo "$id"
@@ -64,7 +72,7 @@ dismiss_boxes
 shot 1-logged-in
 say 0 'hello bob, see http://example.org/page for the rules'
 say 540 '<b>not bold</b> &amp; <a href="x">no link</a>'
-say 0 'こんにちは'
+say 0 'good luck & have fun :)'
 # A third member posts two news lines as the lounge's own side does.
 python3 - "$PORT" <<'EOF'
 import socket, sys, time
@@ -74,7 +82,7 @@ s.sendall(("M210ffff" + rec + "\t000160000\t0\t0\n\n").encode())
 time.sleep(1)
 s.sendall(("MCDDffffCTIお知らせ: 今夜21時から大会を開催します\r\rNews line two").encode() + b"\n\n")
 time.sleep(1)
-s.sendall("MCDDffffCTRnews\x021\x08\x08\x02000160000\x02news posted".encode() + b"\n\n")
+s.sendall("MCDDffffCTR\x02news\x021\x083\x02000160000\x02news posted \x01<i>x</i>".encode() + b"\n\n")
 time.sleep(1)
 s.close()
 EOF
@@ -83,7 +91,9 @@ xdotool mousemove 68 101 click 1; sleep 3      # alice: 部屋を作る (a green
 shot 2-chat-and-news
 sleep 6
 shot 3-news-moved
-xdotool mousemove 250 142 click 1; sleep 2     # alice pauses her news line
+xdotool mousemove 250 161 click 1; sleep 1     # alice pauses her news line
 shot 4-news-paused
+sleep 3
+shot 5-alice-still-paused
 grep '>> MCDD' "$OUT/server.log" | cut -c1-160 || true
 echo "screenshots in $OUT"
