@@ -47,15 +47,13 @@ void MainWindow::BevelButton8_Action() { m_EditField1->clear(); }
 
 // ------------------------------------------------------------------ page switching
 
+// The board canvas lives on the game page, so the panel shows and hides it
+// with its page.
 void MainWindow::PagePanel1_Change()
 {
-    const int page = m_PagePanel1->value();
-    if (page == 0) {
-        m_BackgroundCanvas->setVisible(true);
+    if (m_PagePanel1->value() == 0) {
         m_PushButton2->setEnabled(true);
         m_EditField3->clear();
-    } else if (page == 1) {
-        m_BackgroundCanvas->setVisible(false);
     }
     // A request left running on the registration pages never locks their buttons.
     if (m_PushButton10)

@@ -85,17 +85,18 @@ TEST_F(LoungePage, PageButtonsFollowTheirTable)
 TEST_F(LoungePage, ChangingThePageKeepsItsBookkeeping)
 {
     MainWindow &w = open();
+    w.show();
     w.EditField3()->setText(QStringLiteral("typed"));
     w.PushButton10()->setEnabled(false);
     w.PushButton11()->setEnabled(false);
     w.PagePanel1()->setValue(0);
     EXPECT_TRUE(w.EditField3()->text().isEmpty());
     EXPECT_TRUE(w.PushButton2()->isEnabled());
-    EXPECT_TRUE(w.BackgroundCanvas()->isVisibleTo(w.PagePanel1()->page(0)));
     EXPECT_TRUE(w.PushButton10()->isEnabled());
     EXPECT_TRUE(w.PushButton11()->isEnabled());
+    EXPECT_TRUE(w.BackgroundCanvas()->isVisible());
     w.PagePanel1()->setValue(1);
-    EXPECT_FALSE(w.BackgroundCanvas()->isVisibleTo(w.PagePanel1()->page(0)));
+    EXPECT_FALSE(w.BackgroundCanvas()->isVisible());
     w.PushButton10()->setEnabled(false);
     w.PagePanel1()->setValue(5);
     EXPECT_TRUE(w.PushButton10()->isEnabled());
