@@ -1,7 +1,7 @@
 #include "lounge/chat_commands.h"
 
-#include "app/errors.h"
-#include "app/global.h"
+#include "core/errors.h"
+#include "core/global.h"
 #include "lounge/chat_text.h"
 
 #include <QLineEdit>

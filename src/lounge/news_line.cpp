@@ -1,6 +1,6 @@
 #include "lounge/news_line.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "lounge/lounge_paint.h"
 
 #include <QMouseEvent>

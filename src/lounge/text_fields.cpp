@@ -1,6 +1,6 @@
 #include "lounge/text_fields.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QAction>
 #include <QClipboard>

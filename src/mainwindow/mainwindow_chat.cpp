@@ -3,9 +3,9 @@
 // (lounge chat "CTR" and news "CTI").
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "lounge/chat_commands.h"
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"

@@ -2,7 +2,7 @@
 // colours, the room list, and the lounge page's buttons.
 #include "mainwindow/mainwindow.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 #include "game/reversi.h"
 #include "lounge/chat_text.h"
 #include "lounge/lounge_paint.h"

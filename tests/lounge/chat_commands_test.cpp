@@ -3,7 +3,7 @@
 
 #include "lounge/chat_commands.h"
 
-#include "app/global.h"
+#include "core/global.h"
 #include "support/fakes.h"
 
 #include <QLineEdit>

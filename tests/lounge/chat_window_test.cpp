@@ -4,7 +4,7 @@
 
 #include "mainwindow/window_fixture.h"
 
-#include "app/resources.h"
+#include "core/resources.h"
 #include "lounge/chat_commands.h"
 
 #include <QTextCursor>

@@ -4,7 +4,7 @@
 
 #include "mainwindow/window_fixture.h"
 
-#include "app/resources.h"
+#include "core/resources.h"
 #include "lounge/news_line.h"
 
 #include <QPainter>
