@@ -2,6 +2,7 @@
 #include "app/menubar.h"
 #include "app/shellhost.h"
 #include "game/reversi.h"
+#include "lounge/chat_commands.h"
 #include "mainwindow/mainwindow.h"
 #include "net/towp_socket.h"
 
@@ -44,8 +45,8 @@ public:
         if (window())
             window()->MP_PropertyChange(hide);
     }
-    // The chat commands keep no temporary name yet, so there is nothing to forget.
-    void forgetTemporaryName() override {}
+    // The name /sname put aside for /rname.
+    void forgetTemporaryName() override { CMD::g_OldName().clear(); }
 
 protected:
     TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }

@@ -1,6 +1,7 @@
 #include "app/menubar.h"
 
 #include "core/errors.h"
+#include "lounge/text_fields.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -210,6 +211,11 @@ void Menu::refresh()
             a->setEnabled(states[i]);
     if (auto *client = dynamic_cast<MenuItemsClient *>(focus))
         client->enableMenuItems(*this);
+    if (auto *field = qobject_cast<lounge::allEditfield *>(focus)) {
+        field->Event_EnableMenuItems(item(QStringLiteral("menu_all")));
+        // Typing can empty or fill the field while it keeps the focus.
+        connect(field, &lounge::allEditfield::menuStateChanged, this, &Menu::refresh, Qt::UniqueConnection);
+    }
     Q_EMIT refreshing();
 }
 
@@ -239,8 +245,11 @@ void Menu::standardEdit(const QString &name)
 
 void Menu::selectAll()
 {
-    if (auto *client = dynamic_cast<MenuItemsClient *>(QApplication::focusWidget()))
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *client = dynamic_cast<MenuItemsClient *>(focus))
         client->menuItemAction(QStringLiteral("menu_all"));
+    else if (auto *field = qobject_cast<lounge::allEditfield *>(focus))
+        field->_menu_all_Action();
 }
 
 namespace {

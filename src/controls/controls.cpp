@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include <cmath>
+#include <optional>
 
 namespace mw {
 
@@ -175,13 +176,19 @@ public:
         }
 
         bool textDone = false;
+        // A text handler that leaves the drawing to the list may set the
+        // colour the list then draws the text in.
+        std::optional<QColor> handlerColour;
         if (list_->onCellTextPaint) {
             p->save();
             p->translate(r.topLeft());
             p->setClipRect(local);
+            p->setPen(Qt::NoPen);
             const int x = 3;
             const int y = (r.height() + opt.fontMetrics.ascent() - opt.fontMetrics.descent()) / 2;
             errors::guard([&] { textDone = list_->onCellTextPaint(*p, local, row, column, x, y); });
+            if (p->pen().style() != Qt::NoPen)
+                handlerColour = p->pen().color();
             p->restore();
         }
         if (!textDone) {
@@ -191,6 +198,8 @@ public:
             const QVariant fg = index.data(Qt::ForegroundRole);
             if (!selected && fg.canConvert<QBrush>())
                 p->setPen(fg.value<QBrush>().color());
+            if (!selected && handlerColour)
+                p->setPen(*handlerColour);
             p->setFont(opt.font);
             const QRect textRect = r.adjusted(3, 0, -3, 0);
             const QString text = opt.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),

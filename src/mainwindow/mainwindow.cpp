@@ -240,6 +240,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
     if (!lounge && !game)
         return QMainWindow::eventFilter(watched, e);
 
+    // The handlers ask whether the press is a contextual click and which
+    // modifier keys are held.
+    lounge::noteInputEvent(e);
     bool handled = false;
     if (e->type() == QEvent::MouseButtonPress) {
         const QPoint pos = static_cast<QMouseEvent *>(e)->position().toPoint();

@@ -10,7 +10,8 @@
 //   mainwindow_lifecycle.cpp  open, close request, close, activity, pointer
 //   mainwindow_sound.cpp      the sound table
 //   mainwindow_net.cpp        lounge connection handlers and log-in
-//   mainwindow_lounge.cpp     lounge page, chat and page switching handlers
+//   mainwindow_lounge.cpp     lounge page, page switching, list painting
+//   mainwindow_chat.cpp       chat inputs, slash commands, chat messages, news line
 //   mainwindow_match.cpp      match messages, match timers, session end
 //   mainwindow_ranking.cpp    ranking service, registration, ID recovery
 //   mainwindow_cpu.cpp        computer account and the search thread
@@ -507,6 +508,14 @@ public:
     // The match flow, working on the session fields above.
     match::MatchController &matchFlow() { return *match_; }
 
+    // ------------------------------------------------------------ news line
+    // Timer1 steps the news line only while the lounge page is shown or
+    // news is queued.
+    void updateNewsTimer();
+    // The line on show starts again at the right edge; emptyQueue drops
+    // every queued line first (the hint then enters).
+    void newsLineRestart(bool emptyQueue);
+
     // ------------------------------------------------------------ lounge connection
     bool loungeConnected() const;
     // Writes one data message to the lounge (relayed to every client).
@@ -571,6 +580,8 @@ private:
     // The room list from the member table, and acting on its selected row.
     void rebuildRoomList();
     void reversiClick();
+    // A page button by its row of the lounge's page-button table.
+    void switchPage(const QString &button);
     void runAppStep(const char *place, const std::function<void()> &step, bool reportFailure);
     void sendActivityNotice(const QString &flag);
 

@@ -255,7 +255,8 @@ void MainWindow::MP_LogPrint(const QString &text)
     // line break, so the first line of an empty area follows an empty line.
     QTextCursor end(m_EditField4->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(QStringLiteral("\r\n") + text);
+    // In the default colour, whatever colour the last chat line had.
+    end.insertText(QStringLiteral("\r\n") + text, QTextCharFormat());
     m_EditField4->moveCursor(QTextCursor::End);
     m_EditField4->ensureCursorVisible();
 }

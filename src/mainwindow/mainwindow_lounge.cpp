@@ -1,8 +1,11 @@
-// The lounge page, the chat inputs and the page switching.
+// The lounge page: page switching, the painted banner, heading and list
+// colours, the room list, and the lounge page's buttons.
 #include "mainwindow/mainwindow.h"
 
 #include "core/seams.h"
 #include "game/reversi.h"
+#include "lounge/chat_text.h"
+#include "lounge/lounge_paint.h"
 #include "match/match_controller.h"
 #include "match/room_list.h"
 #include "records/data_files.h"
@@ -36,28 +39,11 @@ void showCaution(QWidget *parent, const QString &message)
 
 } // namespace
 
-void MainWindow::PagePanel1_MouseEnter() {}
-bool MainWindow::EditField2_MouseDown(int, int) { return false; }
-bool MainWindow::EditField2_KeyDown(const QString &) { return false; }
-void MainWindow::PushButton1_Action() {}
-void MainWindow::Canvas2_Paint(QPainter &) {}
-bool MainWindow::MemberListBox1_CellBackgroundPaint(QPainter &, const QRect &, int, int) { return false; }
-bool MainWindow::MemberListBox1_CellTextPaint(QPainter &, const QRect &, int, int, int, int) { return false; }
-// A heading click never sorts the list.
-bool MainWindow::MemberListBox1_HeaderPressed(int) { return true; }
-void MainWindow::Canvas3_Paint(QPainter &) {}
-bool MainWindow::EditField3_MouseDown(int, int) { return false; }
-bool MainWindow::EditField3_KeyDown(const QString &) { return false; }
-void MainWindow::PushButton5_Action() {}
-void MainWindow::BevelButton3_Action() {}
-void MainWindow::BevelButton5_Action() { MP_LoginLogout(); }
-bool MainWindow::LoungeInfoCanvas1_MouseDown(int, int) { return false; }
-void MainWindow::PushButton8_Action() { records::DataFiles().MP_KifuFolderOpen(); }
-void MainWindow::BevelButton8_Action() {}
-void MainWindow::Timer1_Action() {}
 // The log-in toggle is taken again 5 s after each press.
 void MainWindow::Timer2_Action() { m_BevelButton5->setEnabled(true); }
-void MainWindow::MP_TOWP_DD_CT(const QString &) {}
+void MainWindow::BevelButton5_Action() { MP_LoginLogout(); }
+void MainWindow::PushButton8_Action() { records::DataFiles().MP_KifuFolderOpen(); }
+void MainWindow::BevelButton8_Action() { m_EditField1->clear(); }
 
 // ------------------------------------------------------------------ page switching
 
@@ -69,25 +55,86 @@ void MainWindow::PagePanel1_Change()
         m_PushButton2->setEnabled(true);
         m_EditField3->clear();
     }
+    // A request left running on the registration pages never locks their buttons.
+    if (m_PushButton10)
+        m_PushButton10->setEnabled(true);
+    if (m_PushButton11)
+        m_PushButton11->setEnabled(true);
+    updateNewsTimer();
 }
 
-// The two "切替" buttons move between lounge and board only while a match
-// or a watched game is on.
-void MainWindow::PushButton2_Action()
+void MainWindow::PagePanel1_MouseEnter()
 {
-    if (p_GamePlayCheck != 2 && p_GamePlayCheck != 3)
-        return;
-    m_PagePanel1->setValue(0);
-    MP_Sound(10);
+    const int page = m_PagePanel1->value();
+    if (page == 4 || page == 5)
+        update();
 }
 
-void MainWindow::PushButton3_Action()
+// Each page button by its row of the page-button table; the two "切替"
+// buttons act only while a match or a watched game is on.
+void MainWindow::switchPage(const QString &button)
 {
-    if (p_GamePlayCheck != 2 && p_GamePlayCheck != 3)
+    const lounge::PageButton *rule = lounge::pageButton(button);
+    if (!rule)
         return;
-    m_PagePanel1->setValue(1);
-    MP_Sound(10);
-    update();
+    if (rule->onlyDuringMatch && p_GamePlayCheck != 2 && p_GamePlayCheck != 3)
+        return;
+    m_PagePanel1->setValue(rule->page);
+    if (rule->sound >= 0)
+        MP_Sound(rule->sound);
+    if (rule->redraw == lounge::Redraw::Window)
+        update();
+    else if (rule->redraw == lounge::Redraw::PagePanel)
+        m_PagePanel1->update();
+}
+
+void MainWindow::PushButton2_Action() { switchPage(QStringLiteral("PushButton2")); }
+void MainWindow::PushButton3_Action() { switchPage(QStringLiteral("PushButton3")); }
+void MainWindow::BevelButton2_Action() { switchPage(QStringLiteral("BevelButton2")); }
+void MainWindow::BevelButton3_Action() { switchPage(QStringLiteral("BevelButton3")); }
+void MainWindow::PushButton5_Action() { switchPage(QStringLiteral("PushButton5")); }
+void MainWindow::PushButton6_Action() { switchPage(QStringLiteral("PushButton6")); }
+
+// ------------------------------------------------------------------ painting
+
+void MainWindow::Canvas2_Paint(QPainter &g) { lounge::paintTitleBanner(g, m_Canvas2->size()); }
+void MainWindow::Canvas3_Paint(QPainter &g) { lounge::paintLoungeHeading(g, m_Canvas3->size()); }
+
+// The row's colour tells the member's play state; the list still draws the
+// text and the selection over it.
+bool MainWindow::MemberListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
+{
+    const int rows = m_MemberListBox1->rowCount();
+    if (row < 0 || row >= rows)
+        return false;
+    lounge::paintMemberRow(g, cell, rows, row, m_MemberListBox1->cell(row, 3));
+    return false;
+}
+
+// The name in the member's own colour; the list draws it in the pen set here.
+bool MainWindow::MemberListBox1_CellTextPaint(QPainter &g, const QRect &, int row, int column, int, int)
+{
+    if (column != 0 || row < 0 || row >= m_MemberListBox1->rowCount())
+        return false;
+    g.setPen(lounge::colourFromText(m_MemberListBox1->cell(row, 2)));
+    return false;
+}
+
+// A heading click never sorts the list.
+bool MainWindow::MemberListBox1_HeaderPressed(int) { return true; }
+
+bool MainWindow::SeisekiListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
+{
+    if (const std::optional<QColor> fill = lounge::stripeFill(row))
+        g.fillRect(cell, *fill);
+    return false;
+}
+
+bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
+{
+    if (const std::optional<QColor> fill = lounge::stripeFill(row))
+        g.fillRect(cell, *fill);
+    return false;
 }
 
 // ------------------------------------------------------------------ room list

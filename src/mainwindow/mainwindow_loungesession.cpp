@@ -53,6 +53,7 @@ void MainWindow::TOWPSocket1_Connected(const QString &)
 {
     m_BevelButton5->setText(QStringLiteral("ログアウト"));
     m_PingTimer->setMode(2);
+    newsLineRestart(false);
 }
 
 void MainWindow::PingTimer_Action()
@@ -151,6 +152,7 @@ void MainWindow::TOWPSocket1_Error(qint32)
     m_MemberListBox1->deleteAllRows();
     m_ReversiListBox1->deleteAllRows();
     m_LankingListBox1->deleteAllRows();
+    newsLineRestart(true);
     // The special boards of this session go with it.
     if (p_Reversi) {
         p_Reversi->MP_AllInitialize();

@@ -218,19 +218,6 @@ void MainWindow::PushButton7_Action()
         m_PushButton7->setEnabled(false);
 }
 
-// The way to the ranking page and back; showing it fetches nothing.
-void MainWindow::BevelButton2_Action()
-{
-    m_PagePanel1->setValue(3);
-    m_PagePanel1->update();
-}
-
-void MainWindow::PushButton6_Action()
-{
-    m_PagePanel1->setValue(1);
-    m_PagePanel1->update();
-}
-
 // A reply that comes while a fill is still pending replaces the text the
 // fill will read, so the newest list is the one shown.
 void MainWindow::LankingSocket1_LankingReload(const QString &text)
@@ -262,21 +249,6 @@ void MainWindow::myThread1_Run()
         m_PushButton7->setEnabled(false);
         m_PushButton9->setEnabled(false);
     }
-}
-
-// Every other row, the first included, on a pale ground.
-bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
-{
-    if (row % 2 == 0)
-        g.fillRect(cell, QColor(220, 255, 255));
-    return false;
-}
-
-bool MainWindow::SeisekiListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
-{
-    if (row % 2 == 0)
-        g.fillRect(cell, QColor(220, 255, 255));
-    return false;
 }
 
 // ------------------------------------------------------------------ user registration (page 4)

@@ -44,9 +44,3 @@ void MainWindow::MP_BattleChat(const QString &data) { spectate_->chat(data); }
 void MainWindow::MP_BattleWatchCall(const QString &data) { spectate_->watchCall(data); }
 void MainWindow::MP_BattleWatchCallRes(const QString &data) { spectate_->watchCallRes(data); }
 
-// The game page's chat button: the typed text goes to the match's chat.
-void MainWindow::PushButton4_Action()
-{
-    if (spectate_->sendChat(m_EditField3->text()))
-        m_EditField3->clear();
-}

@@ -7,6 +7,9 @@
 #include "controls/controls.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
+#include "lounge/context_text_area.h"
+#include "lounge/news_line.h"
+#include "lounge/text_fields.h"
 #include "net/lanking_rq_timer.h"
 #include "net/lanking_socket.h"
 #include "net/towp_socket.h"
@@ -42,9 +45,9 @@ using PendingMoveTimer = ::TaskCashTimer;
 using RankingEndpointTimer = LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
-using InputField = QLineEdit;
-using ChatLog = QTextEdit;
-using NewsLine = Canvas;
-using EditMenu = QMenu;
+using InputField = lounge::allEditfield;
+using ChatLog = lounge::ContextTextArea;
+using NewsLine = lounge::LoungeInfoCanvas;
+using EditMenu = lounge::EditCMenu;
 
 } // namespace mw

@@ -1,0 +1,233 @@
+#include "lounge/context_text_area.h"
+
+#include "core/errors.h"
+#include "core/global.h"
+#include "lounge/chat_text.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+
+namespace S_Menu {
+
+// The keys are the localisation context and source text; with no
+// translation installed the default comes back.
+QString Cut(const QString &) { return QCoreApplication::translate("S_Menu", "Cut"); }
+QString Copy(const QString &) { return QCoreApplication::translate("S_Menu", "Copy"); }
+QString Paste(const QString &) { return QCoreApplication::translate("S_Menu", "Paste"); }
+QString Delete(const QString &) { return QCoreApplication::translate("S_Menu", "Delete"); }
+QString SelAll(const QString &) { return QCoreApplication::translate("S_Menu", "Select All"); }
+
+} // namespace S_Menu
+
+namespace lounge {
+
+namespace {
+
+bool clipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+QTextCharFormat colourFormat(int r, int g, int b)
+{
+    QTextCharFormat f;
+    f.setForeground(QColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)));
+    return f;
+}
+
+} // namespace
+
+ContextTextArea::ContextTextArea(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+}
+
+void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1, qint32 red1, qint32 green1,
+                                qint32 blue1, qint32 start2, qint32, qint32 red2, qint32 green2, qint32 blue2)
+{
+    MP_URLiro(line);
+    const qint32 n = static_cast<qint32>(line.size());
+
+    // Positions count from 1; position 0 stands before the first character.
+    const qint32 first1 = std::max(start1, 1);
+    const qint32 last1 = start1 + len1;
+    const QString span1 = last1 >= first1 ? line.mid(first1 - 1, last1 - first1 + 1) : QString();
+    const QString span2 = line.mid(std::max(start2, 1) - 1);
+
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    const bool empty = document()->isEmpty();
+    c.insertText(empty ? span1 : QStringLiteral("\r") + span1, colourFormat(red1, green1, blue1));
+    c.insertText(span2, colourFormat(red2, green2, blue2));
+
+    if (URL_irocheck) {
+        const int m = document()->characterCount() - 1;
+        const int from = m - n + URL_iroStart;
+        if (from >= 0 && from + URL_iroLen <= m) {
+            QTextCursor url(document());
+            url.setPosition(from);
+            url.setPosition(from + URL_iroLen, QTextCursor::KeepAnchor);
+            QTextCharFormat f;
+            f.setForeground(QColor(URL_iro[0], URL_iro[1], URL_iro[2]));
+            url.mergeCharFormat(f);
+        }
+    }
+    URL_irocheck = false;
+    URL_iroStart = 0;
+    URL_iroLen = 0;
+
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+    Q_EMIT Change();
+}
+
+void ContextTextArea::appendChatLine(const QString &name, const QString &colourText, const QString &text)
+{
+    const QString time = myGlobal::MG_Time();
+    const QString who = typedText(name);
+    const QString line = chatLogLine(time, who, typedText(text));
+    const QColor c = colourFromText(colourText);
+    const qint32 stamp = static_cast<qint32>(time.size()) + 3;
+    MP_iroSet(line, 0, stamp, 120, 120, 120, stamp + 1, static_cast<qint32>(who.size()), c.red(), c.green(),
+              c.blue());
+    scrollToEnd();
+}
+
+void ContextTextArea::appendPlain(const QString &text)
+{
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(text, QTextCharFormat());
+    scrollToEnd();
+}
+
+void ContextTextArea::scrollToEnd()
+{
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+    if (QScrollBar *bar = verticalScrollBar())
+        bar->setValue(bar->maximum());
+}
+
+qsizetype ContextTextArea::byteLength() const { return toPlainText().toUtf8().size(); }
+
+void ContextTextArea::MP_URLiro(const QString &line)
+{
+    if (const std::optional<UrlSpan> url = findUrl(line)) {
+        URL_irocheck = true;
+        URL_iroStart = url->start;
+        URL_iroLen = url->length;
+    }
+}
+
+bool ContextTextArea::MP_URLkinsimojicheck(const QString &character) { return endsUrl(character); }
+
+// ---------------------------------------------------------------- contextual menu
+
+QStringList ContextTextArea::contextualMenuRows() const
+{
+    QStringList rows;
+    bool editing = false;
+    const bool selection = textCursor().hasSelection();
+    if (selection) {
+        if (!isReadOnly())
+            rows << S_Menu::Cut();
+        rows << S_Menu::Copy();
+        editing = true;
+    }
+    if (!isReadOnly()) {
+        if (clipboardHasText()) {
+            rows << S_Menu::Paste();
+            editing = true;
+        }
+        if (selection) {
+            rows << S_Menu::Delete();
+            editing = true;
+        }
+    }
+    if (!document()->isEmpty()) {
+        if (editing)
+            rows << QStringLiteral("-");
+        rows << S_Menu::SelAll();
+    }
+    return rows;
+}
+
+bool ContextTextArea::Event_ConstructContextualMenu(QMenu *base, int, int)
+{
+    if (!base)
+        return false;
+    for (const QString &row : contextualMenuRows()) {
+        if (row == QLatin1String("-")) {
+            base->addSeparator();
+            continue;
+        }
+        QAction *a = base->addAction(row);
+        connect(a, &QAction::triggered, this, [this, row] { errors::guard([&] { Event_ContextualMenuAction(row); }); });
+    }
+    // No handler is attached to the instances' own event.
+    return false;
+}
+
+bool ContextTextArea::Event_ContextualMenuAction(const QString &item)
+{
+    QClipboard *clip = QGuiApplication::clipboard();
+    QTextCursor c = textCursor();
+    if (item == S_Menu::Copy()) {
+        clip->setText(c.hasSelection() ? c.selection().toPlainText() : toPlainText());
+        return true;
+    }
+    if (item == S_Menu::Cut()) {
+        // Never offered in a read-only log; a read-only log keeps its text.
+        clip->setText(c.selection().toPlainText());
+        if (!isReadOnly()) {
+            c.removeSelectedText();
+            setTextCursor(c);
+        }
+        return true;
+    }
+    if (item == S_Menu::Paste()) {
+        if (!isReadOnly()) {
+            c.insertText(clip->text());
+            setTextCursor(c);
+        }
+        return true;
+    }
+    if (item == S_Menu::Delete()) {
+        if (!isReadOnly()) {
+            c.removeSelectedText();
+            setTextCursor(c);
+        }
+        return true;
+    }
+    if (item == S_Menu::SelAll()) {
+        selectAll();
+        return true;
+    }
+    Q_EMIT ContextualMenuAction(item);
+    return false;
+}
+
+void ContextTextArea::contextMenuEvent(QContextMenuEvent *e)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    errors::guard([&] { Event_ConstructContextualMenu(menu, e->pos().x(), e->pos().y()); });
+    menu->popup(e->globalPos());
+    e->accept();
+}
+
+} // namespace lounge

@@ -1,0 +1,89 @@
+#pragma once
+// ContextTextArea: the read-only chat logs of the lounge and game pages. A
+// line is appended as two coloured spans (the time stamp and the rest), its
+// first "http://" address gets a colour of its own (it is no link), and the
+// area offers its own contextual menu. Text only ever goes in as plain text
+// with character formats, never as HTML.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+
+#include <array>
+
+class QMenu;
+
+// The localisable texts of the logs' contextual menu; without a translation
+// each gives its default ("Cut", "Copy", "Paste", "Delete", "Select All").
+// The empty language code stands for the user's current language.
+namespace S_Menu {
+QString Cut(const QString &language = QString());
+QString Copy(const QString &language = QString());
+QString Paste(const QString &language = QString());
+QString Delete(const QString &language = QString());
+QString SelAll(const QString &language = QString());
+} // namespace S_Menu
+
+namespace lounge {
+
+class ContextTextArea : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit ContextTextArea(QWidget *parent = nullptr);
+
+    std::array<qint32, 3> MAINiro2{};
+    qint32 p_keystart = 0;
+    // The colour of a detected web address (black).
+    std::array<qint32, 3> URL_iro{};
+    bool URL_OFF = false;
+
+    // Appends one line as two spans: positions count characters from 1;
+    // span 1 covers start1 to start1 + len1 (position 0 contributes nothing),
+    // span 2 runs from start2 to the end of the line. A CR goes before the
+    // line when the area holds text. len2 is not used.
+    void MP_iroSet(const QString &line, qint32 start1, qint32 len1, qint32 red1, qint32 green1, qint32 blue1,
+                   qint32 start2, qint32 len2, qint32 red2, qint32 green2, qint32 blue2);
+
+    // The one way both chat readers show a chat message: the line
+    // "[hh:mm:ss] name :  text" stamped with the local time now, the stamp
+    // in grey and the rest in the sender's colour (from its colour text),
+    // then the area scrolled to its end. Control characters in the peer's
+    // name and text are dropped first.
+    void appendChatLine(const QString &name, const QString &colourText, const QString &text);
+
+    // Plain text at the end in the default colour (command lists, notices).
+    void appendPlain(const QString &text);
+    // The caret to the end and the last line into view.
+    void scrollToEnd();
+    // The length of the text in UTF-8 bytes (what the log limit counts).
+    qsizetype byteLength() const;
+
+    // The items of the contextual menu for the area's present state, as
+    // texts; "-" is a separator.
+    QStringList contextualMenuRows() const;
+    // Appends the items to the menu; the result is that of the
+    // ConstructContextualMenu event (false: nothing more attached).
+    bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
+    // Carries out a chosen item by its text; true when it was one of the five.
+    bool Event_ContextualMenuAction(const QString &item);
+
+Q_SIGNALS:
+    void ContextualMenuAction(const QString &item);
+    void Change();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+    // Records the line's first web address in the three fields below.
+    void MP_URLiro(const QString &line);
+    // True when the one-character text ends a web address.
+    static bool MP_URLkinsimojicheck(const QString &character);
+
+    std::array<qint32, 3> MAINiro{};
+    bool URL_irocheck = false;
+    qint32 URL_iroLen = 0;
+    qint32 URL_iroStart = 0;
+};
+
+} // namespace lounge

@@ -1,0 +1,62 @@
+#pragma once
+// The lounge news line: a one-line strip that scrolls the first queued news
+// line from right to left, one pixel per step, and a fixed hint while no
+// news is queued. The stepping is a pure function (newsStep) so it can be
+// driven without a window; LoungeInfoCanvas draws what a step gives.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace lounge {
+
+// The text shown while no news is queued.
+QString newsHint();
+// The news queue keeps at most this many lines.
+inline constexpr int kNewsQueueLimit = 200;
+
+// What one step shows: the text with its left edge at x.
+struct NewsFrame {
+    QString text;
+    int x = 0;
+};
+
+// One step of the strip of that width: nothing while paused; else the
+// count moves on, and past 3 × width a pass ends (count back to 0, and the
+// first line goes when two or more are queued).
+std::optional<NewsFrame> newsStep(QStringList &lines, qint32 &count, bool paused, int width);
+
+// Appends news lines at the end of the queue. Beyond the limit the oldest
+// waiting lines go; the line on show finishes its pass.
+void appendNews(QStringList &lines, const QStringList &more);
+
+class LoungeInfoCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoungeInfoCanvas(QWidget *parent = nullptr);
+
+    // The queue; element 0 is the line on show.
+    QStringList InfoText;
+    // Pixels the current line has moved since its pass began.
+    qint32 SclCount = 0;
+    // The strip as the latest step drew it.
+    QImage BufferPic;
+    // While true the strip neither moves nor redraws.
+    bool SclStop = false;
+
+    // One step: moves the strip on and draws it.
+    void MP_Print();
+
+    // A mouse press goes here; true takes it.
+    std::function<bool(int x, int y)> onMouseDown;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+} // namespace lounge

@@ -1,0 +1,336 @@
+// Chat on the real main window against the scripted lounge: the lounge and
+// game inputs, the bytes of "CTR" and "TSC", received lounge chat in the log,
+// the slash commands and the lounge input's own commands.
+
+#include "mainwindow/window_fixture.h"
+
+#include "core/resources.h"
+#include "lounge/chat_commands.h"
+
+#include <QTextCursor>
+
+using mwtest::waitFor;
+
+namespace {
+
+const QString STX(QChar(2));
+
+class ChatWindow : public mwtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        CMD::resetForTesting();
+        Preference &p = myGlobal::Pref();
+        p.UserColor = QStringLiteral("000128255");
+        p.AppID = QStringLiteral("R2026121409050A");
+        p.TrueID = QStringLiteral("T2026121409050B");
+        p.KiokuUserName = QStringLiteral("tester");
+        p.SoundCheck = 1;
+        myGlobal::g_ServerList() << lounge.server.entry(QStringLiteral("local"));
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        CMD::resetForTesting();
+    }
+
+    MainWindow &loggedIn()
+    {
+        MainWindow &w = open();
+        w.BevelButton5()->setValue(true);
+        w.MP_LoginLogout();
+        EXPECT_TRUE(waitFor([&] {
+            return w.PushButton1()->isEnabled() && !lounge.server.receivedWith(0, "MCPR").isEmpty();
+        }));
+        return w;
+    }
+    // The data messages sent so far, without "MCDD" and the creator code.
+    QStringList sent() const
+    {
+        QStringList out;
+        for (const QByteArray &m : lounge.data())
+            out << QString::fromUtf8(m.mid(8));
+        return out;
+    }
+    QList<QByteArray> renames() const { return lounge.server.receivedWith(0, "MCRN"); }
+    static void pressReturn(QWidget *field) { QTest::keyClick(field, Qt::Key_Return); }
+    int soundsOf(int number) const
+    {
+        const QString path = resources::soundForNumber(number)->path();
+        int n = 0;
+        for (const auto &p : fakes.sound->played)
+            n += p.path == path;
+        return n;
+    }
+    static QColor colourAt(const QTextEdit &log, int i)
+    {
+        QTextCursor c(log.document());
+        c.setPosition(i + 1);
+        return c.charFormat().foreground().color();
+    }
+
+    mwtest::Lounge lounge;
+};
+
+TEST_F(ChatWindow, LoungeChatGoesOutAsCtrAndShowsWhenTheLoungeRelaysIt)
+{
+    MainWindow &w = loggedIn();
+    w.EditField2()->setText(QStringLiteral("<b>hi</b> &amp; \x01" "bye\x02"));
+    pressReturn(w.EditField2());
+    EXPECT_TRUE(w.EditField2()->text().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !sent().isEmpty(); }));
+    EXPECT_EQ(lounge.data().first(),
+              QByteArray("MCDDffffCTR\x02" "tester\x02" "1\b1\x02" "000128255\x02" "<b>hi</b> &amp; bye"));
+    // Nothing is shown until the relay brings the line back, and then once.
+    ASSERT_TRUE(waitFor([&] { return !w.EditField1()->toPlainText().isEmpty(); }));
+    EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("[09:05:03] tester :  <b>hi</b> &amp; bye"));
+    EXPECT_EQ(colourAt(*w.EditField1(), 10), QColor(120, 120, 120));
+    EXPECT_EQ(colourAt(*w.EditField1(), 11), QColor(0, 128, 255));
+    EXPECT_EQ(soundsOf(1), 1);
+}
+
+TEST_F(ChatWindow, ReceivedLinesAreColouredAndTheLogIsBounded)
+{
+    MainWindow &w = open();
+    w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "ann" + STX + "9" + STX + "255000000" + STX + "x http://a.jp y");
+    const QString line = QStringLiteral("[09:05:03] ann :  x http://a.jp y");
+    EXPECT_EQ(w.EditField1()->toPlainText(), line);
+    EXPECT_EQ(colourAt(*w.EditField1(), 11), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(*w.EditField1(), 20), QColor(0, 0, 0));
+    EXPECT_EQ(colourAt(*w.EditField1(), static_cast<int>(line.size()) - 1), QColor(255, 0, 0));
+    // Other "CT" tags are ignored; letter case of the tag is not.
+    w.MP_TOWP_DD_CT(QStringLiteral("CTX") + STX + "ann" + STX + "9" + STX + "" + STX + "no");
+    w.MP_TOWP_DD_CT(QStringLiteral("ctr") + STX + "bo" + STX + "9" + STX + "" + STX + "yes");
+    EXPECT_EQ(w.EditField1()->toPlainText(), line + QStringLiteral("\n[09:05:03] bo :  yes"));
+
+    // Exactly 102,400 bytes stay; one more and the log is emptied before the line.
+    const QString full(102400, QLatin1Char('x'));
+    w.EditField1()->setPlainText(full);
+    w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "c" + STX + "9" + STX + "" + STX + "t");
+    EXPECT_TRUE(w.EditField1()->toPlainText().startsWith(full));
+    w.EditField1()->setPlainText(full + QLatin1Char('x'));
+    w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "c" + STX + "9" + STX + "" + STX + "t");
+    EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("[09:05:03] c :  t"));
+}
+
+TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)
+{
+    MainWindow &w = open();
+    w.EditField2()->setText(QStringLiteral("hello"));
+    w.PushButton1_Action();
+    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("hello")); // the send button leaves it
+    pressReturn(w.EditField2());
+    EXPECT_TRUE(w.EditField2()->text().isEmpty()); // Return always empties it
+    // The game input takes no typing at all.
+    QTest::keyClicks(w.EditField3(), QStringLiteral("abc"));
+    EXPECT_TRUE(w.EditField3()->text().isEmpty());
+    EXPECT_TRUE(lounge.server.clientCount() == 0);
+}
+
+TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
+{
+    MainWindow &w = loggedIn();
+    w.p_SessionID = QStringLiteral("1\b1\x03" "1\b2");
+    w.p_SelectGame = 1;
+    // In the lounge, Return empties the game input without sending.
+    QTest::keyClicks(w.EditField3(), QStringLiteral("early"));
+    pressReturn(w.EditField3());
+    EXPECT_TRUE(w.EditField3()->text().isEmpty());
+
+    w.p_GamePlayCheck = 2;
+    w.EditField3()->setText(QStringLiteral("good game\x01"));
+    pressReturn(w.EditField3());
+    ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
+    ASSERT_EQ(lounge.data().size(), 1);
+    EXPECT_EQ(lounge.data().first(), QByteArray("MCDDffffTSC\x02" "1\b1\x03" "1\b2\x02" "tester\x02"
+                                                "000128255\x02" "good game"));
+    // A board outside 1 to 99 sends nothing and keeps the text.
+    w.p_SelectGame = 0;
+    w.EditField3()->setText(QStringLiteral("x"));
+    w.PushButton4_Action();
+    EXPECT_EQ(w.EditField3()->text(), QStringLiteral("x"));
+    // /CMD from the game input writes the command list into the lounge log.
+    w.p_SelectGame = 3;
+    w.p_GamePlayCheck = 3;
+    w.EditField1()->setPlainText(QStringLiteral("before"));
+    w.EditField3()->setText(QStringLiteral("/CMD"));
+    w.PushButton4_Action();
+    EXPECT_TRUE(w.EditField3()->text().isEmpty());
+    EXPECT_EQ(w.EditField1()->toPlainText(),
+              QStringLiteral("before\n/EXIT---------退出\n/CMD--------コマンドリスト表示\n"));
+    EXPECT_EQ(w.EditField1()->textCursor().position(), w.EditField1()->document()->characterCount() - 1);
+    QTest::qWait(50);
+    EXPECT_EQ(lounge.data().size(), 1);
+}
+
+TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
+{
+    MainWindow &w = loggedIn();
+    QTest::keyClicks(w.EditField2(), QStringLiteral("/autocpu5r"));
+    pressReturn(w.EditField2());
+    EXPECT_TRUE(w.EditField2()->text().isEmpty());
+    EXPECT_TRUE(w.p_CPUCheck);
+    EXPECT_EQ(w.p_CPULevel, 5);
+    EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
+    EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Set Level = 5 Random"));
+    EXPECT_TRUE(w.CPUTaikiTimer()->isActive());
+    ASSERT_TRUE(waitFor([&] { return renames().size() == 1; }));
+    EXPECT_EQ(renames().first(), QByteArray("MCRNCOM LV.5\x02" "000128255\x02" "CPU\x02" "R_COM_LEVEL_05"));
+
+    QTest::keyClicks(w.EditField2(), QStringLiteral("/stopautocpu"));
+    pressReturn(w.EditField2());
+    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Stop"));
+    EXPECT_FALSE(w.CPUTaikiTimer()->isActive());
+    ASSERT_TRUE(waitFor([&] { return renames().size() == 2; }));
+    EXPECT_EQ(renames().at(1),
+              QByteArray("MCRNtester\x02" "000128255\x02" "T2026121409050B\x02" "R2026121409050A"));
+
+    // Sent with the button instead, it is an unknown command: dropped silently.
+    w.EditField2()->setText(QStringLiteral("/autocpu5r"));
+    w.PushButton1()->click();
+    EXPECT_TRUE(w.EditField2()->text().isEmpty());
+    EXPECT_FALSE(w.p_CPUCheck);
+    QTest::qWait(50);
+    EXPECT_TRUE(lounge.data().isEmpty());
+}
+
+TEST_F(ChatWindow, ComLvReLevelsOnlyAWaitingRandomLevelAccount)
+{
+    MainWindow &w = open();
+    auto chat = [&](const QString &text) {
+        w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "fan" + STX + "9" + STX + "" + STX + text);
+    };
+    struct Case {
+        const char *command; // how computer mode was switched on
+        int playState;
+        const char *text;
+        int level;           // the level afterwards
+    };
+    const Case cases[] = {
+        {"/autocpu3r", 1, "COM Lv.7", 7},
+        {"/autocpu3r", 1, "com lv.9!", 9},
+        {"/autocpu3r", 1, "COM Lv.12", 3},
+        {"/autocpu3r", 1, "COM Lv.0", 3},
+        {"/autocpu3r", 2, "COM Lv.7", 3},
+        {"/autocpu3r", 0, "COM Lv.7", 3},
+        {"/autocpu3", 1, "COM Lv.7", 3},
+    };
+    for (const Case &c : cases) {
+        w.p_GamePlayCheck = 0;
+        w.MP_CPU(QString::fromLatin1(c.command), true);
+        w.p_GamePlayCheck = c.playState;
+        chat(QString::fromLatin1(c.text));
+        EXPECT_EQ(w.p_CPULevel, c.level) << c.command << " " << c.playState << " " << c.text;
+        // The line is shown either way.
+        EXPECT_TRUE(w.EditField1()->toPlainText().endsWith(QString::fromLatin1(c.text))) << c.text;
+    }
+    // Re-levelled, the account keeps choosing random levels.
+    w.MP_CPU(QStringLiteral("/autocpu3r"), true);
+    w.p_GamePlayCheck = 1;
+    chat(QStringLiteral("COM Lv.6"));
+    EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
+    EXPECT_TRUE(w.EditField1()->toPlainText().startsWith(QStringLiteral("CPU Set Level = 6 Random\n")));
+    // Not in computer mode at all: nothing.
+    w.MP_CPU(QString(), false);
+    chat(QStringLiteral("COM Lv.6"));
+    EXPECT_FALSE(w.p_CPUCheck);
+}
+
+TEST_F(ChatWindow, AddServerAppendsACustomEntryAndRefusesABadHost)
+{
+    MainWindow &w = open();
+    w.EditField1()->setPlainText(QStringLiteral("old line"));
+    QTest::keyClicks(w.EditField2(), QStringLiteral("/addserver   play.example.org  "));
+    pressReturn(w.EditField2());
+    EXPECT_TRUE(w.EditField2()->text().isEmpty());
+    ASSERT_EQ(myGlobal::g_ServerList().size(), 2);
+    EXPECT_EQ(myGlobal::g_ServerList().last(), QStringLiteral("カスタム:play.example.org:8200"));
+    ASSERT_EQ(w.PopupMenu3()->rowCount(), 2);
+    EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("local"));
+    EXPECT_EQ(w.PopupMenu3()->rowText(1), QStringLiteral("カスタム"));
+    EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
+    EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("Add Server: play.example.org"));
+
+    for (const char *bad : {"/addserver a:1", "/addserver   "}) {
+        const size_t boxes = fakes.presenter->shown.size();
+        w.EditField2()->setText(QString::fromLatin1(bad));
+        pressReturn(w.EditField2());
+        EXPECT_EQ(fakes.presenter->shown.size(), boxes + 1) << bad;
+        EXPECT_TRUE(w.EditField2()->text().isEmpty());
+    }
+    EXPECT_EQ(myGlobal::g_ServerList().size(), 2);
+    EXPECT_EQ(w.PopupMenu3()->rowCount(), 2);
+}
+
+TEST_F(ChatWindow, NameCommandsWorkOnlyBeforeTheLogInIsAccepted)
+{
+    lounge.server.answerLogin = false;
+    MainWindow &w = open();
+    w.BevelButton5()->setValue(true);
+    w.MP_LoginLogout();
+    ASSERT_TRUE(waitFor([&] { return w.loungeConnected(); }));
+    ASSERT_FALSE(w.PushButton1()->isEnabled());
+    w.EditField2()->setText(QStringLiteral("/sname abc"));
+    pressReturn(w.EditField2());
+    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester abc"));
+    ASSERT_TRUE(waitFor([&] { return renames().size() == 1; }));
+    EXPECT_EQ(renames().first(), QByteArray("MCRNtester abc\x02" "000128255"));
+    w.EditField2()->setText(QStringLiteral("/rname"));
+    pressReturn(w.EditField2());
+    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester"));
+}
+
+TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndGoesOutAsChat)
+{
+    MainWindow &w = loggedIn();
+    w.EditField2()->setText(QStringLiteral("/name Zed"));
+    pressReturn(w.EditField2());
+    EXPECT_EQ(fakes.beeper->beeps, 1);
+    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester"));
+    ASSERT_TRUE(waitFor([&] { return !sent().isEmpty(); }));
+    EXPECT_TRUE(sent().first().endsWith(STX + QStringLiteral("/name Zed")));
+}
+
+TEST_F(ChatWindow, ExitLogsOutWithTheLogOutSound)
+{
+    MainWindow &w = loggedIn();
+    w.EditField2()->setText(QStringLiteral("/exit"));
+    pressReturn(w.EditField2());
+    EXPECT_FALSE(w.BevelButton5()->Value());
+    EXPECT_EQ(soundsOf(12), 1);
+    ASSERT_TRUE(waitFor([&] { return !w.loungeConnected() && w.p_JibunID.isEmpty(); }));
+    EXPECT_TRUE(lounge.data().isEmpty());
+}
+
+TEST_F(ChatWindow, CommandPeriodCyclesTheShortcutList)
+{
+    MainWindow &w = open();
+    QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME "));
+    QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/CMD"));
+    QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME "));
+    EXPECT_EQ(w.EditField2()->cursorPosition(), 6);
+    // A plain period is typed.
+    QTest::keyClick(w.EditField2(), Qt::Key_Period);
+    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME ."));
+}
+
+TEST_F(ChatWindow, AContextualClickInAChatInputOpensTheEditMenu)
+{
+    MainWindow &w = open();
+    w.show();
+    w.EditField2()->setText(QStringLiteral("abc"));
+    QTest::mouseClick(w.EditField2(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(w.EditCMenu1()->isVisible());
+    QTest::mouseClick(w.EditField2(), Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(w.EditCMenu1()->isVisible());
+    EXPECT_EQ(w.EditCMenu1()->CMEditfield, w.EditField2());
+    EXPECT_TRUE(w.EditCMenu1()->rows().endsWith(QStringLiteral("すべて選択")));
+    w.EditCMenu1()->hide();
+}
+
+} // namespace
