@@ -6,6 +6,9 @@
 namespace cpu::search {
 
 namespace {
+// The deepest plies the exact solver plays without its memory.
+constexpr int kSmallDepth = 4;
+
 int winLossLeaf(const Position& p, int rootColour) {
   return discs(p, rootColour) > discs(p, opponentOf(rootColour)) ? 1 : -1;
 }
@@ -206,7 +209,7 @@ int Searcher::exactNode(const Position& board, const CellList& moves, int colour
         v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
       } else {
         auto childValue = [&]() { return exactChild(child, colour, depth, maximising, best, rootColour); };
-        if (depth <= 4) {
+        if (depth <= kSmallDepth) {
           v = childValue();
         } else {
           const PositionKey key = positionKey(child, colour, rootColour);
@@ -236,6 +239,10 @@ int Searcher::exactNode(const Position& board, const CellList& moves, int colour
 
 int Searcher::exactChild(const Position& child, int colour, int depth, bool maximising, int bound,
                           int rootColour) {
+  if (depth <= kSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
+    const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
+    return exactSmallChild(mover, other, depth, maximising, bound, colour == rootColour ? 1 : -1);
+  }
   const int opponent = opponentOf(colour);
   if (const Bits replies = legalMoves(child, opponent))
     return exactInner(child, replies, opponent, depth - 1, !maximising, bound, rootColour);
@@ -249,13 +256,52 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
   return discs(child, rootColour) - discs(child, opponentOf(rootColour));
 }
 
+// Below the plies the memory covers, a node walks the empty squares in
+// ascending order and keeps those where its side turns something: the same
+// moves in the same order as the legal-move set, found without building the
+// set, since only a few squares are left. Disc counts are not kept per
+// position: the leaves are few next to the nodes and a bit count is cheap.
+int Searcher::exactSmallNode(Bits own, Bits opp, int depth, bool maximising, int bound, int sign) {
+  const Bits empty = ~(own | opp);
+  const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
+  int best = maximising ? -1001 : 1001;
+  bool entered = false;
+  for (Bits c = candidates; c; c &= c - 1) {
+    const int bit = std::countr_zero(c);
+    if (!(kNeighbours[bit] & opp)) continue;
+    const Bits f = flipsOf(bit, own, opp);
+    if (!f) continue;
+    if (!entered) {
+      entered = true;
+      ++nodes_;
+      if (ctx_.onNode) ctx_.onNode();
+    }
+    const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
+    const int v = depth <= 1 ? sign * (bitCount(mover) - bitCount(other))
+                             : exactSmallChild(mover, other, depth, maximising, best, sign);
+    if (maximising ? best < v : v < best) best = v;
+    if (maximising ? bound < best : best < bound) return best;
+    step();
+  }
+  return entered ? best : kNoMove;
+}
+
+int Searcher::exactSmallChild(Bits mover, Bits other, int depth, bool maximising, int bound, int sign) {
+  int v = exactSmallNode(other, mover, depth - 1, !maximising, bound, -sign);
+  if (v != kNoMove) return v;
+  // After a pass: the start value of the node's kind as its bound (see exactChild).
+  v = exactSmallNode(mover, other, depth - 1, maximising, maximising ? 1001 : -1001, sign);
+  if (v != kNoMove) return v;
+  return sign * (bitCount(mover) - bitCount(other));
+}
+
 int Searcher::exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
                          int rootColour) {
   ++nodes_;
   if (ctx_.onNode) ctx_.onNode();
   int best = maximising ? -1001 : 1001;
   // As in the win/loss solver: ask for every child's slot before reading any.
-  const bool remembered = depth > 4;
+  const bool remembered = depth > kSmallDepth;
   std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
   if (remembered) {
     for (Bits m = moves; m; m &= m - 1) {
@@ -273,7 +319,7 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
     int v;
     if (depth <= 1) {
       v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
-    } else if (depth <= 4) {
+    } else if (depth <= kSmallDepth) {
       v = exactChild(child, colour, depth, maximising, best, rootColour);
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);

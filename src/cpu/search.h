@@ -165,6 +165,13 @@ class Searcher {
   int exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
                  int rootColour);
   int exactChild(const Position& child, int colour, int depth, bool maximising, int bound, int rootColour);
+  // The exact solver's last plies (no memory there), on the mover's and the
+  // other side's discs; `sign` is +1 when `own` belongs to the root colour.
+  // A node returns kNoMove, without counting itself, when its side has no
+  // move; the child steps mirror exactChild.
+  static constexpr int kNoMove = 1 << 20;
+  int exactSmallNode(Bits own, Bits opp, int depth, bool maximising, int bound, int sign);
+  int exactSmallChild(Bits mover, Bits other, int depth, bool maximising, int bound, int sign);
 
   // Orders `list` in place on `board` by repeated root calls of the
   // unordered midgame search.
