@@ -239,9 +239,16 @@ int Searcher::exactNode(const Position& board, const CellList& moves, int colour
 
 int Searcher::exactChild(const Position& child, int colour, int depth, bool maximising, int bound,
                           int rootColour) {
-  if (depth <= kSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
+  if (depth >= 2 && depth <= kSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
     const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
-    return exactSmallChild(mover, other, depth, maximising, bound, colour == rootColour ? 1 : -1);
+    const int sign = colour == rootColour ? 1 : -1;
+    static_assert(kSmallDepth == 4);
+    switch (depth) {
+      case 2: return exactSmallChild<2>(mover, other, maximising, bound, sign);
+      case 3: return exactSmallChild<3>(mover, other, maximising, bound, sign);
+      case 4: return exactSmallChild<4>(mover, other, maximising, bound, sign);
+      default: return exactSmallChild<5>(mover, other, maximising, bound, sign);
+    }
   }
   const int opponent = opponentOf(colour);
   if (const Bits replies = legalMoves(child, opponent))
@@ -261,7 +268,8 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
 // moves in the same order as the legal-move set, found without building the
 // set, since only a few squares are left. Disc counts are not kept per
 // position: the leaves are few next to the nodes and a bit count is cheap.
-int Searcher::exactSmallNode(Bits own, Bits opp, int depth, bool maximising, int bound, int sign) {
+template <int Depth>
+int Searcher::exactSmallNode(Bits own, Bits opp, bool maximising, int bound, int sign) {
   const Bits empty = ~(own | opp);
   const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
   int best = maximising ? -1001 : 1001;
@@ -277,8 +285,9 @@ int Searcher::exactSmallNode(Bits own, Bits opp, int depth, bool maximising, int
       if (ctx_.onNode) ctx_.onNode();
     }
     const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
-    const int v = depth <= 1 ? sign * (bitCount(mover) - bitCount(other))
-                             : exactSmallChild(mover, other, depth, maximising, best, sign);
+    int v;
+    if constexpr (Depth <= 1) v = sign * (bitCount(mover) - bitCount(other));
+    else v = exactSmallChild<Depth>(mover, other, maximising, best, sign);
     if (maximising ? best < v : v < best) best = v;
     if (maximising ? bound < best : best < bound) return best;
     step();
@@ -286,11 +295,13 @@ int Searcher::exactSmallNode(Bits own, Bits opp, int depth, bool maximising, int
   return entered ? best : kNoMove;
 }
 
-int Searcher::exactSmallChild(Bits mover, Bits other, int depth, bool maximising, int bound, int sign) {
-  int v = exactSmallNode(other, mover, depth - 1, !maximising, bound, -sign);
+// `Depth` is the plies left at the node the move was played in.
+template <int Depth>
+int Searcher::exactSmallChild(Bits mover, Bits other, bool maximising, int bound, int sign) {
+  int v = exactSmallNode<Depth - 1>(other, mover, !maximising, bound, -sign);
   if (v != kNoMove) return v;
   // After a pass: the start value of the node's kind as its bound (see exactChild).
-  v = exactSmallNode(mover, other, depth - 1, maximising, maximising ? 1001 : -1001, sign);
+  v = exactSmallNode<Depth - 1>(mover, other, maximising, maximising ? 1001 : -1001, sign);
   if (v != kNoMove) return v;
   return sign * (bitCount(mover) - bitCount(other));
 }

@@ -170,8 +170,10 @@ class Searcher {
   // A node returns kNoMove, without counting itself, when its side has no
   // move; the child steps mirror exactChild.
   static constexpr int kNoMove = 1 << 20;
-  int exactSmallNode(Bits own, Bits opp, int depth, bool maximising, int bound, int sign);
-  int exactSmallChild(Bits mover, Bits other, int depth, bool maximising, int bound, int sign);
+  template <int Depth>
+  int exactSmallNode(Bits own, Bits opp, bool maximising, int bound, int sign);
+  template <int Depth>
+  int exactSmallChild(Bits mover, Bits other, bool maximising, int bound, int sign);
 
   // Orders `list` in place on `board` by repeated root calls of the
   // unordered midgame search.
