@@ -8,9 +8,24 @@ namespace cpu::search {
 namespace {
 // The deepest plies the exact solver plays without its memory.
 constexpr int kSmallDepth = 4;
+// The same for the win/loss and wipe-out solvers.
+constexpr int kWinLossSmallDepth = 5;
 
 int winLossLeaf(const Position& p, int rootColour) {
   return discs(p, rootColour) > discs(p, opponentOf(rootColour)) ? 1 : -1;
+}
+
+// The same leaves on the two sides' discs, `aIsRoot` telling whose `a` is.
+template <bool WipeOut>
+int sidesLeaf(Bits a, Bits b, bool aIsRoot) {
+  const int root = bitCount(aIsRoot ? a : b), other = bitCount(aIsRoot ? b : a);
+  if constexpr (WipeOut) {
+    if (root == 0) return -1000;
+    if (other == 0) return 1000;
+    return -other;
+  } else {
+    return root > other ? 1 : -1;
+  }
 }
 
 int wipeOutLeaf(const Position& p, int rootColour) {
@@ -59,7 +74,7 @@ int Searcher::wlNode(const Position& board, const CellList& moves, const CellLis
       if (depth <= 1) {
         v = leafOf(child);
         tally += v;
-      } else if (depth <= 5) {
+      } else if (depth <= kWinLossSmallDepth) {
         v = childValue(child);
         tally += v;
       } else {
@@ -107,12 +122,61 @@ int Searcher::wlNode(const Position& board, const CellList& moves, const CellLis
 // move.
 template <bool WipeOut>
 int Searcher::wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally) {
+  if (depth >= 2 && depth <= kWinLossSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
+    const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
+    const bool moverIsRoot = colour == rootColour;
+    static_assert(kWinLossSmallDepth == 5);
+    switch (depth) {
+      case 2: return wlSmallChild<WipeOut, 2>(mover, other, maximising, moverIsRoot, tally);
+      case 3: return wlSmallChild<WipeOut, 3>(mover, other, maximising, moverIsRoot, tally);
+      case 4: return wlSmallChild<WipeOut, 4>(mover, other, maximising, moverIsRoot, tally);
+      case 5: return wlSmallChild<WipeOut, 5>(mover, other, maximising, moverIsRoot, tally);
+      default: return wlSmallChild<WipeOut, 6>(mover, other, maximising, moverIsRoot, tally);
+    }
+  }
   const int opponent = opponentOf(colour);
   if (const Bits replies = legalMoves(child, opponent))
     return wlInner<WipeOut>(child, replies, opponent, depth - 1, !maximising, rootColour, tally);
   if (const Bits own = legalMoves(child, colour))
     return wlInner<WipeOut>(child, own, colour, depth - 1, maximising, rootColour, tally);
   return WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
+}
+
+template <bool WipeOut, int Depth>
+int Searcher::wlSmallNode(Bits own, Bits opp, bool maximising, bool ownIsRoot, int& tally) {
+  const Bits empty = ~(own | opp);
+  const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
+  bool entered = false;
+  for (Bits c = candidates; c; c &= c - 1) {
+    const int bit = std::countr_zero(c);
+    if (!(kNeighbours[bit] & opp)) continue;
+    const Bits f = flipsOf(bit, own, opp);
+    if (!f) continue;
+    if (!entered) {
+      if (timedOut()) return 0;
+      entered = true;
+      ++nodes_;
+      if (ctx_.onNode) ctx_.onNode();
+    }
+    const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
+    int v;
+    if constexpr (Depth <= 1) v = sidesLeaf<WipeOut>(mover, other, ownIsRoot);
+    else v = wlSmallChild<WipeOut, Depth>(mover, other, maximising, ownIsRoot, tally);
+    tally += v;
+    if (maximising ? v >= 1 : v <= 0) return maximising ? 1 : -1;
+    step();
+  }
+  if (!entered) return kNoMove;
+  return maximising ? -1 : 1;
+}
+
+template <bool WipeOut, int Depth>
+int Searcher::wlSmallChild(Bits mover, Bits other, bool maximising, bool moverIsRoot, int& tally) {
+  int v = wlSmallNode<WipeOut, Depth - 1>(other, mover, !maximising, !moverIsRoot, tally);
+  if (v != kNoMove) return v;
+  v = wlSmallNode<WipeOut, Depth - 1>(mover, other, maximising, moverIsRoot, tally);
+  if (v != kNoMove) return v;
+  return sidesLeaf<WipeOut>(mover, other, moverIsRoot);
 }
 
 template <bool WipeOut>
@@ -128,7 +192,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
   // Where the children's values are looked up, every child's flips are
   // worked out first and its memory slot is asked for, so the look-ups
   // overlap instead of waiting on memory one after another.
-  const bool remembered = depth > 5;
+  const bool remembered = depth > kWinLossSmallDepth;
   std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
   std::array<std::uint8_t, 64> order;
   int n = 0;
@@ -157,7 +221,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
     if (depth <= 1) {
       v = WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
       tally += v;
-    } else if (depth <= 5) {
+    } else if (depth <= kWinLossSmallDepth) {
       v = wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
       tally += v;
     } else {

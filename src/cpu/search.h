@@ -160,6 +160,12 @@ class Searcher {
   int wlInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int rootColour, int& tally);
   template <bool WipeOut>
   int wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally);
+  // The win/loss and wipe-out solvers' plies without memory, in the form of
+  // the exact solver's last plies; `ownIsRoot` tells whose discs `own` are.
+  template <bool WipeOut, int Depth>
+  int wlSmallNode(Bits own, Bits opp, bool maximising, bool ownIsRoot, int& tally);
+  template <bool WipeOut, int Depth>
+  int wlSmallChild(Bits mover, Bits other, bool maximising, bool moverIsRoot, int& tally);
   int exactNode(const Position& board, const CellList& moves, int colour, int depth, int mode, bool maximising,
                 int bound, bool root, int rootColour);
   int exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
