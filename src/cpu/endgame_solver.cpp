@@ -193,7 +193,8 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
   // worked out first and its memory slot is asked for, so the look-ups
   // overlap instead of waiting on memory one after another.
   const bool remembered = depth > kWinLossSmallDepth;
-  std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
+  std::array<Bits, 64> flipsAt;           // by bit; set for every move when `remembered`
+  std::array<std::uint64_t, 64> hashAt;  // the children's memory hashes, likewise
   std::array<std::uint8_t, 64> order;
   int n = 0;
   if (remembered) {
@@ -201,9 +202,10 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
       const Bits f = flipsFor(board, bit, colour);
-      flipsOf[bit] = f;
+      flipsAt[bit] = f;
       const Position child = played(board, colour, bit, f);
-      memory_->prefetch(positionKey(child, colour, rootColour));
+      hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
+      memory_->prefetch(hashAt[bit]);
       if (depth >= 10 && !legalMoves(child, opponent)) passing |= Bits{1} << bit;
     }
     for (Bits m = passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
@@ -215,7 +217,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
 
   for (int i = 0; i < n; ++i) {
     const int bit = order[i];
-    const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsAt[bit] : flipsFor(board, bit, colour);
     const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
@@ -227,11 +229,11 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hashAt[bit], stored)) {
         v = stored;
       } else {
         v = wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
-        memory_->store(key, v);
+        memory_->store(key, hashAt[bit], v);
       }
     }
     if (maximising ? v >= 1 : v <= 0) return maximising ? 1 : -1;
@@ -377,19 +379,21 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
   int best = maximising ? -1001 : 1001;
   // As in the win/loss solver: ask for every child's slot before reading any.
   const bool remembered = depth > kSmallDepth;
-  std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
+  std::array<Bits, 64> flipsAt;           // by bit; set for every move when `remembered`
+  std::array<std::uint64_t, 64> hashAt;  // the children's memory hashes, likewise
   if (remembered) {
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
       const Bits f = flipsFor(board, bit, colour);
-      flipsOf[bit] = f;
+      flipsAt[bit] = f;
       const Position child = played(board, colour, bit, f);
-      memory_->prefetch(positionKey(child, colour, rootColour));
+      hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
+      memory_->prefetch(hashAt[bit]);
     }
   }
   for (Bits m = moves; m; m &= m - 1) {
     const int bit = std::countr_zero(m);
-    const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsAt[bit] : flipsFor(board, bit, colour);
     const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
@@ -399,11 +403,11 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hashAt[bit], stored)) {
         v = stored;
       } else {
         v = exactChild(child, colour, depth, maximising, best, rootColour);
-        memory_->store(key, v);
+        memory_->store(key, hashAt[bit], v);
       }
     }
     if (maximising ? best < v : v < best) best = v;
