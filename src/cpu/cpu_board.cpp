@@ -85,8 +85,9 @@ bool flipLinesFast(Board &b, int cell, int colour, const bits::Sides &s, MoveLis
                                     flipsOneDir<4>(bit, s.own, s.opp), flipsOneDir<5>(bit, s.own, s.opp),
                                     flipsOneDir<6>(bit, s.own, s.opp), flipsOneDir<7>(bit, s.own, s.opp)};
     unsigned capturing = 0;
-    for (int d = 0; d < 8; ++d)
-        capturing |= (flips[d] != 0 ? 1u : 0u) << d;
+    for (unsigned d = 0; d < 8; ++d)
+        if (flips[d] != 0)
+            capturing |= 1u << d;
     if (!capturing)
         return false;
     const auto own = static_cast<std::uint8_t>(colour);
