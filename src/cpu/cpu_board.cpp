@@ -1,6 +1,7 @@
 #include "cpu/cpu_board.h"
 
 #include "cpu/bitboard.h"
+#include "cpu/search_board.h"
 
 namespace cpu {
 
@@ -75,11 +76,18 @@ namespace {
 // list recorded, direction by direction from the placed cell outward.
 bool flipLinesFast(Board &b, int cell, int colour, const bits::Sides &s, MoveList *undo)
 {
-    std::uint64_t flips[8];
-    bits::flipsByDirection(s, std::uint64_t{1} << bits::bitOfCell(cell), flips);
+    // The searches' per-cell rays: a few table reads instead of walking
+    // each direction step by step.
+    using namespace search::detail;
+    const int bit = bits::bitOfCell(cell);
+    const std::uint64_t flips[8] = {flipsOneDir<0>(bit, s.own, s.opp), flipsOneDir<1>(bit, s.own, s.opp),
+                                    flipsOneDir<2>(bit, s.own, s.opp), flipsOneDir<3>(bit, s.own, s.opp),
+                                    flipsOneDir<4>(bit, s.own, s.opp), flipsOneDir<5>(bit, s.own, s.opp),
+                                    flipsOneDir<6>(bit, s.own, s.opp), flipsOneDir<7>(bit, s.own, s.opp)};
     unsigned capturing = 0;
-    for (int d = 0; d < 8; ++d)
-        capturing |= (flips[d] != 0 ? 1u : 0u) << d;
+    for (unsigned d = 0; d < 8; ++d)
+        if (flips[d] != 0)
+            capturing |= 1u << d;
     if (!capturing)
         return false;
     const auto own = static_cast<std::uint8_t>(colour);

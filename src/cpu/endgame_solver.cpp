@@ -6,8 +6,26 @@
 namespace cpu::search {
 
 namespace {
+// The deepest plies the exact solver plays without its memory.
+constexpr int kSmallDepth = 4;
+// The same for the win/loss and wipe-out solvers.
+constexpr int kWinLossSmallDepth = 5;
+
 int winLossLeaf(const Position& p, int rootColour) {
   return discs(p, rootColour) > discs(p, opponentOf(rootColour)) ? 1 : -1;
+}
+
+// The same leaves on the two sides' discs, `aIsRoot` telling whose `a` is.
+template <bool WipeOut>
+int sidesLeaf(Bits a, Bits b, bool aIsRoot) {
+  const int root = bitCount(aIsRoot ? a : b), other = bitCount(aIsRoot ? b : a);
+  if constexpr (WipeOut) {
+    if (root == 0) return -1000;
+    if (other == 0) return 1000;
+    return -other;
+  } else {
+    return root > other ? 1 : -1;
+  }
 }
 
 int wipeOutLeaf(const Position& p, int rootColour) {
@@ -56,7 +74,7 @@ int Searcher::wlNode(const Position& board, const CellList& moves, const CellLis
       if (depth <= 1) {
         v = leafOf(child);
         tally += v;
-      } else if (depth <= 5) {
+      } else if (depth <= kWinLossSmallDepth) {
         v = childValue(child);
         tally += v;
       } else {
@@ -104,12 +122,61 @@ int Searcher::wlNode(const Position& board, const CellList& moves, const CellLis
 // move.
 template <bool WipeOut>
 int Searcher::wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally) {
+  if (depth >= 2 && depth <= kWinLossSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
+    const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
+    const bool moverIsRoot = colour == rootColour;
+    static_assert(kWinLossSmallDepth == 5);
+    switch (depth) {
+      case 2: return wlSmallChild<WipeOut, 2>(mover, other, maximising, moverIsRoot, tally);
+      case 3: return wlSmallChild<WipeOut, 3>(mover, other, maximising, moverIsRoot, tally);
+      case 4: return wlSmallChild<WipeOut, 4>(mover, other, maximising, moverIsRoot, tally);
+      case 5: return wlSmallChild<WipeOut, 5>(mover, other, maximising, moverIsRoot, tally);
+      default: return wlSmallChild<WipeOut, 6>(mover, other, maximising, moverIsRoot, tally);
+    }
+  }
   const int opponent = opponentOf(colour);
   if (const Bits replies = legalMoves(child, opponent))
     return wlInner<WipeOut>(child, replies, opponent, depth - 1, !maximising, rootColour, tally);
   if (const Bits own = legalMoves(child, colour))
     return wlInner<WipeOut>(child, own, colour, depth - 1, maximising, rootColour, tally);
   return WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
+}
+
+template <bool WipeOut, int Depth>
+int Searcher::wlSmallNode(Bits own, Bits opp, bool maximising, bool ownIsRoot, int& tally) {
+  const Bits empty = ~(own | opp);
+  const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
+  bool entered = false;
+  for (Bits c = candidates; c; c &= c - 1) {
+    const int bit = std::countr_zero(c);
+    if (!(kNeighbours[bit] & opp)) continue;
+    const Bits f = flipsOf(bit, own, opp);
+    if (!f) continue;
+    if (!entered) {
+      if (timedOut()) return 0;
+      entered = true;
+      ++nodes_;
+      if (ctx_.onNode) ctx_.onNode();
+    }
+    const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
+    int v;
+    if constexpr (Depth <= 1) v = sidesLeaf<WipeOut>(mover, other, ownIsRoot);
+    else v = wlSmallChild<WipeOut, Depth>(mover, other, maximising, ownIsRoot, tally);
+    tally += v;
+    if (maximising ? v >= 1 : v <= 0) return maximising ? 1 : -1;
+    step();
+  }
+  if (!entered) return kNoMove;
+  return maximising ? -1 : 1;
+}
+
+template <bool WipeOut, int Depth>
+int Searcher::wlSmallChild(Bits mover, Bits other, bool maximising, bool moverIsRoot, int& tally) {
+  int v = wlSmallNode<WipeOut, Depth - 1>(other, mover, !maximising, !moverIsRoot, tally);
+  if (v != kNoMove) return v;
+  v = wlSmallNode<WipeOut, Depth - 1>(mover, other, maximising, moverIsRoot, tally);
+  if (v != kNoMove) return v;
+  return sidesLeaf<WipeOut>(mover, other, moverIsRoot);
 }
 
 template <bool WipeOut>
@@ -125,8 +192,9 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
   // Where the children's values are looked up, every child's flips are
   // worked out first and its memory slot is asked for, so the look-ups
   // overlap instead of waiting on memory one after another.
-  const bool remembered = depth > 5;
-  std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
+  const bool remembered = depth > kWinLossSmallDepth;
+  std::array<Bits, 64> flipsAt;           // by bit; set for every move when `remembered`
+  std::array<std::uint64_t, 64> hashAt;  // the children's memory hashes, likewise
   std::array<std::uint8_t, 64> order;
   int n = 0;
   if (remembered) {
@@ -134,9 +202,10 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
       const Bits f = flipsFor(board, bit, colour);
-      flipsOf[bit] = f;
+      flipsAt[bit] = f;
       const Position child = played(board, colour, bit, f);
-      memory_->prefetch(positionKey(child, colour, rootColour));
+      hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
+      memory_->prefetch(hashAt[bit]);
       if (depth >= 10 && !legalMoves(child, opponent)) passing |= Bits{1} << bit;
     }
     for (Bits m = passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
@@ -148,23 +217,23 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
 
   for (int i = 0; i < n; ++i) {
     const int bit = order[i];
-    const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsAt[bit] : flipsFor(board, bit, colour);
     const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
       v = WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
       tally += v;
-    } else if (depth <= 5) {
+    } else if (depth <= kWinLossSmallDepth) {
       v = wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
       tally += v;
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hashAt[bit], stored)) {
         v = stored;
       } else {
         v = wlChild<WipeOut>(child, colour, depth, maximising, rootColour, tally);
-        memory_->store(key, v);
+        memory_->store(key, hashAt[bit], v);
       }
     }
     if (maximising ? v >= 1 : v <= 0) return maximising ? 1 : -1;
@@ -206,7 +275,7 @@ int Searcher::exactNode(const Position& board, const CellList& moves, int colour
         v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
       } else {
         auto childValue = [&]() { return exactChild(child, colour, depth, maximising, best, rootColour); };
-        if (depth <= 4) {
+        if (depth <= kSmallDepth) {
           v = childValue();
         } else {
           const PositionKey key = positionKey(child, colour, rootColour);
@@ -236,6 +305,17 @@ int Searcher::exactNode(const Position& board, const CellList& moves, int colour
 
 int Searcher::exactChild(const Position& child, int colour, int depth, bool maximising, int bound,
                           int rootColour) {
+  if (depth >= 2 && depth <= kSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
+    const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
+    const int sign = colour == rootColour ? 1 : -1;
+    static_assert(kSmallDepth == 4);
+    switch (depth) {
+      case 2: return exactSmallChild<2>(mover, other, maximising, bound, sign);
+      case 3: return exactSmallChild<3>(mover, other, maximising, bound, sign);
+      case 4: return exactSmallChild<4>(mover, other, maximising, bound, sign);
+      default: return exactSmallChild<5>(mover, other, maximising, bound, sign);
+    }
+  }
   const int opponent = opponentOf(colour);
   if (const Bits replies = legalMoves(child, opponent))
     return exactInner(child, replies, opponent, depth - 1, !maximising, bound, rootColour);
@@ -249,40 +329,85 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
   return discs(child, rootColour) - discs(child, opponentOf(rootColour));
 }
 
+// Below the plies the memory covers, a node walks the empty squares in
+// ascending order and keeps those where its side turns something: the same
+// moves in the same order as the legal-move set, found without building the
+// set, since only a few squares are left. Disc counts are not kept per
+// position: the leaves are few next to the nodes and a bit count is cheap.
+template <int Depth>
+int Searcher::exactSmallNode(Bits own, Bits opp, bool maximising, int bound, int sign) {
+  const Bits empty = ~(own | opp);
+  const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
+  int best = maximising ? -1001 : 1001;
+  bool entered = false;
+  for (Bits c = candidates; c; c &= c - 1) {
+    const int bit = std::countr_zero(c);
+    if (!(kNeighbours[bit] & opp)) continue;
+    const Bits f = flipsOf(bit, own, opp);
+    if (!f) continue;
+    if (!entered) {
+      entered = true;
+      ++nodes_;
+      if (ctx_.onNode) ctx_.onNode();
+    }
+    const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
+    int v;
+    if constexpr (Depth <= 1) v = sign * (bitCount(mover) - bitCount(other));
+    else v = exactSmallChild<Depth>(mover, other, maximising, best, sign);
+    if (maximising ? best < v : v < best) best = v;
+    if (maximising ? bound < best : best < bound) return best;
+    step();
+  }
+  return entered ? best : kNoMove;
+}
+
+// `Depth` is the plies left at the node the move was played in.
+template <int Depth>
+int Searcher::exactSmallChild(Bits mover, Bits other, bool maximising, int bound, int sign) {
+  int v = exactSmallNode<Depth - 1>(other, mover, !maximising, bound, -sign);
+  if (v != kNoMove) return v;
+  // After a pass: the start value of the node's kind as its bound (see exactChild).
+  v = exactSmallNode<Depth - 1>(mover, other, maximising, maximising ? 1001 : -1001, sign);
+  if (v != kNoMove) return v;
+  return sign * (bitCount(mover) - bitCount(other));
+}
+
 int Searcher::exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
                          int rootColour) {
   ++nodes_;
   if (ctx_.onNode) ctx_.onNode();
   int best = maximising ? -1001 : 1001;
   // As in the win/loss solver: ask for every child's slot before reading any.
-  const bool remembered = depth > 4;
-  std::array<Bits, 64> flipsOf;  // by bit; set for every move when `remembered`
+  const bool remembered = depth > kSmallDepth;
+  std::array<Bits, 64> flipsAt;           // by bit; set for every move when `remembered`
+  std::array<std::uint64_t, 64> hashAt;  // the children's memory hashes, likewise
   if (remembered) {
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
       const Bits f = flipsFor(board, bit, colour);
-      flipsOf[bit] = f;
+      flipsAt[bit] = f;
       const Position child = played(board, colour, bit, f);
-      memory_->prefetch(positionKey(child, colour, rootColour));
+      hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
+      memory_->prefetch(hashAt[bit]);
     }
   }
   for (Bits m = moves; m; m &= m - 1) {
     const int bit = std::countr_zero(m);
-    const Bits f = remembered ? flipsOf[bit] : flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsAt[bit] : flipsFor(board, bit, colour);
     const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
       v = discs(child, rootColour) - discs(child, opponentOf(rootColour));
-    } else if (depth <= 4) {
+    } else if (depth <= kSmallDepth) {
       v = exactChild(child, colour, depth, maximising, best, rootColour);
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hashAt[bit], stored)) {
         v = stored;
       } else {
         v = exactChild(child, colour, depth, maximising, best, rootColour);
-        memory_->store(key, v);
+        memory_->store(key, hashAt[bit], v);
       }
     }
     if (maximising ? best < v : v < best) best = v;

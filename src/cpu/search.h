@@ -160,11 +160,26 @@ class Searcher {
   int wlInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int rootColour, int& tally);
   template <bool WipeOut>
   int wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally);
+  // The win/loss and wipe-out solvers' plies without memory, in the form of
+  // the exact solver's last plies; `ownIsRoot` tells whose discs `own` are.
+  template <bool WipeOut, int Depth>
+  int wlSmallNode(Bits own, Bits opp, bool maximising, bool ownIsRoot, int& tally);
+  template <bool WipeOut, int Depth>
+  int wlSmallChild(Bits mover, Bits other, bool maximising, bool moverIsRoot, int& tally);
   int exactNode(const Position& board, const CellList& moves, int colour, int depth, int mode, bool maximising,
                 int bound, bool root, int rootColour);
   int exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
                  int rootColour);
   int exactChild(const Position& child, int colour, int depth, bool maximising, int bound, int rootColour);
+  // The exact solver's last plies (no memory there), on the mover's and the
+  // other side's discs; `sign` is +1 when `own` belongs to the root colour.
+  // A node returns kNoMove, without counting itself, when its side has no
+  // move; the child steps mirror exactChild.
+  static constexpr int kNoMove = 1 << 20;
+  template <int Depth>
+  int exactSmallNode(Bits own, Bits opp, bool maximising, int bound, int sign);
+  template <int Depth>
+  int exactSmallChild(Bits mover, Bits other, bool maximising, int bound, int sign);
 
   // Orders `list` in place on `board` by repeated root calls of the
   // unordered midgame search.

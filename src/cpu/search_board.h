@@ -126,23 +126,47 @@ constexpr Bits flipsOneDir(int bit, Bits own, Bits opp) {
 }
 }  // namespace detail
 
-// Every cell where `colour` would capture, as a bit set.
-constexpr Bits legalMoves(const Position& p, int colour) {
+// Every empty cell where the side holding `own` would capture.
+constexpr Bits legalMovesOf(Bits own, Bits opp) {
   using namespace detail;
-  const Bits own = p.of(colour), opp = p.of(opponentOf(colour)), e = p.empty();
+  const Bits e = ~(own | opp);
   return movesOneDir<0>(own, opp, e) | movesOneDir<1>(own, opp, e) | movesOneDir<2>(own, opp, e) |
          movesOneDir<3>(own, opp, e) | movesOneDir<4>(own, opp, e) | movesOneDir<5>(own, opp, e) |
          movesOneDir<6>(own, opp, e) | movesOneDir<7>(own, opp, e);
 }
 
-// Discs a disc of `colour` on `bit` would turn; 0 when it captures nothing.
-constexpr Bits flipsFor(const Position& p, int bit, int colour) {
+// Every cell where `colour` would capture, as a bit set.
+constexpr Bits legalMoves(const Position& p, int colour) {
+  return legalMovesOf(p.of(colour), p.of(opponentOf(colour)));
+}
+
+// Discs a disc of the side holding `own` on `bit` would turn.
+constexpr Bits flipsOf(int bit, Bits own, Bits opp) {
   using namespace detail;
-  const Bits own = p.of(colour), opp = p.of(opponentOf(colour));
   return flipsOneDir<0>(bit, own, opp) | flipsOneDir<1>(bit, own, opp) | flipsOneDir<2>(bit, own, opp) |
          flipsOneDir<3>(bit, own, opp) | flipsOneDir<4>(bit, own, opp) | flipsOneDir<5>(bit, own, opp) |
          flipsOneDir<6>(bit, own, opp) | flipsOneDir<7>(bit, own, opp);
 }
+
+// Discs a disc of `colour` on `bit` would turn; 0 when it captures nothing.
+constexpr Bits flipsFor(const Position& p, int bit, int colour) {
+  return flipsOf(bit, p.of(colour), p.of(opponentOf(colour)));
+}
+
+namespace detail {
+constexpr std::array<Bits, 64> neighbourTable() {
+  std::array<Bits, 64> t{};
+  for (int bit = 0; bit < 64; ++bit) {
+    const Bits b = Bits{1} << bit;
+    t[bit] = shift<0>(b) | shift<1>(b) | shift<2>(b) | shift<3>(b) | shift<4>(b) | shift<5>(b) | shift<6>(b) |
+             shift<7>(b);
+  }
+  return t;
+}
+}  // namespace detail
+// The up to eight cells next to each cell: a move there captures nothing
+// unless one of them holds an opponent disc.
+inline constexpr std::array<Bits, 64> kNeighbours = detail::neighbourTable();
 
 // The trial move: plays `cell` for `colour` on `p` and returns 0, or returns
 // -1 and leaves `p` alone when the cell is not an empty playing cell or the
@@ -168,13 +192,17 @@ constexpr Position played(const Position& p, int colour, int bit, Bits flips) {
   return Position{p.white ^ flips ^ toWhite, p.black ^ flips ^ (m ^ toWhite)};
 }
 
-// Bit count without relying on a processor instruction the build may not
-// assume.
+// The processor's bit count where the build may use it; otherwise a
+// branch-free sum rather than a library call.
 constexpr int bitCount(Bits b) {
+#if defined(__POPCNT__)
+  return std::popcount(b);
+#else
   b = b - ((b >> 1) & 0x5555555555555555ULL);
   b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
   b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
   return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
 }
 
 constexpr int discs(const Position& p, int colour) { return bitCount(p.of(colour)); }

@@ -95,7 +95,7 @@ void SearchMemory::insertFresh(const Slot& s) {
 
 void SearchMemory::setCap(std::size_t cap) { cap_ = cap; }
 
-void SearchMemory::store(const PositionKey& key, std::int32_t score) {
+void SearchMemory::store(const PositionKey& key, std::uint64_t hash, std::int32_t score) {
   if (!enabled_) return;
   if (!slots_) {
     if (cap_ == 0) return;
@@ -103,7 +103,7 @@ void SearchMemory::store(const PositionKey& key, std::int32_t score) {
     mask_ = kInitialSlots - 1;
   }
   const std::uint32_t stamp = stampOf(key);
-  for (std::size_t i = indexOf(key);; i = (i + 1) & mask_) {
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask_;; i = (i + 1) & mask_) {
     Slot& s = slots_[i];
     if ((s.stamp >> 4) != generation_) {
       if (count_ >= cap_) return;  // full: keep what is there, add nothing

@@ -51,10 +51,13 @@ class SearchMemory {
 
   // Sets score and returns true when the key is present; otherwise returns
   // false and leaves score untouched. A switched-off memory finds nothing.
-  bool lookup(const PositionKey& key, std::int32_t& score) const {
+  bool lookup(const PositionKey& key, std::int32_t& score) const { return lookup(key, hashOf(key), score); }
+  // The same with the key's hashOf() worked out by the caller, which a node
+  // needs three times per child (prefetch, look-up, store).
+  bool lookup(const PositionKey& key, std::uint64_t hash, std::int32_t& score) const {
     if (!enabled_ || count_ == 0) return false;
     const std::uint32_t stamp = stampOf(key);
-    for (std::size_t i = indexOf(key);; i = (i + 1) & mask_) {
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if ((s.stamp >> 4) != generation_) return false;  // free slot ends the probe
       if (s.stamp == stamp && s.white == key.white && s.black == key.black) {
@@ -65,11 +68,17 @@ class SearchMemory {
   }
   // Starts loading the slot a look-up of `key` would read first, so that a
   // node can ask for all its children's slots before it reads any of them.
-  void prefetch(const PositionKey& key) const {
-    if (slots_) __builtin_prefetch(&slots_[indexOf(key)]);
+  void prefetch(const PositionKey& key) const { prefetch(hashOf(key)); }
+  void prefetch(std::uint64_t hash) const {
+    if (slots_) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & mask_]);
   }
   // Inserts or replaces. A new key is dropped while the memory is full or off.
-  void store(const PositionKey& key, std::int32_t score);
+  void store(const PositionKey& key, std::int32_t score) { store(key, hashOf(key), score); }
+  void store(const PositionKey& key, std::uint64_t hash, std::int32_t score);
+
+  static constexpr std::uint64_t hashOf(const PositionKey& key) {
+    return mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black) ^ (std::uint64_t(key.mover) << 8 | key.root));
+  }
   void clear();
 
   std::size_t size() const { return count_; }
@@ -130,11 +139,7 @@ class SearchMemory {
     x ^= x >> 33;
     return x;
   }
-  std::size_t indexOf(const PositionKey& key) const {
-    const std::uint64_t h =
-        mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black) ^ (std::uint64_t(key.mover) << 8 | key.root));
-    return static_cast<std::size_t>(h) & mask_;
-  }
+  std::size_t indexOf(const PositionKey& key) const { return static_cast<std::size_t>(hashOf(key)) & mask_; }
   std::uint32_t stampOf(const PositionKey& key) const {
     return generation_ << 4 | std::uint32_t(key.mover & 3) << 2 | std::uint32_t(key.root & 3);
   }
