@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/errors.h"
+#include "core/errors.h"
+#include "core/preference.h"
 #include "game/gamehost.h"
-#include "settings/preference.h"
 
 myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
