@@ -14,13 +14,24 @@ export DISPLAY=$DISPLAY_NO ASAN_OPTIONS=detect_leaks=0
 rm -rf "$OUT" && mkdir -p "$OUT/alice" "$OUT/bob"
 Xvfb "$DISPLAY_NO" -screen 0 1280x800x24 >"$OUT/xvfb.log" 2>&1 & XVFB=$!
 "$BIN/tests/qvo-lounge-server" --port "$PORT" >"$OUT/server.log" 2>&1 & SERVER=$!
-trap 'pkill -f "$BIN/src/quelvar-online" || true; kill $SERVER $XVFB 2>/dev/null || true' EXIT
+# The programs this run started, by process ID: only these are ever ended,
+# never another copy the user has running.
+APPS=""
+stop_apps() {
+    for pid in $APPS; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    APPS=""
+}
+trap 'stop_apps; kill $SERVER $XVFB 2>/dev/null || true' EXIT
 sleep 1
 
 shot() { xwd -root | "$ROOT/tools/xwd2png.py" - "$OUT/$1.png"; }
 start() { # name home
     HOME="$OUT/$1" QVO_SERVERS="Local:127.0.0.1:$PORT" QVO_MAKER_HOST=127.0.0.1 QVO_MAKER_PORT=9 \
         "$BIN/src/quelvar-online" >"$OUT/$1.log" 2>&1 &
+    APPS="$APPS $!"
 }
 quit_all() {
     for id in $(xdotool search --name '^Quelvar$'); do
@@ -55,7 +66,7 @@ move() {
 
 # A first run writes each player's settings; the name is then filled in so
 # the lounge page opens instead of the registration page.
-start alice; sleep 2; start bob; sleep 25; quit_all
+start alice; sleep 2; start bob; sleep 25; quit_all; stop_apps
 sed -i '6s/.*/alice/' "$OUT/alice/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 sed -i '6s/.*/bob/;7s/.*/000000255/' "$OUT/bob/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 

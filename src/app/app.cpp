@@ -11,6 +11,7 @@
 #include "settings/prefwindow.h"
 
 #include <QApplication>
+#include <QEventLoopLocker>
 #include <QWidget>
 
 namespace {
@@ -72,6 +73,10 @@ void App::Event_EnableMenuItems()
 
 void App::Event_Open()
 {
+    // A box answered here (the preferences reader's notices) would be the
+    // last counted window when it closes; the gate holds the run from its
+    // creation on.
+    QEventLoopLocker holdUntilGate;
     QApplication::setQuitOnLastWindowClosed(true);
     myGlobal::createPref();
     if (!MP_PrefRead()) {

@@ -3,10 +3,9 @@
 #include "app/aboutwindow.h"
 #include "core/errors.h"
 
-#include <QEventLoopLocker>
-
 StartupTimer::StartupTimer(QObject *parent) : QTimer(parent)
 {
+    keepRunning_.emplace();
     setObjectName(QStringLiteral("StartupTimer"));
     setInterval(2000);
     setSingleShot(false);
@@ -17,13 +16,14 @@ void StartupTimer::Event_Action()
 {
     const auto open = [this] {
         stop();
-        // Holds the run open between the About window closing and the main
-        // window showing.
-        QEventLoopLocker keepRunning;
         if (applemenu *about = applemenu::existing())
             about->close();
         if (openMainWindow)
             openMainWindow();
+        // The main window counts from here on; the hold is released on the
+        // next pass of the event loop so a main window shown from a queued
+        // call is up by then.
+        QTimer::singleShot(0, this, [this] { keepRunning_.reset(); });
     };
 
     if (p_Count > 5) {
@@ -40,6 +40,7 @@ void StartupTimer::Event_Action()
         return;
     }
     stop();
+    keepRunning_.reset();
     if (quit)
         quit(0);
 }

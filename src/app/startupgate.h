@@ -3,9 +3,11 @@
 // check's answer, then opens the main window or ends the run. Its seventh
 // tick opens the main window whatever the check has found by then.
 
+#include <QEventLoopLocker>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class StartupTimer : public QTimer {
     Q_OBJECT
@@ -23,4 +25,10 @@ public:
     std::function<void()> openMainWindow;
     // Ends the run with an exit status.
     std::function<void(int)> quit;
+
+private:
+    // Until the gate has decided, no window closing may end the run: a notice
+    // or any other parentless box closed during the start-up screen would
+    // otherwise be the last counted window (the About window is not counted).
+    std::optional<QEventLoopLocker> keepRunning_;
 };

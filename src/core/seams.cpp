@@ -173,9 +173,10 @@ SiteSettings SiteSettings::builtIn()
     s.makerPort = 80;
     s.makerPagePath = QStringLiteral("/");
     s.rightsNotice = QStringLiteral("Quelvar Online\nCopyright the Quelvar Online developers");
-    s.builtInServers = QStringList{QStringLiteral("Lounge 1:lounge1.example.net:8200"),
-                                   QStringLiteral("Lounge 2:lounge2.example.net:8200"),
-                                   QStringLiteral("Lounge 3:lounge3.example.net:8200")};
+    // Two hosts: the second serves both the second and the third entry.
+    s.builtInServers = QStringList{QStringLiteral("白鯖:lounge1.example.net:8200"),
+                                   QStringLiteral("黒鯖:lounge2.example.net:8200"),
+                                   QStringLiteral("青鯖:lounge2.example.net:8200")};
     s.idCodeTable = QStringLiteral("CJKCBHFVRBURADDTTXSBQNFYCFDFAVZQZUBYGVGSUDKOWTXGFUJBJMKTFFGXWQ"
                                    "MWYZDRIXELLTXUBUWRKFLUAQKLUISUIMHJXXSHCLUTIITIMXTZNWFPDONH");
     s.idCharOffset = 48;

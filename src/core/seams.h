@@ -102,7 +102,9 @@ struct SiteSettings {
     int makerPort = 80;
     QString makerPagePath;    // the maker's page on that host
     QString rightsNotice;
-    QStringList builtInServers; // "label:host:port" entries
+    // The default lounge servers, "label:host:port" entries appended to an
+    // empty server list when the main window opens.
+    QStringList builtInServers;
 
     // Player IDs. The code table holds 60 two-letter codes (120 upper-case
     // letters), one for each character whose code is 0..59 + idCharOffset;

@@ -1,6 +1,33 @@
 #include "game/boardshape.h"
 
+#include <QStringList>
+#include <QStringView>
+
+#include <algorithm>
+
 namespace boardShape {
+
+namespace {
+
+// The leading decimal number of a text, as boards from other clients are
+// read: leading blanks skipped, an optional sign, digits up to the first
+// other byte; no digits reads as 0. Only whether the value lies in 0..99
+// matters, so the digits are not summed beyond that.
+int leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    int value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        value = std::min(value * 10 + (text[i].unicode() - '0'), 1000);
+    return negative ? -value : value;
+}
+
+} // namespace
 
 std::optional<Shape> parse(const QString &text, QString *why)
 {
@@ -9,40 +36,31 @@ std::optional<Shape> parse(const QString &text, QString *why)
             *why = QString::fromLatin1(reason);
         return std::nullopt;
     };
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    if (space < 0)
-        return fail("no space between the cells and the pieces");
-    const QString cells = text.left(space);
-    const QString pieces = text.mid(space + 1);
-
+    // Peers and the ranking service send boards written by other clients, so
+    // the reading is lenient wherever the board can still be played: missing
+    // or odd flags leave cells out, text after a second space is ignored, and
+    // piece codes other than 1 and 2 are handed on as they are (0 empties the
+    // cell, 3 to 9 do nothing).
+    const QStringList parts = text.split(QLatin1Char(' '));
+    const QStringList flags = parts[0].split(QLatin1Char(','));
     Shape shape;
-    if (cells.size() != 200)
-        return fail("the cells part is not 100 comma-terminated flags");
-    for (int i = 0; i < 100; ++i) {
-        const QChar flag = cells[2 * i];
-        if (cells[2 * i + 1] != QLatin1Char(','))
-            return fail("a cell flag is not followed by a comma");
-        if (flag == QLatin1Char('1'))
-            shape.used[i] = true;
-        else if (flag != QLatin1Char('0'))
-            return fail("a cell flag is neither 0 nor 1");
+    bool anyCell = false;
+    for (int i = 0; i < 100 && i < flags.size(); ++i) {
+        if (flags[i] == QLatin1String("1"))
+            shape.used[i] = anyCell = true;
     }
+    if (!anyCell)
+        return fail("the board has no cell");
 
-    if (pieces.isEmpty())
+    if (parts.size() < 2)
         return shape;
-    if (!pieces.endsWith(QLatin1Char(',')))
-        return fail("the last piece token is not comma-terminated");
-    const QStringList tokens = pieces.left(pieces.size() - 1).split(QLatin1Char(','));
-    for (const QString &t : tokens) {
-        if (t.size() < 2 || t.size() > 3)
-            return fail("a piece token is not a piece code and a cell index 0..99");
-        for (QChar ch : t)
-            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-                return fail("a piece token holds a byte that is not a digit");
-        const int code = t[0].digitValue();
-        if (code != 1 && code != 2)
-            return fail("a piece code is neither 1 nor 2");
-        const int cell = t.mid(1).toInt();
+    for (const QString &token : parts[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int code = leadingNumber(QStringView(token).left(1));
+        const int cell = leadingNumber(QStringView(token).mid(1));
+        // A cell index outside the grid names no cell: nothing sound can be
+        // laid, so the whole board is refused rather than half of it.
+        if (cell < 0 || cell > 99)
+            return fail("a piece token names a cell outside 0..99");
         shape.pieces.append({code, cell});
     }
     return shape;

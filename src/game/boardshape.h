@@ -20,7 +20,7 @@ QString builtInName(int number);
 QString builtInString(int number);
 
 struct Piece {
-    int code; // 1 white, 2 black
+    int code; // 1 white, 2 black; as read: 0 empties the cell, 3..9 do nothing
     int cell; // 0..99
 };
 
@@ -29,10 +29,14 @@ struct Shape {
     QVector<Piece> pieces; // in the order the string lists them
 };
 
-// Reads a board-shape string. A text that is not a well-formed board (wrong
-// number of flags, a flag other than 0 or 1, a token that is not a piece code
-// 1 or 2 followed by a cell index 0..99, a missing space) gives nullopt and,
-// when `why` is given, a short English reason.
+// Reads a board-shape string as every client reads it: a cell belongs to the
+// board when its flag is exactly "1" (missing or other flags leave it out);
+// the text after the first space holds the piece tokens, empty ones skipped,
+// each read as the number in its first byte (the piece code) and the number
+// in the rest (the cell index), a missing number reading as 0; text after a
+// second space is ignored. Refused (nullopt and, when `why` is given, a short
+// English reason) is only what cannot be played: a token whose cell index is
+// outside 0..99, and a board without any cell.
 std::optional<Shape> parse(const QString &text, QString *why = nullptr);
 
 // Writes a board: flags of cells 0..99, the space, then the start pieces in

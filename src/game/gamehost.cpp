@@ -71,6 +71,6 @@ void GameHost::paintBoard()
         m->MP_BackSet();
 }
 
-void GameHost::clockPointerEntered() { timeLimitTimer().setInterval(100); }
+void GameHost::clockPointerEntered() { timeLimitTimer().setPeriod(100); }
 
-void GameHost::clockPointerLeft() { timeLimitTimer().setInterval(30); }
+void GameHost::clockPointerLeft() { timeLimitTimer().setPeriod(30); }

@@ -1,18 +1,40 @@
 #include "game/gametimers.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/preference.h"
 #include "game/gamehost.h"
 
 myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
-    setInterval(100);
+    setInterval(period_);
     // Each tick counts; the window only has to connect the timer.
     connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
 }
 
+void myTimeLimitTimer::setPeriod(int ms)
+{
+    if (ms == period_)
+        return;
+    period_ = ms;
+    if (!isActive()) {
+        carriedMs_ = 0;
+        setInterval(ms);
+        return;
+    }
+    // Setting the interval of a running timer restarts its countdown from now.
+    const int sinceTick = carriedMs_ + std::max(0, interval() - std::max(0, remainingTime()));
+    carriedMs_ = sinceTick;
+    setInterval(std::max(0, ms - sinceTick));
+}
+
 void myTimeLimitTimer::Event_Action()
 {
+    // After a shortened countdown the ticks go back to the whole period.
+    carriedMs_ = 0;
+    if (interval() != period_)
+        setInterval(period_);
     // A running sum of 0.1, not ticks x 0.1: the time-out falls on the tick
     // at which the sum first reaches the limit (1801 ticks for 180 s).
     p_Count += 0.1;
@@ -31,6 +53,8 @@ void myTimeLimitTimer::MP_Initialize()
     TimeOutSeconds = 180.0;
     LimitCheck = false;
     setMode(0);
+    carriedMs_ = 0;
+    setInterval(period_);
 }
 
 TaskCashTimer::TaskCashTimer(QObject *parent) : ModeTimer(parent) { setInterval(1000); }

@@ -29,11 +29,24 @@ public:
     // Back to the reset state: count 0, limit 180, LimitCheck off, timer off.
     void MP_Initialize();
 
+    // The period follows the pointer across the window edge many times a
+    // second, so a change must not restart the countdown to the next tick:
+    // the time since the last tick is kept and the next tick falls one new
+    // period after it (at once when that has passed). The same period again
+    // changes nothing.
+    void setPeriod(int ms);
+    int Period() const { return period_; }
+
 Q_SIGNALS:
     void Action(bool timedOut, int secondsLeft);
 
 private:
     double p_Count = 0;
+    int period_ = 100;
+    // Time since the last tick that the timer's current countdown does not
+    // cover: set when a period change shortens the countdown to the next
+    // tick, cleared by the tick.
+    int carriedMs_ = 0;
 };
 
 // Pending-move queue: entries "turn,cell" exactly as the move message carried them.

@@ -450,7 +450,8 @@ private:
     struct SearchJob;
     void armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64 generation, int limit);
     void disarmSearchTimeout(const SearchJob *job);
-    void playSearchResult(int cell, int turn, int piece);
+    void playSearchResult(int cell, int turn, int piece, SearchJob *job = nullptr);
+    void carryBackSearchState(SearchJob &job);
     QTimer *m_CPUTimeoutTimer = nullptr;
     std::shared_ptr<SearchJob> m_timeoutJob;
     quint64 m_timeoutGeneration = 0;

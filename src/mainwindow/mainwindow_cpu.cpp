@@ -2,7 +2,10 @@
 //
 // A move of the computer is searched on a worker thread (CPUThread1) on a
 // copy of p_ReversiCPU taken on the GUI thread; the window's own player is
-// never touched off the GUI thread. The worker reads two atomic flags only:
+// never touched off the GUI thread. When the window plays the chosen cell,
+// the player takes back from the copy what a level keeps for the next move
+// (the active weight table and the search memory); a stale or killed run
+// gives nothing back. The worker reads two atomic flags only:
 // the thread's stop flag (set by kill, at the end of a session) and the copy's
 // own time-out flag. Everything the search has to say - log lines, arming and
 // disarming the time-out timer, the chosen cell - goes back as queued calls
@@ -185,13 +188,14 @@ void MainWindow::CPUThread1_Run()
         } catch (const cpu::search::SearchStopped &) {
             return; // the session that asked is gone
         }
-        run.toGui([window, cell, turn, colour] { window->playSearchResult(cell, turn, colour); });
+        run.toGui([window, job, cell, turn, colour] { window->playSearchResult(cell, turn, colour, job.get()); });
     });
 }
 
 // The chosen cell, on the GUI thread: played as a click is, but only while
-// the game that asked for it is still waiting for this very move.
-void MainWindow::playSearchResult(int cell, int turn, int piece)
+// the game that asked for it is still waiting for this very move. Only then
+// does the player take over what the search's copy leaves for the next move.
+void MainWindow::playSearchResult(int cell, int turn, int piece, SearchJob *job)
 {
     if (cell <= 0 || cell > 99)
         return;
@@ -202,7 +206,21 @@ void MainWindow::playSearchResult(int cell, int turn, int piece)
     const int toMove = (p_Reversi->p_TurnCount % 2 > 0) ? 1 : 2;
     if (toMove != piece)
         return;
+    // Before the move is played: a game end it causes resets the player,
+    // and that reset must stand.
+    if (job && p_ReversiCPU)
+        carryBackSearchState(*job);
     reversiCanvas1(cell)->MP_Action(false);
+}
+
+// A level leaves its active weight table and its search memory to the next
+// move (levels that keep the table, and searches that look up what earlier
+// ones stored). The memory can be large, so it is moved, not copied; the job
+// is done with it.
+void MainWindow::carryBackSearchState(SearchJob &job)
+{
+    p_ReversiCPU->p_BanHyoka3 = job.player.p_BanHyoka3;
+    p_ReversiCPU->p_KiokuBan = std::move(job.player.p_KiokuBan);
 }
 
 void MainWindow::armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64 generation, int limit)

@@ -12,25 +12,6 @@ namespace {
 
 const QChar STX(2);
 
-// The labels of the three default lounge servers; their hosts and ports are
-// the site's (the second host serves the last two).
-const char16_t *const kDefaultLabels[] = {u"白鯖", u"黒鯖", u"青鯖"};
-
-QString defaultServerEntry(int i)
-{
-    const QStringList &site = seams::site().builtInServers;
-    QString host;
-    QString port = QStringLiteral("8200");
-    if (!site.isEmpty()) {
-        const QStringList fields = site[std::min<qsizetype>(i, site.size() - 1)].split(QLatin1Char(':'));
-        if (fields.size() >= 2)
-            host = fields[1];
-        if (fields.size() >= 3 && fields[2].toInt() > 0)
-            port = fields[2];
-    }
-    return QString::fromUtf16(kDefaultLabels[i]) + QLatin1Char(':') + host + QLatin1Char(':') + port;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- open
@@ -60,10 +41,10 @@ void MainWindow::Event_Open()
         m_PagePanel1->setValue(4);
 
     QStringList &servers = myGlobal::g_ServerList();
-    if (servers.isEmpty()) {
-        for (int i = 0; i < 3; ++i)
-            servers.append(defaultServerEntry(i));
-    }
+    // The site's default lounge servers, as they stand (a run-time override
+    // may name others).
+    if (servers.isEmpty())
+        servers = seams::site().builtInServers;
     m_PopupMenu3->deleteAllRows();
     for (const QString &entry : std::as_const(servers))
         m_PopupMenu3->addRow(entry.section(QLatin1Char(':'), 0, 0));

@@ -29,6 +29,12 @@ void GameEndWindow::showSheet(QWidget *parent, match::MatchController &flow)
     w.show();
 }
 
+void GameEndWindow::closeFor(const match::MatchController &flow)
+{
+    if (s_instance && &s_instance->flow_ == &flow)
+        s_instance->close();
+}
+
 GameEndWindow::GameEndWindow(QWidget *parent, match::MatchController &flow)
     : QDialog(parent, Qt::Sheet), flow_(flow)
 {

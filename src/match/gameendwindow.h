@@ -25,6 +25,9 @@ public:
     static GameEndWindow *existing();
     // Shows the dialog as a sheet over its parent and returns at once.
     static void showSheet(QWidget *parent, match::MatchController &flow);
+    // Closes the dialog (running its close request) when it works for this
+    // match flow: a session that has ended leaves no dialog acting on it.
+    static void closeFor(const match::MatchController &flow);
 
     QLabel *StaticText1() const { return StaticText1_; }
     QPushButton *PushButton1() const { return PushButton1_; }

@@ -1,6 +1,7 @@
 #include "match/match_controller.h"
 
 #include "core/seams.h"
+#include "match/gameendwindow.h"
 #include "net/lounge_text.h"
 
 namespace match {
@@ -232,6 +233,8 @@ void MatchController::sessionEnd()
     host_.stopTimer(MatchTimer::GameEnd);
     host_.stopTimer(MatchTimer::Cpu);
     s_.gameEndCheck = false;
+    // The end-of-match dialog belongs to the session that has just ended.
+    GameEndWindow::closeFor(*this);
     host_.redraw();
 }
 

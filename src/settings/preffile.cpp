@@ -27,6 +27,12 @@ const QString kPrefFileName = QStringLiteral("QuelvarOnline.pref");
 // values and lose the player's ID.
 bool g_keepUnreadFile = false;
 
+// Line 1 as the reader found it when it did not hold a well-formed ID (a
+// damaged file, or one written under another scramble key); null otherwise.
+// The writer puts it back unchanged until a well-formed ID takes its place,
+// so the player's ID is never replaced by what a bad read made of it.
+QString g_damagedIdLine;
+
 bool makeFolder(const QString &path)
 {
     if (QFileInfo(path).isDir())
@@ -179,6 +185,25 @@ QString unwritableMessage()
     return QStringLiteral("ディスクに書き込めません\n初期設定を作れないため\n起動できませんでした");
 }
 
+QString damagedIdMessage()
+{
+    return QStringLiteral("初期設定ファイルのIDを読み取れませんでした\n"
+                          "保存されているIDはそのまま残します\n"
+                          "このIDはロビーで使われません");
+}
+
+bool isWellFormedId(const QString &id)
+{
+    // A kind letter, then the generated ID: 13 upper-case letters, or 11 in
+    // the years the code table does not cover.
+    if (id.size() != 12 && id.size() != 14)
+        return false;
+    if (id[0] != QLatin1Char('R') && id[0] != QLatin1Char('T'))
+        return false;
+    return std::all_of(id.begin() + 1, id.end(),
+                       [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
+}
+
 QString cutName(const QString &name)
 {
     const QList<uint> chars = name.toUcs4();
@@ -213,6 +238,7 @@ int leadingNumber(const QString &line)
 ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
 {
     g_keepUnreadFile = false;
+    g_damagedIdLine = QString();
 
     // 1. The parent; the Preferences-based one is made when missing.
     const QString parent = settingsParent();
@@ -247,7 +273,18 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
         g_keepUnreadFile = !haveFile;
     }
     if (haveFile) {
-        p.AppID = zorango::MG_angoDecode(lineAt(lines, 1), seams::site().scrambleKey);
+        const QString idLine = lineAt(lines, 1);
+        const QString key = seams::site().scrambleKey;
+        p.AppID = zorango::MG_angoDecode(idLine, key);
+        if (!isWellFormedId(p.AppID) || zorango::MG_angoEncode(p.AppID, key) != idLine) {
+            // Whatever the decoder made of it is not the player's ID: it
+            // must neither reach the lounge nor be saved over the line.
+            g_damagedIdLine = idLine;
+            p.AppID = QString();
+            seams::Box box;
+            box.message = damagedIdMessage();
+            seams::presenter().show(nullptr, box);
+        }
         p.WindowPosLeft = leadingNumber(lineAt(lines, 2));
         p.WindowPosTop = leadingNumber(lineAt(lines, 3));
         p.SoundCheck = leadingNumber(lineAt(lines, 4));
@@ -300,7 +337,9 @@ bool MP_PrefWrete(const Preference &p)
     const QString key = seams::site().scrambleKey;
     const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
     QString line1;
-    if (zorango::roundTrips(id, key)) {
+    if (!g_damagedIdLine.isNull() && !isWellFormedId(id)) {
+        line1 = g_damagedIdLine;
+    } else if (zorango::roundTrips(id, key)) {
         line1 = zorango::MG_angoEncode(id, key);
     } else {
         // Saved, this ID would read back as something else; keep the one the

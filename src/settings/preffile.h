@@ -26,6 +26,10 @@ enum class ReadResult {
 // and new IDs; reads or creates the install-ID file; brings the time limit
 // and board colour into range. On Quit, calls quit (when given) after the
 // message box has been answered.
+// A line 1 that does not decode to a well-formed ID, or not from exactly
+// that line, leaves AppID empty and tells the user (damagedIdMessage); the
+// writer then puts that line back unchanged until a well-formed ID replaces
+// it.
 ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit = {});
 
 // Rewrites the preferences file whole. Returns false when nothing was
@@ -48,6 +52,11 @@ QString installIdFile();
 // The message lines shown before quitting.
 QString lockedMessage();
 QString unwritableMessage();
+// The notice about a line 1 that holds no readable ID.
+QString damagedIdMessage();
+
+// "R" or "T" and a generated ID: the only IDs the files hold.
+bool isWellFormedId(const QString &id);
 
 // The twelve-character cut of line 6, counted in characters, not bytes.
 QString cutName(const QString &name);

@@ -139,6 +139,51 @@ TEST(GateRun, ProgramKeepsRunningAfterTheAboutWindowCloses)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A notice (or any parentless box) answered during the start-up screen is the
+// last counted window when it closes: the run must still reach the main window.
+TEST(GateRun, ParentlessBoxClosedBeforeFirstTickDoesNotEndTheRun)
+{
+    FakeServices fakes;
+    QApplication::setQuitOnLastWindowClosed(true);
+    QWidget mainWindow;
+    auto *gate = new StartupTimer;
+    gate->openMainWindow = [&] { mainWindow.show(); };
+    gate->quit = [](int code) { QCoreApplication::exit(code); };
+    applemenu *about = applemenu::instance();
+    about->p_OpenCheck = true;
+    about->p_VerUpCompCheck = about->p_ServerListReadCheck = about->p_KidouOK = true;
+    gate->start();
+
+    QWidget notice;
+    QTimer::singleShot(0, &notice, [&] { notice.show(); });
+    QTimer::singleShot(20, &notice, [&] { notice.close(); });
+    QTimer::singleShot(100, gate, [gate] { gate->Event_Action(); });
+    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_FALSE(gate->isActive());
+    delete gate;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A refusal still ends the run through the gate's own quit.
+TEST(GateRun, RefusalEndsTheRunWhileTheHoldIsOn)
+{
+    FakeServices fakes;
+    QApplication::setQuitOnLastWindowClosed(true);
+    StartupTimer gate;
+    gate.quit = [](int code) { QCoreApplication::exit(code); };
+    applemenu *about = applemenu::instance();
+    about->p_OpenCheck = true;
+    about->p_VerUpCompCheck = about->p_ServerListReadCheck = true;
+    about->p_KidouOK = false;
+    QTimer::singleShot(0, &gate, [&] { gate.Event_Action(); });
+    QTimer::singleShot(1000, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The start-up sequence as the program runs it, against a version file that
 // allows the start.
 TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)

@@ -5,6 +5,8 @@
 #include "game/shapes.h"
 #include "game/testhost.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using gametest::TestHost;
@@ -135,30 +137,79 @@ TEST(BoardShapeString, WriteAndReadBackAgree)
         EXPECT_TRUE(boardShape::parse(boardShape::builtInString(no))) << no;
 }
 
-TEST(BoardShapeString, BrokenStringsAreRefused)
+// Boards written by other clients reach this one through the match terms and
+// the ranking service. Every string below is played the way every client
+// reads it; only a cell index outside the grid or a board without any cell is
+// refused.
+TEST(BoardShapeString, OtherClientsBoardsArePlayedAndOnlyUnsafeOnesRefused)
 {
     const QString cells = boardShape::builtInString(1).section(QLatin1Char(' '), 0, 0);
+    using Pieces = std::map<int, int>; // cell -> piece code on the laid board
+    const Pieces standard{{44, 1}, {45, 2}, {54, 2}, {55, 1}};
     const struct {
+        const char *name;
         QString text;
-        const char *why;
-    } bad[] = {
-        {QString(), "empty"},
-        {cells, "no space"},
-        {cells.left(198) + QStringLiteral(" 144,"), "99 flags"},
-        {cells + QStringLiteral("1, 144,"), "101 flags"},
-        {QString(cells).replace(0, 1, QStringLiteral("2")) + QStringLiteral(" 144,"), "flag 2"},
-        {cells + QStringLiteral(" 2100,"), "cell 100"},
-        {cells + QStringLiteral(" 144,24x,"), "letter"},
-        {cells + QStringLiteral(" 344,"), "piece code 3"},
-        {cells + QStringLiteral(" 144,2"), "last token without comma"},
-        {cells + QStringLiteral(" 144,,245,"), "empty token"},
+        int usedCells;
+        Pieces pieces;
+    } played[] = {
+        {"as this program writes it", cells + QStringLiteral(" 144,245,254,155,"), 64, standard},
+        {"last token without a comma", cells + QStringLiteral(" 144,245,254,155"), 64, standard},
+        {"empty token", cells + QStringLiteral(" 144,,245,254,155,"), 64, standard},
+        {"piece code 0 empties the cell", cells + QStringLiteral(" 144,245,254,155,044,"), 64,
+         {{45, 2}, {54, 2}, {55, 1}}},
+        {"piece codes 3 to 9 change nothing", cells + QStringLiteral(" 144,245,254,155,344,955,"), 64, standard},
+        {"the last token for a cell decides", cells + QStringLiteral(" 144,245,254,155,244,"), 64,
+         {{44, 2}, {45, 2}, {54, 2}, {55, 1}}},
+        {"text after a second space", cells + QStringLiteral(" 144,245,254,155, 233,"), 64, standard},
+        {"trailing whitespace", cells + QStringLiteral(" 144,245,254,155,\r\n"), 64, standard},
+        {"one-digit cells", cells + QStringLiteral(" 14,25,"), 64, {{4, 1}, {5, 2}}},
+        {"flags other than 1 leave cells out",
+         QString(cells).replace(22, 1, QStringLiteral("2")).replace(24, 1, QStringLiteral("x"))
+             + QStringLiteral(" 144,245,254,155,"),
+         62, standard},
+        {"fewer than 100 flags", cells.left(100) + QStringLiteral(" 144,245,254,155,"), 32, standard},
+        {"more than 100 flags", cells + QStringLiteral("1,1, 144,245,254,155,"), 64, standard},
+        {"no space: no pieces", cells, 64, {}},
     };
-    for (const auto &b : bad) {
+    for (const auto &c : played) {
         QString why;
-        EXPECT_FALSE(boardShape::parse(b.text, &why)) << b.why;
-        EXPECT_FALSE(why.isEmpty()) << b.why;
+        EXPECT_TRUE(boardShape::parse(c.text, &why)) << c.name << ": " << why.toStdString();
+        TestHost h;
+        h.model->p_BattleBoard = c.text;
+        ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 51)) << c.name;
+        int used = 0;
+        Pieces pieces;
+        for (int i = 0; i < 100; ++i) {
+            used += h.cell(i).UseCheck ? 1 : 0;
+            if (h.piece(i) != 0)
+                pieces[i] = h.piece(i);
+        }
+        EXPECT_EQ(used, c.usedCells) << c.name;
+        EXPECT_EQ(pieces, c.pieces) << c.name;
+        EXPECT_TRUE(h.messages.empty()) << c.name;
     }
-    EXPECT_TRUE(boardShape::parse(cells + QLatin1Char(' '))); // no start pieces
+
+    const QString noCells = QString(cells).replace(QLatin1Char('1'), QLatin1Char('0'));
+    const struct {
+        const char *name;
+        QString text;
+    } refused[] = {
+        {"cell 100", cells + QStringLiteral(" 144,2100,")},
+        {"negative cell", cells + QStringLiteral(" 144,1-5,")},
+        {"cell index past any integer", cells + QStringLiteral(" 199999999999999999999,")},
+        {"no cell flagged", noCells + QStringLiteral(" 144,")},
+        {"empty", QString()},
+        {"only pieces", QStringLiteral(" 144,245,")},
+    };
+    for (const auto &c : refused) {
+        QString why;
+        EXPECT_FALSE(boardShape::parse(c.text, &why)) << c.name;
+        EXPECT_FALSE(why.isEmpty()) << c.name;
+        TestHost h;
+        h.model->p_BattleBoard = c.text;
+        EXPECT_FALSE(h.model->MP_ReversiStart(2, 2, 51)) << c.name;
+        EXPECT_FALSE(h.model->p_StartCheck) << c.name;
+    }
 }
 
 TEST(BoardShapeString, ABrokenMatchBoardIsRefusedBeforeTheGameStarts)

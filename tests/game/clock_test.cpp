@@ -4,6 +4,10 @@
 #include "game/shapes.h"
 #include "game/testhost.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using gametest::TestHost;
@@ -106,16 +110,63 @@ TEST(Clock, PointerOutsideTheWindowTicksFaster)
     h.state = 2;
     h.limit = 60;
     gameClock::ownClockStart(h);
-    EXPECT_EQ(h.clock.interval(), 100);
+    EXPECT_EQ(h.clock.Period(), 100);
     h.clockPointerLeft();
-    EXPECT_EQ(h.clock.interval(), 30);
+    EXPECT_EQ(h.clock.Period(), 30);
     EXPECT_TRUE(h.clock.isActive());
     // 100 ticks of 30 ms (3 s) count as 10 s.
     for (int i = 0; i < 100; ++i)
         h.clock.Event_Action();
     EXPECT_NEAR(h.clock.count(), 10.0, 1e-9);
     h.clockPointerEntered();
-    EXPECT_EQ(h.clock.interval(), 100);
+    EXPECT_EQ(h.clock.Period(), 100);
+}
+
+// The pointer running along the window edge switches the period many times a
+// second; each switch keeps the time since the last tick, so the clock goes
+// on at the mixed rate instead of stalling. Setting the same period again
+// (pointer enter after pointer enter) leaves the countdown alone.
+TEST(Clock, PointerCrossingTheEdgeEvery20msKeepsTheClockGoing)
+{
+    // Entering 20 ms after a tick moves the next one to 100 ms after it;
+    // leaving 20 ms later, 40 ms after the tick, makes it due at once (the
+    // 30 ms have passed): one tick every 40 ms.
+    const struct {
+        const char *name;
+        bool alternate;  // enter, leave, enter, ... or enter every time
+        double msPerTick; // the mean period the switching gives
+    } cases[] = {{"enter and leave", true, 40}, {"enter only", false, 100}};
+    for (const auto &c : cases) {
+        TestHost h;
+        h.state = 2;
+        h.limit = 600;
+        gameClock::ownClockStart(h);
+        int ticks = 0;
+        QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page, [&ticks] { ++ticks; });
+        QTimer pointer;
+        pointer.setTimerType(Qt::PreciseTimer);
+        bool outside = false;
+        QObject::connect(&pointer, &QTimer::timeout, &h.page, [&] {
+            if (c.alternate && !outside)
+                h.clockPointerLeft();
+            else
+                h.clockPointerEntered();
+            outside = c.alternate && !outside;
+        });
+        pointer.start(20);
+        QElapsedTimer ran;
+        ran.start();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        pointer.stop();
+        const double expected = ran.elapsed() / c.msPerTick;
+        // Timers on a busy machine run late, never early: allow a wide margin
+        // below, little above. A stalled clock counts nothing.
+        EXPECT_GE(ticks, static_cast<int>(expected * 0.6)) << c.name << ", expected about " << expected;
+        EXPECT_LE(ticks, static_cast<int>(expected * 1.15) + 2) << c.name << ", expected about " << expected;
+        EXPECT_NEAR(h.clock.count(), ticks * 0.1, 1e-9) << c.name;
+    }
 }
 
 TEST(Clock, MovesAndPassesHandTheClockOver)

@@ -5,11 +5,14 @@
 #include "window_fixture.h"
 
 #include "cpu/cpu_board.h"
+#include "cpu/cpu_levels.h"
+#include "cpu/cpu_random.h"
 #include "cpu/opening_book.h"
 #include "cpu/reversi_cpu.h"
 #include "game/reversi.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 using mwtest::WindowTest;
@@ -201,6 +204,76 @@ TEST_F(WindowTest, TheTimedSolveTimesOutThroughTheGuiThreadTimer)
     const int cell = w.p_Reversi->p_Record.first();
     EXPECT_TRUE(cell == 34 || cell == 43 || cell == 56 || cell == 65) << cell;
     EXPECT_FALSE(w.p_ReversiCPU->p_TimeOutCheck.load());
+}
+
+// A level leaves the active weight table and the search memory to the next
+// move. Two computer moves searched on the worker, with an opponent's move
+// between them, must come out exactly as the same two moves searched on one
+// player directly: the same cells and the same log lines (the timing lines'
+// seconds aside).
+TEST_F(WindowTest, TwoMovesOnTheWorkerMatchTwoMovesOnOnePlayer)
+{
+    // Levels 10 and 26 load weight table 4 into the active table; level 21
+    // searches with the active table as it finds it, and after the opening
+    // this seed gives, it chooses differently under table 3 (the check below
+    // keeps the fixture honest). Level 0 draws a level per move.
+    const struct {
+        int first, second;
+        bool tableDecides;
+    } cases[] = {{10, 21, true}, {26, 21, true}, {0, 0, false}};
+    const auto withoutSeconds = [](QString log) {
+        return log.replace(QRegularExpression(QStringLiteral("\\([0-9.]+秒\\)")), QStringLiteral("(秒)"));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "levels " << c.first << ", " << c.second);
+        constexpr std::uint64_t kSeed = 99;
+
+        MainWindow &w = open();
+        w.EditField4()->clear();
+        startOwnGame(w);
+        w.p_ReversiCPU->setRandom(std::make_shared<cpu::SeededCpuRandom>(kSeed));
+        w.p_CPUCheck = true;
+        w.p_CPULevel = c.first;
+        w.CPUTimer_Action();
+        ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 60000));
+        // The opponent answers with its first legal cell; its move starts the
+        // computer's next search by the window's own timer.
+        ASSERT_TRUE(waitFor([&] { return !w.reversiCanvas1(0)->WaitCheck; }));
+        cpu::MoveList replies;
+        cpu::ReversiCPU::MP_hantei(replies, w.p_ReversiCPU->p_BanM, 1);
+        ASSERT_FALSE(replies.empty());
+        const int reply = replies.front();
+        w.p_CPULevel = c.second;
+        ASSERT_TRUE(w.reversiCanvas1(reply)->MP_Action(true));
+        ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 3; }, 60000));
+        const QVector<int> windowMoves = w.p_Reversi->p_Record;
+        const QString windowLog = gameLog(w);
+
+        cpu::ReversiCPU direct(std::make_shared<cpu::SeededCpuRandom>(kSeed));
+        direct.p_8x8kaitenNasi = true;
+        direct.MP_AllInitialize();
+        QString directLog;
+        cpu::CpuLevelHooks hooks;
+        hooks.log = [&](const std::string &line) { directLog += QLatin1Char('\n') + QString::fromStdString(line); };
+        const int first = cpu::CpuMover(direct, hooks).MP_CPU(2, c.first);
+        direct.MP_Action(first, 2);
+        direct.MP_Action(reply, 1);
+        const cpu::ReversiCPU beforeSecond = direct;
+        const int second = cpu::CpuMover(direct, hooks).MP_CPU(2, c.second);
+        if (c.tableDecides) {
+            // A player that kept nothing from the first move plays otherwise.
+            cpu::ReversiCPU fresh;
+            fresh.MP_AllInitialize();
+            cpu::ReversiCPU forgetful = beforeSecond;
+            forgetful.p_BanHyoka3 = fresh.p_BanHyoka3;
+            forgetful.p_KiokuBan.clear();
+            ASSERT_NE(cpu::CpuMover(forgetful, {}).MP_CPU(2, c.second), second);
+        }
+
+        EXPECT_EQ(windowMoves, (QVector<int>{first, reply, second}));
+        EXPECT_EQ(withoutSeconds(windowLog).toStdString(), withoutSeconds(directLog).toStdString());
+        delete &w;
+    }
 }
 
 TEST_F(WindowTest, Level1000PlaysTheLevelOfTheOpponentsRatingForThisMoveOnly)

@@ -106,16 +106,23 @@ TEST_F(WindowTest, StoredWindowPositionIsAppliedOnlyWithATopAboveZero)
 
 TEST_F(WindowTest, AnEmptyServerListGetsTheThreeDefaultServers)
 {
+    // The second host serves both the second and the third entry, all on 8200.
+    fakes.current().site.builtInServers = seams::SiteSettings::builtIn().builtInServers;
     MainWindow &w = open();
-    const QStringList &list = myGlobal::g_ServerList();
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_TRUE(list[0].startsWith(QStringLiteral("白鯖:")));
-    EXPECT_TRUE(list[1].startsWith(QStringLiteral("黒鯖:")));
-    EXPECT_TRUE(list[2].startsWith(QStringLiteral("青鯖:")));
-    for (const QString &e : list)
-        EXPECT_EQ(e.count(QLatin1Char(':')), 2) << e.toStdString();
+    EXPECT_EQ(myGlobal::g_ServerList(), QStringList({QStringLiteral("白鯖:lounge1.example.net:8200"),
+                                                    QStringLiteral("黒鯖:lounge2.example.net:8200"),
+                                                    QStringLiteral("青鯖:lounge2.example.net:8200")}));
     EXPECT_EQ(w.PopupMenu3()->rowCount(), 3);
     EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
+}
+
+TEST_F(WindowTest, TheRunTimeOverrideNamesTheDefaultServers)
+{
+    fakes.current().site.builtInServers = QStringList{QStringLiteral("Local:127.0.0.1:8300")};
+    MainWindow &w = open();
+    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{QStringLiteral("Local:127.0.0.1:8300")});
+    ASSERT_EQ(w.PopupMenu3()->rowCount(), 1);
+    EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("Local"));
 }
 
 TEST_F(WindowTest, TheServerChoiceShowsTheLabelsOfAGivenList)

@@ -246,6 +246,28 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     EXPECT_EQ(w.p_GamePlayCheck, 2);
 }
 
+// A dropped lounge connection ends the session, and with it the
+// end-of-match dialog that was open on it.
+TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
+{
+    MainWindow &w = loggedIn();
+    peer.openRoom();
+    ASSERT_TRUE(waitFor([&] { return w.ReversiListBox1()->rowCount() == 1; }));
+    w.ReversiListBox1()->setListIndex(0);
+    w.ReversiListBox1_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
+
+    EXPECT_TRUE(w.Event_CancelClose(false));
+    QPointer<GameEndWindow> dialog = GameEndWindow::existing();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+
+    lounge.server.cutOff(0);
+    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 0; }));
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
+}
+
 TEST_F(MatchWindowTest, InComputerModeTheWindowAnswersEachMoveByItself)
 {
     MainWindow &w = loggedIn();

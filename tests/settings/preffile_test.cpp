@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using testing_support::FakeServices;
@@ -256,6 +258,65 @@ TEST(Preferences, AnIdTheScrambleCannotReadBackIsNotStored)
     const Preference q = readBack();
     EXPECT_EQ(q.AppID, good);      // the old value stays
     EXPECT_EQ(q.WindowPosLeft, 77); // the rest is saved
+}
+
+// A line 1 that holds no readable ID must not cost the player the ID: the
+// line goes back into the file unchanged, the user is told, and the lounge
+// gets no made-up ID.
+TEST(Preferences, ADamagedIdLineIsKeptAndReported)
+{
+    using Line = std::function<QString(const QString &key)>;
+    const auto encode = [](const char *id, const QString &key) { return zorango::MG_angoEncode(QString::fromLatin1(id), key); };
+    const auto good = [encode](const QString &key) { return encode("RABCDEFGHIJKLM", key); };
+    const struct {
+        const char *name;
+        Line make;
+    } damaged[] = {
+        {"empty", [](const QString &) { return QString(); }},
+        {"cut short", [good](const QString &k) { return good(k).left(good(k).size() / 2); }},
+        {"one letter changed",
+         [good](const QString &k) {
+             QString g = good(k);
+             return g.replace(40, 1, g[40] == QLatin1Char('A') ? QStringLiteral("B") : QStringLiteral("A"));
+         }},
+        {"written under another key", [encode](const QString &) { return encode("RABCDEFGHIJKLM", "qwertyu"); }},
+        {"letters added behind", [good](const QString &k) { return good(k) + QStringLiteral("AB"); }},
+        {"wrong kind letter", [encode](const QString &k) { return encode("XABCDEFGHIJKLM", k); }},
+        {"control character", [encode](const QString &k) { return encode("RABCDEF\x01HIJKLM", k); }},
+        {"lower-case letters", [encode](const QString &k) { return encode("Rabcdefghijklm", k); }},
+    };
+    for (const auto &d : damaged) {
+        FakeServices fakes;
+        const char *const name = d.name;
+        const QString line = d.make(seams::site().scrambleKey);
+        ASSERT_FALSE(line.isEmpty() && QByteArray(name) != "empty");
+        writeFile(prefs::preferencesFile(), (line + QStringLiteral("\n10\n20\n")).toUtf8());
+        Preference p = readBack();
+        EXPECT_TRUE(p.AppID.isEmpty()) << name;
+        ASSERT_EQ(fakes.presenter->shown.size(), 1u) << name;
+        EXPECT_EQ(fakes.presenter->shown[0].box.message, prefs::damagedIdMessage());
+
+        // Closing the window writes the settings but not over the ID.
+        p.WindowPosLeft = 55;
+        ASSERT_TRUE(prefs::MP_PrefWrete(p)) << name;
+        const QList<QByteArray> lines = readAll(prefs::preferencesFile()).split('\n');
+        EXPECT_EQ(lines.value(0), line.toUtf8()) << name;
+        EXPECT_EQ(lines.value(1), "55") << name;
+        // Computer mode's account name is no well-formed ID either.
+        p.CPUID = p.AppID;
+        p.AppID = QStringLiteral("R_COM_LEVEL_3");
+        ASSERT_TRUE(prefs::MP_PrefWrete(p));
+        EXPECT_EQ(readAll(prefs::preferencesFile()).split('\n').value(0), line.toUtf8()) << name;
+    }
+
+    // A well-formed ID put in its place (an ID recovery) is saved.
+    FakeServices fakes;
+    writeFile(prefs::preferencesFile(), "garbage\n");
+    Preference p = readBack();
+    p.AppID = QStringLiteral("RBCDEFGHIJKLMN");
+    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    EXPECT_EQ(readBack().AppID, "RBCDEFGHIJKLMN");
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u); // told once, at the damaged read
 }
 
 TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
