@@ -9,6 +9,7 @@
 #include "lounge/chat_commands.h"
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"
+#include "match/spectate.h"
 
 namespace {
 
