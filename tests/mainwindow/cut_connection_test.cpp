@@ -9,6 +9,7 @@
 #include "match/gameendwindow.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 using mwtest::waitFor;
 

@@ -178,8 +178,9 @@ protected:
             MainWindow::appLinks().writeCustomBoards();
             records::BoardDictionary boards;
             files.MP_OriginalBoardRead(&boards);
-            if (w->p_Reversi->p_OriginalBoard)
+            if (w->p_Reversi->p_OriginalBoard) {
                 EXPECT_EQ(boards, *w->p_Reversi->p_OriginalBoard);
+            }
         }
         const QByteArray results = readFile(records::DataFiles::resultsFilePath());
         const records::SeisekiTable table = records::parseResultsFile(results);

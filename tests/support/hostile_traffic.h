@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace testing_support {
