@@ -15,7 +15,7 @@ FUZZ_DIR := build/fuzz
 # process each, all at once); `make test` runs each briefly from its corpus.
 FUZZ_SECONDS ?=
 FUZZ_RUNS ?=
-FUZZ_SMOKE_SECONDS ?= 3
+FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke

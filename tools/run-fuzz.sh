@@ -7,7 +7,7 @@
 #   otherwise      all targets at once, one process each, for FUZZ_SECONDS
 #                  and/or FUZZ_RUNS; a table of runs and runs/s closes it.
 set -uo pipefail
-bin_dir=${1:?usage: run-fuzz.sh BUILD/fuzz}
+bin_dir=$(cd "${1:?usage: run-fuzz.sh BUILD/fuzz}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-}
 runs=${FUZZ_RUNS:-}
@@ -36,7 +36,10 @@ run_one() {
   local seeds="$root/fuzz/corpus/$name" scratch="$out/corpus-$name"
   mkdir -p "$scratch"
   [ -d "$seeds" ] || { echo "$name: no seed corpus in fuzz/corpus/$name" >"$out/$name.log"; return 1; }
-  ( cd "$out" && "$b" "${opts[@]}" -artifact_prefix="$out/$name-" "$scratch" "$seeds" ) >"$out/$name.log" 2>&1
+  # Long runs give way to everything else on a shared machine.
+  local nice=()
+  [ -z "$smoke" ] && command -v nice >/dev/null && nice=(nice -n 19)
+  ( cd "$out" && "${nice[@]}" "$b" "${opts[@]}" -artifact_prefix="$out/$name-" "$scratch" "$seeds" ) >"$out/$name.log" 2>&1
 }
 
 failed=0
