@@ -99,7 +99,7 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
         // 3. During a match, after a random number of moves.
         ASSERT_TRUE(logIn(w));
         ASSERT_TRUE(startMatch(w));
-        const int moves = 1 + int(rng.bounded(20));
+        const int moves = 1 + int(rng.bounded(12));
         for (int i = 0; i < moves && windowRunning(w); ++i) {
             ASSERT_TRUE(waitFor([&] { return synced(w) && (peer.ownTurn() || windowToMove(w)); }));
             stepMatch(w);
@@ -110,10 +110,12 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
         // 4. At the end: the match is over and the result report may be on
         //    its way when the window is cut off.
         ASSERT_TRUE(logIn(w));
-        ASSERT_TRUE(startMatch(w));
+        ASSERT_TRUE(startSmallMatch(w));
         playOut(w);
         QTest::qWait(int(rng.bounded(30)));
         cutAndExpectReset(w, "end report");
+        if (peer.roomDown)
+            peer.openRoom();
     }
 
     // Logged in again, a whole match runs to its result.

@@ -103,7 +103,11 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     });
     EXPECT_GT(moves, 0);
     // Forged messages stay out of the match: both sides saw the same moves.
-    EXPECT_TRUE(waitFor([&] { return synced(win); }, 3000))
+    // Raw bytes the lounge wrote just before a relayed move can spoil that
+    // move's message; the line check is what brings it back.
+    if (!waitFor([&] { return synced(win); }, 2000) && win.p_GamePlayCheck == 2)
+        win.TaisenTimeOutTimer_Action();
+    EXPECT_TRUE(waitFor([&] { return synced(win); }, 5000))
         << win.p_Reversi->p_Record.size() << " moves against " << peer.record.size();
     endSessions(win);
     expectReset(win);

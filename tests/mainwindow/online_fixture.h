@@ -85,6 +85,29 @@ protected:
         return waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; });
     }
 
+    // A 4x4 board (cells 33..66): a match on it is over in a dozen moves.
+    static QString fourByFour()
+    {
+        QString flags;
+        for (int i = 0; i < 100; ++i)
+            flags += (i / 10 >= 3 && i / 10 <= 6 && i % 10 >= 3 && i % 10 <= 6) ? QStringLiteral("1,")
+                                                                               : QStringLiteral("0,");
+        return flags + QStringLiteral(" 144,245,254,155,");
+    }
+
+    // The peer opens a room on the 4x4 board and the window challenges it.
+    bool startSmallMatch(MainWindow &w)
+    {
+        peer.boardChoice = QStringLiteral("オリジナル");
+        peer.customBoards[QStringLiteral("オリジナル")] = fourByFour();
+        peer.openRoom();
+        if (!waitFor([&] { return w.ReversiListBox1()->rowCount() == 1; }))
+            return false;
+        w.ReversiListBox1()->setListIndex(0);
+        w.ReversiListBox1_DoubleClick();
+        return waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; });
+    }
+
     // One move of whichever side is to move, when it can; true when one was made.
     bool stepMatch(MainWindow &w)
     {

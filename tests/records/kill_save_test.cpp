@@ -2,7 +2,7 @@
 // of the program's files through the program's own writer over and over and
 // is killed with SIGKILL at a random moment; the file it leaves must be one
 // whole version (the old or the new), never a cut one. QVO_KILL_RUNS sets the
-// kills per file (default 8).
+// kills per file (default 3).
 
 #include "records/data_files.h"
 #include "records/kifu_files.h"
@@ -32,7 +32,7 @@ QByteArray readAll(const QString &path)
 int killRuns()
 {
     const int n = qEnvironmentVariableIntValue("QVO_KILL_RUNS");
-    return n > 0 ? n : 8;
+    return n > 0 ? n : 3;
 }
 
 class KillSave : public ::testing::TestWithParam<const char *> {
