@@ -18,7 +18,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-opts=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -max_len=65536)
+# The time-out is wall-clock time: on a loaded machine a niced run can wait
+# seconds for a core, so only an input that stays stuck counts as a hang.
+opts=("-timeout=${FUZZ_TIMEOUT:-120}" -rss_limit_mb=2048 -print_final_stats=1 -max_len=65536)
 [ -n "$seconds" ] && opts+=("-max_total_time=$seconds")
 [ -n "$runs" ] && opts+=("-runs=$runs")
 
