@@ -7,7 +7,7 @@
 #include "settings/preffile.h"
 #include "settings/zorango.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "match/match_controller.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 #include "net/lounge_text.h"
 
 namespace match {

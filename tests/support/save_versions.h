@@ -5,7 +5,7 @@
 
 #include "records/boards_file.h"
 #include "records/results.h"
-#include "settings/preference.h"
+#include "core/preference.h"
 
 namespace testing_support::saves {
 

@@ -7,7 +7,7 @@
 // KIND: preferences, results, boards, kifu (a game-record line and a WTHOR
 // record per version).
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "records/data_files.h"
 #include "settings/preffile.h"
 #include "support/fakes.h"
