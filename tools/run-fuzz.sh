@@ -15,7 +15,9 @@ smoke=${FUZZ_SMOKE:-}
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# Freed memory stays mapped: returning it to the system on every sweep stalls
+# for seconds in madvise on a busy machine and reads as a hang.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # The time-out is wall-clock time: on a loaded machine a niced run can wait
