@@ -4,13 +4,21 @@
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic
 SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps
+# clang and its runtime libraries (libFuzzer, the sanitizers) for the fuzz build.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
+FUZZ_DIR := build/fuzz
+# `make fuzz` runs every target for FUZZ_SECONDS and/or FUZZ_RUNS (one
+# process each, all at once); `make test` runs each briefly from its corpus.
+FUZZ_SECONDS ?=
+FUZZ_RUNS ?=
+FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench resources screenshot-deps clean
+.PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke
 
 all: build
 
@@ -29,6 +37,22 @@ deps:
 screenshot-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(SCREENSHOT_PACKAGES)"
 
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+
+fuzz-build: deps fuzz-deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DQVO_FUZZ=ON -DQVO_BUILD_TESTS=OFF -DQVO_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	FUZZ_SECONDS="$(FUZZ_SECONDS)" FUZZ_RUNS="$(FUZZ_RUNS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
+
+# Each target over its seed corpus and then a few seconds of mutation; a
+# parser change that crashes on a known input fails here.
+fuzz-smoke: fuzz-build
+	FUZZ_SMOKE=1 FUZZ_SECONDS="$(FUZZ_SMOKE_SECONDS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
+
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
@@ -36,7 +60,7 @@ build: deps
 run: build
 	./$(RELEASE_DIR)/src/quelvar-online
 
-test: deps
+test: deps fuzz-smoke
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtEndian>
 
 namespace records {
 
@@ -158,55 +157,22 @@ void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mo
     if (mode == 2) {
         if (!makeFolder(folder))
             failWrite(folder, QStringLiteral("cannot make the game-record folder"));
-        QFile stream(wthorFilePath());
-        if (!stream.open(QIODevice::ReadWrite))
-            failWrite(stream.fileName(), stream.errorString());
-        MP_KifuThorHenkan(kifu, stream);
+        MP_KifuThorHenkan(kifu, wthorFilePath());
     }
 }
 
-void DataFiles::MP_KifuThorHenkan(const QString &kifu, QFile &stream)
+void DataFiles::MP_KifuThorHenkan(const QString &kifu, const QString &path)
 {
-    const QDate today = seams::clock().now().date();
-    const QString path = stream.fileName();
-    const qint64 size = stream.size();
-    if (size > 0 && size < kWthorHeaderSize) {
-        stream.close();
+    // Rewritten whole rather than appended in place: the record and the raised
+    // count land together, so a crash or a kill never leaves a record the
+    // count does not cover.
+    QByteArray database;
+    if (readWhole(path, database) == ReadResult::Failed)
+        failWrite(path, QStringLiteral("cannot be read whole"));
+    const std::optional<QByteArray> next = wthorAppended(database, seams::clock().now().date(), kifu);
+    if (!next)
         failWrite(path, QStringLiteral("too short for a game database"));
-    }
-    quint32 games = 0;
-    if (size == 0) {
-        // The count stays 0 until the record is in.
-        const QByteArray header = wthorHeader(today, 0);
-        if (!stream.seek(0) || stream.write(header) != header.size()) {
-            stream.close();
-            failWrite(path, stream.errorString());
-        }
-    } else {
-        char n1[4];
-        if (!stream.seek(4) || stream.read(n1, 4) != 4) {
-            stream.close();
-            failWrite(path, stream.errorString());
-        }
-        games = qFromLittleEndian<quint32>(n1);
-    }
-    const qint64 end = stream.size();
-    const QByteArray record = wthorRecord(kifu);
-    if (!stream.seek(end) || stream.write(record) != record.size() || !stream.flush()) {
-        // Take back a partial record so the file still ends on a whole one.
-        const QString why = stream.errorString();
-        stream.resize(end);
-        stream.close();
-        failWrite(path, why);
-    }
-    char n1[4];
-    qToLittleEndian<quint32>(games + 1, n1);
-    if (!stream.seek(4) || stream.write(n1, 4) != 4 || !stream.flush()) {
-        const QString why = stream.errorString();
-        stream.close();
-        failWrite(path, why);
-    }
-    stream.close();
+    rewriteWhole(path, *next);
 }
 
 void DataFiles::MP_KifuFolderOpen()

@@ -66,9 +66,10 @@ public:
     bool boardsReadWhole() const { return boardsReadWhole_; }
     bool resultsReadWhole() const { return resultsReadWhole_; }
 
-    // Appends one game's record to an open database stream, raising the game
-    // count only after the record is in; closes the stream.
-    static void MP_KifuThorHenkan(const QString &kifu, QFile &stream);
+    // Adds one game's record to the database at path and raises its game
+    // count, in one atomic rewrite; a file too short for its header is left
+    // alone (NilObjectException).
+    static void MP_KifuThorHenkan(const QString &kifu, const QString &path);
 
 private:
     bool boardsReadWhole_ = true;

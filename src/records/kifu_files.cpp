@@ -52,4 +52,15 @@ QByteArray wthorRecord(const QString &kifu)
     return r;
 }
 
+std::optional<QByteArray> wthorAppended(const QByteArray &database, const QDate &today, const QString &kifu)
+{
+    if (!database.isEmpty() && database.size() < kWthorHeaderSize)
+        return std::nullopt;
+    QByteArray out = database.isEmpty() ? wthorHeader(today, 0) : database;
+    const quint32 games = qFromLittleEndian<quint32>(out.constData() + 4);
+    out += wthorRecord(kifu);
+    qToLittleEndian<quint32>(games + 1, out.data() + 4);
+    return out;
+}
+
 } // namespace records

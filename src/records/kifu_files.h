@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace records {
 
@@ -35,5 +36,10 @@ QByteArray wthorHeader(const QDate &created, std::uint32_t games);
 // The 68-byte record of one game: 8 zero bytes, then one square code per
 // two-byte slice of the game-record string (at most 60), zero-filled.
 QByteArray wthorRecord(const QString &kifu);
+// The database with one more game: the record after the last byte and the
+// game count raised by one; an empty file starts with a header made today.
+// None when the bytes are too short to hold a header (such a file is not a
+// database and is never appended to).
+std::optional<QByteArray> wthorAppended(const QByteArray &database, const QDate &today, const QString &kifu);
 
 } // namespace records

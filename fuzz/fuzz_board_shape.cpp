@@ -1,0 +1,31 @@
+// The board-shape string, as it comes from a custom-boards file, a peer's
+// match terms or a special-board record: whatever it holds, the reader gives
+// a board or a reason, and a board it gives writes back to a string that
+// reads as the same board.
+
+#include "harness.h"
+
+#include "game/boardshape.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    QString why;
+    const auto shape = boardShape::parse(text, &why);
+    if (!shape) {
+        fuzz::check(!why.isEmpty(), "a refused shape names its reason");
+        return 0;
+    }
+    std::array<int, 100> piece{};
+    for (const boardShape::Piece &p : shape->pieces) {
+        fuzz::check(p.cell >= 0 && p.cell < 100, "piece cell in range");
+        fuzz::check(p.code == 1 || p.code == 2, "piece code 1 or 2");
+        piece[static_cast<std::size_t>(p.cell)] = p.code;
+    }
+    const QString again = boardShape::write(shape->used, piece);
+    const auto reread = boardShape::parse(again);
+    fuzz::check(reread.has_value(), "a written shape reads back");
+    fuzz::check(reread->used == shape->used, "the cells survive writing");
+    fuzz::check(boardShape::write(reread->used, piece) == again, "writing is stable");
+    return 0;
+}

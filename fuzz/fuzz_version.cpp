@@ -1,0 +1,22 @@
+// The version file's reply from the maker's web host (status line, headers,
+// body): any reply reads to a decision, and every server-list entry it adds
+// splits into a host and a port in range.
+
+#include "harness.h"
+
+#include "app/versioncheck.h"
+#include "net/towp_socket.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const versioncheck::Reply reply = versioncheck::parse(raw);
+    if (!reply.isVersionFile)
+        fuzz::check(reply.decision == versioncheck::Decision::Refuse, "a non-version reply refuses");
+    for (const QString &entry : reply.entries) {
+        const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(entry);
+        fuzz::check(e.port > 0 && e.port <= 65535, "server port in range");
+    }
+    (void)versioncheck::leadingNumber(raw);
+    return 0;
+}

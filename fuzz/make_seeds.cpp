@@ -1,0 +1,132 @@
+// Writes the seed corpora under fuzz/corpus/ from the program's own writers,
+// so every seed is a file or a byte stream the program really makes or
+// reads. Run once after a format changes: qvo-fuzz-seeds <fuzz/corpus>.
+
+#include "harness.h"
+
+#include "game/boardshape.h"
+#include "match/match_client.h"
+#include "match/match_messages.h"
+#include "net/lounge_session.h"
+#include "records/boards_file.h"
+#include "records/kifu_files.h"
+#include "records/results.h"
+#include "settings/preffile.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace {
+
+QString g_root;
+
+void seed(const char *target, const QString &name, const QByteArray &bytes)
+{
+    const QString dir = g_root + QLatin1Char('/') + QLatin1String(target);
+    QDir().mkpath(dir);
+    fuzz::writeFile(dir + QLatin1Char('/') + name, bytes);
+}
+
+QByteArray message(const QByteArray &m) { return m + "\n\n"; }
+QByteArray data(const QString &m) { return message("MSDD" + m.toUtf8()); }
+
+QByteArray statusOf(int board, int play, const QString &opp, const QString &session)
+{
+    return lounge::statusRecord(board, play, opp, session, false, 600, 0).toUtf8();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    auto &fakes = fuzz::services();
+    g_root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("fuzz/corpus");
+
+    // Board shapes: the built-in boards, a custom one, and broken ones.
+    for (int n : {1, 2, 3, 9, 18, 22, 24, 25, 50})
+        seed("board_shape", QStringLiteral("builtin-%1").arg(n), boardShape::builtInString(n).toUtf8());
+    seed("board_shape", QStringLiteral("custom-6x6"), matchtest::smallBoardShape().toUtf8());
+    seed("board_shape", QStringLiteral("cut-short"), matchtest::smallBoardShape().left(150).toUtf8());
+    seed("board_shape", QStringLiteral("bad-piece"), (matchtest::smallBoardShape() + "3100,").toUtf8());
+
+    // Results and custom-boards files.
+    const records::SeisekiTable table = {
+        records::seisekiRow({"R20261201x", "名前 ", "3", "2", "1", "0"}),
+        records::seisekiRow({"T1", "", "0", "0", "0", "0"}),
+        records::seisekiRow({"R9", "Bob", "12", "10", "1", "1"}),
+    };
+    seed("results", QStringLiteral("three-rows"), records::resultsFileBytes(table));
+    seed("results", QStringLiteral("crlf-and-blank"), "A,alice,5,3,1,1,\r\n,,,,,,\r\nB,bob,3,,1,,\r");
+    records::BoardDictionary dict;
+    dict.insert(QStringLiteral("オリジナル"), matchtest::smallBoardShape());
+    dict.insert(QStringLiteral("8x8"), boardShape::builtInString(1));
+    seed("custom_boards", QStringLiteral("two-boards"), records::boardsFileBytes(dict));
+    seed("custom_boards", QStringLiteral("tabs-and-cr"), " alpha \t1,\r\nBeta\t\nゼータ\t2,\t3\r");
+
+    // The preferences file as the program writes it.
+    Preference p;
+    prefs::MP_PrefRead(p);
+    p.AppID = QStringLiteral("R20261214ABCDEF");
+    p.UserName = QStringLiteral("たろう");
+    p.UserColor = QStringLiteral("000000255");
+    prefs::MP_PrefWrete(p);
+    const QByteArray prefBytes = fuzz::readFile(prefs::preferencesFile());
+    seed("preferences", QStringLiteral("written"), prefBytes);
+    seed("preferences", QStringLiteral("cut-short"), prefBytes.left(prefBytes.size() / 2));
+    p.AppID = QStringLiteral("T1");
+    p.TimeLimitMode = 1;
+    p.TimeLimit = 30;
+    prefs::MP_PrefWrete(p);
+    seed("preferences", QStringLiteral("mode-1"), fuzz::readFile(prefs::preferencesFile()));
+
+    // WTHOR: a game's record text, then the database as found.
+    const QString kifu = QStringLiteral("f5d6c3d3c4f4f6f3e6e7d7c5b6e3c6b5");
+    const QByteArray header = records::wthorHeader(QDate(2026, 12, 14), 1);
+    seed("wthor_header", QStringLiteral("one-game"), kifu.toUtf8() + "\\" + header + records::wthorRecord(kifu));
+    seed("wthor_header", QStringLiteral("empty-file"), kifu.toUtf8());
+    seed("wthor_header", QStringLiteral("short-header"), "f5\\" + header.left(9));
+
+    // The version file's reply.
+    auto http = [](const QByteArray &body) {
+        return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    seed("version", QStringLiteral("entries"), http("QVO2101\nA:h1:8200\n\nB:h2:8300\n"));
+    seed("version", QStringLiteral("crlf-update"), http("QVO2111\r\nA:h:1\r\nB:h:2\r\n"));
+    seed("version", QStringLiteral("japanese"), http("QVO2201\n白鯖:lounge.example:8200\n"));
+    seed("version", QStringLiteral("not-found"), "HTTP/1.0 404 Not Found\r\n\r\n");
+
+    // The lounge stream: a log-in, member lists, and a match from the
+    // challenge to the result, as the relay delivers it to one member.
+    const QString own = QStringLiteral("1\b5"), aite = QStringLiteral("1\b7");
+    const QString session = match::sessionId(own, aite);
+    match::Terms terms;
+    terms.board = 1;
+    terms.boardName = QStringLiteral("標準");
+    terms.timeLimit = 600;
+    const QByteArray login = message("MSOK1\t5\t8201\t") + message("MSRA127.0.0.1") + message("MSCL000000255") +
+                             message("MSSNtest");
+    const QByteArray members =
+        message("MSMM1\t5\t" + statusOf(1, 1, {}, {}) + "\tfuzz\t000000255\r1\t7\t" + statusOf(0, 0, {}, {}) +
+                "\tpeer\t255000000");
+    const QByteArray match = data(match::challengeMessage(own, 1, aite, QStringLiteral("peer"), QStringLiteral("R-P"))) +
+                             data(match::startMessage(session, own, 1)) + data(match::moveMessage(session, aite, 37, 1)) +
+                             data(match::moveMessage(session, aite, 43, 3)) + data(match::lineCheckMessage(session, aite)) +
+                             data(match::lineCheckAnswerMessage(session, aite, 43)) +
+                             data(match::activityMessage(session, aite, true)) + data(match::goOnMessage(session, aite)) +
+                             data(match::stopMessage(session, aite, true)) + data(match::endMessage(session, aite));
+    seed("lounge_stream", QStringLiteral("login"), login + message("P") + members);
+    seed("lounge_stream", QStringLiteral("match"), login + members + match);
+    seed("lounge_stream", QStringLiteral("split"), (login + members + match).mid(7, 300));
+    seed("lounge_stream", QStringLiteral("others"),
+         message("MSLI1\t9\tnew\t000000000\t10.0.0.9") + message("MSLO1\t9\tnew") + message("MSN0") + message("MSN1") +
+             data(QStringLiteral("CT") + QChar(2) + QStringLiteral("hello")) + message("MSDA") + message("MSOCxrest") +
+             message("MSBAnews"));
+
+    // Match messages: the builders' bytes (the target reads them as choices).
+    seed("match_messages", QStringLiteral("match"), match);
+    seed("match_messages", QStringLiteral("terms"),
+         data(match::answerMessage(session, own, match::termsText(terms), QStringLiteral("fuzz"), QStringLiteral("R-F"))));
+    (void)fakes;
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The real main window against a hostile lounge: for a bounded time the
+// scripted lounge mixes valid traffic with forged, cut, oversized, empty and
+// random messages and huge member lists while the window sits in the lounge,
+// owns a room and plays a match. Afterwards a plain match still runs to its
+// recorded result on the same window, memory stayed under its cap and every
+// file the window wrote reads back whole. QVO_HOSTILE_SECONDS sets the
+// hostile time (default 4), QVO_HOSTILE_SEED the traffic.
+
+#include "online_fixture.h"
+
+#include "support/hostile_traffic.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+using mwtest::waitFor;
+
+namespace {
+
+// The process's resident memory now, in MiB (0 where /proc is missing).
+qint64 residentMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return 0;
+}
+
+// How far the resident memory may grow over the hostile time. ASan keeps
+// freed memory in a quarantine of up to 256 MiB, which counts here too; an
+// unbounded queue or table fed by a stranger passes this within seconds.
+constexpr qint64 kGrowthCapMiB = 768;
+
+class HostileLoungeTest : public mwtest::OnlineWindowTest {
+protected:
+    int hostileMs() const
+    {
+        const int s = qEnvironmentVariableIntValue("QVO_HOSTILE_SECONDS");
+        return (s > 0 ? s : 4) * 1000;
+    }
+    std::uint32_t seed() const
+    {
+        bool ok = false;
+        const uint s = qEnvironmentVariable("QVO_HOSTILE_SEED").toUInt(&ok);
+        return ok ? s : 20261214u;
+    }
+
+    // Hostile bursts for ms milliseconds, with `each` run between them.
+    void hostileFor(testing_support::HostileTraffic &h, int ms, const std::function<void()> &each = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            h.burst();
+            QTest::qWait(2);
+            if (each)
+                each();
+            peakMiB = std::max(peakMiB, residentMiB());
+            ASSERT_TRUE(w->loungeConnected()) << "the window lost the lounge after " << h.sent() << " messages";
+        }
+    }
+
+    MainWindow *w = nullptr;
+    qint64 peakMiB = 0;
+};
+
+} // namespace
+
+TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMatch)
+{
+    MainWindow &win = open();
+    w = &win;
+    ASSERT_TRUE(logIn(win));
+    const qint64 startMiB = residentMiB();
+    const int ms = hostileMs();
+    SCOPED_TRACE("QVO_HOSTILE_SEED=" + std::to_string(seed()));
+
+    testing_support::HostileTraffic hostile(
+        lounge.server, windowClient(),
+        {[&] { return win.p_JibunID; }, [&] { return win.p_AiteID; }, [&] { return win.p_SessionID; }}, seed());
+
+    // In the lounge.
+    hostileFor(hostile, ms / 4);
+    EXPECT_EQ(win.p_GamePlayCheck, 0);
+
+    // Owning a room.
+    win.BevelButton1()->setValue(true);
+    win.BevelButton1_Action();
+    ASSERT_EQ(win.p_GamePlayCheck, 1);
+    hostileFor(hostile, ms / 4);
+    EXPECT_EQ(win.p_GamePlayCheck, 1) << "a forged message took the room";
+    endSessions(win);
+
+    // Playing a match, moves and hostile traffic interleaved.
+    ASSERT_TRUE(startMatch(win));
+    int moves = 0;
+    hostileFor(hostile, ms / 2, [&] {
+        if (windowRunning(win) && peer.running && stepMatch(win))
+            ++moves;
+    });
+    EXPECT_GT(moves, 0);
+    // Forged messages stay out of the match: both sides saw the same moves.
+    // Raw bytes the lounge wrote just before a relayed move can spoil that
+    // move's message; the line check is what brings it back.
+    if (!waitFor([&] { return synced(win); }, 2000) && win.p_GamePlayCheck == 2)
+        win.TaisenTimeOutTimer_Action();
+    EXPECT_TRUE(waitFor([&] { return synced(win); }, 5000))
+        << win.p_Reversi->p_Record.size() << " moves against " << peer.record.size();
+    endSessions(win);
+    expectReset(win);
+
+    // The lounge calms down: the real member list again, then a plain match.
+    lounge.server.broadcastMemberList();
+    ASSERT_TRUE(waitFor([&] { return win.p_Member.rowCount() == 2 && peer.roomOf(win.p_JibunID) < 0; }));
+    plainMatch(win);
+
+    const qint64 grown = peakMiB - startMiB;
+    std::fprintf(stderr, "hostile lounge: %d messages in %d ms, %d moves, resident %lld -> peak %lld MiB\n",
+                 hostile.sent(), ms, moves, static_cast<long long>(startMiB), static_cast<long long>(peakMiB));
+    EXPECT_LT(grown, kGrowthCapMiB);
+    // The window's own stores stay bounded by what one message can hold.
+    EXPECT_LE(win.TOWPSocket1()->bufferedBytes(), TOWPSocket::kMaxMessageBytes);
+    EXPECT_LE(win.TaskCashTimer1()->myTrun.size(), 0);
+
+    EXPECT_FALSE(readFile(records::DataFiles::wthorFilePath()).isEmpty()) << "the plain match's record is stored";
+    expectFilesValid();
+}

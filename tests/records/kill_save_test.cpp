@@ -1,0 +1,155 @@
+// Saves that survive a kill: a separate process (qvo-save-writer) writes one
+// of the program's files through the program's own writer over and over and
+// is killed with SIGKILL at a random moment; the file it leaves must be one
+// whole version (the old or the new), never a cut one. QVO_KILL_RUNS sets the
+// kills per file (default 3).
+
+#include "records/data_files.h"
+#include "records/kifu_files.h"
+#include "settings/preffile.h"
+#include "support/fakes.h"
+#include "support/save_versions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int killRuns()
+{
+    const int n = qEnvironmentVariableIntValue("QVO_KILL_RUNS");
+    return n > 0 ? n : 3;
+}
+
+class KillSave : public ::testing::TestWithParam<const char *> {
+protected:
+    // Starts the writer, lets it run a random while after its first version
+    // and kills it. False when it never got going.
+    bool writeAndKill(QRandomGenerator &rng)
+    {
+        QProcess writer;
+        writer.start(QStringLiteral(QVO_SAVE_WRITER), {fakes.dir.path(), QString::fromLatin1(GetParam())});
+        if (!writer.waitForStarted(10000) || !writer.waitForReadyRead(20000)) {
+            ADD_FAILURE() << "the writer did not start: " << writer.readAllStandardError().toStdString();
+            return false;
+        }
+        QThread::usleep(rng.bounded(40000));
+        writer.kill(); // SIGKILL
+        writer.waitForFinished(10000);
+        return true;
+    }
+
+    FakeServices fakes;
+};
+
+// Every file reads as one version the writer wrote; returns it (0 none yet).
+int checkPreferences()
+{
+    const QByteArray bytes = readAll(prefs::preferencesFile());
+    EXPECT_TRUE(bytes.endsWith('\n'));
+    EXPECT_EQ(bytes.count('\n'), 16) << bytes.toStdString();
+    Preference p;
+    EXPECT_EQ(prefs::MP_PrefRead(p), prefs::ReadResult::Ready);
+    const int n = p.WindowPosLeft;
+    const Preference want = saves::preferences(n);
+    EXPECT_EQ(p.AppID, want.AppID);
+    EXPECT_EQ(p.WindowPosTop, n);
+    EXPECT_EQ(p.NokorijikanBar, n);
+    EXPECT_EQ(p.UserName, want.UserName);
+    EXPECT_EQ(p.BoardColorR, want.BoardColorR);
+    EXPECT_EQ(p.BoardColorB, 175);
+    return n;
+}
+
+int checkResults()
+{
+    const QByteArray bytes = readAll(records::DataFiles::resultsFilePath());
+    const records::SeisekiTable t = records::parseResultsFile(bytes);
+    EXPECT_FALSE(t.isEmpty());
+    if (t.isEmpty())
+        return 0;
+    const int n = t[0][0].section(u'-', 0, 0).mid(1).toInt();
+    EXPECT_EQ(bytes, records::resultsFileBytes(saves::results(n))) << "version " << n;
+    return n;
+}
+
+int checkBoards()
+{
+    const QByteArray bytes = readAll(records::DataFiles::boardsFilePath());
+    records::BoardDictionary d;
+    records::parseBoardsFile(bytes, d);
+    const int n = d.value(QStringLiteral("version")).toInt();
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(bytes, records::boardsFileBytes(saves::boards(n))) << "version " << n;
+    return n;
+}
+
+int checkKifu()
+{
+    const QByteArray db = readAll(records::DataFiles::wthorFilePath());
+    EXPECT_GE(db.size(), records::kWthorHeaderSize);
+    if (db.size() < records::kWthorHeaderSize)
+        return 0;
+    const quint32 games = qFromLittleEndian<quint32>(db.constData() + 4);
+    EXPECT_EQ(db.size(), records::kWthorHeaderSize + qint64(games) * records::kWthorRecordSize);
+    const QByteArray record = records::wthorRecord(saves::kifu());
+    for (qsizetype at = records::kWthorHeaderSize; at + records::kWthorRecordSize <= db.size();
+         at += records::kWthorRecordSize)
+        EXPECT_EQ(db.mid(at, records::kWthorRecordSize), record) << "record at " << at;
+
+    // The day's text file: whole lines only, at least one per counted game
+    // (a line goes in before its database record).
+    const QStringList texts = QDir(records::DataFiles::kifuFolderPath()).entryList({"*_kifu.txt"}, QDir::Files);
+    EXPECT_EQ(texts.size(), 1);
+    const QByteArray lines = readAll(records::DataFiles::kifuFolderPath() + QLatin1Char('/') + texts.value(0));
+    EXPECT_TRUE(lines.endsWith('\n'));
+    for (const QByteArray &line : lines.split('\n').mid(0, lines.count('\n')))
+        EXPECT_TRUE(line.endsWith(("\t" + saves::players() + "\t" + saves::kifu()).toUtf8())) << line.toStdString();
+    EXPECT_GE(lines.count('\n'), qsizetype(games));
+    return int(games);
+}
+
+} // namespace
+
+TEST_P(KillSave, AFileIsAlwaysOneWholeVersionAfterAKill)
+{
+    const QString kind = QString::fromLatin1(GetParam());
+    QRandomGenerator rng(20261214u + uint(qHash(kind)));
+    const int runs = killRuns();
+    int lastVersionSeen = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("kill " + std::to_string(run));
+        ASSERT_TRUE(writeAndKill(rng));
+        int version = 0;
+        if (kind == QLatin1String("preferences"))
+            version = checkPreferences();
+        else if (kind == QLatin1String("results"))
+            version = checkResults();
+        else if (kind == QLatin1String("boards"))
+            version = checkBoards();
+        else
+            version = checkKifu();
+        EXPECT_GT(version, 0);
+        lastVersionSeen = version;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    RecordProperty("last_version", lastVersionSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, KillSave, ::testing::Values("preferences", "results", "boards", "kifu"),
+                         [](const auto &info) { return std::string(info.param); });

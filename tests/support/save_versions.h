@@ -1,0 +1,54 @@
+#pragma once
+// The contents the save writer (qvo-save-writer) gives each of the program's
+// files at version n, so the kill test can tell whether a file it finds is
+// one whole version.
+
+#include "records/boards_file.h"
+#include "records/results.h"
+#include "core/preference.h"
+
+namespace testing_support::saves {
+
+inline Preference preferences(int n)
+{
+    Preference p;
+    p.AppID = QStringLiteral("R%1").arg(n);
+    p.WindowPosLeft = n;
+    p.WindowPosTop = n;
+    p.SoundCheck = 1;
+    p.Anime = 1;
+    p.KiokuUserName = QStringLiteral("v%1").arg(n % 1000);
+    p.UserName = p.KiokuUserName;
+    p.UserColor = QStringLiteral("000000255");
+    p.TimeLimit = 600;
+    p.NokorijikanBar = n;
+    p.KifuKiroku = 2;
+    p.BoardColorR = n % 256;
+    p.BoardColorG = 124;
+    p.BoardColorB = 175;
+    return p;
+}
+
+inline records::SeisekiTable results(int n)
+{
+    records::SeisekiTable t;
+    for (int i = 0; i <= n % 40; ++i)
+        t << records::seisekiRow({QStringLiteral("R%1-%2").arg(n).arg(i), QStringLiteral("名前%1").arg(n),
+                                  QString::number(i + 2), QString::number(i), QStringLiteral("1"),
+                                  QStringLiteral("1")});
+    return t;
+}
+
+inline records::BoardDictionary boards(int n)
+{
+    records::BoardDictionary d;
+    d.insert(QStringLiteral("version"), QString::number(n));
+    for (int i = 0; i <= n % 30; ++i)
+        d.insert(QStringLiteral("盤%1").arg(i), QStringLiteral("%1,").arg(n).repeated(100) + QStringLiteral(" 144,"));
+    return d;
+}
+
+inline QString kifu() { return QStringLiteral("f5d6c3d3c4f4f6f3e6e7d7c5b6e3"); }
+inline QString players() { return QStringLiteral("black\twhite"); }
+
+} // namespace testing_support::saves
