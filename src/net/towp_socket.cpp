@@ -293,6 +293,7 @@ void TOWPSocket::boundRemainder()
 
 void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
 {
+    const errors::ReceivePath receiving;
     takeBytes(bytes);
     // A handler running a nested event loop may hand in more bytes; they
     // wait at the end of the buffer for the loop below.
