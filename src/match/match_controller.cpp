@@ -1,5 +1,6 @@
 #include "match/match_controller.h"
 
+#include "app/errors.h"
 #include "app/seams.h"
 #include "match/pending_moves.h"
 #include "net/lounge_text.h"
@@ -53,11 +54,13 @@ void MatchController::askLater(const seams::Box &box, std::function<void(int)> t
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this, alive, box, then = std::move(then)] {
-            if (alive.expired())
-                return;
-            const int pressed = host_.ask(box);
-            if (!alive.expired())
-                then(pressed);
+            errors::guard([&] {
+                if (alive.expired())
+                    return;
+                const int pressed = host_.ask(box);
+                if (!alive.expired())
+                    then(pressed);
+            });
         },
         Qt::QueuedConnection);
 }
@@ -580,12 +583,16 @@ void MatchController::gameEndTimedOut()
 bool MatchController::endButton()
 {
     if (s_.playState == 2) {
-        // With the result in, the dialog has nothing left to offer.
-        if (s_.kyoseiEndCheck || resultTaken_) {
+        if (s_.kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
-            host_.pressLoungeSwitch();
-            host_.showEndSheet();
+            // With the result in, the dialog has nothing left to offer.
+            if (resultTaken_) {
+                sendEnd();
+            } else {
+                host_.pressLoungeSwitch();
+                host_.showEndSheet();
+            }
         } else if (s_.gameEndCheck) {
             sendEnd();
         } else {

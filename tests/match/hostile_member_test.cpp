@@ -126,7 +126,7 @@ TEST_F(HostileMember, ALineCheckAnswerWithAnyCellFieldStopsTheAnswerTimer)
 {
     startMatch();
     const QString sid = a.sessionId;
-    for (const QString cellField : {QString(), QStringLiteral("x"), QStringLiteral("-3"), QStringLiteral("1e2")}) {
+    for (const QString &cellField : {QString(), QStringLiteral("x"), QStringLiteral("-3"), QStringLiteral("1e2")}) {
         SCOPED_TRACE(cellField.toStdString());
         a.startTimer(MatchTimer::LineCheckAnswer, false);
         forge({QStringLiteral("TSU") + S + sid + S + b.jibunId + S + cellField});
