@@ -200,6 +200,8 @@ TEST_F(HostileMember, AFloodOfQueuedMovesStaysAtTheCapAndTheMatchGoesOn)
     forge(flood);
     EXPECT_EQ(a.pending.size(), match::kMaxPendingMoves);
     EXPECT_EQ(a.pending.removeDuplicates(), 0);
+    for (const QString &e : a.pending) // none more than two turns ahead
+        EXPECT_LE(match::readPendingEntry(e)->turn, 2) << e.toStdString();
     EXPECT_TRUE(a.record.isEmpty());
     EXPECT_EQ(a.playState, 2);
     // The real moves still go through, and the queue drains as turns pass.
