@@ -1,10 +1,10 @@
 #include "app/aboutwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/resources.h"
-#include "app/seams.h"
 #include "app/versioncheck.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/resources.h"
+#include "core/seams.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

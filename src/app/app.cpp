@@ -1,12 +1,12 @@
 #include "app/app.h"
 
 #include "app/aboutwindow.h"
-#include "app/errors.h"
-#include "app/global.h"
 #include "app/menubar.h"
-#include "app/seams.h"
 #include "app/shellhost.h"
 #include "app/startupgate.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "settings/preffile.h"
 #include "settings/prefwindow.h"
 

@@ -1,11 +1,11 @@
 #include "app/entry.h"
 
 #include "app/app.h"
-#include "app/errors.h"
-#include "app/global.h"
 #include "app/menubar.h"
-#include "app/resources.h"
 #include "app/shellhost.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/resources.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #include "app/app.h"
 
-#include "app/errors.h"
-#include "app/seams.h"
 #include "app/shellhost.h"
+#include "core/errors.h"
+#include "core/seams.h"
 
 bool App::Event_UnhandledException(const std::exception &e)
 {

@@ -1,6 +1,6 @@
 #include "app/menubar.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

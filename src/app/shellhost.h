@@ -1,47 +1,13 @@
 #pragma once
-// What the application shell and the preferences window need of the main
-// window and of its lounge connection, behind one small interface so the
-// shell can be driven without the whole main window.
+// The shell's side of the host: the lounge half on a real lounge connection
+// and the wiring of the main window's links to the application object.
 
-#include <QString>
-
-#include <memory>
+#include "core/shellhost.h"
 
 class App;
-class QWidget;
 class TOWPSocket;
 
 namespace app {
-
-class ShellHost {
-public:
-    virtual ~ShellHost() = default;
-
-    // The main window, created (and opened) on first use.
-    virtual QWidget *mainWindow() = 0;
-    // The main window when it exists already, else null; never creates it.
-    virtual QWidget *existingMainWindow() = 0;
-
-    // Session state of the main window.
-    virtual int playState() = 0;            // 0 lounge, 1 own room, 2 playing, 3 spectating
-    virtual QString sessionId() = 0;
-    virtual QString ownMemberId() = 0;
-    virtual bool computerMode() = 0;
-    virtual bool loggedIn() = 0;            // the lounge's send button is enabled
-    virtual bool loginToggleDown() = 0;     // the lounge's log-in toggle is down
-    virtual void showPage(int page) = 0;    // 4 user registration, 5 ID recovery
-    virtual void setRegistrationName(const QString &name) = 0;
-    // Re-sends the own member status record with the given hide flag.
-    virtual void propertyChange(bool hide) = 0;
-    // Forgets the name a chat command put aside for undoing a temporary rename.
-    virtual void forgetTemporaryName() = 0;
-
-    // The lounge connection.
-    virtual bool loungeConnected() = 0;
-    virtual void sendData(const QString &text) = 0;   // a data message
-    virtual void sendRename(const QString &text) = 0; // name and colour
-    virtual void disconnectLounge() = 0;
-};
 
 // The lounge half of a host, on a real lounge connection.
 class LoungeShellHost : public ShellHost {
@@ -56,14 +22,6 @@ protected:
     virtual TOWPSocket *lounge() = 0;
 };
 
-// The host in use; a production one is made on first use.
-ShellHost &host();
-// Replaces the host (tests, and the main window once it exists) and returns
-// the previous one.
-std::shared_ptr<ShellHost> setHost(std::shared_ptr<ShellHost> h);
-
-// Makes the production host; defined beside the main window.
-std::shared_ptr<ShellHost> makeProductionHost();
 // Points the main window's links (menu bar, data files, preferences) at the
 // application object; call before the main window is first made.
 void wireMainWindow(App &application);

@@ -1,7 +1,7 @@
 #include "app/startupgate.h"
 
 #include "app/aboutwindow.h"
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QEventLoopLocker>
 

@@ -1,7 +1,7 @@
 #include "game/gamehost.h"
 
-#include "app/errors.h"
-#include "app/splitter.h"
+#include "core/errors.h"
+#include "core/splitter.h"
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class BoardDisplay;
 class Preference;
 class reversi;
 class reversiCanvas;
@@ -36,6 +37,9 @@ public:
     virtual MassageCanvas *massageCanvas1() = 0;
     virtual InfoCanvas *infoCanvas1() = 0;
     virtual RStartButtonCanvas *rStartButtonCanvas1() = 0;
+    // The board's picture, its texts and disc faces; the model and the cells
+    // reach the view only through it.
+    virtual BoardDisplay &boardDisplay() = 0;
 
     // --- the settings record and resources --------------------------------
     virtual Preference &pref() = 0;

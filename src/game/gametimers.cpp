@@ -1,8 +1,8 @@
 #include "game/gametimers.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
+#include "core/preference.h"
 #include "game/gamehost.h"
-#include "settings/preference.h"
 
 myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {

@@ -3,7 +3,7 @@
 
 #include <QString>
 #include <QStringList>
-#include "mainwindow/controls.h"
+#include "controls/controls.h"
 
 #include <QTimer>
 #include <QVector>

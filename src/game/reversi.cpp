@@ -1,15 +1,14 @@
 #include "game/reversi.h"
 
-#include "app/errors.h"
-#include "app/seams.h"
-#include "app/splitter.h"
+#include "core/errors.h"
+#include "core/preference.h"
+#include "core/seams.h"
+#include "core/splitter.h"
+#include "game/boarddisplay.h"
 #include "game/boardshape.h"
 #include "game/gamehost.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
-#include "settings/preference.h"
-#include "view/boardpicture.h"
-#include "view/displaycontrols.h"
 
 
 namespace {
@@ -102,17 +101,12 @@ void reversi::MP_PositionSet()
 
 void reversi::MP_BackSet()
 {
-    BackgroundCanvas *canvas = host_.backgroundCanvas();
-    if (!canvas)
-        return;
-    const QImage picture = boardPicture::compose(host_);
-    if (!picture.isNull())
-        canvas->setPicture(picture);
+    host_.boardDisplay().showBoard();
 }
 
 void reversi::MP_Print(const QString &text)
 {
-    errors::checkedPtr(host_.massageCanvas1(), "MassageCanvas1")->setText(text);
+    host_.boardDisplay().setMessageLine(text);
     MP_BackSet();
 }
 
@@ -142,7 +136,7 @@ void reversi::MP_GameInfo(int role)
     text += QStringLiteral("白 = ") + QString::number(white) + kCR;
     text += whiteName + kCR;
     text += kCR;
-    errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->p_Text = text;
+    host_.boardDisplay().setSideInformation(text);
 }
 
 // --- game start and reset ----------------------------------------------------------
@@ -157,7 +151,7 @@ void reversi::MP_AllInitialize()
     p_WatchKoukouName.clear();
     p_BattleBoard.clear();
     p_BattleBoardName.clear();
-    errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->MP_WinInfo(0);
+    host_.boardDisplay().showWinBanner(0);
     host_.setGameEndCheck(false);
     host_.setLastIndex(-1);
     MP_Print(QString());
@@ -385,7 +379,7 @@ void reversi::MP_GameEndMassage()
                          QString::number(black) + QStringLiteral("  ");
     auto show = [&](const QString &suffix, int banner, int sound) {
         MP_Print(head + suffix);
-        errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->MP_WinInfo(banner);
+        host_.boardDisplay().showWinBanner(banner);
         host_.playSound(sound);
     };
 

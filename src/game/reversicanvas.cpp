@@ -1,12 +1,12 @@
 #include "game/reversicanvas.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
+#include "core/preference.h"
+#include "game/boarddisplay.h"
 #include "game/gamehost.h"
 #include "game/gametimers.h"
+#include "game/pieceanimetiontimer.h"
 #include "game/reversi.h"
-#include "settings/preference.h"
-#include "view/pieceanimetiontimer.h"
-#include "view/piecepictures.h"
 
 #include <QMouseEvent>
 
@@ -97,7 +97,7 @@ void reversiCanvas::MP_PieceReverse(int code)
         animeTimer_->start(this, code);
     } else {
         reversi &model = host_->model();
-        model.p_PiecePic[index_] = piecePictures::finalFace(*host_, code, width(), height());
+        model.p_PiecePic[index_] = host_->boardDisplay().pieceFace(code, width(), height());
     }
     PieceCheck = code;
     Q_EMIT Reverse(this);

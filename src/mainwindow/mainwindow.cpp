@@ -2,7 +2,7 @@
 // members, the edge locks, the tab order and the menu items.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "mainwindow/matchhost.h"
 
 #include <QAction>

@@ -17,10 +17,11 @@
 // Other code reaches the window through MainWindow::instance() and its
 // controls through the accessors named as the controls.
 
+#include "controls/controls.h"
 #include "game/gamehost.h"
-#include "mainwindow/controls.h"
 #include "mainwindow/mainwindow_types.h"
 #include "mainwindow/threads.h"
+#include "view/canvasboarddisplay.h"
 
 #include <QHash>
 #include <QList>
@@ -450,6 +451,7 @@ public:
     MassageCanvas *massageCanvas1() override { return m_MassageCanvas1; }
     InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
     RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
+    BoardDisplay &boardDisplay() override { return boardDisplay_; }
     Preference &pref() override;
     QImage resourcePicture(const QString &name) override;
     int playState() const override { return p_GamePlayCheck; }
@@ -506,6 +508,8 @@ protected:
 
 private:
     MainWindow();
+
+    CanvasBoardDisplay boardDisplay_{*this};
 
     void Layout();
     void CreateControls();

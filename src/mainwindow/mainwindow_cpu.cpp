@@ -10,9 +10,9 @@
 // current one, so a killed or superseded search can never play a move.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "cpu/cpu_levels.h"
 #include "cpu/opening_book.h"
 #include "cpu/reversi_cpu.h"

@@ -4,7 +4,7 @@
 // initial state, and bound to the window's handlers.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 namespace {
 

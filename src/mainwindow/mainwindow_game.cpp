@@ -1,9 +1,9 @@
 // The game page's board area and the handlers of the board and rules.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/resources.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/resources.h"
 #include "game/reversi.h"
 #include "records/notation.h"
 #include "records/results.h"

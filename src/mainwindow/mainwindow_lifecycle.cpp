@@ -2,9 +2,9 @@
 // loses or regains activation and when the pointer enters or leaves it.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "match/match_controller.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // The lounge page, the chat inputs and the page switching.
 #include "mainwindow/mainwindow.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 #include "game/reversi.h"
 #include "match/match_controller.h"
 #include "match/room_list.h"

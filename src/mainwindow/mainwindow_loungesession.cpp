@@ -3,9 +3,9 @@
 // with the lounge's member list, and the own member status record.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "game/reversi.h"
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"

@@ -2,10 +2,10 @@
 // controls and the session end, handed to the window's match flow.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "game/reversicanvas.h"
-#include "match/gameendwindow.h"
 #include "mainwindow/matchhost.h"
+#include "match/gameendwindow.h"
 
 // Ends the own room, the match or the spectating session, whichever is open.
 // The flow returns its session fields to their fixed values; the own member

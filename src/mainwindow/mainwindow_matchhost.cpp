@@ -1,9 +1,9 @@
 // The main window's side of the match flow.
 #include "mainwindow/matchhost.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "cpu/reversi_cpu.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"

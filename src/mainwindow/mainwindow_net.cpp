@@ -1,7 +1,7 @@
 // The lounge connection: its events, the log-in and the status record.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 // The ten events the window handles, in the form's order; the connection's
 // other events reach nothing here.

@@ -2,8 +2,8 @@
 // when the user's sound switch is on.
 #include "mainwindow/mainwindow.h"
 
-#include "app/global.h"
-#include "app/resources.h"
+#include "core/global.h"
+#include "core/resources.h"
 
 // Number: 0 a member entered, 1 a lounge chat line, 2 game start, 3 discs
 // flipped, 4 pass, 5 match ended (volume 90), 6 a match chat line, 7 won,

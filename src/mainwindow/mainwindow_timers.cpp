@@ -5,7 +5,7 @@
 // operation that starts it.
 #include "mainwindow/mainwindow.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 mw::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
                                        mw::WindowTimer *made)

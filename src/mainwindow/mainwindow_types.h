@@ -4,7 +4,7 @@
 // class is not part of the program yet, the window holds the nearest plain
 // control in its place, and the subsystem points the name at its class.
 
-#include "mainwindow/controls.h"
+#include "controls/controls.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
 #include "net/lanking_rq_timer.h"

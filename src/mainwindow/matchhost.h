@@ -4,7 +4,7 @@
 // the window's members. Kept apart from the window class so the two
 // interfaces the window serves (the board's and the match's) do not mix.
 
-#include "app/seams.h"
+#include "core/seams.h"
 #include "match/match_controller.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "mainwindow/threads.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "match/gameendwindow.h"
 
-#include "app/errors.h"
-#include "mainwindow/controls.h"
+#include "controls/controls.h"
+#include "core/errors.h"
 #include "match/match_controller.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "match/match_controller.h"
 
-#include "app/errors.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/seams.h"
 #include "match/pending_moves.h"
 #include "net/lounge_text.h"
 

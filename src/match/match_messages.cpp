@@ -1,6 +1,6 @@
 #include "match/match_messages.h"
 
-#include "app/splitter.h"
+#include "core/splitter.h"
 #include "net/lounge_text.h"
 
 namespace match {

@@ -3,7 +3,7 @@
 // two fields say where the ranking service is. The lounge log-in sets the
 // host (from the server-list entry) and the port (from the log-in answer).
 
-#include "mainwindow/controls.h"
+#include "controls/controls.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "net/lounge_text.h"
 
-#include "app/splitter.h"
+#include "core/splitter.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "net/towp_socket.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "net/lounge_text.h"
 
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "records/boards_file.h"
 
-#include "app/splitter.h"
+#include "core/splitter.h"
 #include "records/text_util.h"
 
 namespace records {

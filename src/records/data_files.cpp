@@ -1,8 +1,8 @@
 #include "records/data_files.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
 #include "records/kifu_files.h"
 #include "records/text_util.h"
 

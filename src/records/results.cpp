@@ -1,7 +1,7 @@
 #include "records/results.h"
 
-#include "app/errors.h"
-#include "app/splitter.h"
+#include "core/errors.h"
+#include "core/splitter.h"
 #include "records/text_util.h"
 
 #include <QTreeWidget>

@@ -3,7 +3,7 @@
 // through the site's ID code table, shuffled by its position order, behind
 // one random letter A..J.
 
-#include "app/seams.h"
+#include "core/seams.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "settings/preffile.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 #include "settings/idclass.h"
 #include "settings/zorango.h"
 

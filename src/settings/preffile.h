@@ -8,7 +8,7 @@
 // and every write goes through QSaveFile, so a crash mid-write leaves the
 // previous file whole.
 
-#include "settings/preference.h"
+#include "core/preference.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "settings/prefwindow.h"
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/seams.h"
-#include "app/shellhost.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/seams.h"
+#include "core/shellhost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "settings/zorango.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "view/boardpicture.h"
 
+#include "core/preference.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "settings/preference.h"
 #include "view/displaycontrols.h"
 #include "view/piecepictures.h"
 

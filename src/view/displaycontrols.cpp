@@ -1,6 +1,6 @@
 #include "view/displaycontrols.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
 #include "view/piecepictures.h"

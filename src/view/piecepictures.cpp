@@ -1,6 +1,6 @@
 #include "view/piecepictures.h"
 
-#include "app/resources.h"
+#include "core/resources.h"
 #include "game/gamehost.h"
 
 #include <QHash>

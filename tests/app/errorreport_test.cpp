@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/errors.h"
+#include "core/errors.h"
 #include "support/fake_shell_host.h"
 #include "support/fakes.h"
 

@@ -1,8 +1,8 @@
 #include "app/aboutwindow.h"
 #include "app/app.h"
 #include "app/menubar.h"
+#include "core/global.h"
 #include "settings/prefwindow.h"
-#include "app/global.h"
 #include "support/fake_shell_host.h"
 #include "support/fakes.h"
 

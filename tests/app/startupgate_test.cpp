@@ -1,7 +1,7 @@
 #include "app/aboutwindow.h"
 #include "app/app.h"
-#include "app/global.h"
 #include "app/startupgate.h"
+#include "core/global.h"
 #include "support/fake_shell_host.h"
 #include "support/fakes.h"
 #include "support/version_server.h"

@@ -1,6 +1,6 @@
 #include "app/aboutwindow.h"
-#include "app/global.h"
 #include "app/versioncheck.h"
+#include "core/global.h"
 #include "support/fakes.h"
 #include "support/version_server.h"
 

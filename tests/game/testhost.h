@@ -3,14 +3,15 @@
 // model and the timers, records what the board asks of the outside world,
 // and lets a test drive the 50 ms turn timers by calling their actions.
 
-#include "app/errors.h"
+#include "core/errors.h"
+#include "core/preference.h"
 #include "game/gamehost.h"
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "settings/preference.h"
 #include "support/fakes.h"
 #include "view/boardarea.h"
+#include "view/canvasboarddisplay.h"
 #include "view/displaycontrols.h"
 
 #include <QTimer>
@@ -61,6 +62,7 @@ public:
     MassageCanvas *massageCanvas1() override { return area.message; }
     InfoCanvas *infoCanvas1() override { return area.info; }
     RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
+    BoardDisplay &boardDisplay() override { return display; }
     Preference &pref() override { return prefs; }
     QImage resourcePicture(const QString &name) override
     {
@@ -153,6 +155,7 @@ public:
 
     testing_support::FakeServices services; // made first: no real boxes or chance
     QWidget page;
+    CanvasBoardDisplay display{*this};
     BoardArea area;
     std::unique_ptr<reversi> model;
     Preference prefs;

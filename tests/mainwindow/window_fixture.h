@@ -2,9 +2,9 @@
 // A fresh main window over temp folders for each test, plus a loopback
 // lounge server that records what the window writes to it.
 
-#include "app/errors.h"
-#include "app/global.h"
-#include "app/resources.h"
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/resources.h"
 #include "mainwindow/mainwindow.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"

@@ -4,8 +4,8 @@
 // board block by the real move rules. Several of them share one test
 // process and one scripted lounge server.
 
-#include "app/errors.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/seams.h"
 #include "cpu/cpu_board.h"
 #include "match/match_controller.h"
 #include "net/lounge_session.h"

@@ -4,7 +4,7 @@
 
 #include "net/net_fixture.h"
 
-#include "app/global.h"
+#include "core/global.h"
 #include "mainwindow/mainwindow.h"
 #include "net/lounge_session.h"
 #include "net/towp_socket.h"

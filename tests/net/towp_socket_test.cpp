@@ -2,7 +2,7 @@
 
 #include "net/net_fixture.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "net/towp_socket.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"

@@ -1,5 +1,5 @@
-#include "app/errors.h"
-#include "app/global.h"
+#include "core/errors.h"
+#include "core/global.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 #include "support/fakes.h"

@@ -1,4 +1,4 @@
-#include "app/errors.h"
+#include "core/errors.h"
 #include "records/data_files.h"
 #include "records/results.h"
 #include "support/fakes.h"

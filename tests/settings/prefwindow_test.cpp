@@ -1,4 +1,4 @@
-#include "app/global.h"
+#include "core/global.h"
 #include "settings/prefwindow.h"
 #include "support/fake_shell_host.h"
 #include "support/fakes.h"

@@ -1,6 +1,6 @@
 #include "support/fakes.h"
 
-#include "app/global.h"
+#include "core/global.h"
 
 #include <QDir>
 

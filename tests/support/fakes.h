@@ -2,7 +2,7 @@
 // Fakes for the seams, and a fixture that installs them over temp folders so
 // a test never touches the real home, shows a modal box or plays a sound.
 
-#include "app/seams.h"
+#include "core/seams.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
 // The six-frame flip animation: frame order in both directions, which discs
 // animate, and what replaces or ends an animation.
 
+#include "core/resources.h"
+#include "game/pieceanimetiontimer.h"
 #include "game/testhost.h"
-#include "app/resources.h"
-#include "view/pieceanimetiontimer.h"
 #include "view/piecepictures.h"
 
 #include <QTest>

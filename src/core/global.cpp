@@ -1,7 +1,7 @@
-#include "app/global.h"
+#include "core/global.h"
 
-#include "app/errors.h"
-#include "app/seams.h"
+#include "core/errors.h"
+#include "core/seams.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/errors.h"
+#include "core/errors.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 
 #include <QCoreApplication>
 #include <QSet>

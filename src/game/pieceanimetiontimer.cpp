@@ -1,10 +1,10 @@
-#include "view/pieceanimetiontimer.h"
+#include "game/pieceanimetiontimer.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
+#include "game/boarddisplay.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "view/piecepictures.h"
 
 PieceAnimetionTimer::PieceAnimetionTimer(GameHost *host, QObject *parent) : QTimer(parent), host_(host)
 {
@@ -29,7 +29,7 @@ void PieceAnimetionTimer::Event_Action()
         // Every frame is a fresh picture; an entry is never drawn over.
         const int n = qBound(0, AnimationCount, 5) + 1;
         model.p_PiecePic[errors::checkedCell(PieceCanvas->index())] =
-            piecePictures::frame(*host_, PieceCheck, n, PieceCanvas->width(), PieceCanvas->height());
+            host_->boardDisplay().pieceFrame(PieceCheck, n, PieceCanvas->width(), PieceCanvas->height());
     }
     ++AnimationCount;
     model.MP_BackSet();

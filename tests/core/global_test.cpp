@@ -1,5 +1,5 @@
-#include "app/errors.h"
-#include "app/global.h"
+#include "core/errors.h"
+#include "core/global.h"
 #include "support/fakes.h"
 
 #include <QDir>

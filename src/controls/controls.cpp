@@ -1,6 +1,6 @@
-#include "mainwindow/controls.h"
+#include "controls/controls.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,4 +1,4 @@
-#include "app/splitter.h"
+#include "core/splitter.h"
 
 namespace myNTFCF {
 

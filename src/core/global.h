@@ -2,7 +2,7 @@
 // Program-wide state no window owns: the settings record, the lounge server
 // list, the deferred message box, and date and time texts.
 
-#include "settings/preference.h"
+#include "core/preference.h"
 
 #include <QString>
 #include <QStringList>

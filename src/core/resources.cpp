@@ -1,6 +1,6 @@
-#include "app/resources.h"
+#include "core/resources.h"
 
-#include "app/seams.h"
+#include "core/seams.h"
 
 #include <QDir>
 #include <QFile>

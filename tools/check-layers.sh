@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Reads the layer list from docs/ARCHITECTURE.md (the block between the
+# "layers:begin" and "layers:end" markers, one layer per line, bottom first)
+# and fails when a folder of src/ includes a folder that is not below it, or
+# when the computer player includes Qt. Run by CTest; also by hand.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+doc="$root/docs/ARCHITECTURE.md"
+
+declare -A level
+n=0
+while read -r line; do
+    [ -z "$line" ] && continue
+    for folder in $line; do level[$folder]=$n; done
+    n=$((n + 1))
+done < <(sed -n '/layers:begin/,/layers:end/{/layers:/d;/^```/d;p}' "$doc")
+[ "$n" -gt 0 ] || { echo "no layer list found in $doc"; exit 1; }
+
+fail=0
+for dir in "$root"/src/*/; do
+    folder=$(basename "$dir")
+    if [ -z "${level[$folder]+x}" ]; then
+        echo "src/$folder is in no layer of docs/ARCHITECTURE.md"; fail=1; continue
+    fi
+    while IFS=: read -r file _ target; do
+        [ "$target" = "$folder" ] && continue
+        if [ -z "${level[$target]+x}" ]; then
+            echo "${file#$root/} includes $target/, which is in no layer"; fail=1
+        elif [ "${level[$target]}" -ge "${level[$folder]}" ]; then
+            echo "${file#$root/} includes $target/, which is not below $folder"; fail=1
+        fi
+    done < <(grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$dir" \
+             | sed -E 's/^([^:]+:[0-9]+):.*"([a-z_]+)\/$/\1:\2/')
+done
+
+if grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$root/src/cpu"; then
+    echo "src/cpu must not include Qt"; fail=1
+fi
+[ "$fail" -eq 0 ] && echo "layers ok: $(ls -d "$root"/src/*/ | wc -l) folders in $n layers"
+exit "$fail"
