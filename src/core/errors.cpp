@@ -2,6 +2,9 @@
 
 #include "core/seams.h"
 
+#include <QCoreApplication>
+#include <QSet>
+
 #include <cstdio>
 #include <typeinfo>
 
@@ -10,6 +13,14 @@ namespace errors {
 namespace {
 
 template <class K> bool is(const std::exception &e) { return dynamic_cast<const K *>(&e) != nullptr; }
+
+thread_local int receivePathDepth = 0;
+
+QSet<QString> &waitingBoxes()
+{
+    static QSet<QString> places;
+    return places;
+}
 
 UnhandledHandler &handler()
 {
@@ -96,10 +107,27 @@ bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
     try {
         seams::Box box;
         box.message = place;
-        seams::presenter().show(nullptr, box);
+        if (receivePathDepth == 0 || !QCoreApplication::instance()) {
+            seams::presenter().show(nullptr, box);
+        } else if (!waitingBoxes().contains(place)) {
+            waitingBoxes().insert(place);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [box] {
+                    waitingBoxes().remove(box.message);
+                    try {
+                        seams::presenter().show(nullptr, box);
+                    } catch (...) {
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     } catch (...) {
     }
     return false;
 }
+
+ReceivePath::ReceivePath() { ++receivePathDepth; }
+ReceivePath::~ReceivePath() { --receivePathDepth; }
 
 } // namespace errors

@@ -103,4 +103,16 @@ template <class Fn> void guard(Fn &&fn) noexcept
 // Returns false when an error was caught.
 bool catchAll(const QString &place, const std::function<void()> &fn) noexcept;
 
+// Marks the handling of received bytes on this thread. While one is open,
+// catchAll's box is shown from the event loop once the handling is over,
+// never from inside it (a box's own event loop would stall the connection);
+// a place whose box is still waiting is not queued twice.
+class ReceivePath {
+public:
+    ReceivePath();
+    ~ReceivePath();
+    ReceivePath(const ReceivePath &) = delete;
+    ReceivePath &operator=(const ReceivePath &) = delete;
+};
+
 } // namespace errors

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -74,6 +75,16 @@ public:
         }
         if (box.windowModal && parent)
             mb.setWindowModality(Qt::WindowModal);
+        // Main text and detail may come from the network: plain text with no
+        // links, in every label the box made.
+        for (QLabel *label : mb.findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            label->setTextFormat(Qt::PlainText);
+            label->setOpenExternalLinks(false);
+            label->setTextInteractionFlags(label->textInteractionFlags() &
+                                           ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+        }
         mb.exec();
         const int idx = static_cast<int>(buttons.indexOf(mb.clickedButton()));
         return idx < 0 ? 0 : idx;

@@ -96,6 +96,9 @@ public:
     virtual void kifuWrite(const QString &record, const QString &players) = 0;
     // Records a finished match against the opponent (MP_SeisekiWrite).
     virtual void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) = 0;
+    // A match has one result: true for the first game end, resignation or
+    // time-out of the session, false once one was recorded.
+    virtual bool claimResult() { return true; }
 
     // --- handlers of cell events ---------------------------------------------
     // Action: the board's part clears every last-move mark and notes that a

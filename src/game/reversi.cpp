@@ -354,6 +354,17 @@ int reversi::MP_ColorCount(int code)
 
 // --- game end ---------------------------------------------------------------------
 
+// A game record that cannot be written (no folder, a full disk, a database
+// file refused) is told once; the result is still recorded and reported.
+void reversi::writeGameRecord(const QString &record, const QString &players)
+{
+    try {
+        host_.kifuWrite(record, players);
+    } catch (...) {
+        host_.messagePrint(QStringLiteral("棋譜を保存できませんでした"), QString());
+    }
+}
+
 void reversi::MP_GameEndMassage()
 {
     const int white = MP_ColorCount(1);
@@ -412,20 +423,23 @@ void reversi::MP_GameEndMassage()
         drawn = true;
     }
 
+    // A match whose result is already in (a resignation or time-out that
+    // crossed the last moves) records and reports nothing more.
+    const bool recordIt = host_.playState() != 2 || host_.claimResult();
     QString kifuPart;
-    if (p_8x8Check) {
+    if (p_8x8Check && recordIt) {
         if (watching) {
             blackName = p_WatchSenkouName;
             whiteName = p_WatchKoukouName;
         }
         const QString record = host_.gameRecordString();
         if (host_.pref().KifuKiroku >= 1)
-            host_.kifuWrite(record, blackName + kTab + whiteName);
+            writeGameRecord(record, blackName + kTab + whiteName);
         if (!record.isEmpty())
             kifuPart = blackName + kTab + whiteName + kTab + record + kTab;
     }
 
-    if (host_.playState() == 2) {
+    if (host_.playState() == 2 && recordIt) {
         auto report = [&](const QString &code) {
             const QStringList fields = {QStringLiteral("LKS"), QString::number(host_.selectGame()), code,
                                         own, host_.pref().AppID, aite, host_.aiteAppID(), kifuPart};

@@ -100,6 +100,7 @@ protected:
 
 private:
     void endGameNow();
+    void writeGameRecord(const QString &record, const QString &players);
     GameHost &host_;
     std::unique_ptr<seams::Random> random_;
 };

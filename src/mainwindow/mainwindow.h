@@ -503,6 +503,7 @@ public:
     QString gameRecordString() override;
     void kifuWrite(const QString &record, const QString &players) override;
     void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) override;
+    bool claimResult() override;
     void cellAction(reversiCanvas &cell) override;
 
     // ------------------------------------------------------------ online match

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/global.h"
 #include "core/seams.h"
+#include "match/match_controller.h"
 
 #include <QCloseEvent>
 
@@ -64,7 +65,8 @@ bool MainWindow::Event_CancelClose(bool)
     if (!loungeConnected())
         return false;
     if (p_GamePlayCheck == 2) {
-        if (gameStarted() && p_ResCheck < 1) {
+        // With the result in there is nothing left to choose.
+        if (gameStarted() && p_ResCheck < 1 && !match_->resultTaken()) {
             // The dialog lets the player abort, resign or go on; the window stays.
             showGameEndSheet();
             return true;

@@ -18,6 +18,8 @@ void MainWindow::MP_SessionEnd()
     m_StaticText4->setVisible(false);
 }
 
+bool MainWindow::claimResult() { return match_->claimResult(); }
+
 // The end-of-match dialog as a sheet on the window, without waiting.
 void MainWindow::showGameEndSheet() { GameEndWindow::showSheet(this, *match_); }
 

@@ -58,12 +58,15 @@ bool MainWindowMatchHost::machiuke() const { return model(w_).p_Machiuke; }
 void MainWindowMatchHost::setMachiuke(bool on) { model(w_).p_Machiuke = on; }
 
 // A move from the network goes through the same cell operation as a click,
-// on its remote path.
+// on its remote path, and only on the opponent's turn: a move played on the
+// own turn would be sent out as this client's own.
 bool MainWindowMatchHost::playRemote(int cell)
 {
     if (cell < 0 || cell > 99)
         return false;
     reversiCanvas &c = *w_.reversiCanvas1(cell);
+    if (!c.AitenobanCheck)
+        return false;
     c.MouseDownCheck = true;
     return c.MP_Action(true);
 }

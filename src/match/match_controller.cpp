@@ -1,22 +1,87 @@
 #include "match/match_controller.h"
 
+#include "core/errors.h"
 #include "core/seams.h"
 #include "match/gameendwindow.h"
+#include "match/pending_moves.h"
 #include "net/lounge_text.h"
+
+#include <QCoreApplication>
 
 namespace match {
 
 namespace {
 
 // Names and handles from peers are stored without control characters, so
-// they cannot add fields to what they are echoed into.
-QString peerText(const QString &t) { return lounge::stripControl(t); }
+// they cannot add fields to what they are echoed into, and no longer than
+// any real one.
+QString peerText(const QString &t) { return lounge::stripControl(t.left(kMaxNameLength * 2)).left(kMaxNameLength); }
 // A member ID keeps the BS between its two numbers.
-QString peerId(const QString &t) { return lounge::stripControlExcept(t, QString(QChar(8))); }
+QString peerId(const QString &t)
+{
+    return lounge::stripControlExcept(t.left(kMaxNameLength * 2), QString(QChar(8))).left(kMaxNameLength);
+}
+
+// The notice is a line or two; nothing longer is shown.
+constexpr int kMaxNoticeLength = 2000;
+
+bool playableBoard(int board) { return board >= 1 && board <= kMaxPlayableBoard; }
 
 } // namespace
 
 MatchController::MatchController(SessionFields fields, MatchHost &host) : s_(fields), host_(host) {}
+
+bool MatchController::claimResult()
+{
+    if (resultTaken_)
+        return false;
+    resultTaken_ = true;
+    return true;
+}
+
+// The side to move by the turn number: black (2) on even turns; a pass
+// counts as a turn, so the parity always names the colour.
+bool MatchController::opponentToMove() const
+{
+    if (!host_.gameRunning())
+        return false;
+    const int toMove = host_.turnCount() % 2 == 0 ? 2 : 1;
+    return toMove != host_.ownPiece();
+}
+
+void MatchController::askLater(const seams::Box &box, std::function<void(int)> then)
+{
+    std::weak_ptr<int> alive = alive_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive, box, then = std::move(then)] {
+            errors::guard([&] {
+                if (alive.expired())
+                    return;
+                const int pressed = host_.ask(box);
+                if (!alive.expired())
+                    then(pressed);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void MatchController::writeKifuGuarded(const QString &record, const QString &players)
+{
+    try {
+        host_.kifuWrite(record, players);
+    } catch (...) {
+        seams::Box box;
+        box.icon = seams::BoxIcon::Caution;
+        box.message = QStringLiteral("棋譜を保存できませんでした");
+        askLater(box, [](int) {});
+    }
+}
+
+void MatchController::failedStart(const QString &why)
+{
+    host_.msgPrint(QStringLiteral("対戦を開始できませんでした"), why);
+}
 
 SessionView MatchController::view() const
 {
@@ -98,24 +163,30 @@ bool MatchController::sendAnswerAndStart()
         shape = host_.customBoard(t.boardName);
     else if (s_.selectGame == 52)
         shape = host_.specialBoard(t.boardName);
-    if (!shape || s_.selectGame < 1 || s_.selectGame > kMaxBoard) {
+    auto refuse = [&] {
         host_.send(answerMessage(s_.sessionId, s_.jibunId, refusalText(), s_.handleName, host_.ownAppId()));
         s_.aiteId.clear();
         s_.aiteName.clear();
         s_.aiteAppId.clear();
         s_.sessionId.clear();
         return false;
-    }
+    };
+    if (!shape || !playableBoard(s_.selectGame))
+        return refuse();
     t.boardShape = *shape;
     host_.setBattleBoard(t.boardName, t.boardShape);
-    host_.send(answerMessage(s_.sessionId, s_.jibunId, termsText(t), s_.handleName, host_.ownAppId()));
-
-    if (host_.startGame(1, -1, s_.selectGame)) {
-        const int challenger = host_.ownPiece() == 1 ? 2 : 1;
-        host_.send(startMessage(s_.sessionId, s_.jibunId, challenger));
-        if (s_.cpuCheck && host_.ownPiece() == 2)
-            host_.startTimer(MatchTimer::Cpu, false);
+    // The game starts before the answer goes out, so a board that does not
+    // start is refused instead of leaving both sides in a match with no game.
+    if (!host_.startGame(1, -1, s_.selectGame)) {
+        host_.resetGame();
+        failedStart(QStringLiteral("盤面を用意できませんでした"));
+        return refuse();
     }
+    host_.send(answerMessage(s_.sessionId, s_.jibunId, termsText(t), s_.handleName, host_.ownAppId()));
+    const int challenger = host_.ownPiece() == 1 ? 2 : 1;
+    host_.send(startMessage(s_.sessionId, s_.jibunId, challenger));
+    if (s_.cpuCheck && host_.ownPiece() == 2)
+        host_.startTimer(MatchTimer::Cpu, false);
     s_.playState = 2;
     host_.showPage(0);
     host_.focusChat();
@@ -157,18 +228,21 @@ void MatchController::battleStart(const QString &m)
     host_.setNotice(QString());
     if (!accepts(Tag::TSS, m, view()))
         return;
-    if (s_.selectGame >= 1 && s_.selectGame <= kMaxBoard) {
-        const QString pieceText = field(m, 4);
-        const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
-        if (piece == 0)
-            return; // no colour to play: the start is dropped
-        s_.playState = 2;
-        host_.resetCpu();
-        if (s_.cpuCheck && s_.cpuRandam)
-            s_.cpuLevel = host_.randomInRange(0, 12);
-        host_.startGame(2, piece, s_.selectGame);
-        host_.showPage(0);
+    const QString pieceText = field(m, 4);
+    const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
+    if (piece == 0)
+        return; // no colour to play: the start is dropped
+    s_.playState = 2;
+    host_.resetCpu();
+    if (s_.cpuCheck && s_.cpuRandam)
+        s_.cpuLevel = host_.randomInRange(0, 12);
+    if (!playableBoard(s_.selectGame) || !host_.startGame(2, piece, s_.selectGame)) {
+        // Nobody is left in a match with no game: the owner hears the end.
+        failedStart(QStringLiteral("盤面を用意できませんでした"));
+        sessionEnd();
+        return;
     }
+    host_.showPage(0);
     host_.publishStatus(false);
     host_.setGameSwitchEnabled(true);
     host_.startTimer(MatchTimer::PendingMoves, true);
@@ -235,6 +309,7 @@ void MatchController::sessionEnd()
     s_.gameEndCheck = false;
     // The end-of-match dialog belongs to the session that has just ended.
     GameEndWindow::closeFor(*this);
+    resultTaken_ = false;
     host_.redraw();
 }
 
@@ -266,15 +341,16 @@ void MatchController::battleMain(const QString &m)
         return;
     }
     s_.kyoseiEndCheck = false;
-    const QString entry = field(m, 5) + QLatin1Char(',') + field(m, 4);
-    if (field(m, 5) != QString::number(host_.turnCount())) {
-        host_.pendingMoves().append(entry);
-        return;
+    if (*turn == host_.turnCount()) {
+        // A move for the own turn is not the opponent's, whoever sent it.
+        if (!opponentToMove())
+            return;
+        if (host_.playRemote(*cell)) {
+            s_.lastIndex = *cell;
+            return;
+        }
     }
-    if (host_.playRemote(*cell))
-        s_.lastIndex = *cell;
-    else
-        host_.pendingMoves().append(entry);
+    queuePendingMove(host_.pendingMoves(), *turn, *cell, host_.turnCount());
 }
 
 void MatchController::pendingStep()
@@ -282,27 +358,28 @@ void MatchController::pendingStep()
     if (s_.playState != 2)
         return;
     QStringList &queue = host_.pendingMoves();
-    if (queue.isEmpty())
+    // One step per tick: entries that can never be played are dropped first;
+    // an entry for a later turn does not hold up the one for this turn.
+    if (dropDeadPendingMoves(queue, host_.turnCount()) > 0)
         return;
-    const QString head = queue.first();
-    const auto turn = turnNumber(head.section(QLatin1Char(','), 0, 0));
-    const auto cell = cellIndex(head.section(QLatin1Char(','), 1));
-    // An entry that can never be played (empty, bad, or for a turn already
-    // past) is dropped, so it cannot hold up the moves behind it.
-    if (!turn || !cell || *turn < host_.turnCount()) {
-        queue.removeFirst();
+    const auto next = findPendingMove(queue, host_.turnCount());
+    if (!next)
+        return;
+    if (!opponentToMove()) {
+        // An entry for the own turn is never the opponent's move.
+        if (!host_.boardBusy())
+            queue.removeAt(*next);
         return;
     }
-    if (*turn != host_.turnCount())
-        return;
+    const int cell = readPendingEntry(queue[*next])->cell;
     const bool busy = host_.boardBusy();
-    if (host_.playRemote(*cell)) {
-        s_.lastIndex = *cell;
-        queue.removeFirst();
+    if (host_.playRemote(cell)) {
+        s_.lastIndex = cell;
+        queue.removeAt(*next);
     } else if (!busy) {
         // A free board refused it in its own turn: it would never be taken,
         // and the line check restores the move that was meant.
-        queue.removeFirst();
+        queue.removeAt(*next);
     }
 }
 
@@ -358,19 +435,17 @@ void MatchController::battleInfoRes(const QString &m)
 {
     if (!accepts(Tag::TSU, m, view()))
         return;
-    // An empty cell field names no move; a bad one is not played.
-    const QString cellText = field(m, 4);
-    const auto cell = cellIndex(cellText);
-    if (cellText.isEmpty() || cell) {
-        host_.stopTimer(MatchTimer::LineCheckAnswer);
-        s_.kyoseiEndCheck = false;
-        if (cell && s_.playState == 2 && host_.playRemote(*cell))
-            s_.lastIndex = *cell;
-        if (!s_.cpuCheck) {
-            if (!s_.pingSendCheck)
-                host_.msgPrint(QStringLiteral("相手を確認しました"), QString());
-            s_.pingSendCheck = false;
-        }
+    // The opponent answered, whatever the cell field holds; an empty one
+    // names no move and a bad one is not played.
+    host_.stopTimer(MatchTimer::LineCheckAnswer);
+    s_.kyoseiEndCheck = false;
+    const auto cell = cellIndex(field(m, 4));
+    if (cell && s_.playState == 2 && opponentToMove() && host_.playRemote(*cell))
+        s_.lastIndex = *cell;
+    if (!s_.cpuCheck) {
+        if (!s_.pingSendCheck)
+            host_.msgPrint(QStringLiteral("相手を確認しました"), QString());
+        s_.pingSendCheck = false;
     }
 }
 
@@ -395,7 +470,7 @@ void MatchController::sendEnd() { host_.send(endMessage(s_.sessionId, s_.jibunId
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
     if (timedOut && s_.playState == 2) {
-        if (limitCheck) {
+        if (limitCheck && claimResult()) {
             host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
             host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
             if (!s_.cpuCheck)
@@ -413,7 +488,11 @@ void MatchController::battleStop(const QString &m)
     if (!accepts(Tag::TSM, m, view()))
         return;
     const QString code = field(m, 4);
+    // After the first result a further resignation or abort request is noise.
+    if (resultTaken_)
+        return;
     if (code == QStringLiteral("1")) {
+        claimResult();
         QString part;
         if (host_.is8x8()) {
             const bool ownWhite = host_.ownPiece() == 1;
@@ -421,7 +500,7 @@ void MatchController::battleStop(const QString &m)
             const QString white = ownWhite ? s_.handleName : s_.aiteName;
             const QString record = host_.gameRecordString();
             if (host_.kifuMode() > 0)
-                host_.kifuWrite(record, black + QChar(kTab) + white);
+                writeKifuGuarded(record, black + QChar(kTab) + white);
             part = recordPart(black, white, record);
         }
         host_.send(resultReport(s_.selectGame, QStringLiteral("0"), s_.handleName, host_.ownAppId(), s_.aiteName,
@@ -435,21 +514,34 @@ void MatchController::battleStop(const QString &m)
     if (code != QStringLiteral("0"))
         return;
     if (s_.cpuCheck) {
-        if (host_.moveRecord().size() > 10)
+        if (host_.moveRecord().size() > 10) {
             host_.send(goOnMessage(s_.sessionId, s_.jibunId));
-        else
+        } else {
+            claimResult();
             sendEnd();
+        }
         return;
     }
+    // One question at a time, asked from the event loop; the answer counts
+    // only for the session that asked it.
+    if (abortQuestionOpen_)
+        return;
+    abortQuestionOpen_ = true;
     seams::Box box;
     box.icon = seams::BoxIcon::Note;
     box.message = QStringLiteral("相手が対戦中止を希望しています");
     box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
-    const int pressed = host_.ask(box);
-    if (pressed == 0)
-        sendEnd();
-    else
-        host_.send(goOnMessage(s_.sessionId, s_.jibunId));
+    askLater(box, [this, sid = s_.sessionId](int pressed) {
+        abortQuestionOpen_ = false;
+        if (s_.playState != 2 || s_.sessionId != sid || resultTaken_)
+            return;
+        if (pressed == 0) {
+            claimResult();
+            sendEnd();
+        } else {
+            host_.send(goOnMessage(s_.sessionId, s_.jibunId));
+        }
+    });
 }
 
 void MatchController::battleGoOn(const QString &m)
@@ -481,7 +573,7 @@ void MatchController::gameEndTimedOut()
     host_.setNotice(QStringLiteral("終了できます"));
     if (!s_.cpuCheck)
         return;
-    if (s_.kyoseiEndCheck) {
+    if (s_.kyoseiEndCheck || resultTaken_) {
         sendEnd();
     } else if (host_.gameRunning()) {
         host_.pressLoungeSwitch();
@@ -497,8 +589,13 @@ bool MatchController::endButton()
         if (s_.kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
-            host_.pressLoungeSwitch();
-            host_.showEndSheet();
+            // With the result in, the dialog has nothing left to offer.
+            if (resultTaken_) {
+                sendEnd();
+            } else {
+                host_.pressLoungeSwitch();
+                host_.showEndSheet();
+            }
         } else if (s_.gameEndCheck) {
             sendEnd();
         } else {
@@ -519,13 +616,20 @@ void MatchController::kaisenTimeOut(const QString &m)
         sendEnd();
         return;
     }
+    // The relay does not mark who sent the notice, so anyone can repeat it:
+    // one box at a time, opened from the event loop.
+    if (noticeOpen_)
+        return;
+    noticeOpen_ = true;
     seams::Box box;
     box.icon = seams::BoxIcon::Note;
-    box.message = field(m, 3); // shown as plain text by the presenter
+    box.message = field(m, 3).left(kMaxNoticeLength); // shown as plain text by the presenter
     box.buttons = {QStringLiteral("OK")};
-    host_.ask(box);
-    if (s_.playState == 2)
-        sendEnd();
+    askLater(box, [this, sid = s_.sessionId](int) {
+        noticeOpen_ = false;
+        if (s_.playState == 2 && s_.sessionId == sid)
+            sendEnd();
+    });
 }
 
 void MatchController::windowActiv(const QString &m)
@@ -553,7 +657,7 @@ void MatchController::endSheetAbort()
 
 void MatchController::endSheetResign()
 {
-    if (s_.playState != 2)
+    if (s_.playState != 2 || !claimResult())
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
     host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);

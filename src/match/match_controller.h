@@ -5,9 +5,10 @@
 // turn clock's time-out, resignation, abort by agreement, the end button,
 // the lounge server's notice, the result report and the session end.
 //
-// The controller keeps no session state of its own: it works on the
-// window's session fields through references, and reaches the board, the
-// timers, the connection and the screen through a MatchHost. The main
+// The controller works on the window's session fields through references,
+// and reaches the board, the timers, the connection and the screen through a
+// MatchHost. Of its own it keeps only what guards a session against a
+// hostile lounge member: the one-result flag and the boxes still open. The main
 // window is the production host; the tests run two controllers with hosts
 // of their own against the scripted lounge, in one process.
 
@@ -18,6 +19,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace seams {
@@ -216,7 +219,23 @@ public:
     // The window's session fields, for the parts that share them (spectating).
     SessionFields fields() const { return s_; }
 
+    // One result per session: the first caller (game over on the board,
+    // time-out, resignation either way, abort accepted) gets true and sets
+    // the flag; every later one gets false until the session ends.
+    bool claimResult();
+    bool resultTaken() const { return resultTaken_; }
+
 private:
+    // A move from the network is played only while the opponent is to move.
+    bool opponentToMove() const;
+    // Shows a box raised by a received message from the event loop, never
+    // from inside the receive path; `then` gets the pressed button unless the
+    // controller is gone by then.
+    void askLater(const seams::Box &box, std::function<void(int)> then);
+    // A failed game-record write is told once; the game end goes on.
+    void writeKifuGuarded(const QString &record, const QString &players);
+    // A match that cannot start on this side ends at once.
+    void failedStart(const QString &why);
     void sendEnd();
     void refuse(const QString &message);
     bool sendAnswerAndStart();
@@ -224,6 +243,10 @@ private:
 
     SessionFields s_;
     MatchHost &host_;
+    bool resultTaken_ = false;
+    bool noticeOpen_ = false;        // the lounge server's notice
+    bool abortQuestionOpen_ = false; // the opponent's abort request
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace match

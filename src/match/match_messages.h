@@ -27,6 +27,11 @@ inline constexpr char16_t kTab = 0x09;
 // ends after two passes in a row, so no real turn number comes near the cap.
 inline constexpr int kMaxTurn = 1000;
 inline constexpr int kMaxBoard = 99;
+// Boards a match can be played on: 1-50 built in, 51 custom, 52 special.
+inline constexpr int kMaxPlayableBoard = 52;
+// Caps on texts from peers, applied before they are stored or echoed.
+inline constexpr int kMaxNameLength = 64;       // handles, member and App IDs
+inline constexpr int kMaxBoardNameLength = 128;
 inline constexpr int kMaxTimeLimit = 86400;
 
 // Field n (1-based) of a message cut at STX; "" past the last field.

@@ -47,28 +47,58 @@ QString statusRecord(std::int32_t board, std::int32_t playState, const QString &
     return r;
 }
 
+namespace {
+
+// Field n (from 0) of a record cut at sep, as a view; empty past the last.
+// Each record is cut once, so the whole list is read in one pass.
+QList<QStringView> cutFields(QStringView text, QChar sep, int wanted)
+{
+    QList<QStringView> out;
+    qsizetype from = 0;
+    while (out.size() < wanted) {
+        const qsizetype at = text.indexOf(sep, from);
+        if (at < 0) {
+            out << text.mid(from);
+            break;
+        }
+        out << text.mid(from, at - from);
+        from = at + 1;
+    }
+    while (out.size() < wanted)
+        out << QStringView();
+    return out;
+}
+
+// A peer's text, cut to its cap first so no work grows with its length.
+QString capped(QStringView text, int cap) { return stripControl(text.left(cap * 2).toString()).left(cap); }
+QString cappedIdentity(QStringView text, int cap) { return keepIdentity(text.left(cap * 2).toString()).left(cap); }
+
+} // namespace
+
 QList<MemberRow> memberTable(const QString &memberList)
 {
-    const QString cr = QStringLiteral("\r");
-    const QString tab = QStringLiteral("\t");
-    const QString soh = QString(QChar(kSoh));
-    const int n = countFields(memberList, cr);
+    const QChar soh(kSoh);
     QList<MemberRow> table;
-    table.reserve(n);
-    for (int i = 1; i <= n; ++i) {
+    const QStringView list(memberList);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = list.indexOf(QLatin1Char('\r'), from);
+        const QStringView record = at < 0 ? list.mid(from) : list.mid(from, at - from);
         MemberRow row;
-        const QString record = nthField(memberList, cr, i);
         if (!record.isEmpty()) {
-            row[0] = stripControl(nthField(record, tab, 1)) + QChar(kBs) + stripControl(nthField(record, tab, 2));
-            const QString status = nthField(record, tab, 3);
-            row[1] = stripControl(nthField(record, tab, 4));
-            row[2] = stripControl(nthField(record, tab, 5));
-            for (int f = 1; f <= 7; ++f) {
-                const QString value = nthField(status, soh, f);
-                row[static_cast<size_t>(2 + f)] = f == 4 ? keepIdentity(value) : stripControl(value);
-            }
+            const QList<QStringView> f = cutFields(record, QLatin1Char('\t'), 5);
+            row[0] = capped(f[0], kMaxMemberText) + QChar(kBs) + capped(f[1], kMaxMemberText);
+            row[1] = capped(f[3], kMaxMemberText);
+            row[2] = capped(f[4], kMaxMemberText);
+            const QList<QStringView> status = cutFields(f[2], soh, 7);
+            for (int i = 0; i < 7; ++i)
+                row[static_cast<size_t>(3 + i)] = i == 3 ? cappedIdentity(status[i], 2 * kMaxMemberText + 1)
+                                                         : capped(status[i], kMaxMemberText);
         }
         table << row;
+        if (at < 0 || table.size() >= kMaxMemberRows)
+            break;
+        from = at + 1;
     }
     return table;
 }

@@ -42,10 +42,17 @@ QString statusRecord(std::int32_t board, std::int32_t playState, const QString &
 // seven status fields.
 using MemberRow = std::array<QString, 10>;
 
+// Caps on the member list: rows, and the length of each text in a row (the
+// session ID holds two member IDs and the ETX between them).
+inline constexpr int kMaxMemberRows = 2000;
+inline constexpr int kMaxMemberText = 64;
+
 // The member list (records at CR, fields at TAB, status fields at SOH) as
 // table rows, one per record in order; an empty record gives an empty row,
-// so an empty list gives one empty row. Peer texts lose their control
-// characters (the session ID keeps BS and ETX).
+// so an empty list gives one empty row. Read in one pass; records past
+// kMaxMemberRows are left out and every text is cut to kMaxMemberText.
+// Peer texts lose their control characters (the session ID keeps BS and
+// ETX).
 QList<MemberRow> memberTable(const QString &memberList);
 
 // One row of the lounge's member list.

@@ -51,10 +51,17 @@ void TOWPSocket::MP_Start(const QString &creatorCode, const QString &loginRecord
     openSocket();
 }
 
+void TOWPSocket::resetReceive()
+{
+    myBuffer.clear();
+    skipping_ = false;
+    skipTailLf_ = false;
+}
+
 void TOWPSocket::MP_initialize()
 {
     dropSocket();
-    myBuffer.clear();
+    resetReceive();
     p_CreatorCode.clear();
     p_AppName.clear();
     p_Property.clear();
@@ -114,7 +121,11 @@ QString TOWPSocket::localAddressText() const
 void TOWPSocket::openSocket()
 {
     auto *s = new QTcpSocket(this);
+    // Bounded: while a handler is busy, the rest waits in the network.
+    s->setReadBufferSize(kSocketBufferBytes);
     socket_ = s;
+    resetReceive();
+    skippedMessages_ = 0;
     loginSent_ = false;
     closingHere_ = false;
     const auto gen = generation_;
@@ -172,10 +183,18 @@ void TOWPSocket::onConnected()
 
 void TOWPSocket::onReadyRead()
 {
-    if (!socket_ || closingHere_)
+    // A handler still cutting earlier messages (a nested event loop) leaves
+    // the new bytes in the socket; the loop below takes them once it is done,
+    // without waiting for another packet.
+    if (!socket_ || closingHere_ || cutting_)
         return;
-    const QByteArray bytes = socket_->readAll();
-    errors::catchAll(QStringLiteral("TOWP DataAvailable error"), [&] { MP_kiriwake(bytes); });
+    const auto gen = generation_;
+    while (gen == generation_ && socket_ && !closingHere_ && socket_->bytesAvailable() > 0) {
+        const QByteArray bytes = socket_->read(kReadChunkBytes);
+        if (bytes.isEmpty())
+            break;
+        errors::catchAll(QStringLiteral("TOWP DataAvailable error"), [&] { MP_kiriwake(bytes); });
+    }
 }
 
 void TOWPSocket::onSocketError(int qtError)
@@ -239,17 +258,50 @@ void TOWPSocket::endConnection(std::int32_t code)
     MP_initialize();
 }
 
+void TOWPSocket::takeBytes(const QByteArray &bytes)
+{
+    if (!skipping_) {
+        myBuffer += bytes;
+        return;
+    }
+    // Skipping: only the terminator matters, and it may straddle two reads.
+    qsizetype from = 0;
+    if (skipTailLf_ && bytes.startsWith('\n')) {
+        from = 1;
+    } else {
+        const qsizetype end = bytes.indexOf(kTerminator);
+        if (end < 0) {
+            skipTailLf_ = bytes.endsWith('\n') || (bytes.isEmpty() && skipTailLf_);
+            return;
+        }
+        from = end + kTerminator.size();
+    }
+    skipping_ = false;
+    skipTailLf_ = false;
+    ++skippedMessages_;
+    myBuffer += bytes.mid(from);
+}
+
+void TOWPSocket::boundRemainder()
+{
+    if (myBuffer.size() <= kMaxMessageBytes)
+        return;
+    skipping_ = true;
+    skipTailLf_ = myBuffer.endsWith('\n');
+    myBuffer.clear();
+}
+
 void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
 {
-    myBuffer += bytes;
-    // A message box shown by a handler runs a nested event loop, which may
-    // deliver more bytes; they wait at the end of the buffer for this loop.
+    const errors::ReceivePath receiving;
+    takeBytes(bytes);
+    // A handler running a nested event loop may hand in more bytes; they
+    // wait at the end of the buffer for the loop below.
     if (cutting_)
         return;
     cutting_ = true;
     const auto gen = generation_;
     qsizetype pos = 0;
-    bool tooLong = false;
     const bool ok = errors::catchAll(QStringLiteral("TOWP MP_kiri error"), [&] {
         for (;;) {
             const qsizetype end = myBuffer.indexOf(kTerminator, pos);
@@ -259,9 +311,11 @@ void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
             pos = end + kTerminator.size();
             if (piece.isEmpty())
                 continue;
+            // Any member can make the relay send anything: an oversized
+            // message is dropped, the connection and what follows stay.
             if (piece.size() > kMaxMessageBytes) {
-                tooLong = true;
-                break;
+                ++skippedMessages_;
+                continue;
             }
             if (piece.startsWith('P'))
                 continue; // keep-alive
@@ -274,12 +328,11 @@ void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
     if (gen != generation_)
         return;
     if (!ok) {
-        myBuffer.clear();
+        resetReceive();
         return;
     }
     myBuffer.remove(0, pos);
-    if (tooLong || myBuffer.size() > kMaxMessageBytes)
-        endConnection(kMessageTooLong);
+    boundRemainder();
 }
 
 void TOWPSocket::guardHandler(const std::function<void()> &handler) noexcept

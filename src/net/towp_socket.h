@@ -30,10 +30,15 @@ public:
         kConnectionLost = 102,  // the server or the network ended the connection
         kHostNotFound = 103,
         kClosedHere = 104,      // this client disconnected
-        kMessageTooLong = 105,  // a message outgrew the limit below
+        kMessageTooLong = 105,  // no longer raised: an oversized message is skipped
     };
-    // A message (or an unfinished remainder) longer than this ends the connection.
+    // A message longer than this is skipped up to its terminator; the
+    // connection stays up and never holds more than about this much of it.
     static constexpr qsizetype kMaxMessageBytes = 1024 * 1024;
+    // What one read takes from the socket, and what the socket itself may
+    // hold while a handler is still busy with earlier messages.
+    static constexpr qsizetype kReadChunkBytes = 64 * 1024;
+    static constexpr qsizetype kSocketBufferBytes = 256 * 1024;
     static constexpr int kMaxSilentAttempts = 8;
     static constexpr int kDefaultPort = 8200;
     static constexpr int kProgramVersion = 210;
@@ -106,6 +111,8 @@ public:
 
     // Bytes received and not yet cut into messages.
     qsizetype bufferedBytes() const { return myBuffer.size(); }
+    // Messages skipped for their size since the connection began.
+    int skippedMessages() const { return skippedMessages_; }
     int connectCount() const { return p_ConnectCount; }
     bool startCheck() const { return p_startcheck; }
 
@@ -175,6 +182,12 @@ private:
     void queueEnd(std::int32_t code);
     void endConnection(std::int32_t code);
     void dispatch(const QByteArray &message);
+    // Adds received bytes to the buffer, or drops them while the rest of an
+    // oversized message is being skipped.
+    void takeBytes(const QByteArray &bytes);
+    // Starts skipping when the unfinished remainder has outgrown the limit.
+    void boundRemainder();
+    void resetReceive();
     void send(const QByteArray &message);
     void sendText(const QString &text) { send(text.toUtf8()); }
 
@@ -189,6 +202,9 @@ private:
     bool loginSent_ = false;
     bool closingHere_ = false;
     bool cutting_ = false;
+    bool skipping_ = false;   // dropping bytes up to the next terminator
+    bool skipTailLf_ = false; // the dropped bytes ended in half a terminator
+    int skippedMessages_ = 0;
     bool dispatching_ = false;
     bool handlerFailed_ = false;
     // Bumped whenever the socket is dropped, so a receive loop or a queued

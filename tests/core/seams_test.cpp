@@ -88,3 +88,38 @@ TEST(Folders, PreferencesFollowTheConfigHome)
     EXPECT_EQ(s.folders->preferences(), home.path() + QStringLiteral("/cfg"));
     EXPECT_EQ(s.folders->documents(), home.path() + QStringLiteral("/docs"));
 }
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+// Texts from outside show as they are: no markup, no links, in the main
+// text and the detail alike.
+TEST(WidgetPresenter, EveryTextIsPlainWithNoLinks)
+{
+    const auto presenter = seams::defaultServices().presenter;
+    seams::Box box;
+    box.message = QStringLiteral("<a href=\"http://127.0.0.1/\">main</a>");
+    box.explanation = QStringLiteral("<b>detail</b> <a href=\"http://127.0.0.1/\">link</a>");
+    QStringList texts;
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto *mb = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(mb, nullptr);
+        for (QLabel *label : mb->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            texts << label->text();
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            EXPECT_FALSE(label->openExternalLinks());
+            EXPECT_FALSE(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        }
+        inspected = true;
+        mb->done(0);
+    });
+    presenter->show(nullptr, box);
+    EXPECT_TRUE(inspected);
+    EXPECT_TRUE(texts.contains(box.message));
+    EXPECT_TRUE(texts.contains(box.explanation));
+}

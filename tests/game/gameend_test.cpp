@@ -179,6 +179,31 @@ TEST(GameEnd, StandardBoardHandsTheGameToTheRecordsAndReportsIt)
     EXPECT_EQ(empty.kifuWrites.size(), 1u) << "the writer is called even with an empty record";
 }
 
+TEST(GameEnd, AFailedRecordWriteIsToldOnceAndTheResultStillCounts)
+{
+    TestHost h;
+    h.kifu = QStringLiteral("f5d6c3");
+    h.prefs.KifuKiroku = 2;
+    h.kifuThrows = true;
+    playStandard(h, 1);
+    EXPECT_EQ(h.messages.filter(QStringLiteral("棋譜を保存できませんでした")).size(), 1);
+    ASSERT_EQ(h.sent.size(), 1);
+    EXPECT_TRUE(h.sent[0].endsWith(QStringLiteral("opp\tme\tf5d6c3\t")));
+    EXPECT_EQ(h.seiseki.size(), 1u);
+
+    // A resignation or time-out crossed the last move: the board still
+    // shows the end, but nothing more is written, recorded or reported.
+    TestHost late;
+    late.kifu = QStringLiteral("f5");
+    late.prefs.KifuKiroku = 1;
+    late.resultTaken = true;
+    playStandard(late, 1);
+    EXPECT_EQ(late.message(), QStringLiteral("白=45  黒=19  あなたの勝ちです"));
+    EXPECT_TRUE(late.sent.isEmpty());
+    EXPECT_TRUE(late.seiseki.empty());
+    EXPECT_TRUE(late.kifuWrites.empty());
+}
+
 TEST(GameEnd, SpectatorOnTheStandardBoardWritesTheWatchedPlayers)
 {
     TestHost h;

@@ -3,6 +3,7 @@
 // model and the timers, records what the board asks of the outside world,
 // and lets a test drive the 50 ms turn timers by calling their actions.
 
+#include "core/errors.h"
 #include "core/preference.h"
 #include "game/gamehost.h"
 #include "game/gametimers.h"
@@ -15,6 +16,8 @@
 
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #include <map>
 #include <ostream>
@@ -100,7 +103,13 @@ public:
         ++kifuAsked;
         return kifu;
     }
-    void kifuWrite(const QString &record, const QString &players) override { kifuWrites.push_back({record, players}); }
+    void kifuWrite(const QString &record, const QString &players) override
+    {
+        if (kifuThrows)
+            throw errors::IOException("disk full");
+        kifuWrites.push_back({record, players});
+    }
+    bool claimResult() override { return !std::exchange(resultTaken, true); }
     void seisekiWrite(const QString &id, const QString &name, int code) override
     {
         seiseki.push_back({id, name, code});
@@ -179,6 +188,8 @@ public:
     QString kifu;
     int kifuAsked = 0;
     std::vector<std::pair<QString, QString>> kifuWrites;
+    bool kifuThrows = false;  // the game-record write fails
+    bool resultTaken = false; // the match's one result is already in
     std::vector<std::tuple<QString, QString, int>> seiseki;
 };
 

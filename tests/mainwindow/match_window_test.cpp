@@ -244,6 +244,13 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
     EXPECT_EQ(w.PagePanel1()->value(), 0);
     EXPECT_EQ(w.p_GamePlayCheck, 2);
+
+    // Once the match has its result, closing offers the dialog no more: the
+    // window ends the match and may close.
+    w.matchFlow().endSheetResign();
+    EXPECT_TRUE(w.matchFlow().resultTaken());
+    EXPECT_FALSE(w.Event_CancelClose(false));
+    EXPECT_EQ(GameEndWindow::existing(), nullptr);
 }
 
 // A dropped lounge connection ends the session, and with it the

@@ -64,6 +64,8 @@ public:
     QString boardChoice = QStringLiteral("標準");
     std::map<QString, int> boardNumbers{{QStringLiteral("標準"), 1}, {QStringLiteral("オリジナル"), 51}};
     std::map<QString, QString> customBoards;
+    bool startFails = false; // the board cannot be laid
+    bool kifuFails = false;  // the game-record write throws
 
     // --- what happened --------------------------------------------------------
     QStringList received;  // every relayed data message
@@ -201,7 +203,7 @@ public:
     bool boardBusy() const override { return busy; }
     bool startGame(int role, int piece, int boardNumber) override
     {
-        if (running)
+        if (running || startFails)
             return false;
         cpu::Board b = cpu::emptyBoard();
         if (boardNumber == 1) {
@@ -300,7 +302,12 @@ public:
     int prefTimeLimitMode() const override { return prefMode; }
     int kifuMode() const override { return kifu; }
     QString gameRecordString() override { return records::MP_GetKifu(QList<int>(record.begin(), record.end())); }
-    void kifuWrite(const QString &rec, const QString &players) override { kifuLines << std::make_pair(rec, players); }
+    void kifuWrite(const QString &rec, const QString &players) override
+    {
+        if (kifuFails)
+            throw errors::IOException("disk full");
+        kifuLines << std::make_pair(rec, players);
+    }
     void seisekiWrite(const QString &id, const QString &name, int code) override { results << std::make_tuple(id, name, code); }
     void aiteRate(const QString &) override {}
     int randomInRange(int lo, int) override { return lo; }
@@ -431,7 +438,7 @@ private:
             const QString white = own == 2 ? aiteName : handleName;
             part = match::recordPart(black, white, gameRecordString());
         }
-        if (playState != 2)
+        if (playState != 2 || !flow.claimResult())
             return;
         auto report = [&](const QString &code) {
             send(match::resultReport(selectGame, code, handleName, appId, aiteName, aiteAppId, part));

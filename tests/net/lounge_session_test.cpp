@@ -146,4 +146,26 @@ TEST(LoungeMemberList, PeerTextsLoseControlCharacters)
     EXPECT_EQ(t[0][6], session);
 }
 
+// What the lounge may send is bounded before it is stored: rows past the
+// cap are left out and every text is cut (its speed is measured in bench/).
+TEST(LoungeMemberList, AHugeListIsCappedInRowsAndTextLength)
+{
+    QStringList records;
+    for (int i = 0; i < 20000; ++i)
+        records << record("1", QString::number(i), status({"1", "1", "", "", "0", "300", "0"}),
+                          QStringLiteral("m") + QString::number(i), "000000000");
+    records[0] = record(QString(300, u'7'), "0", status({"1", "2", QString(500, u'o'), QString(500, u's'), "0", "300", "0"}),
+                        QString(1000, u'n'), QString(200, u'c'));
+    const QList<MemberRow> t = memberTable(records.join(QLatin1Char('\r')));
+    ASSERT_EQ(t.size(), kMaxMemberRows);
+    EXPECT_EQ(t[0][0], QString(kMaxMemberText, u'7') + BS + "0");
+    EXPECT_EQ(t[0][1], QString(kMaxMemberText, u'n'));
+    EXPECT_EQ(t[0][2], QString(kMaxMemberText, u'c'));
+    EXPECT_EQ(t[0][5], QString(kMaxMemberText, u'o'));
+    EXPECT_EQ(t[0][6], QString(2 * kMaxMemberText + 1, u's'));
+    EXPECT_EQ(t.last(), (MemberRow{QStringLiteral("1") + BS + "1999", "m1999", "000000000", "1", "1", "", "", "0",
+                                   "300", "0"}));
+    EXPECT_EQ(memberListRows(t).size(), kMaxMemberRows);
+}
+
 } // namespace

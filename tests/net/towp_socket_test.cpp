@@ -150,23 +150,55 @@ TEST_F(LoungeConnection, MessagesAreCutAsTheyArriveWhateverTheReads)
     EXPECT_EQ(sock.p_ServerName, QStringLiteral("seven"));
 }
 
-TEST_F(LoungeConnection, AnOversizedMessageResetsTheConnection)
+TEST_F(LoungeConnection, AnOversizedMessageIsSkippedAndTheConnectionStays)
 {
-    for (const bool terminated : {false, true}) {
-        SCOPED_TRACE(terminated);
-        log.events.clear();
-        logIn();
-        const int index = server.clientCount() - 1;
-        QByteArray big = "MSSN" + QByteArray(TOWPSocket::kMaxMessageBytes, 'x');
-        if (terminated)
-            big += "\n\n";
-        server.sendRaw(index, big);
-        ASSERT_TRUE(waitFor([&] { return log.count("Error") == 1; }));
-        EXPECT_EQ(log.events, QStringList{QStringLiteral("Error(105)")});
-        EXPECT_FALSE(sock.Connectioncheck);
-        EXPECT_EQ(sock.bufferedBytes(), 0);
-        ASSERT_TRUE(waitFor([&] { return !server.client(index).socket; }));
-    }
+    logIn();
+    // 1.1 MiB in one message, sent in pieces as a relay would, then a valid one.
+    const QByteArray big = "MSDD" + QByteArray(1100 * 1024, 'x') + "\n\n";
+    const QByteArray tail = "MSSNafter\n\n";
+    for (qsizetype at = 0; at < big.size(); at += 200 * 1024)
+        server.sendRaw(0, big.mid(at, 200 * 1024));
+    server.sendRaw(0, tail);
+    ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 1; }));
+    EXPECT_EQ(log.events.filter(QStringLiteral("MSSN(")), QStringList{QStringLiteral("MSSN(after)")});
+    EXPECT_EQ(log.count("MSDD"), 0);
+    EXPECT_EQ(log.count("Error"), 0);
+    EXPECT_TRUE(sock.isConnected());
+    EXPECT_EQ(sock.skippedMessages(), 1);
+    EXPECT_EQ(sock.bufferedBytes(), 0);
+
+    // Whole in one read, its terminator split from the next message's start;
+    // the buffer never holds much more than the limit.
+    TOWPSocket cut;
+    EventLog cutLog{cut};
+    cut.MP_kiriwake("MSSNone\n\n" + QByteArray(TOWPSocket::kMaxMessageBytes + 10, 'y'));
+    EXPECT_LE(cut.bufferedBytes(), TOWPSocket::kMaxMessageBytes);
+    cut.MP_kiriwake(QByteArray(5000, 'y') + "\n");
+    EXPECT_LE(cut.bufferedBytes(), TOWPSocket::kMaxMessageBytes);
+    cut.MP_kiriwake("\nMSSNtwo\n\nMSSN" + QByteArray(TOWPSocket::kMaxMessageBytes, 'z') + "\n\nMSSNthree\n\n");
+    EXPECT_EQ(cutLog.events.filter(QStringLiteral("MSSN(")),
+              (QStringList{QStringLiteral("MSSN(one)"), QStringLiteral("MSSN(two)"), QStringLiteral("MSSN(three)")}));
+    EXPECT_EQ(cut.skippedMessages(), 2);
+    EXPECT_EQ(cut.bufferedBytes(), 0);
+}
+
+TEST_F(LoungeConnection, BytesThatArriveWhileAHandlerWaitsAreHandledWithoutMoreTraffic)
+{
+    logIn();
+    // The first message's handler runs a nested event loop, as a modal box
+    // would; the server sends the second one meanwhile and then nothing more.
+    bool waited = false;
+    log.hook = [&](const QString &event) {
+        if (event == QStringLiteral("MSSN(first)") && !waited) {
+            waited = true;
+            server.sendRaw(0, "MSSNsecond\n\nMSSNthird\n\n");
+            QTest::qWait(200);
+        }
+    };
+    server.sendRaw(0, "MSSNfirst\n\n");
+    ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 3; }, 5000));
+    EXPECT_EQ(log.events.filter(QStringLiteral("MSSN(")),
+              (QStringList{QStringLiteral("MSSN(first)"), QStringLiteral("MSSN(second)"), QStringLiteral("MSSN(third)")}));
 }
 
 // One row per server message: the events it raises in order, and a field
@@ -249,8 +281,12 @@ TEST(LoungeDispatch, AFailingHandlerStopsOnlyItsOwnMessage)
         if (e.startsWith(QLatin1String("MSDD(bad")))
             throw errors::NilObjectException("handler");
     };
-    sock.MP_kiriwake("MSDDbad\n\nMSDDgood\n\n");
-    EXPECT_EQ(log.events, (QStringList{"MSDD(bad)", "MSDD(good)", "DataAvailable(MSDD,good)"}));
+    sock.MP_kiriwake("MSDDbad\n\nMSDDgood\n\nMSDDbad again\n\n");
+    EXPECT_EQ(log.events, (QStringList{"MSDD(bad)", "MSDD(good)", "DataAvailable(MSDD,good)", "MSDD(bad again)"}));
+    // The box opens from the event loop once the bytes are handled, once
+    // for the same place.
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+    QTest::qWait(20);
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("TOWP MP_MainTask error"));
 }
