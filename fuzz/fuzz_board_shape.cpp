@@ -7,6 +7,8 @@
 
 #include "game/boardshape.h"
 
+#include <algorithm>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -19,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::array<int, 100> piece{};
     for (const boardShape::Piece &p : shape->pieces) {
         fuzz::check(p.cell >= 0 && p.cell < 100, "piece cell in range");
-        fuzz::check(p.code == 1 || p.code == 2, "piece code 1 or 2");
-        piece[static_cast<std::size_t>(p.cell)] = p.code;
+        fuzz::check(p.code >= 0 && p.code <= 9, "piece code is one digit");
+        // As a game lays them: 1 and 2 put a piece, 0 empties the cell, the
+        // other digits change nothing.
+        if (p.code <= 2)
+            piece[static_cast<std::size_t>(p.cell)] = p.code;
     }
+    fuzz::check(std::find(shape->used.begin(), shape->used.end(), true) != shape->used.end(),
+                "a board that reads has a cell");
     const QString again = boardShape::write(shape->used, piece);
     const auto reread = boardShape::parse(again);
     fuzz::check(reread.has_value(), "a written shape reads back");

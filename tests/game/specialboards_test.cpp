@@ -30,7 +30,8 @@ TEST(SpecialBoards, EachRecordIsCheckedAlone)
         {QStringLiteral("-"), shape(), false},                  // the list's separator row
         {boardShape::builtInName(1), shape(), false},           // a built-in name stays built-in
         {QStringLiteral("mine"), shape(), false},               // a custom board's name
-        {QStringLiteral("bad"), QStringLiteral("1,0,"), false},  // no board-shape string
+        {QStringLiteral("bad"), QStringLiteral("0,0,"), false},  // no cell to play on
+        {QStringLiteral("far"), shape() + QStringLiteral("1100,"), false}, // a piece past cell 99
         {QStringLiteral("empty"), QString(), false},
     };
     const specialBoards::Dictionary custom{{QStringLiteral("mine"), shape()}};

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(RankingWindow, LogInFetchesTheSpecialBoardsNowAndTheRankingListLater)
 {
-    service.specialBoards << board(QStringLiteral("ひろば")) << QStringLiteral("bad") + FS + QStringLiteral("1,");
+    service.specialBoards << board(QStringLiteral("ひろば")) << QStringLiteral("bad") + FS + QStringLiteral("0,");
     service.rankingList = QStringLiteral("1500\tA\tくろ\t3\t1\t5\r\rc\tC\tしろ\t2\t1\t0\r");
     const int before = sounds();
     logIn();
@@ -166,7 +166,7 @@ TEST_F(RankingWindow, LoungeNoticesSpcSptAndLkg)
     lounge.broadcast("MSDD" + (QStringLiteral("SPC") + STX + board(QStringLiteral("つどい")) + RS +
                                board(QStringLiteral("ながすぎるなまえのばん")) + RS + QStringLiteral("x\x01y") + FS +
                                boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS +
-                               QStringLiteral("1,1,"))
+                               QStringLiteral("0,0,"))
                                   .toUtf8());
     ASSERT_TRUE(waitFor([&] { return specials().contains(QStringLiteral("つどい")); }));
     EXPECT_EQ(specials().size(), 1);

@@ -3,16 +3,26 @@
 // files at version n, so the kill test can tell whether a file it finds is
 // one whole version.
 
+#include "core/preference.h"
 #include "records/boards_file.h"
 #include "records/results.h"
-#include "core/preference.h"
 
 namespace testing_support::saves {
+
+// A well-formed ID (R and 13 capital letters) that names version n; the
+// reader does not take a stored ID of any other form.
+inline QString appId(int n)
+{
+    QString letters;
+    for (int i = 0; i < 13; ++i, n /= 26)
+        letters.prepend(QChar(u'A' + n % 26));
+    return QLatin1Char('R') + letters;
+}
 
 inline Preference preferences(int n)
 {
     Preference p;
-    p.AppID = QStringLiteral("R%1").arg(n);
+    p.AppID = appId(n);
     p.WindowPosLeft = n;
     p.WindowPosTop = n;
     p.SoundCheck = 1;
