@@ -8,6 +8,8 @@
 
 #include "session_states.h"
 
+#include "core/errors.h"
+
 namespace {
 
 const char *const kTags[] = {"TST", "TSF", "TSB", "TSI", "TSU", "TSC", "TSR", "TSO", "TSS",
@@ -80,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool playing = c.playState == 2 && c.running;
         const auto record = c.record;
         const int playState = c.playState;
-        c.flow.dispatch(m);
+        // As the window takes it: an error of one message is reported and
+        // stops only that message.
+        errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { c.flow.dispatch(m); });
         if (playing && strangerSends(m)) {
             fuzz::check(c.record == record, "a stranger's message moves no disc");
             fuzz::check(c.running && c.playState == playState, "a stranger's message ends no match");
