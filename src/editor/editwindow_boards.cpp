@@ -192,8 +192,8 @@ bool EditWindow::customBoardsChangedSinceOpen() const
         return true;
     if (*model->p_OriginalBoard != customAtOpen_)
         return true;
-    // A special board that arrived under a custom board's name has taken
-    // that name in the board lists.
+    // A custom board this window opened with that the lists no longer give
+    // as custom.
     for (auto it = customAtOpen_.cbegin(); it != customAtOpen_.cend(); ++it)
         if (model->p_ReversiGameID.value(it.key()) != 51)
             return true;

@@ -471,14 +471,15 @@ void reversi::MP_CreateReversiGameListMenu()
         p_ReversiGameIDList.append(name);
         p_ReversiGameID.insert(name, no);
     }
-    auto addGroup = [this](const std::optional<BoardDictionary> &dict, int number, bool keepBuiltIn) {
+    auto addGroup = [this](const std::optional<BoardDictionary> &dict, int number, bool keepListed) {
         if (!dict || dict->isEmpty())
             return;
         QStringList names;
         for (auto it = dict->cbegin(); it != dict->cend(); ++it) {
-            // A special board may not take over the name of a built-in board.
-            if (keepBuiltIn && p_ReversiGameID.value(it.key()) >= 1 &&
-                p_ReversiGameID.value(it.key()) <= boardShape::kBuiltInCount)
+            // A special board may not take over the name of a built-in or a
+            // custom board (one can arrive before the player keeps a custom
+            // board of that name).
+            if (keepListed && p_ReversiGameID.contains(it.key()))
                 continue;
             names.append(it.key());
         }

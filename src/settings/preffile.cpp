@@ -94,9 +94,13 @@ bool readLines(const QString &path, QStringList &lines)
     if (f.error() != QFileDevice::NoError)
         return false;
     lines = text.split(QLatin1Char('\n'));
-    for (QString &l : lines)
+    // A CR ending a line is a CRLF file's; one inside a line is read as the
+    // space the writer would make of it, so what is read writes back the same.
+    for (QString &l : lines) {
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
+        l.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
     return true;
 }
 

@@ -345,12 +345,15 @@ TEST_F(EditorTest, ApplyAsksWhenTheCustomBoardsChangedSinceTheWindowOpened)
     EXPECT_EQ(game.model->p_OriginalBoard->keys(), QStringList{QStringLiteral("second")});
     EXPECT_TRUE(closed(windows[1]));
 
-    // A special board that arrived under a custom board's name counts too.
+    // A special board that arrives under a custom board's name never takes
+    // the name over, so the custom boards are as they were and apply asks
+    // nothing.
     EditWindow &third = open();
     game.model->MP_SpecialBoardAdd(QStringLiteral("second") + QChar(4) + miniShape());
+    EXPECT_EQ(game.model->boardNumber(QStringLiteral("second")), 51);
     third.PushButton6()->click();
-    EXPECT_EQ(fakes.presenter->shown.size(), 3u);
-    EXPECT_EQ(fakes.presenter->shown.back().box.message, EditWindow::changedElsewhereText());
+    EXPECT_EQ(fakes.presenter->shown.size(), 2u);
+    EXPECT_TRUE(closed(windows.last()));
 }
 
 TEST_F(EditorTest, AWindowThatCouldNotOpenCannotApply)
