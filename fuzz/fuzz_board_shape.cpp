@@ -12,8 +12,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    // The editor's reading keeps a board without cells; it gives way only
+    // where the game's does, and on the same grounds.
+    const auto any = boardShape::parse(text, nullptr, false);
+    if (any)
+        for (const boardShape::Piece &p : any->pieces)
+            fuzz::check(p.cell >= 0 && p.cell < 100, "piece cell in range");
+
     QString why;
     const auto shape = boardShape::parse(text, &why);
+    fuzz::check(!shape || any, "a board the game reads, the editor reads");
     if (!shape) {
         fuzz::check(!why.isEmpty(), "a refused shape names its reason");
         return 0;

@@ -1,32 +1,10 @@
 #include "editor/shapetext.h"
 
-#include "core/splitter.h"
 #include "game/boardshape.h"
-
-#include <vector>
 
 namespace editor {
 
 namespace {
-
-// The framework's lenient reading of a number: its leading decimal digits
-// with an optional sign; anything else reads as 0.
-qint64 leadingNumber(const QByteArray &text)
-{
-    int i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 1000000)
-            break; // far outside any cell or code already
-    }
-    return negative ? -value : value;
-}
 
 QString withoutControl(const QString &text)
 {
@@ -42,32 +20,15 @@ QString withoutControl(const QString &text)
 
 std::optional<CellStates> readShape(const QString &shape)
 {
-    const QByteArray text = shape.toUtf8();
-    const QByteArray cells = myNTFCF::MG_nthField(text, ' ', 1);
-    const QByteArray pieces = myNTFCF::MG_nthField(text, ' ', 2);
-
-    struct Token {
-        int cell;
-        int state;
-    };
-    std::vector<Token> tokens;
-    const int count = myNTFCF::MG_countFields(pieces, ',');
-    for (int k = 1; k <= count; ++k) {
-        const QByteArray token = myNTFCF::MG_nthField(pieces, ',', k);
-        if (token.isEmpty())
-            continue;
-        const qint64 cell = leadingNumber(token.mid(1));
-        if (cell < 0 || cell > 99)
-            return std::nullopt;
-        const qint64 code = leadingNumber(token.left(1));
-        tokens.push_back({static_cast<int>(cell), static_cast<int>(code + 1)});
-    }
-
+    const std::optional<boardShape::Shape> read = boardShape::parse(shape, nullptr, false);
+    if (!read)
+        return std::nullopt;
     CellStates states{};
     for (int i = 0; i < 100; ++i)
-        states[i] = myNTFCF::MG_nthField(cells, ',', i + 1) == "1" ? EmptyCell : NoCell;
-    for (const Token &t : tokens)
-        states[t.cell] = t.state;
+        states[i] = read->used[i] ? EmptyCell : NoCell;
+    // Later tokens win; a code beyond 2 gives a state that draws nothing.
+    for (const boardShape::Piece &p : read->pieces)
+        states[p.cell] = p.code + 1;
     return states;
 }
 

@@ -16,11 +16,11 @@ namespace editor {
 enum CellState : int { NoCell = 0, EmptyCell = 1, WhitePiece = 2, BlackPiece = 3 };
 using CellStates = std::array<int, 100>;
 
-// Reads a board-shape string the editor's way: a cell is on the board only
-// when its flag is exactly "1"; each non-empty piece token sets the cell named
-// by its number after the first byte to that byte's number plus 1. Every
-// cell index is checked first: one outside 0..99 gives nullopt, so nothing
-// is painted from a broken string.
+// Reads a board-shape string as the game does (boardShape::parse), but keeps
+// a board without any cell: a cell is on the board only when its flag is
+// exactly "1"; each piece token sets its cell to the piece code plus 1. A
+// cell index outside 0..99 gives nullopt, so nothing is painted from a
+// broken string.
 std::optional<CellStates> readShape(const QString &shape);
 
 // Writes the states: 100 flags ("1," for states 1 to 3), a space, then a

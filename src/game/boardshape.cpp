@@ -29,7 +29,7 @@ int leadingNumber(QStringView text)
 
 } // namespace
 
-std::optional<Shape> parse(const QString &text, QString *why)
+std::optional<Shape> parse(const QString &text, QString *why, bool needCell)
 {
     auto fail = [why](const char *reason) -> std::optional<Shape> {
         if (why)
@@ -49,7 +49,7 @@ std::optional<Shape> parse(const QString &text, QString *why)
         if (flags[i] == QLatin1String("1"))
             shape.used[i] = anyCell = true;
     }
-    if (!anyCell)
+    if (needCell && !anyCell)
         return fail("the board has no cell");
 
     if (parts.size() < 2)

@@ -36,8 +36,9 @@ struct Shape {
 // in the rest (the cell index), a missing number reading as 0; text after a
 // second space is ignored. Refused (nullopt and, when `why` is given, a short
 // English reason) is only what cannot be played: a token whose cell index is
-// outside 0..99, and a board without any cell.
-std::optional<Shape> parse(const QString &text, QString *why = nullptr);
+// outside 0..99, and (unless `needCell` is false, as for the editor, which
+// shows such a string as it is) a board without any cell.
+std::optional<Shape> parse(const QString &text, QString *why = nullptr, bool needCell = true);
 
 // Writes a board: flags of cells 0..99, the space, then the start pieces in
 // ascending cell order. `piece[i]` is 0 for no piece, 1 white, 2 black; a
