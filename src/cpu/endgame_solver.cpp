@@ -126,12 +126,21 @@ int Searcher::wlChild(const Position& child, int colour, int depth, bool maximis
     const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
     const bool moverIsRoot = colour == rootColour;
     static_assert(kWinLossSmallDepth == 5);
+    if (maximising) {
+      switch (depth) {
+        case 2: return wlLastEntry<WipeOut, 2, true>(mover, other, moverIsRoot, tally);
+        case 3: return wlLastEntry<WipeOut, 3, true>(mover, other, moverIsRoot, tally);
+        case 4: return wlLastEntry<WipeOut, 4, true>(mover, other, moverIsRoot, tally);
+        case 5: return wlLastEntry<WipeOut, 5, true>(mover, other, moverIsRoot, tally);
+        default: return wlLastEntry<WipeOut, 6, true>(mover, other, moverIsRoot, tally);
+      }
+    }
     switch (depth) {
-      case 2: return wlSmallChild<WipeOut, 2>(mover, other, maximising, moverIsRoot, tally);
-      case 3: return wlSmallChild<WipeOut, 3>(mover, other, maximising, moverIsRoot, tally);
-      case 4: return wlSmallChild<WipeOut, 4>(mover, other, maximising, moverIsRoot, tally);
-      case 5: return wlSmallChild<WipeOut, 5>(mover, other, maximising, moverIsRoot, tally);
-      default: return wlSmallChild<WipeOut, 6>(mover, other, maximising, moverIsRoot, tally);
+      case 2: return wlLastEntry<WipeOut, 2, false>(mover, other, moverIsRoot, tally);
+      case 3: return wlLastEntry<WipeOut, 3, false>(mover, other, moverIsRoot, tally);
+      case 4: return wlLastEntry<WipeOut, 4, false>(mover, other, moverIsRoot, tally);
+      case 5: return wlLastEntry<WipeOut, 5, false>(mover, other, moverIsRoot, tally);
+      default: return wlLastEntry<WipeOut, 6, false>(mover, other, moverIsRoot, tally);
     }
   }
   const int opponent = opponentOf(colour);
@@ -142,41 +151,56 @@ int Searcher::wlChild(const Position& child, int colour, int depth, bool maximis
   return WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
 }
 
-template <bool WipeOut, int Depth>
-int Searcher::wlSmallNode(Bits own, Bits opp, bool maximising, bool ownIsRoot, int& tally) {
+// The plies without memory. The chain of a node and its move children is
+// forced inline down to the last ply, so a subtree of a few plies runs as one
+// function with nested loops; only the rarer pass children are calls, which
+// keeps the code one node body per ply.
+template <bool WipeOut, int Depth, bool Max>
+[[gnu::always_inline]] inline int Searcher::wlLastNode(Bits own, Bits opp, bool ownIsRoot, int& tally) {
   const Bits empty = ~(own | opp);
   const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
   bool entered = false;
   for (Bits c = candidates; c; c &= c - 1) {
     const int bit = std::countr_zero(c);
     if (!(kNeighbours[bit] & opp)) continue;
-    const Bits f = flipsOf(bit, own, opp);
+    const Bits f = flips(bit, own, opp);
     if (!f) continue;
     if (!entered) {
       if (timedOut()) return 0;
       entered = true;
-      ++nodes_;
-      if (ctx_.onNode) ctx_.onNode();
+      enterNode();
     }
     const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
     int v;
     if constexpr (Depth <= 1) v = sidesLeaf<WipeOut>(mover, other, ownIsRoot);
-    else v = wlSmallChild<WipeOut, Depth>(mover, other, maximising, ownIsRoot, tally);
+    else v = wlLastChild<WipeOut, Depth, Max>(mover, other, ownIsRoot, tally);
     tally += v;
-    if (maximising ? v >= 1 : v <= 0) return maximising ? 1 : -1;
+    if (Max ? v >= 1 : v <= 0) return Max ? 1 : -1;
     step();
   }
   if (!entered) return kNoMove;
-  return maximising ? -1 : 1;
+  return Max ? -1 : 1;
 }
 
-template <bool WipeOut, int Depth>
-int Searcher::wlSmallChild(Bits mover, Bits other, bool maximising, bool moverIsRoot, int& tally) {
-  int v = wlSmallNode<WipeOut, Depth - 1>(other, mover, !maximising, !moverIsRoot, tally);
+// `Depth` is the plies left at the node the move was played in, `Max` that
+// node's flag.
+template <bool WipeOut, int Depth, bool Max>
+[[gnu::always_inline]] inline int Searcher::wlLastChild(Bits mover, Bits other, bool moverIsRoot, int& tally) {
+  const int v = wlLastNode<WipeOut, Depth - 1, !Max>(other, mover, !moverIsRoot, tally);
   if (v != kNoMove) return v;
-  v = wlSmallNode<WipeOut, Depth - 1>(mover, other, maximising, moverIsRoot, tally);
+  return wlLastPass<WipeOut, Depth, Max>(mover, other, moverIsRoot, tally);
+}
+
+template <bool WipeOut, int Depth, bool Max>
+[[gnu::noinline]] int Searcher::wlLastPass(Bits mover, Bits other, bool moverIsRoot, int& tally) {
+  const int v = wlLastNode<WipeOut, Depth - 1, Max>(mover, other, moverIsRoot, tally);
   if (v != kNoMove) return v;
   return sidesLeaf<WipeOut>(mover, other, moverIsRoot);
+}
+
+template <bool WipeOut, int Depth, bool Max>
+[[gnu::noinline]] int Searcher::wlLastEntry(Bits mover, Bits other, bool moverIsRoot, int& tally) {
+  return wlLastChild<WipeOut, Depth, Max>(mover, other, moverIsRoot, tally);
 }
 
 template <bool WipeOut>
@@ -201,7 +225,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
     Bits passing = 0;
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
-      const Bits f = flipsFor(board, bit, colour);
+      const Bits f = flips(bit, board.of(colour), board.of(opponentOf(colour)));
       flipsAt[bit] = f;
       const Position child = played(board, colour, bit, f);
       hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
@@ -217,7 +241,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
 
   for (int i = 0; i < n; ++i) {
     const int bit = order[i];
-    const Bits f = remembered ? flipsAt[bit] : flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsAt[bit] : flips(bit, board.of(colour), board.of(opponentOf(colour)));
     const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {
@@ -307,13 +331,23 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
                           int rootColour) {
   if (depth >= 2 && depth <= kSmallDepth + 1 && isColour(colour) && isColour(rootColour)) {
     const Bits mover = child.of(colour), other = child.of(opponentOf(colour));
-    const int sign = colour == rootColour ? 1 : -1;
+    // From this node's side (see exactLastNode): value and bound times `side`.
+    const int side = maximising ? 1 : -1;
+    const int best = side * bound;
     static_assert(kSmallDepth == 4);
+    if ((colour == rootColour) == maximising) {
+      switch (depth) {
+        case 2: return side * exactLastEntry<2, 1>(mover, other, best);
+        case 3: return side * exactLastEntry<3, 1>(mover, other, best);
+        case 4: return side * exactLastEntry<4, 1>(mover, other, best);
+        default: return side * exactLastEntry<5, 1>(mover, other, best);
+      }
+    }
     switch (depth) {
-      case 2: return exactSmallChild<2>(mover, other, maximising, bound, sign);
-      case 3: return exactSmallChild<3>(mover, other, maximising, bound, sign);
-      case 4: return exactSmallChild<4>(mover, other, maximising, bound, sign);
-      default: return exactSmallChild<5>(mover, other, maximising, bound, sign);
+      case 2: return side * exactLastEntry<2, -1>(mover, other, best);
+      case 3: return side * exactLastEntry<3, -1>(mover, other, best);
+      case 4: return side * exactLastEntry<4, -1>(mover, other, best);
+      default: return side * exactLastEntry<5, -1>(mover, other, best);
     }
   }
   const int opponent = opponentOf(colour);
@@ -332,44 +366,63 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
 // Below the plies the memory covers, a node walks the empty squares in
 // ascending order and keeps those where its side turns something: the same
 // moves in the same order as the legal-move set, found without building the
-// set, since only a few squares are left. Disc counts are not kept per
-// position: the leaves are few next to the nodes and a bit count is cheap.
-template <int Depth>
-int Searcher::exactSmallNode(Bits own, Bits opp, bool maximising, int bound, int sign) {
+// set, since only a few squares are left.
+//
+// These plies run in negamax form: a node's value is seen from its own side,
+// i.e. the root's value times +1 when the node maximises and -1 when it
+// minimises. A move child is seen from the other side (its value and bound
+// are negated), a pass child from the same one, so every comparison becomes
+// "greater is better", and the leaf, the root's disc difference times the
+// node's sign, is Q times the difference of the node's own discs, where Q
+// (the node's sign times whether its side is the root colour's) stays the same
+// down the whole subtree. The inlining is as in the win/loss plies above.
+template <int Depth, int Q>
+[[gnu::always_inline]] inline int Searcher::exactLastNode(Bits own, Bits opp, int bound) {
   const Bits empty = ~(own | opp);
   const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
-  int best = maximising ? -1001 : 1001;
+  int best = -1001;
   bool entered = false;
   for (Bits c = candidates; c; c &= c - 1) {
     const int bit = std::countr_zero(c);
     if (!(kNeighbours[bit] & opp)) continue;
-    const Bits f = flipsOf(bit, own, opp);
+    const Bits f = flips(bit, own, opp);
     if (!f) continue;
     if (!entered) {
       entered = true;
-      ++nodes_;
-      if (ctx_.onNode) ctx_.onNode();
+      enterNode();
     }
-    const Bits mover = own | f | (Bits{1} << bit), other = opp ^ f;
     int v;
-    if constexpr (Depth <= 1) v = sign * (bitCount(mover) - bitCount(other));
-    else v = exactSmallChild<Depth>(mover, other, maximising, best, sign);
-    if (maximising ? best < v : v < best) best = v;
-    if (maximising ? bound < best : best < bound) return best;
+    // The last ply: own discs + flips + 1 against opponent discs - flips.
+    if constexpr (Depth <= 1) v = Q * (bitCount(own) - bitCount(opp) + 1 + 2 * bitCount(f));
+    else v = exactLastChild<Depth, Q>(own | f | (Bits{1} << bit), opp ^ f, best);
+    if (best < v) best = v;
+    if (bound < best) return best;
     step();
   }
   return entered ? best : kNoMove;
 }
 
-// `Depth` is the plies left at the node the move was played in.
-template <int Depth>
-int Searcher::exactSmallChild(Bits mover, Bits other, bool maximising, int bound, int sign) {
-  int v = exactSmallNode<Depth - 1>(other, mover, !maximising, bound, -sign);
+// `Depth` is the plies left at the node the move was played in, `best` that
+// node's best so far; the value is seen from that node's side.
+template <int Depth, int Q>
+[[gnu::always_inline]] inline int Searcher::exactLastChild(Bits mover, Bits other, int best) {
+  const int v = exactLastNode<Depth - 1, Q>(other, mover, -best);
+  if (v != kNoMove) return -v;
+  return exactLastPass<Depth, Q>(mover, other);
+}
+
+// After a pass: the start value of the node's kind as its bound (see
+// exactChild), which from the node's own side is never beaten.
+template <int Depth, int Q>
+[[gnu::noinline]] int Searcher::exactLastPass(Bits mover, Bits other) {
+  const int v = exactLastNode<Depth - 1, Q>(mover, other, 1001);
   if (v != kNoMove) return v;
-  // After a pass: the start value of the node's kind as its bound (see exactChild).
-  v = exactSmallNode<Depth - 1>(mover, other, maximising, maximising ? 1001 : -1001, sign);
-  if (v != kNoMove) return v;
-  return sign * (bitCount(mover) - bitCount(other));
+  return Q * (bitCount(mover) - bitCount(other));
+}
+
+template <int Depth, int Q>
+[[gnu::noinline]] int Searcher::exactLastEntry(Bits mover, Bits other, int best) {
+  return exactLastChild<Depth, Q>(mover, other, best);
 }
 
 int Searcher::exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
@@ -384,7 +437,7 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
   if (remembered) {
     for (Bits m = moves; m; m &= m - 1) {
       const int bit = std::countr_zero(m);
-      const Bits f = flipsFor(board, bit, colour);
+      const Bits f = flips(bit, board.of(colour), board.of(opponentOf(colour)));
       flipsAt[bit] = f;
       const Position child = played(board, colour, bit, f);
       hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
@@ -393,7 +446,7 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
   }
   for (Bits m = moves; m; m &= m - 1) {
     const int bit = std::countr_zero(m);
-    const Bits f = remembered ? flipsAt[bit] : flipsFor(board, bit, colour);
+    const Bits f = remembered ? flipsAt[bit] : flips(bit, board.of(colour), board.of(opponentOf(colour)));
     const Position child = played(board, colour, bit, f);
     int v;
     if (depth <= 1) {

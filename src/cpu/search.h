@@ -161,25 +161,34 @@ class Searcher {
   template <bool WipeOut>
   int wlChild(const Position& child, int colour, int depth, bool maximising, int rootColour, int& tally);
   // The win/loss and wipe-out solvers' plies without memory, in the form of
-  // the exact solver's last plies; `ownIsRoot` tells whose discs `own` are.
-  template <bool WipeOut, int Depth>
-  int wlSmallNode(Bits own, Bits opp, bool maximising, bool ownIsRoot, int& tally);
-  template <bool WipeOut, int Depth>
-  int wlSmallChild(Bits mover, Bits other, bool maximising, bool moverIsRoot, int& tally);
+  // the exact solver's last plies; `ownIsRoot` tells whose discs `own` are
+  // and `Max` is the node's flag.
+  template <bool WipeOut, int Depth, bool Max>
+  int wlLastNode(Bits own, Bits opp, bool ownIsRoot, int& tally);
+  template <bool WipeOut, int Depth, bool Max>
+  int wlLastChild(Bits mover, Bits other, bool moverIsRoot, int& tally);
+  template <bool WipeOut, int Depth, bool Max>
+  int wlLastPass(Bits mover, Bits other, bool moverIsRoot, int& tally);
+  template <bool WipeOut, int Depth, bool Max>
+  int wlLastEntry(Bits mover, Bits other, bool moverIsRoot, int& tally);
   int exactNode(const Position& board, const CellList& moves, int colour, int depth, int mode, bool maximising,
                 int bound, bool root, int rootColour);
   int exactInner(const Position& board, Bits moves, int colour, int depth, bool maximising, int bound,
                  int rootColour);
   int exactChild(const Position& child, int colour, int depth, bool maximising, int bound, int rootColour);
   // The exact solver's last plies (no memory there), on the mover's and the
-  // other side's discs; `sign` is +1 when `own` belongs to the root colour.
-  // A node returns kNoMove, without counting itself, when its side has no
-  // move; the child steps mirror exactChild.
+  // other side's discs, in negamax form (see endgame_solver.cpp). A node
+  // returns kNoMove, without counting itself, when its side has no move; the
+  // child steps mirror exactChild.
   static constexpr int kNoMove = 1 << 20;
-  template <int Depth>
-  int exactSmallNode(Bits own, Bits opp, bool maximising, int bound, int sign);
-  template <int Depth>
-  int exactSmallChild(Bits mover, Bits other, bool maximising, int bound, int sign);
+  template <int Depth, int Q>
+  int exactLastNode(Bits own, Bits opp, int bound);
+  template <int Depth, int Q>
+  int exactLastChild(Bits mover, Bits other, int best);
+  template <int Depth, int Q>
+  int exactLastPass(Bits mover, Bits other);
+  template <int Depth, int Q>
+  int exactLastEntry(Bits mover, Bits other, int best);
 
   // Orders `list` in place on `board` by repeated root calls of the
   // unordered midgame search.
@@ -187,6 +196,10 @@ class Searcher {
                      int mode);
   static void orderByReplies(const Position& board, CellList& list, int colour, bool descending);
 
+  void enterNode() {
+    ++nodes_;
+    if (ctx_.onNode) ctx_.onNode();
+  }
   int evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour);
   void step() const {
     if (ctx_.stop && ctx_.stop->load()) throw SearchStopped();

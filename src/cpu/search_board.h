@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "cpu/cpu_board.h"
 
 namespace cpu::search {
@@ -126,6 +130,98 @@ constexpr Bits flipsOneDir(int bit, Bits own, Bits opp) {
 }
 }  // namespace detail
 
+namespace detail {
+// The rays of each cell four directions to a vector: first the four that run
+// towards higher bits (E, SE, S, SW: directions 2 to 5), then the four that
+// run towards lower bits (N, NE, W, NW: directions 0, 1, 6, 7).
+struct alignas(64) RayQuads {
+  Bits up[4];
+  Bits down[4];
+};
+constexpr std::array<RayQuads, 64> rayQuadTable() {
+  std::array<RayQuads, 64> t{};
+  for (int bit = 0; bit < 64; ++bit) {
+    t[bit].up[0] = kRays[2][bit], t[bit].up[1] = kRays[3][bit];
+    t[bit].up[2] = kRays[4][bit], t[bit].up[3] = kRays[5][bit];
+    t[bit].down[0] = kRays[0][bit], t[bit].down[1] = kRays[1][bit];
+    t[bit].down[2] = kRays[6][bit], t[bit].down[3] = kRays[7][bit];
+  }
+  return t;
+}
+inline constexpr std::array<RayQuads, 64> kRayQuads = rayQuadTable();
+
+#if defined(__x86_64__)
+#define QVO_VECTOR_FLIPS 1
+// flipsOf with four rays at a time. Built for their instruction sets whatever
+// the build's own target, so a test can hold them against flipsOf on any
+// processor that has them; the searches call them only where the build
+// targets that set (see flips()), and then they are inlined.
+//
+// Towards higher bits the first cell past the opponent's run is the lowest
+// set bit of the ray's non-opponent cells, as in flipsOneDir.
+// Towards lower bits it is the highest one: without a vector bit scan, the
+// non-opponent cells are smeared down the ray (by 1, 2 and 4 steps, enough
+// for a ray of at most 7 cells), which marks that cell and all beyond it; the
+// cells before it are the run, and that cell is the one the smear shifted by
+// one more step leaves out. Bits a smear pushes past a row end stay below the
+// ray and are masked off with it.
+[[gnu::target("avx2")]] inline Bits flipsAvx2(int bit, Bits own, Bits opp) {
+  const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
+  const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRayQuads[bit].up));
+  const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRayQuads[bit].down));
+
+  const __m256i upStops = _mm256_andnot_si256(p, up);
+  const __m256i upFirst = _mm256_and_si256(_mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops)), o);
+  const __m256i upRun = _mm256_and_si256(_mm256_add_epi64(upFirst, _mm256_set1_epi64x(-1)), up);
+  const __m256i upFlips = _mm256_andnot_si256(_mm256_cmpeq_epi64(upFirst, zero), upRun);
+
+  const __m256i step1 = _mm256_setr_epi64x(8, 7, 1, 9);
+  const __m256i step2 = _mm256_setr_epi64x(16, 14, 2, 18);
+  const __m256i step4 = _mm256_setr_epi64x(32, 28, 4, 36);
+  const __m256i downStops = _mm256_andnot_si256(p, down);
+  __m256i beyond = _mm256_or_si256(downStops, _mm256_srlv_epi64(downStops, step1));
+  beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step2));
+  beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step4));
+  const __m256i downFirst = _mm256_andnot_si256(_mm256_srlv_epi64(beyond, step1), downStops);
+  const __m256i downOpen = _mm256_cmpeq_epi64(_mm256_and_si256(downFirst, o), zero);
+  const __m256i downFlips = _mm256_andnot_si256(downOpen, _mm256_andnot_si256(beyond, down));
+
+  const __m256i all = _mm256_or_si256(upFlips, downFlips);
+  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+  return static_cast<Bits>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+
+// The same where the processor counts leading zeros per lane: the highest
+// non-opponent cell towards lower bits comes straight from the count (a lane
+// with none counts 64, and a shift by 64 gives 0).
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline Bits flipsAvx512(int bit, Bits own, Bits opp) {
+  const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
+  const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRayQuads[bit].up));
+  const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRayQuads[bit].down));
+
+  const __m256i upStops = _mm256_andnot_si256(p, up);
+  const __m256i upFirst = _mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops));
+  const __mmask8 upClosed = _mm256_test_epi64_mask(upFirst, o);
+  const __m256i upFlips = _mm256_maskz_and_epi64(upClosed, _mm256_add_epi64(upFirst, _mm256_set1_epi64x(-1)), up);
+
+  const __m256i downStops = _mm256_andnot_si256(p, down);
+  const __m256i downFirst =
+      _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(Bits{1} << 63)), _mm256_lzcnt_epi64(downStops));
+  const __mmask8 downClosed = _mm256_test_epi64_mask(downFirst, o);
+  const __m256i downFlips =
+      _mm256_maskz_and_epi64(downClosed, _mm256_sub_epi64(zero, _mm256_add_epi64(downFirst, downFirst)), down);
+
+  const __m256i all = _mm256_or_si256(upFlips, downFlips);
+  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+  return static_cast<Bits>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+#endif
+}  // namespace detail
+
 // Every empty cell where the side holding `own` would capture.
 constexpr Bits legalMovesOf(Bits own, Bits opp) {
   using namespace detail;
@@ -146,6 +242,20 @@ constexpr Bits flipsOf(int bit, Bits own, Bits opp) {
   return flipsOneDir<0>(bit, own, opp) | flipsOneDir<1>(bit, own, opp) | flipsOneDir<2>(bit, own, opp) |
          flipsOneDir<3>(bit, own, opp) | flipsOneDir<4>(bit, own, opp) | flipsOneDir<5>(bit, own, opp) |
          flipsOneDir<6>(bit, own, opp) | flipsOneDir<7>(bit, own, opp);
+}
+
+// flipsOf as the searches call it: the vector form where the build targets
+// a processor that has it, otherwise flipsOf itself. Every form gives the
+// same bits (tests/cpu/search_board_test.cpp holds each one the processor
+// running the tests has against flipsOf).
+inline Bits flips(int bit, Bits own, Bits opp) {
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX512VL__) && defined(__AVX512CD__)
+  return detail::flipsAvx512(bit, own, opp);
+#elif defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
+  return detail::flipsAvx2(bit, own, opp);
+#else
+  return flipsOf(bit, own, opp);
+#endif
 }
 
 // Discs a disc of `colour` on `bit` would turn; 0 when it captures nothing.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 using namespace cpu;
 using namespace cpu::search;
@@ -55,6 +56,40 @@ TEST(SearchBoard, MovesAndFlipsMatchTheReferenceMover) {
           if (played) {
             ASSERT_EQ(search::played(p, colour, bit, flipsFor(p, bit, colour)), q) << "cell " << cell;
           }
+        }
+      }
+    }
+  }
+}
+
+// The vector flips against the plain per-ray form, on every cell of boards of
+// every density: each form the processor running the tests has is checked
+// here, whatever the build targets, and flips() is whichever one the build
+// picked for the searches.
+TEST(SearchBoard, EveryFlipFormAgreesWithThePlainOne) {
+  struct Form {
+    const char* name;
+    bool available;
+    Bits (*flip)(int, Bits, Bits);
+  };
+  const std::vector<Form> forms = {
+      {"flips", true, [](int bit, Bits own, Bits opp) { return flips(bit, own, opp); }},
+#if defined(QVO_VECTOR_FLIPS)
+      {"avx2", __builtin_cpu_supports("avx2") != 0, &detail::flipsAvx2},
+      {"avx512", __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd"), &detail::flipsAvx512},
+#endif
+  };
+  std::mt19937_64 rng(77);
+  const int shares[][2] = {{1, 1}, {2, 5}, {5, 2}, {3, 3}, {1, 6}, {6, 1}, {0, 7}, {4, 4}, {7, 0}};
+  for (const Form& form : forms) {
+    if (!form.available) continue;
+    SCOPED_TRACE(form.name);
+    for (const auto& share : shares) {
+      for (int k = 0; k < 300; ++k) {
+        const Position p = randomPosition(rng, share[0], share[1]);
+        for (int bit = 0; bit < 64; ++bit) {
+          ASSERT_EQ(form.flip(bit, p.white, p.black), flipsOf(bit, p.white, p.black)) << "bit " << bit;
+          ASSERT_EQ(form.flip(bit, p.black, p.white), flipsOf(bit, p.black, p.white)) << "bit " << bit;
         }
       }
     }
