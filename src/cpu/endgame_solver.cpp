@@ -144,9 +144,9 @@ int Searcher::wlChild(const Position& child, int colour, int depth, bool maximis
     }
   }
   const int opponent = opponentOf(colour);
-  if (const Bits replies = legalMoves(child, opponent))
+  if (const Bits replies = legal(child, opponent))
     return wlInner<WipeOut>(child, replies, opponent, depth - 1, !maximising, rootColour, tally);
-  if (const Bits own = legalMoves(child, colour))
+  if (const Bits own = legal(child, colour))
     return wlInner<WipeOut>(child, own, colour, depth - 1, maximising, rootColour, tally);
   return WipeOut ? wipeOutLeaf(child, rootColour) : winLossLeaf(child, rootColour);
 }
@@ -158,7 +158,7 @@ int Searcher::wlChild(const Position& child, int colour, int depth, bool maximis
 template <bool WipeOut, int Depth, bool Max>
 [[gnu::always_inline]] inline int Searcher::wlLastNode(Bits own, Bits opp, bool ownIsRoot, int& tally) {
   const Bits empty = ~(own | opp);
-  const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
+  const Bits candidates = bitCount(empty) <= 8 ? empty : legal(own, opp);
   bool entered = false;
   for (Bits c = candidates; c; c &= c - 1) {
     const int bit = std::countr_zero(c);
@@ -188,7 +188,14 @@ template <bool WipeOut, int Depth, bool Max>
 [[gnu::always_inline]] inline int Searcher::wlLastChild(Bits mover, Bits other, bool moverIsRoot, int& tally) {
   const int v = wlLastNode<WipeOut, Depth - 1, !Max>(other, mover, !moverIsRoot, tally);
   if (v != kNoMove) return v;
-  return wlLastPass<WipeOut, Depth, Max>(mover, other, moverIsRoot, tally);
+  // As in exactLastChild: a pass above the last ply is a call.
+  if constexpr (Depth == 2) {
+    const int w = wlLastNode<WipeOut, 1, Max>(mover, other, moverIsRoot, tally);
+    if (w != kNoMove) return w;
+    return sidesLeaf<WipeOut>(mover, other, moverIsRoot);
+  } else {
+    return wlLastPass<WipeOut, Depth, Max>(mover, other, moverIsRoot, tally);
+  }
 }
 
 template <bool WipeOut, int Depth, bool Max>
@@ -230,7 +237,7 @@ int Searcher::wlInner(const Position& board, Bits moves, int colour, int depth, 
       const Position child = played(board, colour, bit, f);
       hashAt[bit] = SearchMemory::hashOf(positionKey(child, colour, rootColour));
       memory_->prefetch(hashAt[bit]);
-      if (depth >= 10 && !legalMoves(child, opponent)) passing |= Bits{1} << bit;
+      if (depth >= 10 && !legal(child, opponent)) passing |= Bits{1} << bit;
     }
     for (Bits m = passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
     for (Bits m = moves & ~passing; m; m &= m - 1) order[n++] = static_cast<std::uint8_t>(std::countr_zero(m));
@@ -351,14 +358,14 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
     }
   }
   const int opponent = opponentOf(colour);
-  if (const Bits replies = legalMoves(child, opponent))
+  if (const Bits replies = legal(child, opponent))
     return exactInner(child, replies, opponent, depth - 1, !maximising, bound, rootColour);
   // After a pass the same side moves again, in a node of this node's own
   // kind. Handing it this node's best as a bound would let it stop at the
   // first move that beats that best and report a value below its true one,
   // which this node would then keep; the solver exists to be exact, so that
   // child gets the start value of its kind instead and is never cut.
-  if (const Bits own = legalMoves(child, colour))
+  if (const Bits own = legal(child, colour))
     return exactInner(child, own, colour, depth - 1, maximising, maximising ? 1001 : -1001, rootColour);
   return discs(child, rootColour) - discs(child, opponentOf(rootColour));
 }
@@ -379,7 +386,7 @@ int Searcher::exactChild(const Position& child, int colour, int depth, bool maxi
 template <int Depth, int Q>
 [[gnu::always_inline]] inline int Searcher::exactLastNode(Bits own, Bits opp, int bound) {
   const Bits empty = ~(own | opp);
-  const Bits candidates = bitCount(empty) <= 8 ? empty : legalMovesOf(own, opp);
+  const Bits candidates = bitCount(empty) <= 8 ? empty : legal(own, opp);
   int best = -1001;
   bool entered = false;
   for (Bits c = candidates; c; c &= c - 1) {
@@ -408,7 +415,15 @@ template <int Depth, int Q>
 [[gnu::always_inline]] inline int Searcher::exactLastChild(Bits mover, Bits other, int best) {
   const int v = exactLastNode<Depth - 1, Q>(other, mover, -best);
   if (v != kNoMove) return -v;
-  return exactLastPass<Depth, Q>(mover, other);
+  // Above the last ply a pass is rare enough to be a call; on the last ply,
+  // where the other side often cannot take the final square, it is inline.
+  if constexpr (Depth == 2) {
+    const int w = exactLastNode<1, Q>(mover, other, 1001);
+    if (w != kNoMove) return w;
+    return Q * (bitCount(mover) - bitCount(other));
+  } else {
+    return exactLastPass<Depth, Q>(mover, other);
+  }
 }
 
 // After a pass: the start value of the node's kind as its bound (see

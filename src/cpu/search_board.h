@@ -165,7 +165,7 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = rayQuadTable();
 // cells before it are the run, and that cell is the one the smear shifted by
 // one more step leaves out. Bits a smear pushes past a row end stay below the
 // ray and are masked off with it.
-[[gnu::target("avx2")]] inline Bits flipsAvx2(int bit, Bits own, Bits opp) {
+[[gnu::target("avx2"), gnu::always_inline]] inline Bits flipsAvx2(int bit, Bits own, Bits opp) {
   const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
   const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
   const __m256i zero = _mm256_setzero_si256();
@@ -196,7 +196,7 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = rayQuadTable();
 // The same where the processor counts leading zeros per lane: the highest
 // non-opponent cell towards lower bits comes straight from the count (a lane
 // with none counts 64, and a shift by 64 gives 0).
-[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline Bits flipsAvx512(int bit, Bits own, Bits opp) {
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline Bits flipsAvx512(int bit, Bits own, Bits opp) {
   const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
   const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
   const __m256i zero = _mm256_setzero_si256();
@@ -219,6 +219,25 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = rayQuadTable();
   const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
   return static_cast<Bits>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
 }
+
+// legalMovesOf with four directions to a vector, each lane running its
+// direction both ways (shifts towards higher and towards lower bits), with
+// the same edge masks and the same six steps.
+[[gnu::target("avx2"), gnu::always_inline]] inline Bits legalMovesAvx2(Bits own, Bits opp) {
+  const __m256i shift = _mm256_setr_epi64x(8, 7, 1, 9);
+  const long long inner = static_cast<long long>(opp & 0x7e7e7e7e7e7e7e7eULL);
+  const __m256i o = _mm256_setr_epi64x(static_cast<long long>(opp), inner, inner, inner);
+  const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
+  __m256i up = _mm256_and_si256(_mm256_sllv_epi64(mine, shift), o);
+  __m256i down = _mm256_and_si256(_mm256_srlv_epi64(mine, shift), o);
+  for (int i = 0; i < 5; ++i) {
+    up = _mm256_or_si256(up, _mm256_and_si256(_mm256_sllv_epi64(up, shift), o));
+    down = _mm256_or_si256(down, _mm256_and_si256(_mm256_srlv_epi64(down, shift), o));
+  }
+  const __m256i all = _mm256_or_si256(_mm256_sllv_epi64(up, shift), _mm256_srlv_epi64(down, shift));
+  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+  return static_cast<Bits>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half)))) & ~(own | opp);
+}
 #endif
 }  // namespace detail
 
@@ -236,6 +255,16 @@ constexpr Bits legalMoves(const Position& p, int colour) {
   return legalMovesOf(p.of(colour), p.of(opponentOf(colour)));
 }
 
+// legalMovesOf as the solvers call it (see flips() below).
+[[gnu::always_inline]] inline Bits legal(Bits own, Bits opp) {
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
+  return detail::legalMovesAvx2(own, opp);
+#else
+  return legalMovesOf(own, opp);
+#endif
+}
+inline Bits legal(const Position& p, int colour) { return legal(p.of(colour), p.of(opponentOf(colour))); }
+
 // Discs a disc of the side holding `own` on `bit` would turn.
 constexpr Bits flipsOf(int bit, Bits own, Bits opp) {
   using namespace detail;
@@ -248,7 +277,7 @@ constexpr Bits flipsOf(int bit, Bits own, Bits opp) {
 // a processor that has it, otherwise flipsOf itself. Every form gives the
 // same bits (tests/cpu/search_board_test.cpp holds each one the processor
 // running the tests has against flipsOf).
-inline Bits flips(int bit, Bits own, Bits opp) {
+[[gnu::always_inline]] inline Bits flips(int bit, Bits own, Bits opp) {
 #if defined(QVO_VECTOR_FLIPS) && defined(__AVX512VL__) && defined(__AVX512CD__)
   return detail::flipsAvx512(bit, own, opp);
 #elif defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)

@@ -73,7 +73,7 @@ SearchMemory::SearchMemory(const SearchMemory& other)
   std::size_t n = kInitialSlots;
   while (other.count_ * 2 > n) n *= 2;
   slots_ = SlotStore(n);
-  mask_ = n - 1;
+  setSize(n);
   for (std::size_t i = 0; i < other.slots_.size(); ++i) {
     const Slot& s = other.slots_[i];
     if ((s.stamp >> 4) != other.generation_) continue;
@@ -100,10 +100,10 @@ void SearchMemory::store(const PositionKey& key, std::uint64_t hash, std::int32_
   if (!slots_) {
     if (cap_ == 0) return;
     slots_ = SlotStore(kInitialSlots);
-    mask_ = kInitialSlots - 1;
+    setSize(kInitialSlots);
   }
   const std::uint32_t stamp = stampOf(key);
-  for (std::size_t i = static_cast<std::size_t>(hash) & mask_;; i = (i + 1) & mask_) {
+  for (std::size_t i = slotOf(hash);; i = (i + 1) & mask_) {
     Slot& s = slots_[i];
     if ((s.stamp >> 4) != generation_) {
       if (count_ >= cap_) return;  // full: keep what is there, add nothing
@@ -123,7 +123,7 @@ void SearchMemory::store(const PositionKey& key, std::uint64_t hash, std::int32_
 void SearchMemory::grow() {
   const SlotStore old = std::move(slots_);
   slots_ = SlotStore(old.size() * 2);
-  mask_ = slots_.size() - 1;
+  setSize(slots_.size());
   for (std::size_t i = 0; i < old.size(); ++i)
     if ((old[i].stamp >> 4) == generation_) insertFresh(old[i]);
 }

@@ -12,6 +12,7 @@
 // generation stamp. It grows by doubling up to a cap; once the cap is reached
 // it stops inserting new keys but keeps looking up and replacing.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -57,7 +58,7 @@ class SearchMemory {
   bool lookup(const PositionKey& key, std::uint64_t hash, std::int32_t& score) const {
     if (!enabled_ || count_ == 0) return false;
     const std::uint32_t stamp = stampOf(key);
-    for (std::size_t i = static_cast<std::size_t>(hash) & mask_;; i = (i + 1) & mask_) {
+    for (std::size_t i = slotOf(hash);; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if ((s.stamp >> 4) != generation_) return false;  // free slot ends the probe
       if (s.stamp == stamp && s.white == key.white && s.black == key.black) {
@@ -70,14 +71,18 @@ class SearchMemory {
   // node can ask for all its children's slots before it reads any of them.
   void prefetch(const PositionKey& key) const { prefetch(hashOf(key)); }
   void prefetch(std::uint64_t hash) const {
-    if (slots_) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & mask_]);
+    if (slots_) __builtin_prefetch(&slots_[slotOf(hash)]);
   }
   // Inserts or replaces. A new key is dropped while the memory is full or off.
   void store(const PositionKey& key, std::int32_t score) { store(key, hashOf(key), score); }
   void store(const PositionKey& key, std::uint64_t hash, std::int32_t score);
 
+  // Three independent products: cheap, and the top bits of each depend on
+  // every bit of its factor, so the slot is taken from the top bits
+  // (slotOf). Only where an entry sits depends on it, never what is found.
   static constexpr std::uint64_t hashOf(const PositionKey& key) {
-    return mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black) ^ (std::uint64_t(key.mover) << 8 | key.root));
+    return key.white * 0x9e3779b97f4a7c15ULL ^ key.black * 0xc2b2ae3d27d4eb4fULL ^
+           (std::uint64_t(key.mover) << 2 | key.root) * 0x165667b19e3779f9ULL;
   }
   void clear();
 
@@ -131,15 +136,12 @@ class SearchMemory {
     std::size_t mappedBytes_ = 0;
   };
 
-  static constexpr std::uint64_t mix(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
+  std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
+  std::size_t indexOf(const PositionKey& key) const { return slotOf(hashOf(key)); }
+  void setSize(std::size_t n) {
+    mask_ = n - 1;
+    shift_ = 64 - std::countr_zero(n);
   }
-  std::size_t indexOf(const PositionKey& key) const { return static_cast<std::size_t>(hashOf(key)) & mask_; }
   std::uint32_t stampOf(const PositionKey& key) const {
     return generation_ << 4 | std::uint32_t(key.mover & 3) << 2 | std::uint32_t(key.root & 3);
   }
@@ -148,6 +150,7 @@ class SearchMemory {
 
   SlotStore slots_;
   std::size_t mask_ = 0;
+  int shift_ = 63;  // 64 - log2(slots); set with the table
   std::size_t count_ = 0;
   std::size_t peak_ = 0;
   std::size_t cap_;

@@ -62,21 +62,24 @@ TEST(SearchBoard, MovesAndFlipsMatchTheReferenceMover) {
   }
 }
 
-// The vector flips against the plain per-ray form, on every cell of boards of
-// every density: each form the processor running the tests has is checked
-// here, whatever the build targets, and flips() is whichever one the build
-// picked for the searches.
-TEST(SearchBoard, EveryFlipFormAgreesWithThePlainOne) {
+// The vector flips and legal moves against the plain forms, on every cell of
+// boards of every density: each form the processor running the tests has is
+// checked here, whatever the build targets, and flips() and legal() are
+// whichever ones the build picked for the searches.
+TEST(SearchBoard, EveryFlipAndMoveFormAgreesWithThePlainOne) {
   struct Form {
     const char* name;
     bool available;
     Bits (*flip)(int, Bits, Bits);
+    Bits (*moves)(Bits, Bits);  // the legal moves of the same form, if it has its own
   };
   const std::vector<Form> forms = {
-      {"flips", true, [](int bit, Bits own, Bits opp) { return flips(bit, own, opp); }},
+      {"flips", true, [](int bit, Bits own, Bits opp) { return flips(bit, own, opp); },
+       [](Bits own, Bits opp) { return legal(own, opp); }},
 #if defined(QVO_VECTOR_FLIPS)
-      {"avx2", __builtin_cpu_supports("avx2") != 0, &detail::flipsAvx2},
-      {"avx512", __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd"), &detail::flipsAvx512},
+      {"avx2", __builtin_cpu_supports("avx2") != 0, &detail::flipsAvx2, &detail::legalMovesAvx2},
+      {"avx512", __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd"), &detail::flipsAvx512,
+       nullptr},
 #endif
   };
   std::mt19937_64 rng(77);
@@ -87,6 +90,10 @@ TEST(SearchBoard, EveryFlipFormAgreesWithThePlainOne) {
     for (const auto& share : shares) {
       for (int k = 0; k < 300; ++k) {
         const Position p = randomPosition(rng, share[0], share[1]);
+        if (form.moves) {
+          ASSERT_EQ(form.moves(p.white, p.black), legalMovesOf(p.white, p.black));
+          ASSERT_EQ(form.moves(p.black, p.white), legalMovesOf(p.black, p.white));
+        }
         for (int bit = 0; bit < 64; ++bit) {
           ASSERT_EQ(form.flip(bit, p.white, p.black), flipsOf(bit, p.white, p.black)) << "bit " << bit;
           ASSERT_EQ(form.flip(bit, p.black, p.white), flipsOf(bit, p.black, p.white)) << "bit " << bit;
