@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,31 @@ void printTable(const char* title, const std::vector<Problem>& problems, const s
               rate(nodes, seconds), cpuSeconds, rate(nodes, cpuSeconds));
 }
 
+// The solvers' flips and legal moves are the vector forms in a build for a
+// processor that has them (the tests run the portable build), so before
+// timing them the benchmark holds them against the plain forms.
+bool vectorFormsAgree() {
+  std::mt19937_64 rng(2026);
+  int boards = 0;
+  for (; boards < 20000; ++boards) {
+    const Bits a = rng(), b = rng(), thin = boards % 3 ? ~Bits{0} : rng() & rng();
+    const Bits own = a & b & thin, opp = a & ~b & thin;
+    if (legal(own, opp) != legalMovesOf(own, opp)) return false;
+    for (int bit = 0; bit < 64; ++bit)
+      if (flips(bit, own, opp) != flipsOf(bit, own, opp)) return false;
+  }
+  const char* form =
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX512VL__) && defined(__AVX512CD__)
+      "AVX-512 flips, AVX2 moves";
+#elif defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
+      "AVX2 flips and moves";
+#else
+      "portable flips and moves";
+#endif
+  std::printf("%s agree with the plain forms on %d boards\n", form, boards);
+  return true;
+}
+
 Options parseOptions(int& argc, char** argv) {
   Options o;
   int kept = 1;
@@ -232,6 +258,10 @@ Options parseOptions(int& argc, char** argv) {
 int main(int argc, char** argv) {
   const Options o = parseOptions(argc, argv);
   pin(o.cpu);
+  if (!vectorFormsAgree()) {
+    std::fprintf(stderr, "the solvers' flips or legal moves differ from the plain forms\n");
+    return 1;
+  }
   std::vector<Problem> problems;
   for (const Problem& p : readProblems(o.file))
     if (p.number >= o.first && p.number <= o.last) problems.push_back(p);
