@@ -170,6 +170,56 @@ inline bool split(const Board &b, int colour, Sides &s)
     return true;
 }
 
+// Writes a block in the standard shape from the masks (a cell in both reads
+// black). Only the 100 bytes of `out` are written.
+inline void writeBlockPlain(std::uint64_t white, std::uint64_t black, Board &out)
+{
+    for (int i = 0; i < 100; ++i)
+        out[static_cast<std::size_t>(i)] = isPlayingCell(i) ? kEmpty : kBorder;
+    for (int k = 0; k < 64; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        if (black & bit)
+            out[static_cast<std::size_t>(cellOfBit(k))] = kBlack;
+        else if (white & bit)
+            out[static_cast<std::size_t>(cellOfBit(k))] = kWhite;
+    }
+}
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+namespace detail {
+// For each byte of the two windows (0 to 63, 36 to 99): the bit of its cell
+// in the 64 gathered cells, or 64 + anything (a lane of all 255) for the
+// border.
+struct BlockIndex {
+    alignas(64) std::uint8_t low[64];
+    alignas(64) std::uint8_t high[64];
+    constexpr BlockIndex() : low{}, high{}
+    {
+        for (int i = 0; i < 64; ++i) {
+            low[i] = static_cast<std::uint8_t>(isPlayingCell(i) ? bitOfCell(i) : 64);
+            high[i] = static_cast<std::uint8_t>(isPlayingCell(36 + i) ? bitOfCell(36 + i) : 64);
+        }
+    }
+};
+inline constexpr BlockIndex kBlockIndex;
+} // namespace detail
+#endif
+
+// The same with the widest vector instructions the build has.
+inline void writeBlock(std::uint64_t white, std::uint64_t black, Board &out)
+{
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+    const __m512i pieces = _mm512_mask_blend_epi8(black, _mm512_maskz_set1_epi8(white, 1), _mm512_set1_epi8(2));
+    const __m512i border = _mm512_set1_epi8(static_cast<char>(-1));
+    _mm512_storeu_si512(out.data(),
+                        _mm512_permutex2var_epi8(pieces, _mm512_load_si512(detail::kBlockIndex.low), border));
+    _mm512_storeu_si512(out.data() + 36,
+                        _mm512_permutex2var_epi8(pieces, _mm512_load_si512(detail::kBlockIndex.high), border));
+#else
+    writeBlockPlain(white, black, out);
+#endif
+}
+
 // One step of direction D (direction-number order) for every bit.
 template <int D>
 constexpr std::uint64_t step(std::uint64_t x)
@@ -341,6 +391,14 @@ inline void flipsByDirection(int bit, std::uint64_t own, std::uint64_t opp, std:
     out[5] = flipsAlong<5>(rays, own, opp);
     out[6] = flipsAlong<6>(rays, own, opp);
     out[7] = flipsAlong<7>(rays, own, opp);
+}
+
+// The flips of all eight directions together.
+inline std::uint64_t flipsOf(int bit, std::uint64_t own, std::uint64_t opp)
+{
+    std::uint64_t f[8];
+    flipsByDirection(bit, own, opp, f);
+    return f[0] | f[1] | f[2] | f[3] | f[4] | f[5] | f[6] | f[7];
 }
 
 // Bit of each cell index, -1 for the border and anything outside the block.
