@@ -89,8 +89,9 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, cons
       score = evaluate(leaf, child, m, colour, mode, rootColour);
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
+      const std::uint64_t hash = SearchMemory::hashOf(key);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hash, stored)) {
         score = stored;
       } else {
         CellList replies;
@@ -110,7 +111,7 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, cons
           }
         }
       }
-      memory_->store(key, score);
+      memory_->store(key, hash, score);
     }
     if (maximising ? score > best : score < best) {
       best = score;
@@ -172,8 +173,9 @@ int Searcher::stdNode(const Position& board, const CellList& moves, int colour, 
       score = evaluate(Leaf::Extended, child, m, colour, mode, rootColour);
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
+      const std::uint64_t hash = SearchMemory::hashOf(key);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hash, stored)) {
         score = stored;
       } else {
         CellList replies;
@@ -188,7 +190,7 @@ int Searcher::stdNode(const Position& board, const CellList& moves, int colour, 
                               : stdNode(child, own, colour, plies - 1, mode, maximising, best, false, rootColour,
                                         sum, tieChance);
         }
-        memory_->store(key, score);
+        memory_->store(key, hash, score);
       }
     }
     scores[i] = score;

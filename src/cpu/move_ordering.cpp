@@ -27,7 +27,14 @@ void Searcher::orderBySearch(Leaf leaf, const Position& board, CellList& list, i
       order[i] = i;
     }
     nodes_ += static_cast<std::uint64_t>(n);  // one root call per pick
-    std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) { return score[a] > score[b]; });
+    // A stable insertion sort: the lists are short, and the library's
+    // stable sort would ask for a buffer on the heap at every node.
+    for (int k = 1; k < n; ++k) {
+      const int moving = order[k];
+      int j = k;
+      for (; j > 0 && score[order[j - 1]] < score[moving]; --j) order[j] = order[j - 1];
+      order[j] = moving;
+    }
     for (int k = 0; k < n; ++k) out[descending ? k : n - 1 - k] = list[order[k]];
     memory_->clear();
     step();
