@@ -1,10 +1,13 @@
 // Throughput of the computer player's board rules, evaluations and
 // rule-based levels on positions taken from seeded self-play.
 
+#include "cpu/bitboard.h"
 #include "cpu/reversi_cpu.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,4 +182,70 @@ BENCHMARK(BM_Level)->DenseRange(1, 5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+// The benchmarks time the forms this build compiled (the vector forms on a
+// native build); before timing them, hold each against its plain form on
+// every position, so a native-only fault cannot hide behind the tests,
+// which run on the sanitizer build. A block with byte 0 set to 7 takes the
+// byte rules and must answer the same.
+bool fastFormsAgree()
+{
+    ReversiCPU &player = resetPlayer();
+    ReversiCoreCPU fast, slow;
+    std::mt19937_64 rng(5);
+    long checks = 0;
+    for (const Position &p : positions()) {
+        Board odd = p.board;
+        odd[0] = 7;
+        std::uint64_t w1, k1, w2, k2;
+        if (!bits::splitColours(p.board, w1, k1) || !bits::splitPlain(p.board, w2, k2) || w1 != w2 || k1 != k2 ||
+            bits::splitColours(odd, w1, k1))
+            return false;
+        for (int colour : {1, 2}) {
+            const std::uint64_t own = colour == kWhite ? w2 : k2, opp = colour == kWhite ? k2 : w2;
+            if (bits::legalMovesOf(own, opp) != bits::legalMovesPlain(own, opp))
+                return false;
+            for (int cell = 0; cell < 100; ++cell) {
+                Board a = p.board, b = odd;
+                if (fast.MP_Action2(a, cell, colour) != slow.MP_Action2(b, cell, colour))
+                    return false;
+                b[0] = a[0];
+                if (a != b || !(fast.p_ReversSave == slow.p_ReversSave))
+                    return false;
+                ++checks;
+            }
+            for (int mode = 0; mode <= 14; ++mode) {
+                if (player.MP_BanmenHyoka(p.board, 0, 0, mode, colour) != player.MP_BanmenHyoka(odd, 0, 0, mode, colour) ||
+                    player.MP_BanmenHyokaKakucho(p.board, 0, 0, mode, colour) !=
+                        player.MP_BanmenHyokaKakucho(odd, 0, 0, mode, colour))
+                    return false;
+                ++checks;
+            }
+        }
+        const std::uint64_t white = rng(), black = rng() & ~white;
+        Board x{}, y{};
+        bits::writeBlock(white, black, x);
+        bits::writeBlockPlain(white, black, y);
+        if (x != y)
+            return false;
+    }
+    std::printf("fast forms agree with the plain forms (%ld checks)\n", checks);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!fastFormsAgree()) {
+        std::fprintf(stderr, "a fast form disagrees with its plain form\n");
+        return EXIT_FAILURE;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return EXIT_FAILURE;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

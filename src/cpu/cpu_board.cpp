@@ -1,7 +1,6 @@
 #include "cpu/cpu_board.h"
 
 #include "cpu/bitboard.h"
-#include "cpu/search_board.h"
 
 namespace cpu {
 
@@ -30,7 +29,7 @@ namespace {
 // One pass per direction: walk the run once, and only when it is closed by
 // the mover's disc go back over it to turn the opponent's discs.
 template <bool Record>
-inline bool flipLines(Board &b, int cell, int colour, MoveList *undo)
+inline bool flipLines(Board &b, int cell, int colour, UndoList *undo)
 {
     const auto own = static_cast<std::uint8_t>(colour);
     const auto opp = static_cast<std::uint8_t>(opponentOf(colour));
@@ -70,71 +69,28 @@ inline bool flipLines(Board &b, int cell, int colour, MoveList *undo)
 
 } // namespace
 
-namespace {
-
-// The same flips from the 64-bit masks; the bytes are written, and the undo
-// list recorded, direction by direction from the placed cell outward.
-bool flipLinesFast(Board &b, int cell, int colour, const bits::Sides &s, MoveList *undo)
+bool placeAndFlip(Board &b, int cell, int colour, UndoList *undo)
 {
-    // The searches' per-cell rays: a few table reads instead of walking
-    // each direction step by step.
-    using namespace search::detail;
-    const int bit = bits::bitOfCell(cell);
-    const std::uint64_t flips[8] = {flipsOneDir<0>(bit, s.own, s.opp), flipsOneDir<1>(bit, s.own, s.opp),
-                                    flipsOneDir<2>(bit, s.own, s.opp), flipsOneDir<3>(bit, s.own, s.opp),
-                                    flipsOneDir<4>(bit, s.own, s.opp), flipsOneDir<5>(bit, s.own, s.opp),
-                                    flipsOneDir<6>(bit, s.own, s.opp), flipsOneDir<7>(bit, s.own, s.opp)};
-    unsigned capturing = 0;
-    for (unsigned d = 0; d < 8; ++d)
-        if (flips[d] != 0)
-            capturing |= 1u << d;
-    if (!capturing)
+    if (!isCellIndex(cell)) {
+        if (undo)
+            undo->clear();
         return false;
-    const auto own = static_cast<std::uint8_t>(colour);
-    b[static_cast<std::size_t>(cell)] = own;
-    if (!undo) {
-        std::uint64_t all = 0;
-        for (std::uint64_t f : flips)
-            all |= f;
-        for (; all; all &= all - 1)
-            b[static_cast<std::size_t>(bits::cellOfBit(std::countr_zero(all)))] = own;
-        return true;
     }
-    for (; capturing; capturing &= capturing - 1) {
-        const int d = std::countr_zero(capturing);
-        std::uint64_t f = flips[d];
-        undo->push_back(cell);
-        // Directions 2 to 5 step to higher cells; walk each run outward.
-        if (d >= 2 && d <= 5) {
-            for (; f; f &= f - 1) {
-                const int c = bits::cellOfBit(std::countr_zero(f));
-                b[static_cast<std::size_t>(c)] = own;
-                undo->push_back(c);
-            }
-        } else {
-            while (f) {
-                const int k = 63 - std::countl_zero(f);
-                f &= ~(std::uint64_t{1} << k);
-                const int c = bits::cellOfBit(k);
-                b[static_cast<std::size_t>(c)] = own;
-                undo->push_back(c);
-            }
+    const int bit = bits::kBitOfCell[static_cast<std::size_t>(cell)];
+    if (bit >= 0 && isColour(colour)) {
+        // The rays leave out the cell itself, so its own byte is not
+        // examined here either, as the rules demand.
+        const bits::Played r = bits::playIfStandard(b, cell, bit, colour, undo);
+        if (r == bits::Played::Played)
+            return true;
+        if (r == bits::Played::Nothing) {
+            if (undo)
+                undo->clear();
+            return false;
         }
     }
-    return true;
-}
-
-} // namespace
-
-bool placeAndFlip(Board &b, int cell, int colour, MoveList *undo)
-{
     if (undo)
         undo->clear();
-    if (!isCellIndex(cell))
-        return false;
-    bits::Sides s;
-    if (isPlayingCell(cell) && isColour(colour) && bits::split(b, colour, s))
-        return flipLinesFast(b, cell, colour, s, undo);
     return undo ? flipLines<true>(b, cell, colour, undo) : flipLines<false>(b, cell, colour, nullptr);
 }
 
@@ -153,8 +109,12 @@ void appendLegalMoves(MoveList &moves, const Board &b, int colour)
 {
     bits::Sides s;
     if (isColour(colour) && bits::split(b, colour, s)) {
-        for (std::uint64_t m = bits::legalMoves(s); m; m &= m - 1)
-            moves.push_back(bits::cellOfBit(std::countr_zero(m)));
+        std::uint64_t m = bits::legalMoves(s);
+        const std::size_t old = moves.size();
+        moves.resize(old + static_cast<std::size_t>(std::popcount(m)));
+        std::int32_t *out = moves.data() + old;
+        for (; m; m &= m - 1)
+            *out++ = bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))];
         return;
     }
     for (int i = 11; i <= 88; ++i)

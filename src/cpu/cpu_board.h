@@ -10,6 +10,7 @@
 // nothing outside the 100 bytes is ever read or written, because a walk that
 // would step outside 0..99 simply ends there.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,63 @@ namespace cpu {
 using Board = std::array<std::uint8_t, 100>;
 // A list of cell indexes; the builders append in ascending cell order.
 using MoveList = std::vector<std::int32_t>;
+// The undo list of one move, held in place so that recording it never
+// allocates: per capturing direction, the placed cell and then the cells
+// turned in that direction. On a block in the standard shape a move records
+// at most 8 placements and 19 turned discs. On any other block a walk may
+// run on through the border bytes, but the two walks of one step pass at
+// most 99 cells (step 1), 12 (step 9) or 10 (steps 10 and 11), each pair
+// keeping at least two of them back as closing discs, so a list never
+// exceeds 131 entries. The room past the longest list lets the fast path
+// store whole groups of entries without a check per entry.
+class UndoList {
+public:
+    using value_type = std::int32_t;
+    using size_type = std::size_t;
+    using const_iterator = const std::int32_t *;
+    using iterator = const_iterator;
+    static constexpr int kCapacity = 160;
+
+    UndoList() = default;
+    UndoList(const UndoList &other) : n_(other.n_) { copyFrom(other); }
+    UndoList &operator=(const UndoList &other)
+    {
+        n_ = other.n_;
+        copyFrom(other);
+        return *this;
+    }
+
+    std::size_t size() const { return static_cast<std::size_t>(n_); }
+    bool empty() const { return n_ == 0; }
+    const std::int32_t *begin() const { return v_; }
+    const std::int32_t *end() const { return v_ + n_; }
+    std::int32_t operator[](std::size_t i) const { return v_[i]; }
+    void clear() { n_ = 0; }
+    void push_back(std::int32_t cell)
+    {
+        if (n_ < kCapacity)
+            v_[n_++] = cell;
+    }
+    // For the fast path: the whole store and the length it keeps.
+    std::int32_t *storage() { return v_; }
+    void setSize(int n) { n_ = n; }
+
+    friend bool operator==(const UndoList &a, const UndoList &b)
+    {
+        return a.n_ == b.n_ && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const UndoList &a, const std::vector<std::int32_t> &b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    void copyFrom(const UndoList &other) { std::copy(other.begin(), other.end(), v_); }
+    int n_ = 0;
+    // Only the first n_ entries are ever read; the rest stay unset.
+    std::int32_t v_[kCapacity];
+};
+
 // A 100-entry table by cell index (square classes, square weights, buckets).
 using CellTable = std::array<std::int32_t, 100>;
 
@@ -105,7 +163,7 @@ inline bool capturesAny(const Board &b, int cell, int colour)
 // byte is not examined. When `undo` is given it is emptied first and then
 // receives, per capturing direction, the placed cell followed by the cells
 // turned in that direction from the placed cell outward.
-bool placeAndFlip(Board &b, int cell, int colour, MoveList *undo = nullptr);
+bool placeAndFlip(Board &b, int cell, int colour, UndoList *undo = nullptr);
 
 // True when some empty cell of 0..99 is a legal move for `colour`; stops at
 // the first.

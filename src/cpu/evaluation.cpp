@@ -76,6 +76,41 @@ std::int32_t stableDiscs(const Board &b, int colour, int opponent, int cornerWei
     return count[0] - count[1];
 }
 
+// The same count on the masks of a block in the standard shape: a corner
+// the side holds weighs `cornerWeight`; every other edge cell counts once
+// when it lies on a run of the side's discs from one of its corners or on
+// a filled edge.
+std::int32_t stableDiscsOnMasks(std::uint64_t a, std::uint64_t b, int cornerWeight)
+{
+    constexpr std::uint64_t kCorners = 0x8100000000000081ULL;
+    constexpr std::uint64_t kTop = 0xffULL, kBottom = 0xffULL << 56;
+    constexpr std::uint64_t kLeft = 0x0101010101010101ULL, kRight = 0x8080808080808080ULL;
+    constexpr std::uint64_t kEdgeInside = (kTop | kBottom | kLeft | kRight) & ~kCorners;
+    constexpr std::uint64_t b11 = 1ULL, b18 = 1ULL << 7, b81 = 1ULL << 56, b88 = 1ULL << 63;
+    const std::uint64_t occupied = a | b;
+    if ((occupied & kCorners) == 0)
+        return 0;
+    std::uint64_t filled = 0;
+    for (const std::uint64_t edge : {kTop, kRight, kBottom, kLeft})
+        filled |= (occupied & edge) == edge ? edge : 0;
+    const auto count = [&](std::uint64_t side) {
+        const std::uint64_t inside = side & kEdgeInside;
+        const std::uint64_t runs = bits::run<2>(side & (b11 | b81), inside) | bits::run<4>(side & (b11 | b18), inside) |
+                                   bits::run<6>(side & (b18 | b88), inside) | bits::run<0>(side & (b88 | b81), inside);
+        return cornerWeight * std::popcount(side & kCorners) +
+               std::popcount((runs | (side & filled)) & ~kCorners);
+    };
+    return count(a) - count(b);
+}
+
+std::int32_t stableDiscsAny(const Board &b, int colour, int opponent, int cornerWeight)
+{
+    bits::Sides s;
+    if (isColour(colour) && opponent == opponentOf(colour) && bits::split(b, colour, s))
+        return stableDiscsOnMasks(s.own, s.opp, cornerWeight);
+    return stableDiscs(b, colour, opponent, cornerWeight);
+}
+
 // ---- Middle-of-edge patterns -----------------------------------------------
 
 struct EdgeShape {
@@ -191,23 +226,23 @@ struct StageView {
 std::int32_t ReversiCPU::MP_Kakuteiseki(const Board &board, std::int32_t colour, std::int32_t opponent,
                                         std::int32_t & /*extra*/)
 {
-    return stableDiscs(board, colour, opponent, 1);
+    return stableDiscsAny(board, colour, opponent, 1);
 }
 
 std::int32_t ReversiCPU::MP_Kakuteiseki(const Board &board, std::int32_t colour, std::int32_t opponent)
 {
-    return stableDiscs(board, colour, opponent, 1);
+    return stableDiscsAny(board, colour, opponent, 1);
 }
 
 std::int32_t ReversiCPU::MP_Kakuteiseki2(const Board &board, std::int32_t colour, std::int32_t opponent,
                                          std::int32_t & /*extra*/)
 {
-    return stableDiscs(board, colour, opponent, 10);
+    return stableDiscsAny(board, colour, opponent, 10);
 }
 
 std::int32_t ReversiCPU::MP_Kakuteiseki2(const Board &board, std::int32_t colour, std::int32_t opponent)
 {
-    return stableDiscs(board, colour, opponent, 10);
+    return stableDiscsAny(board, colour, opponent, 10);
 }
 
 std::int32_t ReversiCPU::MP_PatternPoint(const Board &board, std::int32_t colour, std::int32_t opponent)
@@ -454,10 +489,54 @@ std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
     return sum;
 }
 
-std::int32_t mobility(const Board &b, int colour)
-{
-    return countLegalMoves(b, colour) - countLegalMoves(b, opponentOf(colour));
-}
+// What the modes read of one position, taken from the masks when the block
+// is in the standard shape (split once per evaluation) and from the bytes
+// otherwise.
+struct LeafView {
+    const Board &b;
+    int colour, opponent;
+    bool masks;
+    std::uint64_t own = 0, opp = 0;
+
+    LeafView(const Board &board, int c) : b(board), colour(c), opponent(opponentOf(c))
+    {
+        std::uint64_t white = 0, black = 0;
+        masks = bits::splitColours(board, white, black);
+        own = colour == kWhite ? white : black;
+        opp = colour == kWhite ? black : white;
+    }
+    // MP_BanmenHyokaStoneCount.
+    std::int32_t discScore() const
+    {
+        if (!masks)
+            return ReversiCPU::MP_BanmenHyokaStoneCount(b, 0, 0, 0, colour);
+        const int a = std::popcount(own), o = std::popcount(opp);
+        return a == 0 ? -10000 : o == 0 ? 10000 : a - o;
+    }
+    int movesOfColour() const
+    {
+        return masks ? std::popcount(bits::legalMovesOf(own, opp)) : countLegalMoves(b, colour);
+    }
+    int movesOfOpponent() const
+    {
+        return masks ? std::popcount(bits::legalMovesOf(opp, own)) : countLegalMoves(b, opponent);
+    }
+    std::int32_t mobility() const { return movesOfColour() - movesOfOpponent(); }
+    std::int32_t stable(int cornerWeight) const
+    {
+        return masks ? stableDiscsOnMasks(own, opp, cornerWeight) : stableDiscs(b, colour, opponent, cornerWeight);
+    }
+    // Colour's bytes minus the opponent's over the whole block.
+    std::int32_t byteDifference() const
+    {
+        if (masks)
+            return std::popcount(own) - std::popcount(opp);
+        int d = 0;
+        for (auto v : b)
+            d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
+        return d;
+    }
+};
 
 std::int32_t edgeRuns(const Board &b, int colour)
 {
@@ -467,93 +546,90 @@ std::int32_t edgeRuns(const Board &b, int colour)
 
 } // namespace
 
-std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
+std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
                                         std::int32_t colour) const
 {
     if (!isColour(colour))
         return 0;
-    const std::int32_t wipe = MP_BanmenHyokaStoneCount(board, cell, mover, mode, colour);
+    const LeafView v(board, colour);
+    const std::int32_t wipe = v.discScore();
     if (wipe == 10000 || wipe == -10000)
         return wipe;
-    const int opponent = opponentOf(colour);
+    const int opponent = v.opponent;
     switch (mode) {
     case 0:
-        return MP_Kakuteiseki(board, colour, opponent) + 2 * edgeRuns(board, colour);
+        return v.stable(1) + 2 * edgeRuns(board, colour);
     case 1:
-        return 2 * mobility(board, colour) + 10 * MP_Kakuteiseki(board, colour, opponent) +
-               MP_Henhyoka4(board, colour, opponent) + weightTerm(board, p_BanHyoka3, colour) +
-               10 * edgeRuns(board, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + MP_Henhyoka4(board, colour, opponent) +
+               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
     case 5:
-        return 2 * mobility(board, colour) + 10 * MP_Kakuteiseki(board, colour, opponent) +
-               3 * MP_PatternPoint(board, colour, opponent) + weightTerm(board, p_BanHyoka3, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + 3 * MP_PatternPoint(board, colour, opponent) +
+               weightTerm(board, p_BanHyoka3, colour);
     case 6: {
         // The end-of-game form: the opponent's moves are asked for only when
         // the colour has none.
-        const bool over = countLegalMoves(board, colour) == 0 && countLegalMoves(board, opponent) == 0;
-        int d = 0;
-        for (auto v : board)
-            d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
-        std::int32_t value = 3 * d;
+        const bool over = v.movesOfColour() == 0 && v.movesOfOpponent() == 0;
+        std::int32_t value = 3 * v.byteDifference();
         if (over)
             value = value > 0 ? 1000 : value < 0 ? -1000 : 0;
         return value + weightTerm(board, p_BanHyoka3, colour);
     }
     case 8:
-        return 5 * mobility(board, colour) + 100 * MP_Kakuteiseki(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
-    case 9:
-        return 2 * mobility(board, colour) + 10 * MP_Kakuteiseki(board, colour, opponent) +
-               2 * MP_Henhyoka3(board, colour, opponent) + weightTerm(board, p_BanHyoka3, colour) +
+        return 5 * v.mobility() + 100 * v.stable(1) + weightTerm(board, p_BanHyoka3, colour) +
                10 * edgeRuns(board, colour);
+    case 9:
+        return 2 * v.mobility() + 10 * v.stable(1) + 2 * MP_Henhyoka3(board, colour, opponent) +
+               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
     default:
         return 0;
     }
 }
 
-std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t cell, std::int32_t mover,
-                                               std::int32_t mode, std::int32_t colour) const
+std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
+                                               std::int32_t colour) const
 {
     if (!isColour(colour))
         return 0;
-    const std::int32_t d = MP_BanmenHyokaStoneCount(board, cell, mover, mode, colour);
+    const LeafView v(board, colour);
+    const std::int32_t d = v.discScore();
     if (d == 10000 || d == -10000)
         return d;
-    const int o = opponentOf(colour);
-    const auto stable = [&] { return MP_Kakuteiseki(board, colour, o); };
-    const auto stable10 = [&] { return MP_Kakuteiseki2(board, colour, o); };
+    const int o = v.opponent;
+    const auto stable = [&] { return v.stable(1); };
+    const auto stable10 = [&] { return v.stable(10); };
     const auto pattern = [&] { return MP_PatternPoint(board, colour, o); };
     const auto active = [&] { return weightTerm(board, p_BanHyoka3, colour); };
     const auto table6 = [&] { return weightTerm(board, p_BanHyoka4, colour); };
     const auto table7 = [&] { return weightTerm(board, p_BanHyoka5, colour); };
     switch (mode) {
     case 0:
-        return 2 * mobility(board, colour) + 10 * stable() + 3 * pattern() + active();
+        return 2 * v.mobility() + 10 * stable() + 3 * pattern() + active();
     case 1:
-        return 2 * mobility(board, colour) + table6();
+        return 2 * v.mobility() + table6();
     case 2:
-        return 2 * mobility(board, colour) + 10 * stable() + table6();
+        return 2 * v.mobility() + 10 * stable() + table6();
     case 3:
         return 10 * stable() + 3 * pattern() + table6();
     case 4:
         return 10 * stable() + table6();
     case 5:
-        return 2 * mobility(board, colour) + 10 * stable();
+        return 2 * v.mobility() + 10 * stable();
     case 6:
         return 10 * stable();
     case 7:
         return d + active();
     case 8:
-        return d - mobility(board, colour) + 10 * stable() + table6();
+        return d - v.mobility() + 10 * stable() + table6();
     case 9:
-        return mobility(board, colour);
+        return v.mobility();
     case 10:
-        return mobility(board, colour) + 5 * stable10();
+        return v.mobility() + 5 * stable10();
     case 11:
-        return mobility(board, colour) + 10 * stable10();
+        return v.mobility() + 10 * stable10();
     case 12:
         return 7 * stable10() + 3 * pattern() + table6();
     case 13:
-        return (countLegalMoves(board, colour) - 1) + table7();
+        return (v.movesOfColour() - 1) + table7();
     case 14:
         return pattern() + table7();
     default:

@@ -1,8 +1,13 @@
 #include <algorithm>
 
+#include "cpu/bitboard.h"
+#include "cpu/midgame_moves.h"
 #include "cpu/search.h"
 
 namespace cpu::search {
+
+using midgame::listMoves;
+using midgame::playOn;
 
 CellList toMoveList(const List& list) {
   CellList out;
@@ -57,7 +62,11 @@ bool Searcher::MP_myBanHashCheck(const Block& board, int colour, int rootColour,
 
 int Searcher::evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour) {
   if (!ctx_.evaluator) return 0;
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+  bits::writeBlock(p.white, p.black, leafBlock_);
+#else
   toBlock(p, leafBlock_);
+#endif
   return leaf == Leaf::Basic ? ctx_.evaluator->basic(leafBlock_, cell, colour, mode, rootColour)
                              : ctx_.evaluator->extended(leafBlock_, cell, colour, mode, rootColour);
 }
@@ -74,24 +83,27 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, cons
     const int m = moves[i];
     Position child = board;
     int score;
-    if (tryMove(child, m, colour) != 0) {
+    if (playOn(child, m, colour) != 0) {
       score = maximising ? -1500 : 1500;
     } else if (depth <= 1) {
       score = evaluate(leaf, child, m, colour, mode, rootColour);
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
+      const std::uint64_t hash = SearchMemory::hashOf(key);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hash, stored)) {
         score = stored;
       } else {
-        CellList replies = moveList(child, opponent);
+        CellList replies;
+        listMoves(child, opponent, replies);
         if (!replies.empty()) {
           // Scored from the replying side on the position they are played
           // in, with this node's flag as the direction, as the engine does.
           if (depth > 3 && ordersReplies) orderBySearch(Leaf::Basic, child, replies, opponent, maximising, 1, 3);
           score = midNode(leaf, true, child, replies, opponent, depth - 1, mode, !maximising, best, false, rootColour);
         } else {
-          const CellList own = moveList(child, colour);
+          CellList own;
+          listMoves(child, colour, own);
           if (own.empty()) {
             score = evaluate(leaf, child, m, colour, mode, rootColour);
           } else {
@@ -99,7 +111,7 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, cons
           }
         }
       }
-      memory_->store(key, score);
+      memory_->store(key, hash, score);
     }
     if (maximising ? score > best : score < best) {
       best = score;
@@ -155,27 +167,30 @@ int Searcher::stdNode(const Position& board, const CellList& moves, int colour, 
     const int m = ordered[i];
     Position child = board;
     int score;
-    if (tryMove(child, m, colour) != 0) {
+    if (playOn(child, m, colour) != 0) {
       score = maximising ? 1500 : -1500;
     } else if (plies <= 1) {
       score = evaluate(Leaf::Extended, child, m, colour, mode, rootColour);
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
+      const std::uint64_t hash = SearchMemory::hashOf(key);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, stored)) {
+      if (memory_->lookup(key, hash, stored)) {
         score = stored;
       } else {
-        const CellList replies = moveList(child, opponent);
+        CellList replies;
+        listMoves(child, opponent, replies);
         if (!replies.empty()) {
           score = stdNode(child, replies, opponent, plies - 1, mode, !maximising, best, false, rootColour, sum,
                           tieChance);
         } else {
-          const CellList own = moveList(child, colour);
+          CellList own;
+          listMoves(child, colour, own);
           score = own.empty() ? evaluate(Leaf::Extended, child, m, colour, mode, rootColour)
                               : stdNode(child, own, colour, plies - 1, mode, maximising, best, false, rootColour,
                                         sum, tieChance);
         }
-        memory_->store(key, score);
+        memory_->store(key, hash, score);
       }
     }
     scores[i] = score;

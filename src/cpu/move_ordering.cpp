@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cpu/midgame_moves.h"
 #include "cpu/search.h"
 
 namespace cpu::search {
@@ -20,12 +21,20 @@ void Searcher::orderBySearch(Leaf leaf, const Position& board, CellList& list, i
     std::array<int, 64> order{};
     for (int i = 0; i < n; ++i) {
       Position child = board;
-      int s = tryMove(child, list[i], colour) != 0 ? -1500 : evaluate(leaf, child, list[i], colour, mode, colour);
+      int s = midgame::playOn(child, list[i], colour) != 0 ? -1500
+                                                           : evaluate(leaf, child, list[i], colour, mode, colour);
       score[i] = std::max(s, -1001);
       order[i] = i;
     }
     nodes_ += static_cast<std::uint64_t>(n);  // one root call per pick
-    std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) { return score[a] > score[b]; });
+    // A stable insertion sort: the lists are short, and the library's
+    // stable sort would ask for a buffer on the heap at every node.
+    for (int k = 1; k < n; ++k) {
+      const int moving = order[k];
+      int j = k;
+      for (; j > 0 && score[order[j - 1]] < score[moving]; --j) order[j] = order[j - 1];
+      order[j] = moving;
+    }
     for (int k = 0; k < n; ++k) out[descending ? k : n - 1 - k] = list[order[k]];
     memory_->clear();
     step();
@@ -57,7 +66,8 @@ void Searcher::orderByReplies(const Position& board, CellList& list, int colour,
   CellList first, rest;
   for (int i = 0; i < n; ++i) {
     Position child = board;
-    const bool passes = tryMove(child, list[i], colour) == 0 && legalMoves(child, opponentOf(colour)) == 0;
+    const bool passes =
+        midgame::playOn(child, list[i], colour) == 0 && midgame::legalOf(child, opponentOf(colour)) == 0;
     (passes ? first : rest).push(list[i]);
   }
   CellList out;

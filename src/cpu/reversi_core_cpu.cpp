@@ -2,12 +2,7 @@
 
 namespace cpu {
 
-ReversiCoreCPU::ReversiCoreCPU()
-{
-    // Trial moves record at most 8 placements and 18 turned discs; growing
-    // once up front keeps the searches free of allocations.
-    p_ReversSave.reserve(32);
-}
+ReversiCoreCPU::ReversiCoreCPU() = default;
 
 void ReversiCoreCPU::MP_AllInitialize()
 {

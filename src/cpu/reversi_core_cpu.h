@@ -6,6 +6,7 @@
 //
 // A plain value type: copying an engine copies its board and records.
 
+#include "cpu/bitboard.h"
 #include "cpu/cpu_board.h"
 
 #include <array>
@@ -23,7 +24,7 @@ public:
     bool p_8x8kaitenNasi = false;
     // Undo list of the last MP_Reverse2: per capturing direction, the placed
     // cell then the cells turned in that direction.
-    MoveList p_ReversSave;
+    UndoList p_ReversSave;
     // The cell of the last MP_Action2, also when that move was refused.
     std::int32_t p_OitaBasyoSave = 0;
     // The engine's own board. A new engine holds an empty bordered board
@@ -62,6 +63,16 @@ public:
         if (static_cast<unsigned>(cell) >= 100u || board[static_cast<std::size_t>(cell)] != kEmpty ||
             !isColour(colour))
             return -1;
+        const int bit = bits::kBitOfCell[static_cast<std::size_t>(cell)];
+        if (bit >= 0) {
+            const bits::Played r = bits::playIfStandard(board, cell, bit, colour, &p_ReversSave);
+            if (r == bits::Played::Played)
+                return 0;
+            if (r == bits::Played::Nothing) {
+                p_ReversSave.clear();
+                return -1;
+            }
+        }
         return placeAndFlip(board, cell, colour, &p_ReversSave) ? 0 : -1;
     }
     // Flipping with the undo list on `board`.
