@@ -13,6 +13,13 @@
 #include "records/results.h"
 #include "settings/preffile.h"
 
+// Seeds of the ranking replies, special boards, chat and news, watch answer.
+#include "editor/shapetext.h"
+#include "lounge/chat_text.h"
+#include "match/spectate.h"
+#include "net/lanking_socket.h"
+#include "support/ranking_server.h"
+
 #include <QDate>
 #include <QDir>
 
@@ -33,6 +40,95 @@ QByteArray data(const QString &m) { return message("MSDD" + m.toUtf8()); }
 QByteArray statusOf(int board, int play, const QString &opp, const QString &session)
 {
     return lounge::statusRecord(board, play, opp, session, false, 600, 0).toUtf8();
+}
+
+// The ranking-reply target's header: mode, cap (big-endian), pieces, first piece.
+QByteArray rankingHeader(int mode, int cap, int pieces, int first)
+{
+    QByteArray h;
+    h += char(mode + 1);
+    h += char((cap >> 8) & 0xff);
+    h += char(cap & 0xff);
+    h += char(pieces - 1);
+    h += char(first);
+    return h;
+}
+
+QByteArray withoutTerminator(const QByteArray &request) { return request.left(request.size() - 4); }
+
+void newSeeds()
+{
+    using Server = testing_support::RankingServer;
+    // The scripted ranking service's replies, each read in the mode that asked.
+    Server server;
+    server.rankingList = QStringLiteral("1650\t初段\tたろう\t10\t5\t1\r\r1500\t1級\tbob\t3\t4\t0\r1400\t2級\tcarol\t0\t0\t0");
+    const QString shape = matchtest::smallBoardShape();
+    server.specialBoards = {editor::boardRecord(QStringLiteral("六角"), shape),
+                            editor::boardRecord(QStringLiteral("8x8改"), boardShape::builtInString(1))};
+    ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T1"), QStringLiteral("a@example.org"),
+                             QStringLiteral("secret"), QStringLiteral("たろう")};
+    auto serve = [&](std::int32_t mode, const QString &boardData) {
+        const QByteArray request = withoutTerminator(ranking::requestBytes(mode, boardData, account));
+        return server.serve(Server::Request{request.left(3), request}).bytes;
+    };
+    const int big = 0xffff;
+    seed("ranking_reply", QStringLiteral("ranking-list"), rankingHeader(ranking::kRankingList, big, 1, 0) +
+                                                              serve(ranking::kRankingList, {}));
+    seed("ranking_reply", QStringLiteral("ranking-list-pieces"),
+         rankingHeader(ranking::kRankingList, big, 3, 9) + serve(ranking::kRankingList, {}) + "LKG");
+    seed("ranking_reply", QStringLiteral("special-boards"),
+         rankingHeader(ranking::kBoards, big, 2, 4) + serve(ranking::kBoards, {}));
+    seed("ranking_reply", QStringLiteral("board-registration"),
+         rankingHeader(ranking::kBoards, big, 1, 0) +
+             serve(ranking::kBoards, ranking::boardRegistrationData(QStringLiteral("新盤"), shape)));
+    seed("ranking_reply", QStringLiteral("user-registration"),
+         rankingHeader(ranking::kRegistration, big, 1, 0) + serve(ranking::kRegistration, {}));
+    seed("ranking_reply", QStringLiteral("id-recovery"),
+         rankingHeader(ranking::kRecovery, big, 2, 1) + serve(ranking::kRecovery, {}));
+    account.pass = QStringLiteral("wrong");
+    seed("ranking_reply", QStringLiteral("id-recovery-refused"),
+         rankingHeader(ranking::kRecovery, big, 1, 0) + serve(ranking::kRecovery, {}));
+    seed("ranking_reply", QStringLiteral("wrong-code"),
+         rankingHeader(ranking::kBoards, big, 1, 0) + serve(ranking::kRankingList, {}));
+    seed("ranking_reply", QStringLiteral("past-the-cap"),
+         rankingHeader(ranking::kRankingList, 64, 4, 16) + "LKG" + QByteArray(200, '1'));
+
+    // Special boards: the lounge's distribution message and the service's list.
+    seed("special_boards", QStringLiteral("distribution"),
+         editor::distributionMessage(QStringLiteral("六角"), shape).toUtf8() + char(10));
+    seed("special_boards", QStringLiteral("service-list"), serve(ranking::kBoards, {}).chopped(4) + char(199));
+    seed("special_boards", QStringLiteral("built-in-name"),
+         editor::distributionMessage(boardShape::builtInName(1), shape).toUtf8() + char(0));
+
+    // Chat and news as members write them.
+    seed("chat_news", QStringLiteral("chat"),
+         lounge::loungeChatMessage(QStringLiteral("たろう"), QStringLiteral("1\b5"), QStringLiteral("255000128"),
+                                   QStringLiteral("見て http://example.org/a?b=1 です"))
+             .toUtf8());
+    seed("chat_news", QStringLiteral("level-request"),
+         lounge::loungeChatMessage(QStringLiteral("bob"), QStringLiteral("1\b7"), QStringLiteral("000000255"),
+                                   QStringLiteral("COM Lv.7"))
+             .toUtf8());
+    seed("chat_news", QStringLiteral("news"), "CTI今夜メンテナンス\r\rhttp://example.org/news\rsecond line");
+
+    // The owner's watch answer as its writer makes it from a record.
+    match::Terms terms;
+    terms.board = 51;
+    terms.boardName = QStringLiteral("オリジナル");
+    terms.boardShape = shape;
+    terms.timeLimit = 600;
+    const QString sid = match::sessionId(QStringLiteral("1\b7"), QStringLiteral("1\b9"));
+    seed("watch_answer", QStringLiteral("custom-board"),
+         match::watchAnswerMessage(sid, QStringLiteral("1\b7"), match::termsText(terms), QStringLiteral("あきら"),
+                                   QStringLiteral("ben"), match::moveListText({44, 45, 54}))
+             .toUtf8());
+    terms.board = 1;
+    terms.boardName = QStringLiteral("標準");
+    terms.boardShape.clear();
+    seed("watch_answer", QStringLiteral("standard"),
+         match::watchAnswerMessage(sid, QStringLiteral("1\b7"), match::termsText(terms), QStringLiteral("a"),
+                                   QStringLiteral("b"), match::moveListText({37, 43, 34, 29, 26, 36}))
+             .toUtf8());
 }
 
 } // namespace
@@ -127,6 +223,7 @@ int main(int argc, char **argv)
     seed("match_messages", QStringLiteral("match"), match);
     seed("match_messages", QStringLiteral("terms"),
          data(match::answerMessage(session, own, match::termsText(terms), QStringLiteral("fuzz"), QStringLiteral("R-F"))));
+    newSeeds();
     (void)fakes;
     return 0;
 }

@@ -41,8 +41,10 @@ std::optional<Shape> parse(const QString &text, QString *why, bool needCell)
     // or odd flags leave cells out, text after a second space is ignored, and
     // piece codes other than 1 and 2 are handed on as they are (0 empties the
     // cell, 3 to 9 do nothing).
-    const QStringList parts = text.split(QLatin1Char(' '));
-    const QStringList flags = parts[0].split(QLatin1Char(','));
+    // Views, not copies: a board comes with every special-board list and
+    // every match's terms, and a hundred small strings per reading add up.
+    const QList<QStringView> parts = QStringView(text).split(u' ');
+    const QList<QStringView> flags = parts[0].split(u',');
     Shape shape;
     bool anyCell = false;
     for (int i = 0; i < 100 && i < flags.size(); ++i) {
@@ -54,9 +56,9 @@ std::optional<Shape> parse(const QString &text, QString *why, bool needCell)
 
     if (parts.size() < 2)
         return shape;
-    for (const QString &token : parts[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int code = leadingNumber(QStringView(token).left(1));
-        const int cell = leadingNumber(QStringView(token).mid(1));
+    for (const QStringView token : parts[1].split(u',', Qt::SkipEmptyParts)) {
+        const int code = leadingNumber(token.left(1));
+        const int cell = leadingNumber(token.mid(1));
         // A cell index outside the grid names no cell: nothing sound can be
         // laid, so the whole board is refused rather than half of it.
         if (cell < 0 || cell > 99)

@@ -501,13 +501,16 @@ void reversi::MP_SpecialBoardAdd(const QString &list)
     if (!p_SpecialBoard)
         p_SpecialBoard.emplace();
     const QChar rs(5), fs(4);
-    const int n = myNTFCF::MG_countFields(list, rs);
-    for (int k = 1; k <= n; ++k) {
-        const QString record = myNTFCF::MG_nthField(list, rs, k);
+    // Split once: reading record k afresh from the whole list would make a
+    // long list (one name sent many times) quadratic.
+    for (const QString &record : list.split(rs)) {
         if (record.isEmpty())
             continue;
+        const qsizetype cut = record.indexOf(fs);
+        const QString name = cut < 0 ? record : record.left(cut);
+        const QString shape = cut < 0 ? QString() : record.mid(cut + 1).section(fs, 0, 0);
         // Stored as received; the string is read only when a game on it starts.
-        p_SpecialBoard->insert(myNTFCF::MG_nthField(record, fs, 1), myNTFCF::MG_nthField(record, fs, 2));
+        p_SpecialBoard->insert(name, shape);
     }
     MP_CreateReversiGameListMenu();
 }

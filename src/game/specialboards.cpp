@@ -16,6 +16,12 @@ bool acceptableName(const QString &name)
     return true;
 }
 
+QString listOf(const QString &text)
+{
+    const QStringList fields = text.split(QChar(2));
+    return fields.size() >= 2 ? fields.at(1) : QString();
+}
+
 QString acceptedList(const QString &list, const Dictionary *special, const Dictionary *custom)
 {
     QSet<QString> builtIn;

@@ -19,6 +19,11 @@ using Dictionary = QMap<QString, QString>;
 // bytes, no control characters, not the choice list's separator "-".
 bool acceptableName(const QString &name);
 
+// The list part of a special-board text: the field after the first STX of a
+// lounge "SPC" message or of the ranking service's "SPC" reply; empty when
+// the text has no STX.
+QString listOf(const QString &text);
+
 // The records of `list` that may be added, joined again as a list: the name
 // is acceptable and no built-in or custom board's, the shape parses, and
 // the special boards stay at most kMaxBoards (a name already there is a

@@ -27,14 +27,12 @@ LoungeChat readLoungeChat(const QString &message)
 QStringList newsLines(const QString &message)
 {
     const QString body = QString::fromUtf8(message.toUtf8().mid(3));
-    const QString cr(QChar(13));
+    // Split once: reading line i afresh from the whole text would make a
+    // message at the lounge's size cap, all CRs, freeze the window.
     QStringList out;
-    const int n = countFields(body, cr);
-    for (int i = 1; i <= n; ++i) {
-        const QString line = nthField(body, cr, i);
+    for (const QString &line : body.split(QChar(13)))
         if (!line.isEmpty())
             out << line;
-    }
     return out;
 }
 

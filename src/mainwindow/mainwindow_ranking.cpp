@@ -15,8 +15,6 @@
 
 namespace {
 
-const QChar kStx(2);
-
 // TABs would split the account record's fields, and no control character
 // typed or pasted into a field goes to the service.
 QString withoutControls(const QString &text)
@@ -173,10 +171,8 @@ void MainWindow::MP_SpecialBoard(const QString &data, bool sound)
     errors::catchAll(QStringLiteral("Error"), [&] {
         if (!p_Reversi)
             return;
-        const QStringList fields = data.split(kStx);
-        const QString list = fields.size() >= 2 ? fields.at(1) : QString();
         const QString accepted = specialBoards::acceptedList(
-            list, p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
+            specialBoards::listOf(data), p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
             p_Reversi->p_OriginalBoard ? &*p_Reversi->p_OriginalBoard : nullptr);
         p_Reversi->MP_SpecialBoardAdd(accepted);
         if (sound)

@@ -60,6 +60,37 @@ QString boardRegistrationData(const QString &name, const QString &shape)
     return withoutFraming(name + QChar(4) + shape);
 }
 
+ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap)
+{
+    ReplyRead r;
+    const qsizetype end = received.indexOf(kTerminator);
+    if (end < 0) {
+        if (received.size() > cap)
+            r.status = ReplyRead::Failed;
+        return r;
+    }
+    // Complete at the first terminator; whatever follows it is not read.
+    const QByteArray reply = received.left(end);
+    const QByteArray code = reply.left(3);
+    if (mode == kRankingList && code == "LKG")
+        r.event = ReplyRead::LankingReload;
+    else if (mode == kBoards && code == "SPC")
+        r.event = ReplyRead::BanmenListLoad;
+    else if (mode == kBoards && code == "SPT")
+        r.event = ReplyRead::BanmenToroku;
+    else if (mode == kRecovery && code == "GID")
+        r.event = ReplyRead::IDfukki;
+    else if (mode == kRegistration && code == "TID")
+        r.event = ReplyRead::IDToroku;
+    if (r.event == ReplyRead::None) {
+        r.status = ReplyRead::Failed;
+        return r;
+    }
+    r.status = ReplyRead::Accepted;
+    r.payload = QString::fromUtf8(reply.mid(3));
+    return r;
+}
+
 } // namespace ranking
 
 LankingSocket::LankingSocket(QObject *parent) : QTcpSocket(parent)
@@ -159,38 +190,26 @@ void LankingSocket::Event_DataAvailable()
         return;
     }
     Buffer += readAll();
-    const qsizetype end = Buffer.indexOf(ranking::kTerminator);
-    if (end < 0) {
-        if (Buffer.size() > kMaxReplyBytes)
-            fail();
+    const ranking::ReplyRead r = ranking::readReply(Buffer, Mode, kMaxReplyBytes);
+    if (r.status == ranking::ReplyRead::Incomplete)
         return;
-    }
-    // Complete at the first terminator; whatever follows it is not read.
-    const QByteArray reply = Buffer.left(end);
-    const QByteArray code = reply.left(3);
-    const QString payload = QString::fromUtf8(reply.mid(3));
-    const std::int32_t mode = Mode;
-
-    void (LankingSocket::*event)(LankingSocket *, const QString &) = nullptr;
-    if (mode == ranking::kRankingList && code == "LKG")
-        event = &LankingSocket::LankingReload;
-    else if (mode == ranking::kBoards && code == "SPC")
-        event = &LankingSocket::BanmenListLoad;
-    else if (mode == ranking::kBoards && code == "SPT")
-        event = &LankingSocket::BanmenToroku;
-    else if (mode == ranking::kRecovery && code == "GID")
-        event = &LankingSocket::IDfukki;
-    else if (mode == ranking::kRegistration && code == "TID")
-        event = &LankingSocket::IDToroku;
-
-    if (!event) {
+    if (r.status == ranking::ReplyRead::Failed) {
         fail();
         return;
+    }
+    void (LankingSocket::*event)(LankingSocket *, const QString &) = nullptr;
+    switch (r.event) {
+    case ranking::ReplyRead::LankingReload: event = &LankingSocket::LankingReload; break;
+    case ranking::ReplyRead::BanmenListLoad: event = &LankingSocket::BanmenListLoad; break;
+    case ranking::ReplyRead::BanmenToroku: event = &LankingSocket::BanmenToroku; break;
+    case ranking::ReplyRead::IDfukki: event = &LankingSocket::IDfukki; break;
+    case ranking::ReplyRead::IDToroku: event = &LankingSocket::IDToroku; break;
+    case ranking::ReplyRead::None: fail(); return;
     }
     // Reset before the event: a handler may show a box that runs the event
     // loop, and it must find the socket idle, never a half-read reply.
     MP_syokika();
-    Q_EMIT(this->*event)(this, payload);
+    Q_EMIT(this->*event)(this, r.payload);
 }
 
 void LankingSocket::Event_Error()

@@ -45,6 +45,23 @@ QByteArray requestBytes(std::int32_t mode, const QString &boardData, const Accou
 // with every STX, LF and CR taken out of the whole.
 QString boardRegistrationData(const QString &name, const QString &shape);
 
+// What the reply bytes received so far come to for a request of `mode`.
+struct ReplyRead {
+    enum Status {
+        Incomplete, // no terminator yet, and not over the cap
+        Failed,     // over the cap without a terminator, or a code the mode does not accept
+        Accepted    // complete with a code the mode accepts
+    };
+    enum Event { None, LankingReload, BanmenListLoad, BanmenToroku, IDfukki, IDToroku };
+    Status status = Incomplete;
+    Event event = None;
+    // The bytes between the three-byte code and the first terminator, as
+    // UTF-8; whatever follows the terminator is not read.
+    QString payload;
+};
+// The socket reads every arrival through this, with its 4 MiB cap.
+ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap);
+
 } // namespace ranking
 
 class LankingSocket : public QTcpSocket {

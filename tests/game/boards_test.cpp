@@ -278,6 +278,25 @@ TEST(BoardLists, BuiltInOnlyThenCustomAndSpecialGroups)
     EXPECT_EQ(h.model->p_ReversiGameIDList.size(), 52);
 }
 
+// A list may name one board many times (each a replacement, so no cap
+// applies): it is read in one pass, and the last record of a name wins. A
+// record without Chr(4) stores an empty shape; a further Chr(4) ends the shape.
+TEST(BoardLists, ALongSpecialListIsReadInOnePass)
+{
+    TestHost h;
+    const QChar c4(4), c5(5);
+    QStringList records;
+    const int n = 3000; // about a megabyte, as much as the lounge lets through
+    for (int i = 0; i < n; ++i)
+        records << QStringLiteral("many") + c4 + boardShape::builtInString(1 + i % 3);
+    records << QStringLiteral("bare") << QStringLiteral("cut") + c4 + QStringLiteral("s") + c4 + QStringLiteral("t");
+    h.model->MP_SpecialBoardAdd(records.join(c5));
+    EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("many")), boardShape::builtInString(1 + (n - 1) % 3));
+    EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("bare"), QStringLiteral("?")), QString());
+    EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("cut")), QStringLiteral("s"));
+    EXPECT_EQ(h.model->p_ReversiGameIDList.count(QStringLiteral("many")), 1);
+}
+
 TEST(BoardLists, ASpecialBoardNeverTakesOverABuiltInName)
 {
     TestHost h;

@@ -62,4 +62,14 @@ TEST(SpecialBoards, TheNumberOfBoardsIsCapped)
                   record(QStringLiteral("new1"), shape()));
 }
 
+TEST(SpecialBoards, TheListIsTheFieldAfterTheFirstStx)
+{
+    const QChar stx(2);
+    EXPECT_EQ(specialBoards::listOf(QStringLiteral("SPC") + stx + QStringLiteral("a") + FS + QStringLiteral("b")),
+              QStringLiteral("a") + FS + QStringLiteral("b"));
+    EXPECT_EQ(specialBoards::listOf(stx + QStringLiteral("list") + stx + QStringLiteral("more")), QStringLiteral("list"));
+    EXPECT_EQ(specialBoards::listOf(QStringLiteral("SPC")), QString());
+    EXPECT_EQ(specialBoards::listOf(QString()), QString());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "lounge/chat_commands.h"
 #include "lounge/chat_text.h"
+#include "lounge/news_line.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,24 @@ TEST(ChatText, NewsMessageGivesItsNonEmptyLines)
               QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(lounge::newsLines(QStringLiteral("CTI")).isEmpty());
     EXPECT_EQ(lounge::newsLines(QStringLiteral("CTIお知らせ") + CR), QStringList({QStringLiteral("お知らせ")}));
+}
+
+// A member may send a news message as long as the lounge lets through, all
+// short lines: it reads in one pass, and the queue keeps the newest lines.
+TEST(ChatText, ANewsMessageAtTheSizeCapReadsInOnePass)
+{
+    QString text = QStringLiteral("CTI");
+    const int lines = 400000; // 1 MiB of "a" CR "b" CR ...
+    for (int i = 0; i < lines; ++i)
+        text += QChar(u'a' + i % 26) + CR;
+    const QStringList read = lounge::newsLines(text);
+    ASSERT_EQ(read.size(), lines);
+    EXPECT_EQ(read.last(), QString(QChar(u'a' + (lines - 1) % 26)));
+    QStringList queue{QStringLiteral("on show")};
+    lounge::appendNews(queue, read);
+    ASSERT_EQ(queue.size(), lounge::kNewsQueueLimit);
+    EXPECT_EQ(queue.first(), QStringLiteral("on show"));
+    EXPECT_EQ(queue.last(), read.last());
 }
 
 TEST(ChatText, ChatLogLineAndColourText)

@@ -220,3 +220,42 @@ TEST_F(LankingSocketTest, AnEndlessReplyIsCut)
 }
 
 } // namespace
+
+// The reading every arrival goes through, without a connection: completeness
+// at the first terminator, the mode's codes, and the cap on a reply that has
+// no terminator yet.
+TEST(ReplyReading, CompleteAtTheFirstTerminatorWithTheModesCodeOrFailed)
+{
+    using R = ranking::ReplyRead;
+    struct Case {
+        std::int32_t mode;
+        QByteArray received;
+        qsizetype cap;
+        R::Status status;
+        R::Event event;
+        QString payload;
+    };
+    const Case cases[] = {
+        {0, "LKG1500\tA", 100, R::Incomplete, R::None, {}},
+        {0, "LKG1500\tA\n\r\n", 100, R::Incomplete, R::None, {}}, // the terminator cut short
+        {0, "LKGa" + kEnd + "LKGb" + kEnd, 100, R::Accepted, R::LankingReload, QStringLiteral("a")},
+        {1, "SPC\x02x" + kEnd, 100, R::Accepted, R::BanmenListLoad, QStringLiteral("\x02x")},
+        {1, "SPTok" + kEnd, 100, R::Accepted, R::BanmenToroku, QStringLiteral("ok")},
+        {2, "GIDR1" + kEnd, 100, R::Accepted, R::IDfukki, QStringLiteral("R1")},
+        {3, "TIDOK" + kEnd, 100, R::Accepted, R::IDToroku, QStringLiteral("OK")},
+        {2, "TIDOK" + kEnd, 100, R::Failed, R::None, {}},
+        {4, "LKG" + kEnd, 100, R::Failed, R::None, {}}, // a mode that asks for nothing
+        {-1, "LKG" + kEnd, 100, R::Failed, R::None, {}},
+        {0, "LK" + kEnd, 100, R::Failed, R::None, {}},
+        // The cap counts only while no terminator has come.
+        {0, QByteArray(10, 'x'), 10, R::Incomplete, R::None, {}},
+        {0, QByteArray(11, 'x'), 10, R::Failed, R::None, {}},
+        {0, "LKG" + QByteArray(20, 'x') + kEnd, 10, R::Accepted, R::LankingReload, QString(20, QLatin1Char('x'))},
+    };
+    for (const Case &c : cases) {
+        const R r = ranking::readReply(c.received, c.mode, c.cap);
+        EXPECT_EQ(r.status, c.status) << c.received.toStdString();
+        EXPECT_EQ(r.event, c.event) << c.received.toStdString();
+        EXPECT_EQ(r.payload, c.payload) << c.received.toStdString();
+    }
+}
