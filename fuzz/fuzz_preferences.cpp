@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(first.TimeLimit >= 60 && first.TimeLimit <= 1800, "time limit in range");
     else
         fuzz::check(first.TimeLimit >= 6 && first.TimeLimit <= 600, "time limit in range");
-    fuzz::check(first.UserName.size() <= 12, "name cut to twelve characters");
+    // Characters, not UTF-16 units: twelve outside the BMP are 24 units.
+    fuzz::check(first.UserName.toUcs4().size() <= 12, "name cut to twelve characters");
 
     // Written back as the close-down writes them, and read again.
     const QString idLine = prefs::idLineToWrite(first, sound ? QString() : firstLine, [&] { return firstLine; });

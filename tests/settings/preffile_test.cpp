@@ -170,13 +170,25 @@ TEST(Preferences, ShortFileAndBadNumbers)
 
 TEST(Preferences, NameIsCutToTwelveCharacters)
 {
-    FakeServices fakes;
-    QStringList lines = fullLines(600, 0, 1, 2, 3);
-    lines[4] = QStringLiteral("あいうえおかきくけこさしすせそ"); // 15 characters, 45 bytes
-    writePrefs(lines);
-    const Preference p = readBack();
-    EXPECT_EQ(p.UserName, QStringLiteral("あいうえおかきくけこさし"));
-    EXPECT_EQ(p.KiokuUserName, p.UserName);
+    // Characters, not bytes nor UTF-16 units: a character outside the BMP is
+    // one character and is never split into half a surrogate pair.
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        QString name, kept;
+    } cases[] = {
+        {QStringLiteral("あいうえおかきくけこさしすせそ"), QStringLiteral("あいうえおかきくけこさし")}, // 45 bytes
+        {astral.repeated(13), astral.repeated(12)},
+        {QStringLiteral("abcdefghijk") + astral + astral, QStringLiteral("abcdefghijk") + astral},
+    };
+    for (const auto &c : cases) {
+        FakeServices fakes;
+        QStringList lines = fullLines(600, 0, 1, 2, 3);
+        lines[4] = c.name;
+        writePrefs(lines);
+        const Preference p = readBack();
+        EXPECT_EQ(p.UserName, c.kept) << c.name.toStdString();
+        EXPECT_EQ(p.KiokuUserName, p.UserName);
+    }
 }
 
 TEST(Preferences, RoundTripKeepsEveryStoredField)
