@@ -10,6 +10,12 @@
 #   FUZZ_CPUS      a core list for taskset (0-5), default any core
 #   FUZZ_JOBS      processes per target sharing one scratch corpus; FUZZ_RUNS
 #                  is split among them, so it stays the total per target
+#   FUZZ_TABLE=1   only print the table from the logs of an earlier run
+#
+# A worker sent SIGUSR1 stops at once with its figures, as at the end of a run.
+# The whole script is one function, read before it runs: bash reads a script
+# as it goes, and an edit during an hours-long run would otherwise change it.
+main() {
 set -uo pipefail
 bin_dir=$(cd "${1:?usage: run-fuzz.sh BUILD/fuzz}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +27,7 @@ cpus=${FUZZ_CPUS:-}
 jobs=${FUZZ_JOBS:-1}
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "FUZZ_JOBS must be a positive number"; exit 2; }
+out="$bin_dir/runs"
 
 export QT_QPA_PLATFORM=offscreen
 # Freed memory stays mapped: returning it to the system on every sweep stalls
@@ -58,9 +65,28 @@ fi
 # Long runs give way to everything else on a shared machine.
 [ -z "$smoke" ] && command -v nice >/dev/null && prefix+=(nice -n 19)
 
-out="$bin_dir/runs"
 mkdir -p "$out"
 target_name() { local n; n=$(basename "$1"); echo "${n#fuzz_}"; }
+
+# Runs are summed over a target's workers, and so are their rates; seconds
+# are the longest worker's (from its rate when it was stopped early).
+print_table() {
+  printf '%-20s %5s %12s %10s %8s\n' target jobs runs runs/s seconds
+  for b in "${targets[@]}"; do
+    name=$(target_name "$b")
+    for log in "$out/$name".[0-9]*.log; do
+      [ -f "$log" ] && awk '
+        /^stat::number_of_executed_units:/ { r = $2 }
+        /^stat::average_exec_per_sec:/     { s = $2 }
+        /^Done [0-9]+ runs in [0-9]+ second/ { t = $5 }
+        END { if (t == "" && s > 0) t = int(r / s + 0.5); print r, s, t }' "$log"
+    done | awk -v name="$name" '
+      { n++; if ($1 != "") { r += $1; nr++ } if ($2 != "") { s += $2; ns++ } if ($3 != "" && $3 + 0 >= t) { t = $3 + 0; nt++ } }
+      END { printf "%-20s %5d %12s %10s %8s\n", name, n, nr ? r : "?", ns ? s : "?", nt ? t : "?" }'
+  done
+  [ -s "$out/loadavg.log" ] && awk '{ n++; sum += $1; if (n == 1 || $1 > max) max = $1; if (n == 1 || $1 < min) min = $1 }
+       END { if (n) printf "load average (1 min) while running: min %.2f, mean %.2f, max %.2f over %d samples\n", min, sum / n, max, n }' "$out/loadavg.log"
+}
 
 # Worker j of a target: its share of FUZZ_RUNS (the first takes the rest of
 # the division) and its own log.
@@ -96,6 +122,8 @@ report_failure() {
   done
 }
 
+if [ -n "${FUZZ_TABLE:-}" ]; then print_table; exit 0; fi
+
 # The 1-minute load average, sampled while the targets run.
 load_log="$out/loadavg.log"
 : >"$load_log"
@@ -122,17 +150,7 @@ else
 fi
 cut -d' ' -f1 /proc/loadavg >>"$load_log"
 
-# Runs are summed over a target's workers, and so are their rates; seconds
-# are the longest worker's.
-printf '%-20s %5s %12s %10s %8s\n' target jobs runs runs/s seconds
-for b in "${targets[@]}"; do
-  name=$(target_name "$b")
-  cat "$out/$name".[0-9]*.log 2>/dev/null | awk -v name="$name" -v jobs="$jobs" '
-    /^stat::number_of_executed_units:/ { r += $2; nr++ }
-    /^stat::average_exec_per_sec:/     { s += $2; ns++ }
-    /^Done [0-9]+ runs in [0-9]+ second/ { if ($5 > t) t = $5; nt++ }
-    END { printf "%-20s %5d %12s %10s %8s\n", name, jobs, nr ? r : "?", ns ? s : "?", nt ? t + 0 : "?" }'
-done
-awk '{ n++; sum += $1; if (n == 1 || $1 > max) max = $1; if (n == 1 || $1 < min) min = $1 }
-     END { if (n) printf "load average (1 min) while running: min %.2f, mean %.2f, max %.2f over %d samples\n", min, sum / n, max, n }' "$load_log"
+print_table
 exit $failed
+}
+main "$@"
