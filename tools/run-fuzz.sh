@@ -35,7 +35,16 @@ export QT_QPA_PLATFORM=offscreen
 # quarantine (still many inputs' worth of freed blocks) keeps the heap in
 # pages already touched: with the default 256 MB every input faulted in
 # fresh pages, which made the harnesses about a third slower.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=32}
+asan=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=32
+# Long runs keep no malloc/free stacks: unwinding by frame pointers through
+# the Qt libraries gives a new stack nearly every time and ASan keeps each one
+# for good, so a custom-boards run grew by 0.8 MB a thousand inputs, would
+# have reached the memory limit after about 2.5 million and ran slower as it
+# grew. The crash report still has the stack of the fault; for the stacks of
+# a block's allocation and release, run the saved input alone
+# (build/fuzz/fuzz/fuzz_<name> INPUT).
+[ -z "$smoke" ] && asan+=:malloc_context_size=0
+export ASAN_OPTIONS=${ASAN_OPTIONS:-$asan}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # The time-out is wall-clock time: on a loaded machine a niced run can wait
