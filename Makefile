@@ -11,10 +11,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 FUZZ_DIR := build/fuzz
-# `make fuzz` runs every target for FUZZ_SECONDS and/or FUZZ_RUNS (one
-# process each, all at once); `make test` runs each briefly from its corpus.
+# `make fuzz` runs every target for FUZZ_SECONDS and/or FUZZ_RUNS (all at
+# once); `make test` runs each briefly from its corpus. FUZZ_TARGETS picks
+# targets by name (default all), FUZZ_CPUS pins them to a taskset core list,
+# FUZZ_JOBS runs that many processes per target with FUZZ_RUNS split among
+# them.
 FUZZ_SECONDS ?=
 FUZZ_RUNS ?=
+FUZZ_TARGETS ?=
+FUZZ_CPUS ?=
+FUZZ_JOBS ?= 1
 FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -46,12 +52,13 @@ fuzz-build: deps fuzz-deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
-	FUZZ_SECONDS="$(FUZZ_SECONDS)" FUZZ_RUNS="$(FUZZ_RUNS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
+	FUZZ_SECONDS="$(FUZZ_SECONDS)" FUZZ_RUNS="$(FUZZ_RUNS)" FUZZ_TARGETS="$(FUZZ_TARGETS)" \
+	  FUZZ_CPUS="$(FUZZ_CPUS)" FUZZ_JOBS="$(FUZZ_JOBS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
 
 # Each target over its seed corpus and then a few seconds of mutation; a
 # parser change that crashes on a known input fails here.
 fuzz-smoke: fuzz-build
-	FUZZ_SMOKE=1 FUZZ_SECONDS="$(FUZZ_SMOKE_SECONDS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
+	FUZZ_SMOKE=1 FUZZ_SECONDS="$(FUZZ_SMOKE_SECONDS)" FUZZ_TARGETS="$(FUZZ_TARGETS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
 
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF

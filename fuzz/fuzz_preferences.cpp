@@ -1,6 +1,12 @@
 // The preferences file with its scrambled ID on line 1, as it may be left
 // cut short or edited by hand: it reads to settings in range, and what the
 // program writes back from them reads back as the same settings.
+//
+// Every input goes through the reader's and writer's in-memory steps; the
+// files themselves (folders, the install ID, the atomic save) cost
+// milliseconds an input, so the whole start-up read and close-down write run
+// on the first inputs of a process (the seeds, and any input replayed on its
+// own) and on one in 512 after, and must give the same settings and bytes.
 
 #include "harness.h"
 
@@ -25,6 +31,18 @@ bool sameSettings(const Preference &a, const Preference &b)
            a.BoardColorB == b.BoardColorB;
 }
 
+// Whether this input also goes through the real files.
+bool throughFiles(const QByteArray &bytes)
+{
+    static unsigned seen = 0;
+    if (++seen <= 256)
+        return true;
+    std::uint32_t h = 2166136261u; // FNV-1a, so the choice depends on the input alone
+    for (const char c : bytes)
+        h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    return h % 512 == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -38,22 +56,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (zorango::roundTrips(plain, key))
         fuzz::check(zorango::MG_angoDecode(zorango::MG_angoEncode(plain, key), key) == plain, "scramble round trip");
 
-    // The file as the start-up reads it.
-    const QString file = prefs::preferencesFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    fuzz::writeFile(file, bytes);
+    // The file's bytes as the start-up reads them.
     Preference first;
-    fuzz::check(prefs::MP_PrefRead(first) == prefs::ReadResult::Ready, "a readable folder never quits");
+    QString firstLine;
+    const bool sound = prefs::readPreferenceBytes(bytes, first, firstLine);
+    fuzz::check(sound == !first.AppID.isEmpty(), "an ID is kept only from a sound line 1");
     if (first.TimeLimitMode == 0)
         fuzz::check(first.TimeLimit >= 60 && first.TimeLimit <= 1800, "time limit in range");
     else
         fuzz::check(first.TimeLimit >= 6 && first.TimeLimit <= 600, "time limit in range");
-    fuzz::check(first.UserName.size() <= 12, "name cut to twelve characters");
+    // Characters, not UTF-16 units: twelve outside the BMP are 24 units.
+    fuzz::check(first.UserName.toUcs4().size() <= 12, "name cut to twelve characters");
 
-    fuzz::check(prefs::MP_PrefWrete(first), "the settings write back");
+    // Written back as the close-down writes them, and read again.
+    const QString idLine = prefs::idLineToWrite(first, sound ? QString() : firstLine, [&] { return firstLine; });
+    const QByteArray written = prefs::preferenceBytes(first, idLine);
     Preference second;
-    prefs::MP_PrefRead(second);
+    QString secondLine;
+    prefs::readPreferenceBytes(written, second, secondLine);
     if (zorango::roundTrips(first.AppID, key))
         fuzz::check(sameSettings(first, second), "written settings read back the same");
+
+    if (!throughFiles(bytes))
+        return 0;
+    const QString file = prefs::preferencesFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    fuzz::writeFile(file, bytes);
+    Preference read;
+    fuzz::check(prefs::MP_PrefRead(read) == prefs::ReadResult::Ready, "a readable folder never quits");
+    fuzz::check(sameSettings(read, first), "the file reads as its bytes do");
+    fuzz::check(prefs::MP_PrefWrete(read), "the settings write back");
+    fuzz::check(fuzz::readFile(file) == written, "the file is written as the bytes are");
     return 0;
 }

@@ -19,6 +19,13 @@ inline const QString kOwnId = QStringLiteral("1\b5");
 inline const QString kAiteId = QStringLiteral("1\b7");
 inline const QString kStrangerId = QStringLiteral("1\b9");
 
+// The 6x6 custom board, built once: every input lays it.
+inline const QString &smallShape()
+{
+    static const QString shape = matchtest::smallBoardShape();
+    return shape;
+}
+
 enum class State { Lounge, OwnRoom, Challenging, PlayingOwner, PlayingChallenger, PlayingCustom, Spectating, Count };
 
 inline std::unique_ptr<matchtest::MatchClient> clientIn(State state)
@@ -26,7 +33,7 @@ inline std::unique_ptr<matchtest::MatchClient> clientIn(State state)
     auto c = std::make_unique<matchtest::MatchClient>(QStringLiteral("fuzz"), QStringLiteral("R-F"));
     c->jibunId = kOwnId;
     c->boardNumbers[QStringLiteral("オリジナル")] = 51;
-    c->customBoards[QStringLiteral("オリジナル")] = matchtest::smallBoardShape();
+    c->customBoards[QStringLiteral("オリジナル")] = smallShape();
     auto play = [&](const QString &owner, const QString &challenger, int role, int board) {
         c->playState = 2;
         c->aiteId = kAiteId;
@@ -36,7 +43,7 @@ inline std::unique_ptr<matchtest::MatchClient> clientIn(State state)
         c->selectGame = board;
         c->machiukeFlag = owner == kOwnId;
         if (board == 51)
-            c->setBattleBoard(QStringLiteral("オリジナル"), matchtest::smallBoardShape());
+            c->setBattleBoard(QStringLiteral("オリジナル"), smallShape());
         c->startGame(role, 1, board);
     };
     switch (state) {

@@ -1,14 +1,17 @@
 #include "records/boards_file.h"
 
-#include "core/splitter.h"
 #include "records/text_util.h"
 
 namespace records {
 
 void parseBoardsFile(const QByteArray &bytes, BoardDictionary &dict)
 {
-    for (const QString &line : splitLines(bytes))
-        dict.insert(myNTFCF::MG_nthField(line, u'\t', 1), myNTFCF::MG_nthField(line, u'\t', 2));
+    // The name is the text before the first Tab, the shape the text between
+    // it and the next one (empty when there is no Tab).
+    for (const QString &line : splitLines(bytes)) {
+        const QStringList fields = line.split(u'\t');
+        dict.insert(fields.at(0), fields.value(1));
+    }
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "records/results.h"
 
 #include "core/errors.h"
-#include "core/splitter.h"
 #include "records/text_util.h"
 
 #include <QTreeWidget>
@@ -40,8 +39,7 @@ QString storableName(QString name)
 QStringList seisekiRow(const QStringList &cells)
 {
     QStringList row = cells.mid(0, SeisekiColumn::Count);
-    while (row.size() < SeisekiColumn::Count)
-        row.append(QString());
+    row.resize(SeisekiColumn::Count);
     return row;
 }
 
@@ -157,12 +155,12 @@ QByteArray resultsFileBytes(const SeisekiTable &table)
 SeisekiTable parseResultsFile(const QByteArray &bytes)
 {
     SeisekiTable table;
-    for (const QString &line : splitLines(bytes)) {
-        QStringList row;
-        for (int c = SeisekiColumn::AppID; c <= SeisekiColumn::Draws; ++c)
-            row.append(myNTFCF::MG_nthField(line, u',', c + 1));
-        table.append(seisekiRow(row));
-    }
+    const QStringList lines = splitLines(bytes);
+    table.reserve(lines.size());
+    // The six stored columns are the first six comma-separated fields; the
+    // spare column is never read from the file.
+    for (const QString &line : lines)
+        table.append(seisekiRow(line.split(u',').mid(0, SeisekiColumn::Draws + 1)));
     return table;
 }
 

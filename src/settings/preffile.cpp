@@ -90,17 +90,10 @@ bool readLines(const QString &path, QStringList &lines)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
-    lines = text.split(QLatin1Char('\n'));
-    // A CR ending a line is a CRLF file's; one inside a line is read as the
-    // space the writer would make of it, so what is read writes back the same.
-    for (QString &l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        l.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    }
+    lines = fileLines(bytes);
     return true;
 }
 
@@ -129,6 +122,22 @@ void firstRunValues(Preference &p)
     p.BoardColorR = 0;
     p.BoardColorG = 124;
     p.BoardColorB = 175;
+}
+
+// The time limit within its mode's range; a black board would hide the
+// black pieces.
+void bringIntoRange(Preference &p)
+{
+    if (p.TimeLimitMode == 0) {
+        if (p.TimeLimit < 60 || p.TimeLimit > 1800)
+            p.TimeLimit = 600;
+    } else if (p.TimeLimit < 6 || p.TimeLimit > 600) {
+        p.TimeLimit = 180;
+    }
+    if (p.BoardColorR == 0 && p.BoardColorG == 0 && p.BoardColorB == 0) {
+        p.BoardColorG = 124;
+        p.BoardColorB = 175;
+    }
 }
 
 void readInstallId(Preference &p)
@@ -239,6 +248,87 @@ int leadingNumber(const QString &line)
     return static_cast<int>(std::clamp(v, lo, hi));
 }
 
+QStringList fileLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // A CR ending a line is a CRLF file's; one inside a line is read as the
+    // space the writer would make of it, so what is read writes back the same.
+    for (QString &l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        l.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
+    return lines;
+}
+
+bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine)
+{
+    const QStringList lines = fileLines(bytes);
+    idLine = lineAt(lines, 1);
+    const QString key = seams::site().scrambleKey;
+    p.AppID = zorango::MG_angoDecode(idLine, key);
+    const bool sound = isWellFormedId(p.AppID) && zorango::MG_angoEncode(p.AppID, key) == idLine;
+    // Whatever the decoder made of a damaged line is not the player's ID: it
+    // must neither reach the lounge nor be saved over the line.
+    if (!sound)
+        p.AppID = QString();
+    p.WindowPosLeft = leadingNumber(lineAt(lines, 2));
+    p.WindowPosTop = leadingNumber(lineAt(lines, 3));
+    p.SoundCheck = leadingNumber(lineAt(lines, 4));
+    p.Anime = leadingNumber(lineAt(lines, 5));
+    p.UserName = cutName(lineAt(lines, 6));
+    p.KiokuUserName = p.UserName;
+    p.UserColor = lineAt(lines, 7);
+    p.TimeLimit = leadingNumber(lineAt(lines, 8));
+    p.OkerubashoColorJibun = leadingNumber(lineAt(lines, 9));
+    p.OkerubashoColorAite = leadingNumber(lineAt(lines, 10));
+    p.TimeLimitMode = leadingNumber(lineAt(lines, 11));
+    p.NokorijikanBar = leadingNumber(lineAt(lines, 12));
+    p.KifuKiroku = leadingNumber(lineAt(lines, 13));
+    p.BoardColorR = leadingNumber(lineAt(lines, 14));
+    p.BoardColorG = leadingNumber(lineAt(lines, 15));
+    p.BoardColorB = leadingNumber(lineAt(lines, 16));
+    bringIntoRange(p);
+    return sound;
+}
+
+QString idLineToWrite(const Preference &p, const QString &damagedIdLine,
+                      const std::function<QString()> &lineOnFile)
+{
+    const QString key = seams::site().scrambleKey;
+    const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
+    if (!damagedIdLine.isNull() && !isWellFormedId(id))
+        return damagedIdLine;
+    if (zorango::roundTrips(id, key))
+        return zorango::MG_angoEncode(id, key);
+    // Saved, this ID would read back as something else; keep the one the
+    // file holds.
+    return lineOnFile ? lineOnFile() : QString();
+}
+
+QByteArray preferenceBytes(const Preference &p, const QString &idLine)
+{
+    const QStringList lines = {
+        idLine,
+        QString::number(p.WindowPosLeft),
+        QString::number(p.WindowPosTop),
+        QString::number(p.SoundCheck),
+        QString::number(p.Anime),
+        oneLine(p.KiokuUserName),
+        oneLine(p.UserColor),
+        QString::number(p.TimeLimit),
+        QString::number(p.OkerubashoColorJibun),
+        QString::number(p.OkerubashoColorAite),
+        QString::number(p.TimeLimitMode),
+        QString::number(p.NokorijikanBar),
+        QString::number(p.KifuKiroku),
+        QString::number(p.BoardColorR),
+        QString::number(p.BoardColorG),
+        QString::number(p.BoardColorB),
+    };
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
 ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
 {
     g_keepUnreadFile = false;
@@ -268,59 +358,25 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
     // 5. The settings folder.
     makeFolder(folder);
 
-    // 6 and 7. The settings, or first-run values.
+    // 6 to 9. The settings, or first-run values, in range.
     const QString file = preferencesFile();
-    QStringList lines;
-    bool haveFile = false;
     if (QFileInfo(file).isFile()) {
-        haveFile = readLines(file, lines);
-        g_keepUnreadFile = !haveFile;
-    }
-    if (haveFile) {
-        const QString idLine = lineAt(lines, 1);
-        const QString key = seams::site().scrambleKey;
-        p.AppID = zorango::MG_angoDecode(idLine, key);
-        if (!isWellFormedId(p.AppID) || zorango::MG_angoEncode(p.AppID, key) != idLine) {
-            // Whatever the decoder made of it is not the player's ID: it
-            // must neither reach the lounge nor be saved over the line.
-            g_damagedIdLine = idLine;
-            p.AppID = QString();
-            seams::Box box;
-            box.message = damagedIdMessage();
-            seams::presenter().show(nullptr, box);
+        QFile f(file);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        g_keepUnreadFile = !f.isOpen() || f.error() != QFileDevice::NoError;
+        if (!g_keepUnreadFile) {
+            QString idLine;
+            if (!readPreferenceBytes(bytes, p, idLine)) {
+                g_damagedIdLine = idLine;
+                seams::Box box;
+                box.message = damagedIdMessage();
+                seams::presenter().show(nullptr, box);
+            }
+            return ReadResult::Ready;
         }
-        p.WindowPosLeft = leadingNumber(lineAt(lines, 2));
-        p.WindowPosTop = leadingNumber(lineAt(lines, 3));
-        p.SoundCheck = leadingNumber(lineAt(lines, 4));
-        p.Anime = leadingNumber(lineAt(lines, 5));
-        p.UserName = cutName(lineAt(lines, 6));
-        p.KiokuUserName = p.UserName;
-        p.UserColor = lineAt(lines, 7);
-        p.TimeLimit = leadingNumber(lineAt(lines, 8));
-        p.OkerubashoColorJibun = leadingNumber(lineAt(lines, 9));
-        p.OkerubashoColorAite = leadingNumber(lineAt(lines, 10));
-        p.TimeLimitMode = leadingNumber(lineAt(lines, 11));
-        p.NokorijikanBar = leadingNumber(lineAt(lines, 12));
-        p.KifuKiroku = leadingNumber(lineAt(lines, 13));
-        p.BoardColorR = leadingNumber(lineAt(lines, 14));
-        p.BoardColorG = leadingNumber(lineAt(lines, 15));
-        p.BoardColorB = leadingNumber(lineAt(lines, 16));
-    } else {
-        firstRunValues(p);
     }
-
-    // 8. The time limit within its mode's range.
-    if (p.TimeLimitMode == 0) {
-        if (p.TimeLimit < 60 || p.TimeLimit > 1800)
-            p.TimeLimit = 600;
-    } else if (p.TimeLimit < 6 || p.TimeLimit > 600) {
-        p.TimeLimit = 180;
-    }
-    // 9. A black board would hide the black pieces.
-    if (p.BoardColorR == 0 && p.BoardColorG == 0 && p.BoardColorB == 0) {
-        p.BoardColorG = 124;
-        p.BoardColorB = 175;
-    }
+    firstRunValues(p);
+    bringIntoRange(p);
     return ReadResult::Ready;
 }
 
@@ -338,40 +394,11 @@ bool MP_PrefWrete(const Preference &p)
     if (g_keepUnreadFile && QFileInfo::exists(file))
         return false;
 
-    const QString key = seams::site().scrambleKey;
-    const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
-    QString line1;
-    if (!g_damagedIdLine.isNull() && !isWellFormedId(id)) {
-        line1 = g_damagedIdLine;
-    } else if (zorango::roundTrips(id, key)) {
-        line1 = zorango::MG_angoEncode(id, key);
-    } else {
-        // Saved, this ID would read back as something else; keep the one the
-        // file holds.
+    const QString idLine = idLineToWrite(p, g_damagedIdLine, [&file] {
         QStringList old;
-        if (readLines(file, old))
-            line1 = lineAt(old, 1);
-    }
-
-    const QStringList lines = {
-        line1,
-        QString::number(p.WindowPosLeft),
-        QString::number(p.WindowPosTop),
-        QString::number(p.SoundCheck),
-        QString::number(p.Anime),
-        oneLine(p.KiokuUserName),
-        oneLine(p.UserColor),
-        QString::number(p.TimeLimit),
-        QString::number(p.OkerubashoColorJibun),
-        QString::number(p.OkerubashoColorAite),
-        QString::number(p.TimeLimitMode),
-        QString::number(p.NokorijikanBar),
-        QString::number(p.KifuKiroku),
-        QString::number(p.BoardColorR),
-        QString::number(p.BoardColorG),
-        QString::number(p.BoardColorB),
-    };
-    return writeWhole(file, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return readLines(file, old) ? lineAt(old, 1) : QString();
+    });
+    return writeWhole(file, preferenceBytes(p, idLine));
 }
 
 } // namespace prefs

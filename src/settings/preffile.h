@@ -10,7 +10,9 @@
 
 #include "core/preference.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +40,21 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit = {});
 // An ID the scramble could not read back is not stored: line 1 keeps the
 // value the file already held.
 bool MP_PrefWrete(const Preference &p);
+
+// What the reader and writer do in memory, once the file is read or before
+// it is written:
+// - the file's lines (CRLF read as LF, a CR inside a line as a space);
+QStringList fileLines(const QByteArray &bytes);
+// - steps 6 to 9 on a file that was read: the settings it holds, in range,
+//   and its line 1; false, with AppID empty, when that line holds no
+//   well-formed ID. TrueID and CPUID are left alone;
+bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine);
+// - the line 1 the writer stores: the damaged line while no well-formed ID
+//   replaces it, the scrambled ID, or else lineOnFile() (the file's line 1);
+QString idLineToWrite(const Preference &p, const QString &damagedIdLine,
+                      const std::function<QString()> &lineOnFile);
+// - the sixteen lines the writer stores with that line 1.
+QByteArray preferenceBytes(const Preference &p, const QString &idLine);
 
 // Where the files live, by the same rule the reader and writer use: the
 // folder "pref" inside an item "pref" beside the application when there is

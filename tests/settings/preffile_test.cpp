@@ -170,13 +170,25 @@ TEST(Preferences, ShortFileAndBadNumbers)
 
 TEST(Preferences, NameIsCutToTwelveCharacters)
 {
-    FakeServices fakes;
-    QStringList lines = fullLines(600, 0, 1, 2, 3);
-    lines[4] = QStringLiteral("あいうえおかきくけこさしすせそ"); // 15 characters, 45 bytes
-    writePrefs(lines);
-    const Preference p = readBack();
-    EXPECT_EQ(p.UserName, QStringLiteral("あいうえおかきくけこさし"));
-    EXPECT_EQ(p.KiokuUserName, p.UserName);
+    // Characters, not bytes nor UTF-16 units: a character outside the BMP is
+    // one character and is never split into half a surrogate pair.
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        QString name, kept;
+    } cases[] = {
+        {QStringLiteral("あいうえおかきくけこさしすせそ"), QStringLiteral("あいうえおかきくけこさし")}, // 45 bytes
+        {astral.repeated(13), astral.repeated(12)},
+        {QStringLiteral("abcdefghijk") + astral + astral, QStringLiteral("abcdefghijk") + astral},
+    };
+    for (const auto &c : cases) {
+        FakeServices fakes;
+        QStringList lines = fullLines(600, 0, 1, 2, 3);
+        lines[4] = c.name;
+        writePrefs(lines);
+        const Preference p = readBack();
+        EXPECT_EQ(p.UserName, c.kept) << c.name.toStdString();
+        EXPECT_EQ(p.KiokuUserName, p.UserName);
+    }
 }
 
 TEST(Preferences, RoundTripKeepsEveryStoredField)
@@ -317,6 +329,55 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
     ASSERT_TRUE(prefs::MP_PrefWrete(p));
     EXPECT_EQ(readBack().AppID, "RBCDEFGHIJKLMN");
     EXPECT_EQ(fakes.presenter->shown.size(), 1u); // told once, at the damaged read
+}
+
+// The in-memory steps are what the file reader and writer run: the same
+// bytes give the same settings, the same notice, and the same file back.
+TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
+{
+    // Line 1 is the scrambled ID unless the case gives its own.
+    const struct {
+        const char *name;
+        const char *line1;
+        QByteArray rest;
+        bool sound;
+    } cases[] = {
+        {"whole, CRLF", nullptr,
+         "\r\n10\r\n20\r\n1\r\n0\r\nname\r\n255000128\r\n90\r\n1\r\n0\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n", true},
+        {"cut short, CR inside a name", nullptr, "\n-7\n\n\n\nna\rme", true},
+        {"time limit out of range, black board", nullptr, "\n1\n2\n3\n4\nn\nc\n5\n1\n0\n1\n1\n0\n0\n0\n0\n", true},
+        {"damaged line 1", "garbage", "\n10\n20\n", false},
+        {"empty", "", "", false},
+    };
+    for (const auto &c : cases) {
+        FakeServices fakes;
+        const QByteArray bytes =
+            (c.line1 ? QByteArray(c.line1)
+                     : zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"), seams::site().scrambleKey).toUtf8()) +
+            c.rest;
+        writeFile(prefs::preferencesFile(), bytes);
+        const Preference fromFile = readBack();
+
+        Preference inMemory;
+        QString idLine;
+        EXPECT_EQ(prefs::readPreferenceBytes(bytes, inMemory, idLine), c.sound) << c.name;
+        EXPECT_EQ(fakes.presenter->shown.size(), c.sound ? 0u : 1u) << c.name;
+        EXPECT_EQ(inMemory.AppID, fromFile.AppID) << c.name;
+        EXPECT_EQ(inMemory.WindowPosLeft, fromFile.WindowPosLeft) << c.name;
+        EXPECT_EQ(inMemory.UserName, fromFile.UserName) << c.name;
+        EXPECT_EQ(inMemory.KiokuUserName, fromFile.KiokuUserName) << c.name;
+        EXPECT_EQ(inMemory.UserColor, fromFile.UserColor) << c.name;
+        EXPECT_EQ(inMemory.TimeLimit, fromFile.TimeLimit) << c.name;
+        EXPECT_EQ(inMemory.TimeLimitMode, fromFile.TimeLimitMode) << c.name;
+        EXPECT_EQ(inMemory.KifuKiroku, fromFile.KifuKiroku) << c.name;
+        EXPECT_EQ(QList<int>({inMemory.BoardColorR, inMemory.BoardColorG, inMemory.BoardColorB}),
+                  QList<int>({fromFile.BoardColorR, fromFile.BoardColorG, fromFile.BoardColorB}))
+            << c.name;
+
+        ASSERT_TRUE(prefs::MP_PrefWrete(fromFile)) << c.name;
+        const QString line1 = prefs::idLineToWrite(inMemory, c.sound ? QString() : idLine, [&] { return idLine; });
+        EXPECT_EQ(readAll(prefs::preferencesFile()), prefs::preferenceBytes(inMemory, line1)) << c.name;
+    }
 }
 
 TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
