@@ -14,6 +14,7 @@
 
 using namespace cpu;
 
+
 namespace {
 
 struct Position {
@@ -61,7 +62,10 @@ void BM_TrialMoveCopyAndPlay(benchmark::State &state)
     std::int64_t moves = 0;
     for (auto _ : state) {
         const Position &p = pos[i];
-        Board scratch = p.board;
+        // On a cache line, as a search would keep its per-ply blocks:
+        // the rules then read the block straight from the copy's stores
+        // (see bits::detail::loadWindows).
+        alignas(64) Board scratch = p.board;
         benchmark::DoNotOptimize(engine.MP_Action2(scratch, p.moves[j], p.colour));
         benchmark::DoNotOptimize(scratch);
         ++moves;

@@ -47,16 +47,24 @@ struct ShapeTables {
     alignas(64) std::uint8_t limit[128];
     alignas(64) std::uint8_t borderTemplateHigh[64];
     alignas(64) std::uint8_t limitHigh[64];
+    // Bytes 0 to 35 only (the "first" window): bytes 36 to 63 always pass.
+    alignas(64) std::uint8_t borderTemplateFirst[64];
+    alignas(64) std::uint8_t limitFirst[64];
     alignas(64) std::uint8_t cellIndex[64]; // byte j of the cells gathered: the block byte of bit j
     // The playing cells among bytes 0 to 63 (43 of them: bits 0 to 42) and
     // among bytes 36 to 99 (cells 36 on: bits 21 to 63), as byte positions
     // of each window.
     std::uint64_t playingBytesLow = 0, playingBytesHigh = 0;
-    constexpr ShapeTables() : borderTemplate{}, limit{}, borderTemplateHigh{}, limitHigh{}, cellIndex{}
+    std::uint64_t playingBytesFirst = 0; // among bytes 0 to 35 (bits 0 to 20)
+    constexpr ShapeTables()
+        : borderTemplate{}, limit{}, borderTemplateHigh{}, limitHigh{}, borderTemplateFirst{}, limitFirst{},
+          cellIndex{}
     {
         for (int i = 0; i < 64; ++i) {
             if (isPlayingCell(i))
                 playingBytesLow |= std::uint64_t{1} << i;
+            if (isPlayingCell(i) && i < 36)
+                playingBytesFirst |= std::uint64_t{1} << i;
             if (isPlayingCell(36 + i))
                 playingBytesHigh |= std::uint64_t{1} << i;
         }
@@ -68,15 +76,50 @@ struct ShapeTables {
         for (int j = 0; j < 64; ++j) {
             borderTemplateHigh[j] = borderTemplate[36 + j];
             limitHigh[j] = limit[36 + j];
+            borderTemplateFirst[j] = j < 36 ? borderTemplate[j] : 0;
+            limitFirst[j] = j < 36 ? limit[j] : 255;
             const int cell = cellOfBit(j);
-            // Below 64 from the first window, else from the second.
-            cellIndex[j] = static_cast<std::uint8_t>(cell < 64 ? cell : 64 + (cell - 36));
+            // Below 36 from the first window, else from the second.
+            cellIndex[j] = static_cast<std::uint8_t>(cell < 36 ? cell : 64 + (cell - 36));
         }
     }
 };
 inline constexpr ShapeTables kShape;
 static_assert(std::popcount(kShape.playingBytesLow) == 43 && std::popcount(kShape.playingBytesHigh) == 43 &&
-              bitOfCell(36) == 21);
+              std::popcount(kShape.playingBytesFirst) == 21 && bitOfCell(36) == 21);
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+// The block in two registers: bytes 0 to 35 (the rest zero) and bytes 36 to
+// 99. A block has most often just been copied or written as two 64-byte
+// stores at 0 and 36; a load of bytes 0 to 63 would need both of them and
+// wait for the stores to reach the cache, while every load here lies inside
+// one of those stores, so its bytes come straight from it.
+struct Windows {
+    __m512i first, high;
+};
+inline Windows loadWindows(const std::uint8_t *p)
+{
+    std::uint32_t tail;
+    std::memcpy(&tail, p + 32, 4);
+    const __m512i head = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+    return {_mm512_mask_set1_epi32(head, 1 << 8, static_cast<int>(tail)), _mm512_loadu_si512(p + 36)};
+}
+// True when every byte of both windows fits the standard shape.
+inline bool windowsStandard(const Windows &w)
+{
+    const __mmask64 badFirst =
+        _mm512_cmpgt_epu8_mask(_mm512_xor_si512(w.first, _mm512_load_si512(kShape.borderTemplateFirst)),
+                               _mm512_load_si512(kShape.limitFirst));
+    const __mmask64 badHigh = _mm512_cmpgt_epu8_mask(
+        _mm512_xor_si512(w.high, _mm512_load_si512(kShape.borderTemplateHigh)), _mm512_load_si512(kShape.limitHigh));
+    return _kortestz_mask64_u8(badFirst, badHigh) != 0;
+}
+// The 64 playing cells in bit order.
+inline __m512i gatherCells(const Windows &w)
+{
+    return _mm512_permutex2var_epi8(w.first, _mm512_load_si512(kShape.cellIndex), w.high);
+}
+#endif
 
 } // namespace detail
 
@@ -111,16 +154,10 @@ inline bool splitColours(const Board &b, std::uint64_t &white, std::uint64_t &bl
 {
     const std::uint8_t *p = b.data();
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-    using detail::kShape;
-    const __m512i lo = _mm512_loadu_si512(p);
-    const __m512i hi = _mm512_loadu_si512(p + 36);
-    const __mmask64 badLo = _mm512_cmpgt_epu8_mask(_mm512_xor_si512(lo, _mm512_load_si512(kShape.borderTemplate)),
-                                                   _mm512_load_si512(kShape.limit));
-    const __mmask64 badHi = _mm512_cmpgt_epu8_mask(
-        _mm512_xor_si512(hi, _mm512_load_si512(kShape.borderTemplateHigh)), _mm512_load_si512(kShape.limitHigh));
-    if ((badLo | badHi) != 0)
+    const detail::Windows w = detail::loadWindows(p);
+    if (!detail::windowsStandard(w))
         return false;
-    const __m512i cells = _mm512_permutex2var_epi8(lo, _mm512_load_si512(kShape.cellIndex), hi);
+    const __m512i cells = detail::gatherCells(w);
     white = _mm512_cmpeq_epi8_mask(cells, _mm512_set1_epi8(1));
     black = _mm512_cmpeq_epi8_mask(cells, _mm512_set1_epi8(2));
     return true;
@@ -420,7 +457,7 @@ inline int bitCount(std::uint64_t x) { return std::popcount(x); }
 
 namespace detail {
 // i * step of direction D, for i = 0 to 7.
-alignas(32) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMultiples = [] {
+alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMultiples = [] {
     std::array<std::array<std::int32_t, 8>, 8> t{};
     for (std::size_t d = 0; d < 8; ++d)
         for (int i = 0; i < 8; ++i)
@@ -468,6 +505,76 @@ inline std::uint64_t flipsWithUndo(int cell, int bit, std::uint64_t own, std::ui
     return all;
 }
 
+#if defined(__x86_64__)
+#define QVO_EIGHT_LANE_FLIPS 1
+namespace detail {
+
+// flipsByDirection with the eight directions in the eight 64-bit lanes of
+// one vector, in direction order (the rays of a cell are one aligned cache
+// line). As flipsAlong: lanes 2 to 5 run towards higher bits and take the
+// lowest non-opponent cell of the ray, the others the highest, which the
+// per-lane leading-zero count gives (a lane with none counts 64, and a
+// shift by 64 gives 0). Built for its instruction set whatever the build's
+// own target, so a test can hold it against the plain form on any processor
+// that has it; the rules call it only where the build targets that set.
+[[gnu::target("avx512f,avx512cd"), gnu::always_inline]] inline __m512i flipsEightLanes(int bit, std::uint64_t own,
+                                                                                       std::uint64_t opp)
+{
+    constexpr __mmask8 kDown = 0xc3; // directions 0, 1, 6 and 7
+    const __m512i ray = _mm512_load_si512(kRays[static_cast<std::size_t>(bit)].data());
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i stop = _mm512_maskz_andnot_epi64(0xff, _mm512_set1_epi64(static_cast<long long>(opp)), ray);
+    const __m512i lowest = _mm512_and_si512(stop, _mm512_sub_epi64(zero, stop));
+    const __m512i first = _mm512_mask_srlv_epi64(lowest, kDown, _mm512_set1_epi64(static_cast<long long>(1ULL << 63)),
+                                                 _mm512_lzcnt_epi64(stop));
+    const __mmask8 closed = _mm512_test_epi64_mask(first, _mm512_set1_epi64(static_cast<long long>(own)));
+    // Towards higher bits the run lies below the first cell; towards lower
+    // bits, above it.
+    const __m512i run =
+        _mm512_mask_sub_epi64(_mm512_add_epi64(first, _mm512_set1_epi64(-1)), kDown, zero, _mm512_add_epi64(first, first));
+    return _mm512_maskz_and_epi64(closed, run, ray);
+}
+
+// The eight lanes ORed together.
+[[gnu::target("avx512f"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m512i v)
+{
+    const __m256i half = _mm256_or_si256(_mm512_maskz_extracti64x4_epi64(0xff, v, 0),
+                                         _mm512_maskz_extracti64x4_epi64(0xff, v, 1));
+    const __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(quarter, _mm_unpackhi_epi64(quarter, quarter))));
+}
+
+// The undo list of flipsWithUndo from the eight lanes: entry i of direction
+// d (cell + i * step) is kept when 0 < i <= k + 1 for the k discs the
+// direction turns; the kept entries of each pair of directions are packed
+// together and stored as one block. Returns the length.
+[[gnu::target("avx512f,avx512vpopcntdq,popcnt,bmi2"), gnu::always_inline]] inline int storeUndoEightLanes(
+    std::int32_t *list, int cell, __m512i f)
+{
+    const __mmask8 some = _mm512_test_epi64_mask(f, f);
+    const __m512i count = _mm512_popcnt_epi64(f);
+    // Byte d of `keep`: k + 1 low bits for a direction that turns k > 0.
+    const __m512i keepLanes =
+        _mm512_maskz_sub_epi64(some, _mm512_maskz_sllv_epi64(0xff, _mm512_set1_epi64(2), count), _mm512_set1_epi64(1));
+    const auto keep = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi64_epi8(0xff, keepLanes)));
+    const __m512i c = _mm512_set1_epi32(cell);
+    const std::int32_t *multiples = kStepMultiples[0].data();
+    const int n1 = std::popcount(keep & 0xffffULL), n2 = std::popcount(keep & 0xffffffffULL),
+              n3 = std::popcount(keep & 0xffffffffffffULL);
+    _mm512_storeu_si512(list, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep),
+                                                          _mm512_add_epi32(c, _mm512_load_si512(multiples))));
+    _mm512_storeu_si512(list + n1, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 16),
+                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 16))));
+    _mm512_storeu_si512(list + n2, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 32),
+                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 32))));
+    _mm512_storeu_si512(list + n3, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 48),
+                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 48))));
+    return std::popcount(keep);
+}
+
+} // namespace detail
+#endif
+
 // Plays a disc of `colour` on the empty playing cell `cell` (bit `bit`) of a
 // block in the standard shape whose masks are `own` (the colour's) and
 // `opp`. False, with nothing written, when no disc is captured; otherwise
@@ -494,30 +601,35 @@ enum class Played { NotStandard, Nothing, Played };
 inline Played playIfStandard(Board &b, int cell, int bit, int colour, UndoList *undo)
 {
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__BMI2__)
-    // The block stays in two registers (bytes 0 to 63 and 36 to 99) from
+    // The block stays in two registers (bytes 0 to 35 and 36 to 99) from
     // the check to the write-back: the changed cells are spread to their
-    // bytes in each window and the windows are stored whole, which leaves
-    // the bytes outside the changed cells as they were.
+    // bytes in each window and the windows are stored whole (the second
+    // store covers what the first one wrote past byte 35), which leaves the
+    // bytes outside the changed cells as they were.
     using detail::kShape;
     std::uint8_t *p = b.data();
-    const __m512i lo = _mm512_loadu_si512(p);
-    const __m512i hi = _mm512_loadu_si512(p + 36);
-    const __mmask64 badLo = _mm512_cmpgt_epu8_mask(_mm512_xor_si512(lo, _mm512_load_si512(kShape.borderTemplate)),
-                                                   _mm512_load_si512(kShape.limit));
-    const __mmask64 badHi = _mm512_cmpgt_epu8_mask(
-        _mm512_xor_si512(hi, _mm512_load_si512(kShape.borderTemplateHigh)), _mm512_load_si512(kShape.limitHigh));
-    if ((badLo | badHi) != 0)
+    const detail::Windows w = detail::loadWindows(p);
+    if (!detail::windowsStandard(w))
         return Played::NotStandard;
-    const __m512i cells = _mm512_permutex2var_epi8(lo, _mm512_load_si512(kShape.cellIndex), hi);
+    const __m512i cells = detail::gatherCells(w);
     const std::uint64_t own = _mm512_cmpeq_epi8_mask(cells, _mm512_set1_epi8(static_cast<char>(colour)));
     const std::uint64_t opp = _mm512_cmpeq_epi8_mask(cells, _mm512_set1_epi8(static_cast<char>(3 - colour)));
+#if defined(__AVX512CD__) && defined(__AVX512VPOPCNTDQ__)
+    const __m512i f = detail::flipsEightLanes(bit, own, opp);
+    if (_mm512_test_epi64_mask(f, f) == 0)
+        return Played::Nothing;
+    if (undo)
+        undo->setSize(detail::storeUndoEightLanes(undo->storage(), cell, f));
+    const std::uint64_t all = detail::unionOfLanes(f);
+#else
     const std::uint64_t all = flipsWithUndo(cell, bit, own, opp, undo);
     if (!all)
         return Played::Nothing;
+#endif
     const std::uint64_t changed = all | (std::uint64_t{1} << bit);
     const __m512i fill = _mm512_set1_epi8(static_cast<char>(colour));
-    const __m512i newLo = _mm512_mask_blend_epi8(_pdep_u64(changed, kShape.playingBytesLow), lo, fill);
-    const __m512i newHi = _mm512_mask_blend_epi8(_pdep_u64(changed >> 21, kShape.playingBytesHigh), hi, fill);
+    const __m512i newLo = _mm512_mask_blend_epi8(_pdep_u64(changed, kShape.playingBytesFirst), w.first, fill);
+    const __m512i newHi = _mm512_mask_blend_epi8(_pdep_u64(changed >> 21, kShape.playingBytesHigh), w.high, fill);
     _mm512_storeu_si512(p, newLo);
     _mm512_storeu_si512(p + 36, newHi);
     return Played::Played;
