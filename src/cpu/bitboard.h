@@ -104,6 +104,15 @@ inline Windows loadWindows(const std::uint8_t *p)
     const __m512i head = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
     return {_mm512_mask_set1_epi32(head, 1 << 8, static_cast<int>(tail)), _mm512_loadu_si512(p + 36)};
 }
+// Writes the windows back as bytes 0 to 31, 32 to 35 and 36 to 99, the
+// pieces loadWindows reads: a later read then takes each piece straight from
+// its store, wherever the block lies.
+inline void storeWindows(std::uint8_t *p, __m512i first, __m512i high)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_maskz_extracti64x4_epi64(0xf, first, 0));
+    _mm_storeu_si32(p + 32, _mm512_maskz_extracti32x4_epi32(0xf, first, 2));
+    _mm512_storeu_si512(p + 36, high);
+}
 // True when every byte of both windows fits the standard shape.
 inline bool windowsStandard(const Windows &w)
 {
@@ -248,10 +257,9 @@ inline void writeBlock(std::uint64_t white, std::uint64_t black, Board &out)
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
     const __m512i pieces = _mm512_mask_blend_epi8(black, _mm512_maskz_set1_epi8(white, 1), _mm512_set1_epi8(2));
     const __m512i border = _mm512_set1_epi8(static_cast<char>(-1));
-    _mm512_storeu_si512(out.data(),
-                        _mm512_permutex2var_epi8(pieces, _mm512_load_si512(detail::kBlockIndex.low), border));
-    _mm512_storeu_si512(out.data() + 36,
-                        _mm512_permutex2var_epi8(pieces, _mm512_load_si512(detail::kBlockIndex.high), border));
+    detail::storeWindows(out.data(),
+                         _mm512_permutex2var_epi8(pieces, _mm512_load_si512(detail::kBlockIndex.low), border),
+                         _mm512_permutex2var_epi8(pieces, _mm512_load_si512(detail::kBlockIndex.high), border));
 #else
     writeBlockPlain(white, black, out);
 #endif
@@ -332,38 +340,6 @@ constexpr std::uint64_t legalMovesPlain(std::uint64_t own, std::uint64_t opp)
            movesAlong<-7>(own, inner, empty) | movesAlong<9>(own, inner, empty) | movesAlong<-9>(own, inner, empty);
 }
 
-// The same, four directions to a vector where the build has 256-bit shifts.
-inline std::uint64_t legalMovesOf(std::uint64_t own, std::uint64_t opp)
-{
-#if defined(__AVX2__)
-    const __m256i shift = _mm256_set_epi64x(9, 7, 8, 1);
-    const __m256i shift2 = _mm256_set_epi64x(18, 14, 16, 2);
-    const __m256i o = _mm256_and_si256(
-        _mm256_set1_epi64x(static_cast<long long>(opp)),
-        _mm256_set_epi64x(static_cast<long long>(kInnerFiles), static_cast<long long>(kInnerFiles), -1LL,
-                          static_cast<long long>(kInnerFiles)));
-    const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
-    __m256i l = _mm256_and_si256(o, _mm256_sllv_epi64(mine, shift));
-    __m256i r = _mm256_and_si256(o, _mm256_srlv_epi64(mine, shift));
-    l = _mm256_or_si256(l, _mm256_and_si256(o, _mm256_sllv_epi64(l, shift)));
-    r = _mm256_or_si256(r, _mm256_and_si256(o, _mm256_srlv_epi64(r, shift)));
-    const __m256i pl = _mm256_and_si256(o, _mm256_sllv_epi64(o, shift));
-    const __m256i pr = _mm256_and_si256(o, _mm256_srlv_epi64(o, shift));
-    l = _mm256_or_si256(l, _mm256_and_si256(pl, _mm256_sllv_epi64(l, shift2)));
-    r = _mm256_or_si256(r, _mm256_and_si256(pr, _mm256_srlv_epi64(r, shift2)));
-    l = _mm256_or_si256(l, _mm256_and_si256(pl, _mm256_sllv_epi64(l, shift2)));
-    r = _mm256_or_si256(r, _mm256_and_si256(pr, _mm256_srlv_epi64(r, shift2)));
-    const __m256i m = _mm256_or_si256(_mm256_sllv_epi64(l, shift), _mm256_srlv_epi64(r, shift));
-    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
-    const __m128i all = _mm_or_si128(h, _mm_unpackhi_epi64(h, h));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(all)) & ~(own | opp);
-#else
-    return legalMovesPlain(own, opp);
-#endif
-}
-
-inline std::uint64_t legalMoves(const Sides &s) { return legalMovesOf(s.own, s.opp); }
-
 // ---- Flips of one move ------------------------------------------------------
 
 namespace detail {
@@ -398,7 +374,7 @@ alignas(64) inline constexpr std::array<std::array<std::uint64_t, 8>, 64> kRays 
 // disc. Directions 2 to 5 run towards higher bits, so that cell is the
 // ray's lowest such bit; the others take the highest.
 template <int D>
-inline std::uint64_t flipsAlong(const std::uint64_t *rays, std::uint64_t own, std::uint64_t opp)
+constexpr std::uint64_t flipsAlong(const std::uint64_t *rays, std::uint64_t own, std::uint64_t opp)
 {
     const std::uint64_t ray = rays[D];
     const std::uint64_t stop = ray & ~opp;
@@ -416,8 +392,8 @@ inline std::uint64_t flipsAlong(const std::uint64_t *rays, std::uint64_t own, st
 }
 
 // The flips of all eight directions of a disc of `own` on `bit`, in
-// direction order.
-inline void flipsByDirection(int bit, std::uint64_t own, std::uint64_t opp, std::uint64_t (&out)[8])
+// direction order, plain form.
+constexpr void flipsByDirectionPlain(int bit, std::uint64_t own, std::uint64_t opp, std::uint64_t (&out)[8])
 {
     const std::uint64_t *rays = detail::kRays[static_cast<std::size_t>(bit)].data();
     out[0] = flipsAlong<0>(rays, own, opp);
@@ -430,12 +406,270 @@ inline void flipsByDirection(int bit, std::uint64_t own, std::uint64_t opp, std:
     out[7] = flipsAlong<7>(rays, own, opp);
 }
 
-// The flips of all eight directions together.
+// The flips of all eight directions together, plain form.
+constexpr std::uint64_t flipsPlain(int bit, std::uint64_t own, std::uint64_t opp)
+{
+    std::uint64_t f[8]{};
+    flipsByDirectionPlain(bit, own, opp, f);
+    return f[0] | f[1] | f[2] | f[3] | f[4] | f[5] | f[6] | f[7];
+}
+
+namespace detail {
+// i * step of direction D, for i = 0 to 7.
+alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMultiples = [] {
+    std::array<std::array<std::int32_t, 8>, 8> t{};
+    for (std::size_t d = 0; d < 8; ++d)
+        for (int i = 0; i < 8; ++i)
+            t[d][static_cast<std::size_t>(i)] = i * kDirectionStep[d];
+    return t;
+}();
+} // namespace detail
+
+// ---- Vector forms -------------------------------------------------------------
+//
+// Built for their instruction sets whatever the build's own target, so a
+// test can hold each one against the plain form on any processor that has
+// it (tests/cpu/fast_paths_test.cpp); the rules call them only where the
+// build targets that set, and then they are inlined.
+
+#ifndef QVO_FLIPS_FORM
+#define QVO_FLIPS_FORM 4
+#endif
+#ifndef QVO_LEGAL_FORM
+#define QVO_LEGAL_FORM 2
+#endif
+#if defined(__x86_64__)
+#define QVO_VECTOR_FLIPS 1
+namespace detail {
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t legalMovesAvx2Steps(std::uint64_t own, std::uint64_t opp) {
+  const __m256i shift = _mm256_setr_epi64x(8, 7, 1, 9);
+  const long long inner = static_cast<long long>(opp & 0x7e7e7e7e7e7e7e7eULL);
+  const __m256i o = _mm256_setr_epi64x(static_cast<long long>(opp), inner, inner, inner);
+  const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
+  __m256i up = _mm256_and_si256(_mm256_sllv_epi64(mine, shift), o);
+  __m256i down = _mm256_and_si256(_mm256_srlv_epi64(mine, shift), o);
+  for (int i = 0; i < 5; ++i) {
+    up = _mm256_or_si256(up, _mm256_and_si256(_mm256_sllv_epi64(up, shift), o));
+    down = _mm256_or_si256(down, _mm256_and_si256(_mm256_srlv_epi64(down, shift), o));
+  }
+  const __m256i all = _mm256_or_si256(_mm256_sllv_epi64(up, shift), _mm256_srlv_epi64(down, shift));
+  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half)))) & ~(own | opp);
+}
+
+// legalMovesPlain four directions to a vector, each lane running its
+// direction both ways.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t legalMovesAvx2(std::uint64_t own, std::uint64_t opp)
+{
+    const __m256i shift = _mm256_set_epi64x(9, 7, 8, 1);
+    const __m256i shift2 = _mm256_set_epi64x(18, 14, 16, 2);
+    const __m256i o = _mm256_and_si256(
+        _mm256_set1_epi64x(static_cast<long long>(opp)),
+        _mm256_set_epi64x(static_cast<long long>(kInnerFiles), static_cast<long long>(kInnerFiles), -1LL,
+                          static_cast<long long>(kInnerFiles)));
+    const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
+    __m256i l = _mm256_and_si256(o, _mm256_sllv_epi64(mine, shift));
+    __m256i r = _mm256_and_si256(o, _mm256_srlv_epi64(mine, shift));
+    l = _mm256_or_si256(l, _mm256_and_si256(o, _mm256_sllv_epi64(l, shift)));
+    r = _mm256_or_si256(r, _mm256_and_si256(o, _mm256_srlv_epi64(r, shift)));
+    const __m256i pl = _mm256_and_si256(o, _mm256_sllv_epi64(o, shift));
+    const __m256i pr = _mm256_and_si256(o, _mm256_srlv_epi64(o, shift));
+    l = _mm256_or_si256(l, _mm256_and_si256(pl, _mm256_sllv_epi64(l, shift2)));
+    r = _mm256_or_si256(r, _mm256_and_si256(pr, _mm256_srlv_epi64(r, shift2)));
+    l = _mm256_or_si256(l, _mm256_and_si256(pl, _mm256_sllv_epi64(l, shift2)));
+    r = _mm256_or_si256(r, _mm256_and_si256(pr, _mm256_srlv_epi64(r, shift2)));
+    const __m256i m = _mm256_or_si256(_mm256_sllv_epi64(l, shift), _mm256_srlv_epi64(r, shift));
+    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+    const __m128i all = _mm_or_si128(h, _mm_unpackhi_epi64(h, h));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(all)) & ~(own | opp);
+}
+
+// The four directions that run towards higher bits (2 to 5) are four
+// neighbouring rays of kRays; the other four (0, 1, 6, 7) are gathered
+// here so that one load fetches them.
+struct alignas(32) DownRays {
+    std::uint64_t ray[4];
+};
+inline constexpr std::array<DownRays, 64> kDownRays = [] {
+    std::array<DownRays, 64> t{};
+    for (std::size_t bit = 0; bit < 64; ++bit) {
+        t[bit].ray[0] = kRays[bit][0], t[bit].ray[1] = kRays[bit][1];
+        t[bit].ray[2] = kRays[bit][6], t[bit].ray[3] = kRays[bit][7];
+    }
+    return t;
+}();
+
+// flipsPlain four rays at a time. Towards higher bits the first cell past
+// the opponent's run is the lowest set bit of the ray's non-opponent cells,
+// as in flipsAlong. Towards lower bits it is the highest one: without a
+// vector bit scan, the non-opponent cells are smeared down the ray (by 1,
+// 2 and 4 steps, enough for a ray of at most 7 cells), which marks that
+// cell and all beyond it; the cells before it are the run, and that cell is
+// the one the smear shifted by one more step leaves out. Bits a smear
+// pushes past a row end stay below the ray and are masked off with it.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t flipsAvx2(int bit, std::uint64_t own,
+                                                                           std::uint64_t opp)
+{
+    const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
+    const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto b = static_cast<std::size_t>(bit);
+    const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kRays[b].data() + 2));
+    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kDownRays[b].ray));
+
+    const __m256i upStops = _mm256_andnot_si256(p, up);
+    const __m256i upFirst = _mm256_and_si256(_mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops)), o);
+    const __m256i upRun = _mm256_and_si256(_mm256_add_epi64(upFirst, _mm256_set1_epi64x(-1)), up);
+    const __m256i upFlips = _mm256_andnot_si256(_mm256_cmpeq_epi64(upFirst, zero), upRun);
+
+    const __m256i step1 = _mm256_setr_epi64x(8, 7, 1, 9);
+    const __m256i step2 = _mm256_setr_epi64x(16, 14, 2, 18);
+    const __m256i step4 = _mm256_setr_epi64x(32, 28, 4, 36);
+    const __m256i downStops = _mm256_andnot_si256(p, down);
+    __m256i beyond = _mm256_or_si256(downStops, _mm256_srlv_epi64(downStops, step1));
+    beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step2));
+    beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step4));
+    const __m256i downFirst = _mm256_andnot_si256(_mm256_srlv_epi64(beyond, step1), downStops);
+    const __m256i downOpen = _mm256_cmpeq_epi64(_mm256_and_si256(downFirst, o), zero);
+    const __m256i downFlips = _mm256_andnot_si256(downOpen, _mm256_andnot_si256(beyond, down));
+
+    const __m256i all = _mm256_or_si256(upFlips, downFlips);
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+
+// The same where the processor counts leading zeros per lane: the highest
+// non-opponent cell towards lower bits comes straight from the count (a lane
+// with none counts 64, and a shift by 64 gives 0). The flips come per
+// direction, the four that run towards higher bits (2 to 5) in one vector
+// and the others (0, 1, 6, 7) in the other.
+struct FlipHalves {
+    __m256i up, down;
+};
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline FlipHalves flipHalvesAvx512(
+    int bit, std::uint64_t own, std::uint64_t opp)
+{
+    const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
+    const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto b = static_cast<std::size_t>(bit);
+    const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kRays[b].data() + 2));
+    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kDownRays[b].ray));
+
+    const __m256i upStops = _mm256_andnot_si256(p, up);
+    const __m256i upFirst = _mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops));
+    const __mmask8 upClosed = _mm256_test_epi64_mask(upFirst, o);
+    const __m256i upFlips = _mm256_maskz_and_epi64(upClosed, _mm256_add_epi64(upFirst, _mm256_set1_epi64x(-1)), up);
+
+    const __m256i downStops = _mm256_andnot_si256(p, down);
+    const __m256i downFirst = _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63)),
+                                                _mm256_lzcnt_epi64(downStops));
+    const __mmask8 downClosed = _mm256_test_epi64_mask(downFirst, o);
+    const __m256i downFlips =
+        _mm256_maskz_and_epi64(downClosed, _mm256_sub_epi64(zero, _mm256_add_epi64(downFirst, downFirst)), down);
+    return {upFlips, downFlips};
+}
+
+// The four lanes ORed together.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m256i all)
+{
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+
+// All eight directions together.
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline std::uint64_t flipsAvx512(
+    int bit, std::uint64_t own, std::uint64_t opp)
+{
+    const FlipHalves f = flipHalvesAvx512(bit, own, opp);
+    return unionOfLanes(_mm256_or_si256(f.up, f.down));
+}
+
+// The eight directions in the eight 64-bit lanes of one vector, in
+// direction order.
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline __m512i inDirectionOrder(
+    const FlipHalves &f)
+{
+    return _mm512_permutex2var_epi64(_mm512_castsi256_si512(f.down), _mm512_setr_epi64(0, 1, 8, 9, 10, 11, 2, 3),
+                                     _mm512_castsi256_si512(f.up));
+}
+
+// The undo list of flipsWithUndo from the eight lanes: entry i of direction
+// d (cell + i * step) is kept when i <= k for the k > 0 discs the
+// direction turns; the kept entries of each pair of directions are packed
+// together and stored as one block. Returns the length.
+[[gnu::target("avx512f,avx512vpopcntdq,popcnt,bmi2"), gnu::always_inline]] inline int storeUndoEightLanes(
+    std::int32_t *list, int cell, __m512i f)
+{
+    const __mmask8 some = _mm512_test_epi64_mask(f, f);
+    const __m512i count = _mm512_popcnt_epi64(f);
+    // Byte d of `keep`: k + 1 low bits for a direction that turns k > 0.
+    const __m512i keepLanes =
+        _mm512_maskz_sub_epi64(some, _mm512_maskz_sllv_epi64(0xff, _mm512_set1_epi64(2), count), _mm512_set1_epi64(1));
+    const auto keep = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi64_epi8(0xff, keepLanes)));
+    const __m512i c = _mm512_set1_epi32(cell);
+    const std::int32_t *multiples = kStepMultiples[0].data();
+    const int n1 = std::popcount(keep & 0xffffULL), n2 = std::popcount(keep & 0xffffffffULL),
+              n3 = std::popcount(keep & 0xffffffffffffULL);
+    _mm512_storeu_si512(list, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep),
+                                                          _mm512_add_epi32(c, _mm512_load_si512(multiples))));
+    _mm512_storeu_si512(list + n1, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 16),
+                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 16))));
+    _mm512_storeu_si512(list + n2, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 32),
+                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 32))));
+    _mm512_storeu_si512(list + n3, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 48),
+                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 48))));
+    return std::popcount(keep);
+}
+
+
+// The lanes stored in direction order, a form a test can call.
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline void flipsByDirectionAvx512(int bit, std::uint64_t own, std::uint64_t opp,
+                                                                     std::uint64_t (&out)[8])
+{
+    _mm512_storeu_si512(out, inDirectionOrder(flipHalvesAvx512(bit, own, opp)));
+}
+
+} // namespace detail
+#endif
+
+// ---- The forms the rules use ------------------------------------------------
+
+// Every empty cell where the side holding `own` captures.
+inline std::uint64_t legalMovesOf(std::uint64_t own, std::uint64_t opp)
+{
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX2__) && QVO_LEGAL_FORM == 1
+    return detail::legalMovesAvx2Steps(own, opp);
+#elif defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
+    return detail::legalMovesAvx2(own, opp);
+#else
+    return legalMovesPlain(own, opp);
+#endif
+}
+
+inline std::uint64_t legalMoves(const Sides &s) { return legalMovesOf(s.own, s.opp); }
+
+// The discs a disc of `own` on `bit` turns, all directions together.
 inline std::uint64_t flipsOf(int bit, std::uint64_t own, std::uint64_t opp)
 {
-    std::uint64_t f[8];
-    flipsByDirection(bit, own, opp, f);
-    return f[0] | f[1] | f[2] | f[3] | f[4] | f[5] | f[6] | f[7];
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX512VL__) && defined(__AVX512CD__)
+    return detail::flipsAvx512(bit, own, opp);
+#elif defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
+    return detail::flipsAvx2(bit, own, opp);
+#else
+    return flipsPlain(bit, own, opp);
+#endif
+}
+
+// The same per direction, in direction order.
+inline void flipsByDirection(int bit, std::uint64_t own, std::uint64_t opp, std::uint64_t (&out)[8])
+{
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX512VL__) && defined(__AVX512CD__)
+    detail::flipsByDirectionAvx512(bit, own, opp, out);
+#else
+    flipsByDirectionPlain(bit, own, opp, out);
+#endif
 }
 
 // Bit of each cell index, -1 for the border and anything outside the block.
@@ -455,16 +689,6 @@ inline constexpr std::array<std::uint8_t, 64> kCellOfBit = [] {
 
 inline int bitCount(std::uint64_t x) { return std::popcount(x); }
 
-namespace detail {
-// i * step of direction D, for i = 0 to 7.
-alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMultiples = [] {
-    std::array<std::array<std::int32_t, 8>, 8> t{};
-    for (std::size_t d = 0; d < 8; ++d)
-        for (int i = 0; i < 8; ++i)
-            t[d][static_cast<std::size_t>(i)] = i * kDirectionStep[d];
-    return t;
-}();
-} // namespace detail
 
 // Stores cell + i * step for i = 0 to 7 at `out`.
 inline void storeStepRun(std::int32_t *out, int cell, const std::array<std::int32_t, 8> &multiples)
@@ -505,75 +729,6 @@ inline std::uint64_t flipsWithUndo(int cell, int bit, std::uint64_t own, std::ui
     return all;
 }
 
-#if defined(__x86_64__)
-#define QVO_EIGHT_LANE_FLIPS 1
-namespace detail {
-
-// flipsByDirection with the eight directions in the eight 64-bit lanes of
-// one vector, in direction order (the rays of a cell are one aligned cache
-// line). As flipsAlong: lanes 2 to 5 run towards higher bits and take the
-// lowest non-opponent cell of the ray, the others the highest, which the
-// per-lane leading-zero count gives (a lane with none counts 64, and a
-// shift by 64 gives 0). Built for its instruction set whatever the build's
-// own target, so a test can hold it against the plain form on any processor
-// that has it; the rules call it only where the build targets that set.
-[[gnu::target("avx512f,avx512cd"), gnu::always_inline]] inline __m512i flipsEightLanes(int bit, std::uint64_t own,
-                                                                                       std::uint64_t opp)
-{
-    constexpr __mmask8 kDown = 0xc3; // directions 0, 1, 6 and 7
-    const __m512i ray = _mm512_load_si512(kRays[static_cast<std::size_t>(bit)].data());
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i stop = _mm512_maskz_andnot_epi64(0xff, _mm512_set1_epi64(static_cast<long long>(opp)), ray);
-    const __m512i lowest = _mm512_and_si512(stop, _mm512_sub_epi64(zero, stop));
-    const __m512i first = _mm512_mask_srlv_epi64(lowest, kDown, _mm512_set1_epi64(static_cast<long long>(1ULL << 63)),
-                                                 _mm512_lzcnt_epi64(stop));
-    const __mmask8 closed = _mm512_test_epi64_mask(first, _mm512_set1_epi64(static_cast<long long>(own)));
-    // Towards higher bits the run lies below the first cell; towards lower
-    // bits, above it.
-    const __m512i run =
-        _mm512_mask_sub_epi64(_mm512_add_epi64(first, _mm512_set1_epi64(-1)), kDown, zero, _mm512_add_epi64(first, first));
-    return _mm512_maskz_and_epi64(closed, run, ray);
-}
-
-// The eight lanes ORed together.
-[[gnu::target("avx512f"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m512i v)
-{
-    const __m256i half = _mm256_or_si256(_mm512_maskz_extracti64x4_epi64(0xff, v, 0),
-                                         _mm512_maskz_extracti64x4_epi64(0xff, v, 1));
-    const __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(quarter, _mm_unpackhi_epi64(quarter, quarter))));
-}
-
-// The undo list of flipsWithUndo from the eight lanes: entry i of direction
-// d (cell + i * step) is kept when 0 < i <= k + 1 for the k discs the
-// direction turns; the kept entries of each pair of directions are packed
-// together and stored as one block. Returns the length.
-[[gnu::target("avx512f,avx512vpopcntdq,popcnt,bmi2"), gnu::always_inline]] inline int storeUndoEightLanes(
-    std::int32_t *list, int cell, __m512i f)
-{
-    const __mmask8 some = _mm512_test_epi64_mask(f, f);
-    const __m512i count = _mm512_popcnt_epi64(f);
-    // Byte d of `keep`: k + 1 low bits for a direction that turns k > 0.
-    const __m512i keepLanes =
-        _mm512_maskz_sub_epi64(some, _mm512_maskz_sllv_epi64(0xff, _mm512_set1_epi64(2), count), _mm512_set1_epi64(1));
-    const auto keep = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi64_epi8(0xff, keepLanes)));
-    const __m512i c = _mm512_set1_epi32(cell);
-    const std::int32_t *multiples = kStepMultiples[0].data();
-    const int n1 = std::popcount(keep & 0xffffULL), n2 = std::popcount(keep & 0xffffffffULL),
-              n3 = std::popcount(keep & 0xffffffffffffULL);
-    _mm512_storeu_si512(list, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep),
-                                                          _mm512_add_epi32(c, _mm512_load_si512(multiples))));
-    _mm512_storeu_si512(list + n1, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 16),
-                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 16))));
-    _mm512_storeu_si512(list + n2, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 32),
-                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 32))));
-    _mm512_storeu_si512(list + n3, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep >> 48),
-                                                               _mm512_add_epi32(c, _mm512_load_si512(multiples + 48))));
-    return std::popcount(keep);
-}
-
-} // namespace detail
-#endif
 
 // Plays a disc of `colour` on the empty playing cell `cell` (bit `bit`) of a
 // block in the standard shape whose masks are `own` (the colour's) and
@@ -603,9 +758,8 @@ inline Played playIfStandard(Board &b, int cell, int bit, int colour, UndoList *
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__BMI2__)
     // The block stays in two registers (bytes 0 to 35 and 36 to 99) from
     // the check to the write-back: the changed cells are spread to their
-    // bytes in each window and the windows are stored whole (the second
-    // store covers what the first one wrote past byte 35), which leaves the
-    // bytes outside the changed cells as they were.
+    // bytes in each window and the windows are stored whole, which leaves
+    // the bytes outside the changed cells as they were.
     using detail::kShape;
     std::uint8_t *p = b.data();
     const detail::Windows w = detail::loadWindows(p);
@@ -614,13 +768,14 @@ inline Played playIfStandard(Board &b, int cell, int bit, int colour, UndoList *
     const __m512i cells = detail::gatherCells(w);
     const std::uint64_t own = _mm512_cmpeq_epi8_mask(cells, _mm512_set1_epi8(static_cast<char>(colour)));
     const std::uint64_t opp = _mm512_cmpeq_epi8_mask(cells, _mm512_set1_epi8(static_cast<char>(3 - colour)));
-#if defined(__AVX512CD__) && defined(__AVX512VPOPCNTDQ__)
-    const __m512i f = detail::flipsEightLanes(bit, own, opp);
-    if (_mm512_test_epi64_mask(f, f) == 0)
+#if defined(__AVX512VL__) && defined(__AVX512CD__) && defined(__AVX512VPOPCNTDQ__)
+    const detail::FlipHalves f = detail::flipHalvesAvx512(bit, own, opp);
+    const __m256i any = _mm256_or_si256(f.up, f.down);
+    if (_mm256_testz_si256(any, any))
         return Played::Nothing;
     if (undo)
-        undo->setSize(detail::storeUndoEightLanes(undo->storage(), cell, f));
-    const std::uint64_t all = detail::unionOfLanes(f);
+        undo->setSize(detail::storeUndoEightLanes(undo->storage(), cell, detail::inDirectionOrder(f)));
+    const std::uint64_t all = detail::unionOfLanes(any);
 #else
     const std::uint64_t all = flipsWithUndo(cell, bit, own, opp, undo);
     if (!all)
@@ -630,8 +785,7 @@ inline Played playIfStandard(Board &b, int cell, int bit, int colour, UndoList *
     const __m512i fill = _mm512_set1_epi8(static_cast<char>(colour));
     const __m512i newLo = _mm512_mask_blend_epi8(_pdep_u64(changed, kShape.playingBytesFirst), w.first, fill);
     const __m512i newHi = _mm512_mask_blend_epi8(_pdep_u64(changed >> 21, kShape.playingBytesHigh), w.high, fill);
-    _mm512_storeu_si512(p, newLo);
-    _mm512_storeu_si512(p + 36, newHi);
+    detail::storeWindows(p, newLo, newHi);
     return Played::Played;
 #else
     std::uint64_t white, black;

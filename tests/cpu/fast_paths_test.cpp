@@ -9,6 +9,7 @@
 // would stop at the border), so both forms must answer the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -219,6 +220,35 @@ TEST(FastPaths, LeafBlockMatchesPlain)
         bits::writeBlockPlain(white, black, plain);
         EXPECT_EQ(fast, plain);
         EXPECT_EQ(plain, search::toBlock(search::Position{white, black}));
+    }
+}
+
+// The flips per direction (the undo list is built from them) and all
+// together, in every form the processor running the tests has, against the
+// plain forms, on boards of every density and every cell.
+TEST(FastPaths, FlipFormsMatchPlain)
+{
+    std::mt19937_64 rng(99);
+    for (int k = 0; k < 3000; ++k) {
+        const std::uint64_t a = rng(), b = rng(), thin = k % 3 ? ~std::uint64_t{0} : rng() & rng();
+        const std::uint64_t own = a & b & thin, opp = a & ~b & thin;
+        for (int bit = 0; bit < 64; ++bit) {
+            std::uint64_t plain[8], fast[8];
+            bits::flipsByDirectionPlain(bit, own, opp, plain);
+            bits::flipsByDirection(bit, own, opp, fast);
+            ASSERT_TRUE(std::equal(plain, plain + 8, fast)) << bit;
+            std::uint64_t all = 0;
+            for (std::uint64_t f : plain)
+                all |= f;
+            ASSERT_EQ(bits::flipsOf(bit, own, opp), all) << bit;
+            ASSERT_EQ(bits::flipsPlain(bit, own, opp), all) << bit;
+#if defined(QVO_VECTOR_FLIPS)
+            if (__builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd")) {
+                bits::detail::flipsByDirectionAvx512(bit, own, opp, fast);
+                ASSERT_TRUE(std::equal(plain, plain + 8, fast)) << bit;
+            }
+#endif
+        }
     }
 }
 

@@ -77,9 +77,9 @@ TEST(SearchBoard, EveryFlipAndMoveFormAgreesWithThePlainOne) {
       {"flips", true, [](int bit, Bits own, Bits opp) { return flips(bit, own, opp); },
        [](Bits own, Bits opp) { return legal(own, opp); }},
 #if defined(QVO_VECTOR_FLIPS)
-      {"avx2", __builtin_cpu_supports("avx2") != 0, &detail::flipsAvx2, &detail::legalMovesAvx2},
-      {"avx512", __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd"), &detail::flipsAvx512,
-       nullptr},
+      {"avx2", __builtin_cpu_supports("avx2") != 0, &bits::detail::flipsAvx2, &bits::detail::legalMovesAvx2},
+      {"avx512", __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd"),
+       &bits::detail::flipsAvx512, nullptr},
 #endif
   };
   std::mt19937_64 rng(77);
