@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "cpu/bitboard.h"
@@ -113,7 +114,8 @@ constexpr int tryMove(Position& p, int cell, int colour) {
   if (bit < 0 || !isColour(colour)) return -1;
   const Bits m = Bits{1} << bit;
   if (p.occupied() & m) return -1;
-  const Bits f = flipsFor(p, bit, colour);
+  const Bits own = p.of(colour), opp = p.of(opponentOf(colour));
+  const Bits f = std::is_constant_evaluated() ? flipsOf(bit, own, opp) : flips(bit, own, opp);
   if (!f) return -1;
   p.of(colour) |= m | f;
   p.of(opponentOf(colour)) &= ~f;
@@ -145,9 +147,20 @@ constexpr int bitCount(Bits b) {
 constexpr int discs(const Position& p, int colour) { return bitCount(p.of(colour)); }
 
 // A move list as the searches keep it on the stack: cells in list order.
+// Only the first n cells are ever set or read: a new list leaves the others
+// unset (the searches make one or two per node), and a copy copies only the
+// n that are set.
 struct CellList {
   int n = 0;
-  std::array<int, 64> cells{};
+  std::array<int, 64> cells;
+
+  CellList() = default;
+  CellList(const CellList& other) : n(other.n) { copyCells(other); }
+  CellList& operator=(const CellList& other) {
+    n = other.n;
+    copyCells(other);
+    return *this;
+  }
 
   void push(int cell) { cells[n++] = cell; }
   int operator[](int i) const { return cells[i]; }
@@ -156,6 +169,11 @@ struct CellList {
   int size() const { return n; }
   const int* begin() const { return cells.data(); }
   const int* end() const { return cells.data() + n; }
+
+ private:
+  void copyCells(const CellList& other) {
+    for (int i = 0; i < n; ++i) cells[static_cast<std::size_t>(i)] = other.cells[static_cast<std::size_t>(i)];
+  }
 };
 
 // Legal cells of `colour`, ascending.
