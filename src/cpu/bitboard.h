@@ -41,7 +41,7 @@ namespace detail {
 // on playing cells; the limit is 0 on the border and 2 (the largest piece
 // code) on playing cells. A block is in the standard shape when every byte
 // XOR template is at most the limit. The "high" tables describe the 64-byte
-// window of bytes 36 to 99.
+// window of bytes 36 to 99, the "first" ones bytes 0 to 35.
 struct ShapeTables {
     alignas(64) std::uint8_t borderTemplate[128];
     alignas(64) std::uint8_t limit[128];
@@ -51,18 +51,14 @@ struct ShapeTables {
     alignas(64) std::uint8_t borderTemplateFirst[64];
     alignas(64) std::uint8_t limitFirst[64];
     alignas(64) std::uint8_t cellIndex[64]; // byte j of the cells gathered: the block byte of bit j
-    // The playing cells among bytes 0 to 63 (43 of them: bits 0 to 42) and
-    // among bytes 36 to 99 (cells 36 on: bits 21 to 63), as byte positions
-    // of each window.
-    std::uint64_t playingBytesLow = 0, playingBytesHigh = 0;
-    std::uint64_t playingBytesFirst = 0; // among bytes 0 to 35 (bits 0 to 20)
+    // The playing cells among bytes 0 to 35 (21 of them: bits 0 to 20) and
+    // among bytes 36 to 99 (bits 21 to 63), as byte positions of each window.
+    std::uint64_t playingBytesFirst = 0, playingBytesHigh = 0;
     constexpr ShapeTables()
         : borderTemplate{}, limit{}, borderTemplateHigh{}, limitHigh{}, borderTemplateFirst{}, limitFirst{},
           cellIndex{}
     {
         for (int i = 0; i < 64; ++i) {
-            if (isPlayingCell(i))
-                playingBytesLow |= std::uint64_t{1} << i;
             if (isPlayingCell(i) && i < 36)
                 playingBytesFirst |= std::uint64_t{1} << i;
             if (isPlayingCell(36 + i))
@@ -85,15 +81,16 @@ struct ShapeTables {
     }
 };
 inline constexpr ShapeTables kShape;
-static_assert(std::popcount(kShape.playingBytesLow) == 43 && std::popcount(kShape.playingBytesHigh) == 43 &&
-              std::popcount(kShape.playingBytesFirst) == 21 && bitOfCell(36) == 21);
+static_assert(std::popcount(kShape.playingBytesFirst) == 21 && std::popcount(kShape.playingBytesHigh) == 43 &&
+              bitOfCell(36) == 21);
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-// The block in two registers: bytes 0 to 35 (the rest zero) and bytes 36 to
-// 99. A block has most often just been copied or written as two 64-byte
-// stores at 0 and 36; a load of bytes 0 to 63 would need both of them and
-// wait for the stores to reach the cache, while every load here lies inside
-// one of those stores, so its bytes come straight from it.
+// The block in two registers: bytes 0 to 35 (the first window's other
+// bytes are never looked at) and bytes 36 to 99. A block has most often just
+// been copied (two 64-byte stores at bytes 0 and 36) or written by
+// storeWindows; a load of bytes 0 to 63 would need two stores and wait for
+// them to reach the cache, while every load here lies inside one store, so
+// its bytes come straight from it.
 struct Windows {
     __m512i first, high;
 };
@@ -432,31 +429,9 @@ alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMul
 // it (tests/cpu/fast_paths_test.cpp); the rules call them only where the
 // build targets that set, and then they are inlined.
 
-#ifndef QVO_FLIPS_FORM
-#define QVO_FLIPS_FORM 4
-#endif
-#ifndef QVO_LEGAL_FORM
-#define QVO_LEGAL_FORM 2
-#endif
 #if defined(__x86_64__)
 #define QVO_VECTOR_FLIPS 1
 namespace detail {
-
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t legalMovesAvx2Steps(std::uint64_t own, std::uint64_t opp) {
-  const __m256i shift = _mm256_setr_epi64x(8, 7, 1, 9);
-  const long long inner = static_cast<long long>(opp & 0x7e7e7e7e7e7e7e7eULL);
-  const __m256i o = _mm256_setr_epi64x(static_cast<long long>(opp), inner, inner, inner);
-  const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
-  __m256i up = _mm256_and_si256(_mm256_sllv_epi64(mine, shift), o);
-  __m256i down = _mm256_and_si256(_mm256_srlv_epi64(mine, shift), o);
-  for (int i = 0; i < 5; ++i) {
-    up = _mm256_or_si256(up, _mm256_and_si256(_mm256_sllv_epi64(up, shift), o));
-    down = _mm256_or_si256(down, _mm256_and_si256(_mm256_srlv_epi64(down, shift), o));
-  }
-  const __m256i all = _mm256_or_si256(_mm256_sllv_epi64(up, shift), _mm256_srlv_epi64(down, shift));
-  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half)))) & ~(own | opp);
-}
 
 // legalMovesPlain four directions to a vector, each lane running its
 // direction both ways.
@@ -625,8 +600,9 @@ struct FlipHalves {
 
 
 // The lanes stored in direction order, a form a test can call.
-[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline void flipsByDirectionAvx512(int bit, std::uint64_t own, std::uint64_t opp,
-                                                                     std::uint64_t (&out)[8])
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline void flipsByDirectionAvx512(int bit, std::uint64_t own,
+                                                                                    std::uint64_t opp,
+                                                                                    std::uint64_t (&out)[8])
 {
     _mm512_storeu_si512(out, inDirectionOrder(flipHalvesAvx512(bit, own, opp)));
 }
@@ -639,9 +615,7 @@ struct FlipHalves {
 // Every empty cell where the side holding `own` captures.
 inline std::uint64_t legalMovesOf(std::uint64_t own, std::uint64_t opp)
 {
-#if defined(QVO_VECTOR_FLIPS) && defined(__AVX2__) && QVO_LEGAL_FORM == 1
-    return detail::legalMovesAvx2Steps(own, opp);
-#elif defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
+#if defined(QVO_VECTOR_FLIPS) && defined(__AVX2__)
     return detail::legalMovesAvx2(own, opp);
 #else
     return legalMovesPlain(own, opp);
