@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${OUT:-/tmp/qvo-spectator}
 DISPLAY_NO=${DISPLAY_NO:-:92}
 PORT=${PORT:-8210}
-SCREEN=1640x800x24 HOMES="alice bob carol"
+SCREEN=1640x800x24 HOMES="alice bob carol" BOX_TRIES=6
 . "$ROOT/tools/xvfb-session.sh"
 
 # A first run writes each member's settings; the name (and carol's colour)
@@ -20,13 +20,14 @@ sed -i '6s/.*/bob/;7s/.*/000000255/' "$OUT/bob/.config/QuelvarOnline/pref/Quelva
 sed -i '6s/.*/carol/;7s/.*/200000100/' "$OUT/carol/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 
 start alice; sleep 2; start bob; sleep 2; start carol; sleep 30
+# shellcheck disable=SC2046 # one window ID a word
 set -- $(xdotool search --name '^Quelvar$')
 xdotool windowmove "$2" 540 0; sleep 1
 xdotool windowmove "$3" 1080 0; sleep 1
 xdotool mousemove 445 72 click 1; sleep 2      # alice logs in
 xdotool mousemove 985 72 click 1; sleep 2      # bob logs in
 xdotool mousemove 1525 72 click 1; sleep 4     # carol logs in
-dismiss_boxes 6
+dismiss_boxes
 xdotool mousemove 68 101 click 1; sleep 2      # alice: 部屋を作る
 xdotool mousemove 600 207 click 1; sleep 1     # bob selects the room
 xdotool mousemove 608 101 click 1; sleep 4     # bob: 対戦する

@@ -18,6 +18,7 @@ sed -i '6s/.*/alice/' "$OUT/alice/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 sed -i '6s/.*/bob/;7s/.*/000000255/' "$OUT/bob/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 
 start alice; sleep 2; start bob; sleep 25
+# shellcheck disable=SC2046 # one window ID a word
 set -- $(xdotool search --name '^Quelvar$')
 xdotool windowmove "$2" 540 0; sleep 1
 xdotool mousemove 445 72 click 1; sleep 2      # alice logs in

@@ -3,9 +3,10 @@
 # service) on PORT, copies of the program each with a home of its own, and
 # the steps those scripts share. Set before sourcing: ROOT, OUT, DISPLAY_NO,
 # PORT, SCREEN (Xvfb's WIDTHxHEIGHTxDEPTH) and HOMES (names of the homes to
-# make under OUT). BIN picks the build (default build/asan).
+# make under OUT). BIN picks the build (default build/asan); BOX_TRIES is how
+# many message boxes dismiss_boxes closes at most (default 4).
 BIN=${BIN:-$ROOT/build/asan}
-export DISPLAY=$DISPLAY_NO ASAN_OPTIONS=detect_leaks=0
+export DISPLAY="$DISPLAY_NO" ASAN_OPTIONS=detect_leaks=0
 
 rm -rf "$OUT" && mkdir -p "$OUT"
 for home in $HOMES; do mkdir -p "$OUT/$home"; done
@@ -40,7 +41,7 @@ quit_all() {
 }
 # Message boxes are titled like the program and open over the window that
 # opened the last one; press the OK button of the top one (its place in the
-# box is fixed) until none is left, at most $1 times (default 4).
+# box is fixed) until none is left, at most BOX_TRIES times.
 boxes() {
     for id in $(xdotool search --onlyvisible --name ''); do
         [ "$(xdotool getwindowname "$id" 2>/dev/null)" = 'Quelvar Online' ] && echo "$id"
@@ -48,7 +49,7 @@ boxes() {
     return 0
 }
 dismiss_boxes() {
-    for _ in $(seq "${1:-4}"); do
+    for _ in $(seq "${BOX_TRIES:-4}"); do
         id=$(boxes | tail -n 1)
         [ -n "$id" ] || return 0
         eval "$(xdotool getwindowgeometry --shell "$id")"
