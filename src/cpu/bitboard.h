@@ -460,17 +460,20 @@ namespace detail {
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(all)) & ~(own | opp);
 }
 
-// The four directions that run towards higher bits (2 to 5) are four
-// neighbouring rays of kRays; the other four (0, 1, 6, 7) are gathered
-// here so that one load fetches them.
-struct alignas(32) DownRays {
-    std::uint64_t ray[4];
+// The rays of each cell four directions to a vector, in one cache line:
+// first the four that run towards higher bits (directions 2 to 5), then the
+// four that run towards lower bits (0, 1, 6 and 7).
+struct alignas(64) RayQuads {
+    std::uint64_t up[4];
+    std::uint64_t down[4];
 };
-inline constexpr std::array<DownRays, 64> kDownRays = [] {
-    std::array<DownRays, 64> t{};
+inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
+    std::array<RayQuads, 64> t{};
     for (std::size_t bit = 0; bit < 64; ++bit) {
-        t[bit].ray[0] = kRays[bit][0], t[bit].ray[1] = kRays[bit][1];
-        t[bit].ray[2] = kRays[bit][6], t[bit].ray[3] = kRays[bit][7];
+        for (std::size_t i = 0; i < 4; ++i)
+            t[bit].up[i] = kRays[bit][2 + i];
+        t[bit].down[0] = kRays[bit][0], t[bit].down[1] = kRays[bit][1];
+        t[bit].down[2] = kRays[bit][6], t[bit].down[3] = kRays[bit][7];
     }
     return t;
 }();
@@ -490,8 +493,8 @@ inline constexpr std::array<DownRays, 64> kDownRays = [] {
     const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
     const __m256i zero = _mm256_setzero_si256();
     const auto b = static_cast<std::size_t>(bit);
-    const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kRays[b].data() + 2));
-    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kDownRays[b].ray));
+    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].up));
+    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].down));
 
     const __m256i upStops = _mm256_andnot_si256(p, up);
     const __m256i upFirst = _mm256_and_si256(_mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops)), o);
@@ -529,8 +532,8 @@ struct FlipHalves {
     const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
     const __m256i zero = _mm256_setzero_si256();
     const auto b = static_cast<std::size_t>(bit);
-    const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kRays[b].data() + 2));
-    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kDownRays[b].ray));
+    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].up));
+    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].down));
 
     const __m256i upStops = _mm256_andnot_si256(p, up);
     const __m256i upFirst = _mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops));
