@@ -115,7 +115,9 @@ constexpr int tryMove(Position& p, int cell, int colour) {
   const Bits m = Bits{1} << bit;
   if (p.occupied() & m) return -1;
   const Bits own = p.of(colour), opp = p.of(opponentOf(colour));
-  const Bits f = std::is_constant_evaluated() ? flipsOf(bit, own, opp) : flips(bit, own, opp);
+  Bits f;
+  if (std::is_constant_evaluated()) f = flipsOf(bit, own, opp);
+  else f = flips(bit, own, opp);
   if (!f) return -1;
   p.of(colour) |= m | f;
   p.of(opponentOf(colour)) &= ~f;
