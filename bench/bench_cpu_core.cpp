@@ -8,12 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 using namespace cpu;
-
 
 namespace {
 
@@ -60,12 +60,16 @@ void BM_TrialMoveCopyAndPlay(benchmark::State &state)
     ReversiCoreCPU engine;
     std::size_t i = 0, j = 0;
     std::int64_t moves = 0;
+    const auto offset = static_cast<std::size_t>(state.range(0));
+    alignas(64) unsigned char buffer[192];
     for (auto _ : state) {
         const Position &p = pos[i];
-        // On a cache line, as a search would keep its per-ply blocks:
-        // the rules then read the block straight from the copy's stores
-        // (see bits::detail::loadWindows).
-        alignas(64) Board scratch = p.board;
+        // The copy lies the argument's bytes past a cache line. On a line,
+        // as a search would keep its per-ply blocks, the rules read the
+        // block straight from the copy's stores (see
+        // bits::detail::loadWindows); 48 past a line is the placement where
+        // no load can.
+        Board &scratch = *new (buffer + offset) Board(p.board);
         benchmark::DoNotOptimize(engine.MP_Action2(scratch, p.moves[j], p.colour));
         benchmark::DoNotOptimize(scratch);
         ++moves;
@@ -77,7 +81,7 @@ void BM_TrialMoveCopyAndPlay(benchmark::State &state)
     }
     state.counters["trial_moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TrialMoveCopyAndPlay);
+BENCHMARK(BM_TrialMoveCopyAndPlay)->Arg(0)->Arg(16)->Arg(32)->Arg(48);
 
 void BM_MoveList(benchmark::State &state)
 {
