@@ -7,6 +7,10 @@
 
 #include <bit>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace cpu {
 
 namespace {
@@ -489,42 +493,91 @@ std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
     return sum;
 }
 
-// What the modes read of one position, taken from the masks when the block
-// is in the standard shape (split once per evaluation) and from the bytes
-// otherwise.
-struct LeafView {
-    const Board &b;
-    int colour, opponent;
-    bool masks;
-    std::uint64_t own = 0, opp = 0;
+// The square weights on the masks: the colour's weights minus the
+// opponent's, which is what weightTerm adds up on a block in the standard
+// shape (the border bytes weigh nothing).
+std::int32_t weightTermOnMasks(std::uint64_t own, std::uint64_t opp, const CellTable &table)
+{
+    std::int32_t sum = 0;
+#if defined(__AVX2__)
+    // Row r of the board is eight consecutive weights from cell 11 + 10 r,
+    // and byte r of a mask is that row's cells.
+    const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    __m256i acc = _mm256_setzero_si256();
+    for (int r = 0; r < 8; ++r) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.data() + 11 + 10 * r));
+        const int o = static_cast<int>(own >> (8 * r) & 0xff), x = static_cast<int>(opp >> (8 * r) & 0xff);
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+        acc = _mm256_mask_add_epi32(acc, static_cast<__mmask8>(o), acc, w);
+        acc = _mm256_mask_sub_epi32(acc, static_cast<__mmask8>(x), acc, w);
+        (void)lane;
+#else
+        const __m256i isOwn = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(o), lane), lane);
+        const __m256i isOpp = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(x), lane), lane);
+        acc = _mm256_sub_epi32(_mm256_add_epi32(acc, _mm256_and_si256(w, isOwn)), _mm256_and_si256(w, isOpp));
+#endif
+    }
+    alignas(32) std::int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), acc);
+    for (std::int32_t v : lanes)
+        sum += v;
+#else
+    for (std::uint64_t m = own; m; m &= m - 1)
+        sum += table[bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))]];
+    for (std::uint64_t m = opp; m; m &= m - 1)
+        sum -= table[bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))]];
+#endif
+    return sum;
+}
 
-    LeafView(const Board &board, int c) : b(board), colour(c), opponent(opponentOf(c))
+// What the modes read of one position. From a block: the masks when the
+// block is in the standard shape (split once per evaluation), the bytes
+// otherwise. From masks: the terms that read bytes get a block in the
+// standard shape, written only when the mode asks for one of them.
+class LeafView {
+public:
+    const int colour, opponent;
+    std::uint64_t own = 0, opp = 0;
+    const bool masks;
+
+    LeafView(const Board &board, int c) : colour(c), opponent(opponentOf(c)), masks(split(board, c, own, opp)), b_(&board)
     {
-        std::uint64_t white = 0, black = 0;
-        masks = bits::splitColours(board, white, black);
-        own = colour == kWhite ? white : black;
-        opp = colour == kWhite ? black : white;
+    }
+    LeafView(std::uint64_t white, std::uint64_t black, int c)
+        : colour(c), opponent(opponentOf(c)), own(c == kWhite ? white : black), opp(c == kWhite ? black : white),
+          masks(true), white_(white), black_(black)
+    {
+    }
+
+    // The position as a block, for the terms that read cells.
+    const Board &block() const
+    {
+        if (!b_) {
+            bits::writeBlock(white_, black_, written_);
+            b_ = &written_;
+        }
+        return *b_;
     }
     // MP_BanmenHyokaStoneCount.
     std::int32_t discScore() const
     {
         if (!masks)
-            return ReversiCPU::MP_BanmenHyokaStoneCount(b, 0, 0, 0, colour);
+            return ReversiCPU::MP_BanmenHyokaStoneCount(*b_, 0, 0, 0, colour);
         const int a = std::popcount(own), o = std::popcount(opp);
         return a == 0 ? -10000 : o == 0 ? 10000 : a - o;
     }
     int movesOfColour() const
     {
-        return masks ? std::popcount(bits::legalMovesOf(own, opp)) : countLegalMoves(b, colour);
+        return masks ? std::popcount(bits::legalMovesOf(own, opp)) : countLegalMoves(*b_, colour);
     }
     int movesOfOpponent() const
     {
-        return masks ? std::popcount(bits::legalMovesOf(opp, own)) : countLegalMoves(b, opponent);
+        return masks ? std::popcount(bits::legalMovesOf(opp, own)) : countLegalMoves(*b_, opponent);
     }
     std::int32_t mobility() const { return movesOfColour() - movesOfOpponent(); }
     std::int32_t stable(int cornerWeight) const
     {
-        return masks ? stableDiscsOnMasks(own, opp, cornerWeight) : stableDiscs(b, colour, opponent, cornerWeight);
+        return masks ? stableDiscsOnMasks(own, opp, cornerWeight) : stableDiscs(*b_, colour, opponent, cornerWeight);
     }
     // Colour's bytes minus the opponent's over the whole block.
     std::int32_t byteDifference() const
@@ -532,10 +585,28 @@ struct LeafView {
         if (masks)
             return std::popcount(own) - std::popcount(opp);
         int d = 0;
-        for (auto v : b)
+        for (auto v : *b_)
             d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
         return d;
     }
+    std::int32_t weights(const CellTable &table) const
+    {
+        return masks ? weightTermOnMasks(own, opp, table) : weightTerm(*b_, table, colour);
+    }
+
+private:
+    static bool split(const Board &board, int c, std::uint64_t &own, std::uint64_t &opp)
+    {
+        std::uint64_t white = 0, black = 0;
+        if (!bits::splitColours(board, white, black))
+            return false;
+        own = c == kWhite ? white : black;
+        opp = c == kWhite ? black : white;
+        return true;
+    }
+    std::uint64_t white_ = 0, black_ = 0;
+    mutable const Board *b_ = nullptr;
+    mutable Board written_;
 };
 
 std::int32_t edgeRuns(const Board &b, int colour)
@@ -544,27 +615,22 @@ std::int32_t edgeRuns(const Board &b, int colour)
     return ReversiCPU::MP_PatternPoint2(b, colour, opponent) - ReversiCPU::MP_PatternPoint2(b, opponent, colour);
 }
 
-} // namespace
-
-std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
-                                        std::int32_t colour) const
+// The basic modes on a view of the position.
+std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
 {
-    if (!isColour(colour))
-        return 0;
-    const LeafView v(board, colour);
     const std::int32_t wipe = v.discScore();
     if (wipe == 10000 || wipe == -10000)
         return wipe;
-    const int opponent = v.opponent;
+    const int colour = v.colour, opponent = v.opponent;
     switch (mode) {
     case 0:
-        return v.stable(1) + 2 * edgeRuns(board, colour);
+        return v.stable(1) + 2 * edgeRuns(v.block(), colour);
     case 1:
-        return 2 * v.mobility() + 10 * v.stable(1) + MP_Henhyoka4(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + ReversiCPU::MP_Henhyoka4(v.block(), colour, opponent) +
+               v.weights(active) + 10 * edgeRuns(v.block(), colour);
     case 5:
-        return 2 * v.mobility() + 10 * v.stable(1) + 3 * MP_PatternPoint(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + 3 * ReversiCPU::MP_PatternPoint(v.block(), colour, opponent) +
+               v.weights(active);
     case 6: {
         // The end-of-game form: the opponent's moves are asked for only when
         // the colour has none.
@@ -572,38 +638,33 @@ std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::i
         std::int32_t value = 3 * v.byteDifference();
         if (over)
             value = value > 0 ? 1000 : value < 0 ? -1000 : 0;
-        return value + weightTerm(board, p_BanHyoka3, colour);
+        return value + v.weights(active);
     }
     case 8:
-        return 5 * v.mobility() + 100 * v.stable(1) + weightTerm(board, p_BanHyoka3, colour) +
-               10 * edgeRuns(board, colour);
+        return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * edgeRuns(v.block(), colour);
     case 9:
-        return 2 * v.mobility() + 10 * v.stable(1) + 2 * MP_Henhyoka3(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + 2 * ReversiCPU::MP_Henhyoka3(v.block(), colour, opponent) +
+               v.weights(active) + 10 * edgeRuns(v.block(), colour);
     default:
         return 0;
     }
 }
 
-std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
-                                               std::int32_t colour) const
+// The extended modes on a view of the position.
+std::int32_t extendedModes(const LeafView &v, int mode, const CellTable &active, const CellTable &t6,
+                           const CellTable &t7)
 {
-    if (!isColour(colour))
-        return 0;
-    const LeafView v(board, colour);
     const std::int32_t d = v.discScore();
     if (d == 10000 || d == -10000)
         return d;
-    const int o = v.opponent;
     const auto stable = [&] { return v.stable(1); };
     const auto stable10 = [&] { return v.stable(10); };
-    const auto pattern = [&] { return MP_PatternPoint(board, colour, o); };
-    const auto active = [&] { return weightTerm(board, p_BanHyoka3, colour); };
-    const auto table6 = [&] { return weightTerm(board, p_BanHyoka4, colour); };
-    const auto table7 = [&] { return weightTerm(board, p_BanHyoka5, colour); };
+    const auto pattern = [&] { return ReversiCPU::MP_PatternPoint(v.block(), v.colour, v.opponent); };
+    const auto table6 = [&] { return v.weights(t6); };
+    const auto table7 = [&] { return v.weights(t7); };
     switch (mode) {
     case 0:
-        return 2 * v.mobility() + 10 * stable() + 3 * pattern() + active();
+        return 2 * v.mobility() + 10 * stable() + 3 * pattern() + v.weights(active);
     case 1:
         return 2 * v.mobility() + table6();
     case 2:
@@ -617,7 +678,7 @@ std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t,
     case 6:
         return 10 * stable();
     case 7:
-        return d + active();
+        return d + v.weights(active);
     case 8:
         return d - v.mobility() + 10 * stable() + table6();
     case 9:
@@ -635,6 +696,40 @@ std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t,
     default:
         return 0;
     }
+}
+
+} // namespace
+
+std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
+                                        std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    return basicModes(LeafView(board, colour), mode, p_BanHyoka3);
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
+                                               std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    return basicModes(LeafView(white, black, colour), mode, p_BanHyoka3);
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
+                                               std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    return extendedModes(LeafView(board, colour), mode, p_BanHyoka3, p_BanHyoka4, p_BanHyoka5);
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaKakuchoOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
+                                                      std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    return extendedModes(LeafView(white, black, colour), mode, p_BanHyoka3, p_BanHyoka4, p_BanHyoka5);
 }
 
 // ---- Corner regions ---------------------------------------------------------------------

@@ -1,0 +1,126 @@
+// The midgame searches' leaves read the position's masks, and their moves
+// use the solvers' flips: each must give exactly what the block forms give
+// on the same position.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "cpu/midgame_play.h"
+#include "cpu/player_search.h"
+#include "cpu/reversi_cpu.h"
+#include "cpu/search.h"
+#include "cpu/search_board.h"
+
+namespace {
+
+using namespace cpu;
+using search::Position;
+
+// Positions of seeded random games at every ply, and random fills that no
+// game reaches (wiped-out sides, full and empty corners and edges).
+std::vector<Position> positions()
+{
+    std::vector<Position> out;
+    std::mt19937_64 rng(20261215);
+    for (int game = 0; game < 30; ++game) {
+        Position p = search::fromBlock(startBoard(game % 2 == 0));
+        int colour = kBlack;
+        for (int ply = 0; ply < 64; ++ply) {
+            out.push_back(p);
+            search::CellList moves = search::moveList(p, colour);
+            if (moves.empty()) {
+                colour = opponentOf(colour);
+                moves = search::moveList(p, colour);
+                if (moves.empty())
+                    break;
+            }
+            search::tryMove(p, moves[static_cast<int>(rng() % static_cast<unsigned>(moves.n))], colour);
+            colour = opponentOf(colour);
+        }
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::uint64_t a = rng(), b = rng() & ~a;
+        const std::uint64_t keep = i % 3 == 0 ? rng() | rng() : ~std::uint64_t{0};
+        out.push_back(Position{a & keep, b & keep});
+        if (i % 50 == 0) {
+            out.push_back(Position{a, 0});
+            out.push_back(Position{0, b});
+        }
+    }
+    return out;
+}
+
+TEST(MidgameLeaf, EveryModeOnMasksEqualsTheBlockForm)
+{
+    ReversiCPU player(std::make_shared<SeededCpuRandom>(1));
+    player.p_8x8kaitenNasi = true;
+    player.MP_AllInitialize();
+    std::mt19937 rng(7);
+    for (int tables = 0; tables < 2; ++tables) {
+        if (tables == 1) {
+            // Any weights, negative ones and the border cells included.
+            for (CellTable *t : {&player.p_BanHyoka3, &player.p_BanHyoka4, &player.p_BanHyoka5})
+                for (auto &w : *t)
+                    w = static_cast<std::int32_t>(rng() % 2001) - 1000;
+        }
+        search::PlayerEvaluator eval(player);
+        search::Evaluator &asked = eval;
+        for (const Position &p : positions()) {
+            const Board b = search::toBlock(p);
+            for (int colour = 0; colour <= 3; ++colour) {
+                for (int mode = -1; mode <= 15; ++mode) {
+                    const int basic = player.MP_BanmenHyoka(b, 44, 1, mode, colour);
+                    const int extended = player.MP_BanmenHyokaKakucho(b, 44, 1, mode, colour);
+                    ASSERT_EQ(player.MP_BanmenHyokaOnMasks(p.white, p.black, mode, colour), basic)
+                        << "basic " << mode << " colour " << colour;
+                    ASSERT_EQ(player.MP_BanmenHyokaKakuchoOnMasks(p.white, p.black, mode, colour), extended)
+                        << "extended " << mode << " colour " << colour;
+                    ASSERT_EQ(asked.basicOnMasks(p, 44, 1, mode, colour), asked.basic(b, 44, 1, mode, colour));
+                    ASSERT_EQ(asked.extendedOnMasks(p, 44, 1, mode, colour),
+                              asked.extended(b, 44, 1, mode, colour));
+                }
+            }
+        }
+    }
+}
+
+// An evaluator with only the block forms gets the block of the position.
+TEST(MidgameLeaf, BlockOnlyEvaluatorsSeeTheBlock)
+{
+    struct Seen final : search::Evaluator {
+        Board last{};
+        int basic(const Board &b, int, int, int, int) override { return last = b, 1; }
+        int extended(const Board &b, int, int, int, int) override { return last = b, 2; }
+    } seen;
+    const Position p{0x0000001008000000ULL, 0x0000000810000000ULL};
+    EXPECT_EQ(seen.basicOnMasks(p, 0, 1, 0, 1), 1);
+    EXPECT_EQ(seen.last, search::toBlock(p));
+    seen.last = {};
+    EXPECT_EQ(seen.extendedOnMasks(p, 0, 1, 0, 1), 2);
+    EXPECT_EQ(seen.last, search::toBlock(p));
+}
+
+TEST(MidgameLeaf, MovesEqualTheTrialMoveAndTheMoveList)
+{
+    for (const Position &p : positions()) {
+        for (int colour = 0; colour <= 3; ++colour) {
+            for (int cell = -2; cell <= 101; ++cell) {
+                Position a = p, b = p;
+                ASSERT_EQ(search::midplay::play(a, cell, colour), search::tryMove(b, cell, colour)) << cell;
+                ASSERT_EQ(a, b) << cell;
+            }
+            if (colour == kWhite || colour == kBlack) {
+                search::CellList list;
+                list.push(11);
+                search::midplay::listMoves(p, colour, list);
+                const search::CellList plain = search::moveList(p, colour);
+                ASSERT_EQ(list.n, plain.n);
+                for (int i = 0; i < list.n; ++i)
+                    ASSERT_EQ(list[i], plain[i]);
+            }
+        }
+    }
+}
+
+} // namespace
