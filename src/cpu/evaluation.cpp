@@ -713,7 +713,19 @@ std::int32_t ReversiCPU::MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_
 {
     if (!isColour(colour))
         return 0;
-    return basicModes(LeafView(white, black, colour), mode, p_BanHyoka3);
+    // The wipe-outs and the modes that score nothing else, before any view
+    // is made: most leaves of the searches that run those modes end here.
+    const std::uint64_t own = colour == kWhite ? white : black, opp = colour == kWhite ? black : white;
+    if (own == 0)
+        return -10000;
+    if (opp == 0)
+        return 10000;
+    switch (mode) {
+    case 0: case 1: case 5: case 6: case 8: case 9:
+        return basicModes(LeafView(white, black, colour), mode, p_BanHyoka3);
+    default:
+        return 0;
+    }
 }
 
 std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
@@ -729,6 +741,10 @@ std::int32_t ReversiCPU::MP_BanmenHyokaKakuchoOnMasks(std::uint64_t white, std::
 {
     if (!isColour(colour))
         return 0;
+    if (mode < 0 || mode > 14) {
+        const std::uint64_t own = colour == kWhite ? white : black, opp = colour == kWhite ? black : white;
+        return own == 0 ? -10000 : opp == 0 ? 10000 : 0;
+    }
     return extendedModes(LeafView(white, black, colour), mode, p_BanHyoka3, p_BanHyoka4, p_BanHyoka5);
 }
 

@@ -60,12 +60,6 @@ bool Searcher::MP_myBanHashCheck(const Block& board, int colour, int rootColour,
   return true;
 }
 
-int Searcher::evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour) {
-  if (!ctx_.evaluator) return 0;
-  return leaf == Leaf::Basic ? ctx_.evaluator->basicOnMasks(p, cell, colour, mode, rootColour)
-                             : ctx_.evaluator->extendedOnMasks(p, cell, colour, mode, rootColour);
-}
-
 // One node of the midgame family. `ordersReplies` is false only for the root
 // of the unordered methods; every child is an ordinary (ordering) node.
 int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, const CellList& moves, int colour,

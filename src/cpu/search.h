@@ -214,7 +214,11 @@ class Searcher {
     ++nodes_;
     if (ctx_.onNode) ctx_.onNode();
   }
-  int evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour);
+  int evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour) {
+    if (!ctx_.evaluator) return 0;
+    return leaf == Leaf::Basic ? ctx_.evaluator->basicOnMasks(p, cell, colour, mode, rootColour)
+                               : ctx_.evaluator->extendedOnMasks(p, cell, colour, mode, rootColour);
+  }
   void step() const {
     if (ctx_.stop && ctx_.stop->load()) throw SearchStopped();
   }
