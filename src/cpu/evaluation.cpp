@@ -4,12 +4,9 @@
 #include "cpu/reversi_cpu.h"
 
 #include "cpu/bitboard.h"
+#include "cpu/leaf_weights.h"
 
 #include <bit>
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 namespace cpu {
 
@@ -493,43 +490,6 @@ std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
     return sum;
 }
 
-// The square weights on the masks: the colour's weights minus the
-// opponent's, which is what weightTerm adds up on a block in the standard
-// shape (the border bytes weigh nothing).
-std::int32_t weightTermOnMasks(std::uint64_t own, std::uint64_t opp, const CellTable &table)
-{
-    std::int32_t sum = 0;
-#if defined(__AVX2__)
-    // Row r of the board is eight consecutive weights from cell 11 + 10 r,
-    // and byte r of a mask is that row's cells.
-    const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    __m256i acc = _mm256_setzero_si256();
-    for (int r = 0; r < 8; ++r) {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.data() + 11 + 10 * r));
-        const int o = static_cast<int>(own >> (8 * r) & 0xff), x = static_cast<int>(opp >> (8 * r) & 0xff);
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-        acc = _mm256_mask_add_epi32(acc, static_cast<__mmask8>(o), acc, w);
-        acc = _mm256_mask_sub_epi32(acc, static_cast<__mmask8>(x), acc, w);
-        (void)lane;
-#else
-        const __m256i isOwn = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(o), lane), lane);
-        const __m256i isOpp = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(x), lane), lane);
-        acc = _mm256_sub_epi32(_mm256_add_epi32(acc, _mm256_and_si256(w, isOwn)), _mm256_and_si256(w, isOpp));
-#endif
-    }
-    alignas(32) std::int32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), acc);
-    for (std::int32_t v : lanes)
-        sum += v;
-#else
-    for (std::uint64_t m = own; m; m &= m - 1)
-        sum += table[bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))]];
-    for (std::uint64_t m = opp; m; m &= m - 1)
-        sum -= table[bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))]];
-#endif
-    return sum;
-}
-
 // What the modes read of one position. From a block: the masks when the
 // block is in the standard shape (split once per evaluation), the bytes
 // otherwise. From masks: the terms that read bytes get a block in the
@@ -591,7 +551,7 @@ public:
     }
     std::int32_t weights(const CellTable &table) const
     {
-        return masks ? weightTermOnMasks(own, opp, table) : weightTerm(*b_, table, colour);
+        return masks ? leaf::weightsOnMasks(own, opp, table) : weightTerm(*b_, table, colour);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "cpu/leaf_weights.h"
 #include "cpu/midgame_play.h"
 #include "cpu/player_search.h"
 #include "cpu/reversi_cpu.h"
@@ -79,6 +80,41 @@ TEST(MidgameLeaf, EveryModeOnMasksEqualsTheBlockForm)
                     ASSERT_EQ(asked.basicOnMasks(p, 44, 1, mode, colour), asked.basic(b, 44, 1, mode, colour));
                     ASSERT_EQ(asked.extendedOnMasks(p, 44, 1, mode, colour),
                               asked.extended(b, 44, 1, mode, colour));
+                }
+            }
+        }
+    }
+}
+
+// Every form of the weight term the processor has, against the plain one,
+// with weights of both signs and sides that overlap (the plain form counts a
+// cell on both sides for neither, and so must the others).
+TEST(MidgameLeaf, EveryWeightFormAgreesWithThePlainOne)
+{
+    using Form = std::int32_t (*)(std::uint64_t, std::uint64_t, const CellTable &);
+    struct Named {
+        const char *name;
+        bool available;
+        Form form;
+    };
+    const std::vector<Named> forms = {
+        {"picked", true, [](std::uint64_t a, std::uint64_t b, const CellTable &t) { return leaf::weightsOnMasks(a, b, t); }},
+#if defined(QVO_VECTOR_WEIGHTS)
+        {"avx2", __builtin_cpu_supports("avx2") != 0, &leaf::weightsAvx2},
+        {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"), &leaf::weightsAvx512},
+#endif
+    };
+    std::mt19937_64 rng(31);
+    CellTable table{};
+    for (int round = 0; round < 200; ++round) {
+        for (auto &w : table)
+            w = static_cast<std::int32_t>(rng() % 4001) - 2000;
+        for (int k = 0; k < 20; ++k) {
+            const std::uint64_t a = rng() & rng(), b = rng() & (k % 2 ? ~a : rng());
+            const std::int32_t plain = leaf::weightsPlain(a, b, table);
+            for (const Named &f : forms) {
+                if (f.available) {
+                    ASSERT_EQ(f.form(a, b, table), plain) << f.name;
                 }
             }
         }

@@ -1,0 +1,95 @@
+#pragma once
+// The square-weight term of the evaluations on a position's masks: the
+// weights of the colour's discs minus those of the opponent's, which is what
+// the byte form adds up on a block in the standard shape (border bytes weigh
+// nothing). The vector forms carry their own target attributes, so a test
+// can hold each against the plain one on any processor that has them; the
+// evaluations call weightsOnMasks(), which picks the form the build targets.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "cpu/bitboard.h"
+#include "cpu/cpu_board.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QVO_VECTOR_WEIGHTS 1
+#endif
+
+namespace cpu::leaf {
+
+inline std::int32_t weightsPlain(std::uint64_t own, std::uint64_t opp, const CellTable &table)
+{
+    std::int32_t sum = 0;
+    for (std::uint64_t m = own; m; m &= m - 1)
+        sum += table[bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))]];
+    for (std::uint64_t m = opp; m; m &= m - 1)
+        sum -= table[bits::kCellOfBit[static_cast<std::size_t>(std::countr_zero(m))]];
+    return sum;
+}
+
+#if defined(QVO_VECTOR_WEIGHTS)
+namespace detail {
+// Row r of the board is the eight weights from cell 11 + 10 r, and byte r
+// of a mask is that row's cells.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i row(const CellTable &table, int r)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.data() + 11 + 10 * r));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline std::int32_t sum(__m256i acc)
+{
+    alignas(32) std::int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), acc);
+    std::int32_t s = 0;
+    for (std::int32_t v : lanes)
+        s += v;
+    return s;
+}
+} // namespace detail
+
+// Each row's byte of a mask spread to a lane per cell by a compare.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::int32_t weightsAvx2(std::uint64_t own, std::uint64_t opp,
+                                                                            const CellTable &table)
+{
+    const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    __m256i acc = _mm256_setzero_si256();
+    for (int r = 0; r < 8; ++r) {
+        const __m256i w = detail::row(table, r);
+        const __m256i o = _mm256_set1_epi32(static_cast<int>(own >> (8 * r) & 0xff));
+        const __m256i x = _mm256_set1_epi32(static_cast<int>(opp >> (8 * r) & 0xff));
+        const __m256i isOwn = _mm256_cmpeq_epi32(_mm256_and_si256(o, lane), lane);
+        const __m256i isOpp = _mm256_cmpeq_epi32(_mm256_and_si256(x, lane), lane);
+        acc = _mm256_sub_epi32(_mm256_add_epi32(acc, _mm256_and_si256(w, isOwn)), _mm256_and_si256(w, isOpp));
+    }
+    return detail::sum(acc);
+}
+
+// The row's byte used as a lane mask directly.
+[[gnu::target("avx2,avx512f,avx512vl"), gnu::always_inline]] inline std::int32_t
+weightsAvx512(std::uint64_t own, std::uint64_t opp, const CellTable &table)
+{
+    __m256i acc = _mm256_setzero_si256();
+    for (int r = 0; r < 8; ++r) {
+        const __m256i w = detail::row(table, r);
+        acc = _mm256_mask_add_epi32(acc, static_cast<__mmask8>(own >> (8 * r)), acc, w);
+        acc = _mm256_mask_sub_epi32(acc, static_cast<__mmask8>(opp >> (8 * r)), acc, w);
+    }
+    return detail::sum(acc);
+}
+#endif
+
+[[gnu::always_inline]] inline std::int32_t weightsOnMasks(std::uint64_t own, std::uint64_t opp,
+                                                          const CellTable &table)
+{
+#if defined(QVO_VECTOR_WEIGHTS) && defined(__AVX512F__) && defined(__AVX512VL__)
+    return weightsAvx512(own, opp, table);
+#elif defined(QVO_VECTOR_WEIGHTS) && defined(__AVX2__)
+    return weightsAvx2(own, opp, table);
+#else
+    return weightsPlain(own, opp, table);
+#endif
+}
+
+} // namespace cpu::leaf
