@@ -189,6 +189,115 @@ int cornerWalkScore(const Board &b, const std::array<int, 8> &walk, int colour, 
     return -100;
 }
 
+// ---- The same shapes on the masks ---------------------------------------------
+// For leaves, whose position comes as masks: the same values as the byte
+// forms above on the block in the standard shape that holds these discs.
+
+// The cells of an edge as an 8-bit line, bit j the j-th cell from the
+// first corner named.
+constexpr std::uint64_t kFileA = 0x0101010101010101ULL;
+inline unsigned topLine(std::uint64_t x) { return static_cast<unsigned>(x & 0xff); }
+inline unsigned bottomLine(std::uint64_t x) { return static_cast<unsigned>(x >> 56); }
+inline unsigned leftLine(std::uint64_t x) { return static_cast<unsigned>(((x & kFileA) * 0x0102040810204080ULL) >> 56); }
+inline unsigned rightLine(std::uint64_t x) { return leftLine(x >> 7); }
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (int j = 0; j < 8; ++j)
+            r |= (v >> j & 1u) << (7 - j);
+        t[v] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}();
+inline unsigned reversed(unsigned line) { return kReversed[line]; }
+
+// The eight walks of kCornerWalks as lines, in that order.
+std::array<unsigned, 8> walkLines(std::uint64_t x)
+{
+    const unsigned top = topLine(x), bottom = bottomLine(x), left = leftLine(x), right = rightLine(x);
+    return {top, left, reversed(top), right, reversed(bottom), reversed(right), bottom, reversed(left)};
+}
+
+// cornerWalkScore on a walk's lines of the colour (`own`) and the opponent.
+int cornerWalkOnLines(unsigned own, unsigned opp)
+{
+    const int k = std::countr_one(own);
+    if (k == 0)
+        return 0;
+    if (k >= 6)
+        return 10 * k;
+    if (((opp >> k) & 1u) == 0)
+        return 10 * k; // the cell after the run is empty
+    const unsigned behind = 0x7fu & ~((2u << k) - 1u); // walk cells k+1 .. 6
+    return (own & behind) == behind ? -100 : 10 * (k - 1);
+}
+
+// MP_PatternPoint2 of the colour minus that of the opponent.
+std::int32_t edgeRunsOnMasks(std::uint64_t own, std::uint64_t opp)
+{
+    const std::array<unsigned, 8> a = walkLines(own), b = walkLines(opp);
+    std::int32_t sum = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        sum += cornerWalkOnLines(a[i], b[i]) - cornerWalkOnLines(b[i], a[i]);
+    return sum;
+}
+
+struct EdgeShapeBits {
+    std::uint64_t middle, c1, c2, end1, end2, ring;
+};
+constexpr std::uint64_t bitsOf(std::initializer_list<int> cells)
+{
+    std::uint64_t m = 0;
+    for (int c : cells)
+        m |= std::uint64_t{1} << bits::bitOfCell(c);
+    return m;
+}
+constexpr std::array<EdgeShapeBits, 4> kEdgeShapeBits = [] {
+    std::array<EdgeShapeBits, 4> t{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const EdgeShape &e = kEdgeShapes[i];
+        t[i] = {bitsOf({e.middle[0], e.middle[1], e.middle[2], e.middle[3]}),
+                bitsOf({e.c1}),
+                bitsOf({e.c2}),
+                bitsOf({e.end1}),
+                bitsOf({e.end2}),
+                bitsOf({e.ringMiddle[0], e.ringMiddle[1]})};
+    }
+    return t;
+}();
+
+// edgeShapePoints without the empty-C-square variant.
+int edgeShapeOnMasks(std::uint64_t side, const EdgeShapeBits &e, bool ownShape)
+{
+    if ((side & e.middle) != e.middle)
+        return 0;
+    const bool h1 = (side & e.c1) != 0, h2 = (side & e.c2) != 0;
+    if (h1 && h2) {
+        int s = ownShape ? 5 : 3;
+        if ((side & (e.end1 | e.end2)) == (e.end1 | e.end2)) {
+            s += ownShape ? 3 : 2;
+            if ((side & e.ring) == e.ring)
+                s += ownShape ? 3 : 2;
+        }
+        return s;
+    }
+    if (h1)
+        return (side & e.end2) ? -10 : 0;
+    if (h2)
+        return (side & e.end1) ? -10 : 0;
+    return 0;
+}
+
+// MP_PatternPoint.
+std::int32_t patternOnMasks(std::uint64_t own, std::uint64_t opp)
+{
+    int sum = 0;
+    for (const EdgeShapeBits &e : kEdgeShapeBits)
+        sum += edgeShapeOnMasks(own, e, true) - edgeShapeOnMasks(opp, e, false);
+    return sum;
+}
+
 // ---- Turned-board stages -------------------------------------------------------
 
 // kStageCell[s][n]: the cell of the caller's board that cell n of the working
@@ -549,6 +658,18 @@ public:
             d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
         return d;
     }
+    // MP_PatternPoint of the colour.
+    std::int32_t pattern() const
+    {
+        return masks ? patternOnMasks(own, opp) : ReversiCPU::MP_PatternPoint(*b_, colour, opponent);
+    }
+    // MP_PatternPoint2 of the colour minus that of the opponent.
+    std::int32_t edgeRuns() const
+    {
+        return masks ? edgeRunsOnMasks(own, opp)
+                     : ReversiCPU::MP_PatternPoint2(*b_, colour, opponent) -
+                           ReversiCPU::MP_PatternPoint2(*b_, opponent, colour);
+    }
     std::int32_t weights(const CellTable &table) const
     {
         return masks ? leaf::weightsOnMasks(own, opp, table) : weightTerm(*b_, table, colour);
@@ -569,12 +690,6 @@ private:
     mutable Board written_;
 };
 
-std::int32_t edgeRuns(const Board &b, int colour)
-{
-    const int opponent = opponentOf(colour);
-    return ReversiCPU::MP_PatternPoint2(b, colour, opponent) - ReversiCPU::MP_PatternPoint2(b, opponent, colour);
-}
-
 // The basic modes on a view of the position.
 std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
 {
@@ -584,12 +699,12 @@ std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
     const int colour = v.colour, opponent = v.opponent;
     switch (mode) {
     case 0:
-        return v.stable(1) + 2 * edgeRuns(v.block(), colour);
+        return v.stable(1) + 2 * v.edgeRuns();
     case 1:
         return 2 * v.mobility() + 10 * v.stable(1) + ReversiCPU::MP_Henhyoka4(v.block(), colour, opponent) +
-               v.weights(active) + 10 * edgeRuns(v.block(), colour);
+               v.weights(active) + 10 * v.edgeRuns();
     case 5:
-        return 2 * v.mobility() + 10 * v.stable(1) + 3 * ReversiCPU::MP_PatternPoint(v.block(), colour, opponent) +
+        return 2 * v.mobility() + 10 * v.stable(1) + 3 * v.pattern() +
                v.weights(active);
     case 6: {
         // The end-of-game form: the opponent's moves are asked for only when
@@ -601,10 +716,10 @@ std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
         return value + v.weights(active);
     }
     case 8:
-        return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * edgeRuns(v.block(), colour);
+        return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * v.edgeRuns();
     case 9:
         return 2 * v.mobility() + 10 * v.stable(1) + 2 * ReversiCPU::MP_Henhyoka3(v.block(), colour, opponent) +
-               v.weights(active) + 10 * edgeRuns(v.block(), colour);
+               v.weights(active) + 10 * v.edgeRuns();
     default:
         return 0;
     }
@@ -619,7 +734,7 @@ std::int32_t extendedModes(const LeafView &v, int mode, const CellTable &active,
         return d;
     const auto stable = [&] { return v.stable(1); };
     const auto stable10 = [&] { return v.stable(10); };
-    const auto pattern = [&] { return ReversiCPU::MP_PatternPoint(v.block(), v.colour, v.opponent); };
+    const auto pattern = [&] { return v.pattern(); };
     const auto table6 = [&] { return v.weights(t6); };
     const auto table7 = [&] { return v.weights(t7); };
     switch (mode) {

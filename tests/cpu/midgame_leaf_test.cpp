@@ -1,6 +1,6 @@
 // The midgame searches' leaves read the position's masks, and their moves
 // use the solvers' flips: each must give exactly what the block forms give
-// on the same position.
+// on the same position, and what the byte rules give on it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -69,10 +69,16 @@ TEST(MidgameLeaf, EveryModeOnMasksEqualsTheBlockForm)
         search::Evaluator &asked = eval;
         for (const Position &p : positions()) {
             const Board b = search::toBlock(p);
+            // Byte 0 off the standard shape sends the block forms down the
+            // byte rules, which read nothing of that byte that matters.
+            Board odd = b;
+            odd[0] = 7;
             for (int colour = 0; colour <= 3; ++colour) {
                 for (int mode = -1; mode <= 15; ++mode) {
-                    const int basic = player.MP_BanmenHyoka(b, 44, 1, mode, colour);
-                    const int extended = player.MP_BanmenHyokaKakucho(b, 44, 1, mode, colour);
+                    const int basic = player.MP_BanmenHyoka(odd, 44, 1, mode, colour);
+                    const int extended = player.MP_BanmenHyokaKakucho(odd, 44, 1, mode, colour);
+                    ASSERT_EQ(player.MP_BanmenHyoka(b, 44, 1, mode, colour), basic);
+                    ASSERT_EQ(player.MP_BanmenHyokaKakucho(b, 44, 1, mode, colour), extended);
                     ASSERT_EQ(player.MP_BanmenHyokaOnMasks(p.white, p.black, mode, colour), basic)
                         << "basic " << mode << " colour " << colour;
                     ASSERT_EQ(player.MP_BanmenHyokaKakuchoOnMasks(p.white, p.black, mode, colour), extended)
