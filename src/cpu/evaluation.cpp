@@ -219,6 +219,33 @@ std::array<unsigned, 8> walkLines(std::uint64_t x)
     return {top, left, reversed(top), right, reversed(bottom), reversed(right), bottom, reversed(left)};
 }
 
+// stableDiscsOnMasks on the four edges as lines: on each edge the side's
+// runs from either corner it holds, or all its discs there when the edge is
+// full, count once per cell between the corners.
+std::int32_t stableDiscsOnLines(std::uint64_t a, std::uint64_t b, int cornerWeight)
+{
+    constexpr std::uint64_t kCorners = 0x8100000000000081ULL;
+    const std::uint64_t occupied = a | b;
+    if ((occupied & kCorners) == 0)
+        return 0;
+    const unsigned full[4] = {topLine(occupied), bottomLine(occupied), leftLine(occupied), rightLine(occupied)};
+    const auto count = [&](std::uint64_t side) {
+        const unsigned lines[4] = {topLine(side), bottomLine(side), leftLine(side), rightLine(side)};
+        int n = cornerWeight * std::popcount(side & kCorners);
+        for (int e = 0; e < 4; ++e) {
+            const unsigned l = lines[e];
+            // Runs from the first corner (bit 0) and from the last (bit 7);
+            // a corner the side does not hold starts no run.
+            const unsigned fromFirst = (1u << std::countr_one(l)) - 1u;
+            const unsigned fromLast = ~(0xffu >> std::countl_one(static_cast<std::uint8_t>(l))) & 0xffu;
+            const unsigned stable = fromFirst | fromLast | (full[e] == 0xffu ? l : 0u);
+            n += std::popcount(stable & 0x7eu);
+        }
+        return n;
+    };
+    return count(a) - count(b);
+}
+
 // cornerWalkScore on a walk's lines of the colour (`own`) and the opponent.
 int cornerWalkOnLines(unsigned own, unsigned opp)
 {
@@ -646,7 +673,7 @@ public:
     std::int32_t mobility() const { return movesOfColour() - movesOfOpponent(); }
     std::int32_t stable(int cornerWeight) const
     {
-        return masks ? stableDiscsOnMasks(own, opp, cornerWeight) : stableDiscs(*b_, colour, opponent, cornerWeight);
+        return masks ? stableDiscsOnLines(own, opp, cornerWeight) : stableDiscs(*b_, colour, opponent, cornerWeight);
     }
     // Colour's bytes minus the opponent's over the whole block.
     std::int32_t byteDifference() const
