@@ -4,7 +4,7 @@
 #include "cpu/reversi_cpu.h"
 
 #include "cpu/bitboard.h"
-#include "cpu/leaf_weights.h"
+#include "cpu/leaf_terms.h"
 
 #include <bit>
 
@@ -670,7 +670,14 @@ public:
     {
         return masks ? std::popcount(bits::legalMovesOf(opp, own)) : countLegalMoves(*b_, opponent);
     }
-    std::int32_t mobility() const { return movesOfColour() - movesOfOpponent(); }
+    std::int32_t mobility() const
+    {
+        if (!masks)
+            return movesOfColour() - movesOfOpponent();
+        std::uint64_t mine = 0, theirs = 0;
+        leaf::movesOfBoth(own, opp, mine, theirs);
+        return std::popcount(mine) - std::popcount(theirs);
+    }
     std::int32_t stable(int cornerWeight) const
     {
         return masks ? stableDiscsOnLines(own, opp, cornerWeight) : stableDiscs(*b_, colour, opponent, cornerWeight);

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "cpu/leaf_weights.h"
+#include "cpu/leaf_terms.h"
 #include "cpu/midgame_play.h"
 #include "cpu/player_search.h"
 #include "cpu/reversi_cpu.h"
@@ -123,6 +123,40 @@ TEST(MidgameLeaf, EveryWeightFormAgreesWithThePlainOne)
                     ASSERT_EQ(f.form(a, b, table), plain) << f.name;
                 }
             }
+        }
+    }
+}
+
+TEST(MidgameLeaf, EveryFormOfBothSidesMovesAgreesWithThePlainOne)
+{
+    using Form = void (*)(std::uint64_t, std::uint64_t, std::uint64_t &, std::uint64_t &);
+    struct Named {
+        const char *name;
+        bool available;
+        Form form;
+    };
+    const std::vector<Named> forms = {
+        {"picked", true,
+         [](std::uint64_t a, std::uint64_t b, std::uint64_t &x, std::uint64_t &y) { leaf::movesOfBoth(a, b, x, y); }},
+#if defined(QVO_VECTOR_WEIGHTS)
+        {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"), &leaf::movesOfBothAvx512},
+#endif
+    };
+    std::vector<Position> all = positions();
+    std::mt19937_64 rng(41);
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t a = rng() & rng(), b = rng() & ~a;
+        all.push_back(Position{a, b});
+    }
+    for (const Position &p : all) {
+        const std::uint64_t w = search::legalMovesOf(p.white, p.black), k = search::legalMovesOf(p.black, p.white);
+        for (const Named &f : forms) {
+            if (!f.available)
+                continue;
+            std::uint64_t x = 1, y = 1;
+            f.form(p.white, p.black, x, y);
+            ASSERT_EQ(x, w) << f.name;
+            ASSERT_EQ(y, k) << f.name;
         }
     }
 }
