@@ -356,6 +356,39 @@ struct StageView {
     }
 };
 
+// The same stages on the masks: the bit of the caller's cell that cell n of
+// the turned copy holds, for the playing cells the stages read.
+struct StageBits {
+    std::array<std::array<std::int8_t, 100>, 4> bit{};
+    constexpr StageBits()
+    {
+        for (int s = 0; s < 4; ++s)
+            for (int n = 0; n < 100; ++n) {
+                const int m = kStage.cell[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)];
+                const bool playing = m >= 11 && m <= 88 && m % 10 >= 1 && m % 10 <= 8;
+                bit[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)] =
+                    static_cast<std::int8_t>(playing ? bits::bitOfCell(m) : -1);
+            }
+    }
+};
+constexpr StageBits kStageBits;
+
+struct MaskStageView {
+    std::uint64_t white, black;
+    const std::array<std::int8_t, 100> &map;
+    std::uint8_t operator()(int n) const
+    {
+        const int b = map[static_cast<std::size_t>(n)];
+        if (b < 0)
+            return kBorder;
+        return (black >> b & 1) ? kBlack : (white >> b & 1) ? kWhite : kEmpty;
+    }
+    bool open() const
+    {
+        return (*this)(11) == kEmpty && (*this)(18) == kEmpty && (*this)(22) == kEmpty && (*this)(27) == kEmpty;
+    }
+};
+
 } // namespace
 
 // ---- Public evaluation terms ----------------------------------------------------
@@ -412,11 +445,14 @@ std::int32_t ReversiCPU::MP_PatternPoint2(const Board &board, std::int32_t colou
     return sum;
 }
 
-std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, std::int32_t /*opponent*/)
+namespace {
+
+template <class ViewOf>
+std::int32_t henhyoka4(ViewOf viewOf, std::int32_t colour)
 {
     std::int32_t total = 0;
     for (int s = 0; s < 4; ++s) {
-        const StageView v{board, kStage.cell[static_cast<std::size_t>(s)]};
+        const auto v = viewOf(s);
         if (!v.open())
             continue;
         const auto own = [&](std::initializer_list<int> cells) {
@@ -462,14 +498,15 @@ std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, s
     return total;
 }
 
-std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, std::int32_t opponent)
+template <class ViewOf>
+std::int32_t henhyoka3(ViewOf viewOf, std::int32_t colour, std::int32_t opponent)
 {
     // The counter and the flags carry over from one edge to the next.
     std::int32_t total = 0;
     int emptyCount = 0;
     bool opponentSeen = false, stopped = false, ownSeen = false;
     for (int s = 0; s < 4; ++s) {
-        const StageView v{board, kStage.cell[static_cast<std::size_t>(s)]};
+        const auto v = viewOf(s);
         const auto isOwn = [&](int c) { return v(c) == colour; };
         if (v.open()) {
             bool allOwn = true;
@@ -528,6 +565,35 @@ std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, s
     }
     return total;
 }
+
+} // namespace
+
+std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, std::int32_t /*opponent*/)
+{
+    return henhyoka4([&](int s) { return StageView{board, kStage.cell[static_cast<std::size_t>(s)]}; }, colour);
+}
+
+std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    return henhyoka3([&](int s) { return StageView{board, kStage.cell[static_cast<std::size_t>(s)]}; }, colour,
+                     opponent);
+}
+
+namespace {
+
+// MP_Henhyoka4 and MP_Henhyoka3 on the masks.
+std::int32_t henhyoka4OnMasks(std::uint64_t white, std::uint64_t black, int colour)
+{
+    return henhyoka4([&](int s) { return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]}; },
+                     colour);
+}
+std::int32_t henhyoka3OnMasks(std::uint64_t white, std::uint64_t black, int colour, int opponent)
+{
+    return henhyoka3([&](int s) { return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]}; },
+                     colour, opponent);
+}
+
+} // namespace
 
 // ---- Disc counts ------------------------------------------------------------------
 
@@ -641,19 +707,10 @@ public:
     }
     LeafView(std::uint64_t white, std::uint64_t black, int c)
         : colour(c), opponent(opponentOf(c)), own(c == kWhite ? white : black), opp(c == kWhite ? black : white),
-          masks(true), white_(white), black_(black)
+          masks(true)
     {
     }
 
-    // The position as a block, for the terms that read cells.
-    const Board &block() const
-    {
-        if (!b_) {
-            bits::writeBlock(white_, black_, written_);
-            b_ = &written_;
-        }
-        return *b_;
-    }
     // MP_BanmenHyokaStoneCount.
     std::int32_t discScore() const
     {
@@ -692,6 +749,15 @@ public:
             d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
         return d;
     }
+    std::int32_t henhyoka4() const
+    {
+        return masks ? henhyoka4OnMasks(white(), black(), colour) : ReversiCPU::MP_Henhyoka4(*b_, colour, opponent);
+    }
+    std::int32_t henhyoka3() const
+    {
+        return masks ? henhyoka3OnMasks(white(), black(), colour, opponent)
+                     : ReversiCPU::MP_Henhyoka3(*b_, colour, opponent);
+    }
     // MP_PatternPoint of the colour.
     std::int32_t pattern() const
     {
@@ -719,9 +785,9 @@ private:
         opp = c == kWhite ? black : white;
         return true;
     }
-    std::uint64_t white_ = 0, black_ = 0;
-    mutable const Board *b_ = nullptr;
-    mutable Board written_;
+    std::uint64_t white() const { return colour == kWhite ? own : opp; }
+    std::uint64_t black() const { return colour == kWhite ? opp : own; }
+    const Board *b_ = nullptr;
 };
 
 // The basic modes on a view of the position.
@@ -730,16 +796,13 @@ std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
     const std::int32_t wipe = v.discScore();
     if (wipe == 10000 || wipe == -10000)
         return wipe;
-    const int colour = v.colour, opponent = v.opponent;
     switch (mode) {
     case 0:
         return v.stable(1) + 2 * v.edgeRuns();
     case 1:
-        return 2 * v.mobility() + 10 * v.stable(1) + ReversiCPU::MP_Henhyoka4(v.block(), colour, opponent) +
-               v.weights(active) + 10 * v.edgeRuns();
+        return 2 * v.mobility() + 10 * v.stable(1) + v.henhyoka4() + v.weights(active) + 10 * v.edgeRuns();
     case 5:
-        return 2 * v.mobility() + 10 * v.stable(1) + 3 * v.pattern() +
-               v.weights(active);
+        return 2 * v.mobility() + 10 * v.stable(1) + 3 * v.pattern() + v.weights(active);
     case 6: {
         // The end-of-game form: the opponent's moves are asked for only when
         // the colour has none.
@@ -752,8 +815,7 @@ std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
     case 8:
         return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * v.edgeRuns();
     case 9:
-        return 2 * v.mobility() + 10 * v.stable(1) + 2 * ReversiCPU::MP_Henhyoka3(v.block(), colour, opponent) +
-               v.weights(active) + 10 * v.edgeRuns();
+        return 2 * v.mobility() + 10 * v.stable(1) + 2 * v.henhyoka3() + v.weights(active) + 10 * v.edgeRuns();
     default:
         return 0;
     }

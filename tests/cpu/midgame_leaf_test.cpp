@@ -49,11 +49,31 @@ std::vector<Position> positions()
             out.push_back(Position{0, b});
         }
     }
+    // Open corners (corner and X-square empty) with crowded edges, where
+    // the turned-board edge terms score.
+    constexpr std::uint64_t kCornersAndX = 0x8142000000004281ULL;
+    for (int i = 0; i < 600; ++i) {
+        const std::uint64_t a = rng() | rng(), b = rng() & rng() & rng() & ~a;
+        const std::uint64_t keep = ~kCornersAndX & (i % 2 ? ~std::uint64_t{0} : rng() | rng());
+        out.push_back(i % 4 < 2 ? Position{a & keep, b & keep} : Position{b & keep, a & keep});
+    }
     return out;
 }
 
 TEST(MidgameLeaf, EveryModeOnMasksEqualsTheBlockForm)
 {
+    // The positions reach the rarer terms for both colours.
+    int edgeTerms[2] = {0, 0};
+    for (const Position &p : positions()) {
+        const Board b = search::toBlock(p);
+        for (int colour : {kWhite, kBlack}) {
+            edgeTerms[0] += ReversiCPU::MP_Henhyoka4(b, colour, opponentOf(colour)) != 0;
+            edgeTerms[1] += ReversiCPU::MP_Henhyoka3(b, colour, opponentOf(colour)) != 0;
+        }
+    }
+    EXPECT_GT(edgeTerms[0], 200);
+    EXPECT_GT(edgeTerms[1], 200);
+
     ReversiCPU player(std::make_shared<SeededCpuRandom>(1));
     player.p_8x8kaitenNasi = true;
     player.MP_AllInitialize();
