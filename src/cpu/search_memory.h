@@ -108,20 +108,14 @@ class SearchMemory {
   static constexpr std::uint32_t kMaxGeneration = (std::uint32_t{1} << 28) - 1;
 
   // Zeroed slots straight from the system (a zero slot is a free one), so a
-  // new table needs no clearing pass of its own. The first table comes from
-  // the heap; the first growth reserves an address range for the small
-  // tables, backed only where slots are touched, and they widen in place
-  // there, so neither a first solve nor any later one pays for pages it
-  // never uses or for fresh copies of the ones it has. Past that each
-  // doubling maps a table of its own, advised onto huge pages where the
-  // system offers them: the look-ups land anywhere in the table, and small
-  // pages would cost a page fault per 4 KB while it fills and a TLB miss on
-  // most look-ups.
+  // new table needs no clearing pass of its own. Large tables are mapped on
+  // huge pages where the system offers them: the look-ups land anywhere in
+  // the table, and small pages would cost a page fault per 4 KB while it
+  // fills and a TLB miss on most look-ups.
   class SlotStore {
    public:
     SlotStore() = default;
-    // n slots, in a range with room for `room` of them (at least n).
-    SlotStore(std::size_t n, std::size_t room);
+    explicit SlotStore(std::size_t n);
     SlotStore(SlotStore&& other) noexcept { swap(other); }
     SlotStore& operator=(SlotStore&& other) noexcept {
       SlotStore(std::move(other)).swap(*this);
@@ -132,21 +126,14 @@ class SearchMemory {
     const Slot& operator[](std::size_t i) const { return slots_[i]; }
     explicit operator bool() const { return slots_ != nullptr; }
     std::size_t size() const { return n_; }
-    std::size_t room() const { return room_; }
-    // Takes in the next slots of the range, up to n (at most room()); they
-    // have never been written, so they are zero.
-    void widen(std::size_t n);
     void zero();
 
    private:
     void swap(SlotStore& other) noexcept;
-    void adviseHuge();
     Slot* slots_ = nullptr;
     std::size_t n_ = 0;
-    std::size_t room_ = 0;
     void* mapped_ = nullptr;  // the mapping behind slots_, if any
     std::size_t mappedBytes_ = 0;
-    bool huge_ = false;
   };
 
   std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
@@ -160,10 +147,6 @@ class SearchMemory {
   }
   void grow();
   void insertFresh(const Slot& s);
-  // Every slot reads free afterwards (the stamps are compared with it).
-  void nextGeneration();
-  // The slots reserved for a table to grow into without moving.
-  std::size_t roomToGrowInPlace() const;
 
   SlotStore slots_;
   std::size_t mask_ = 0;
