@@ -111,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const qsizetype next = k == 0 ? first : first + (reply.size() - first) * k / pieces;
         if (next <= at)
             continue;
+        const qsizetype searched = ranking::searchedUpTo(received);
         received += reply.mid(at, next - at);
         at = next;
-        read = ranking::readReply(received, mode, cap);
+        read = ranking::readReply(received, mode, cap, searched);
         if (read.status != ReplyRead::Incomplete)
             break;
         fuzz::check(received.size() <= cap, "nothing without a terminator is kept past the cap");

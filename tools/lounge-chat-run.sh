@@ -7,50 +7,12 @@
 # Needs `make screenshot-deps` and the built programs (`make test`).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BIN=${BIN:-$ROOT/build/asan}
 OUT=${OUT:-/tmp/qvo-lounge-chat}
 DISPLAY_NO=${DISPLAY_NO:-:92}
 PORT=${PORT:-8210}
-export DISPLAY=$DISPLAY_NO ASAN_OPTIONS=detect_leaks=0
+SCREEN=1280x800x24 HOMES="alice bob"
+. "$ROOT/tools/xvfb-session.sh"
 
-rm -rf "$OUT" && mkdir -p "$OUT/alice" "$OUT/bob"
-Xvfb "$DISPLAY_NO" -screen 0 1280x800x24 >"$OUT/xvfb.log" 2>&1 & XVFB=$!
-"$BIN/tests/qvo-lounge-server" --port "$PORT" >"$OUT/server.log" 2>&1 & SERVER=$!
-APPS=""
-# Only what this script started is ended, each by its own process ID.
-cleanup() { for p in $APPS $SERVER $XVFB; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-sleep 1
-
-shot() { xwd -root | "$ROOT/tools/xwd2png.py" - "$OUT/$1.png"; }
-start() { # name
-    HOME="$OUT/$1" QVO_SERVERS="Local:127.0.0.1:$PORT" QVO_MAKER_HOST=127.0.0.1 QVO_MAKER_PORT=9 \
-        "$BIN/src/quelvar-online" >"$OUT/$1.log" 2>&1 &
-    APPS="$APPS $!"
-}
-# Quit from the menu so each program writes its settings, then make sure.
-stop_apps() {
-    for id in $(xdotool search --name '^Quelvar$'); do
-        xdotool windowfocus --sync "$id" 2>/dev/null || true
-        xdotool key --window "$id" ctrl+q; sleep 2
-    done
-    for p in $APPS; do kill "$p" 2>/dev/null || true; done
-    sleep 1; APPS=""
-}
-boxes() {
-    for id in $(xdotool search --onlyvisible --name ''); do
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = 'Quelvar Online' ] && echo "$id"
-    done
-    return 0
-}
-dismiss_boxes() {
-    for _ in 1 2 3 4; do
-        id=$(boxes | tail -n 1)
-        [ -n "$id" ] || return 0
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        xdotool mousemove $((X + WIDTH - 51)) $((Y + HEIGHT - 24)) click 1; sleep 0.5
-    done
-}
 say() { # x-offset text: types into the lounge chat input and presses Return
     xdotool mousemove $(($1 + 200)) 520 click 1; sleep 0.3
     xdotool type --delay 30 "$2"; sleep 0.3
@@ -59,11 +21,12 @@ say() { # x-offset text: types into the lounge chat input and presses Return
 
 # A first run writes each player's settings; name and colour are then filled
 # in so the lounge page opens instead of the registration page.
-start alice; sleep 2; start bob; sleep 25; stop_apps
+start alice; sleep 2; start bob; sleep 25; quit_all
 sed -i '6s/.*/alice/;7s/.*/200000000/' "$OUT/alice/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 sed -i '6s/.*/bob/;7s/.*/000000255/' "$OUT/bob/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 
 start alice; sleep 2; start bob; sleep 25
+# shellcheck disable=SC2046 # one window ID a word
 set -- $(xdotool search --name '^Quelvar$')
 xdotool windowmove "$2" 540 0; sleep 1
 xdotool mousemove 445 72 click 1; sleep 2      # alice logs in

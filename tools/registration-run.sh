@@ -8,39 +8,13 @@
 # Needs `make screenshot-deps` and `make test` (for the built programs).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BIN=${BIN:-$ROOT/build/asan}
 OUT=${OUT:-/tmp/qvo-registration}
 DISPLAY_NO=${DISPLAY_NO:-:92}
 PORT=${PORT:-8310}
-export DISPLAY=$DISPLAY_NO ASAN_OPTIONS=detect_leaks=0
+SCREEN=1024x768x24 HOMES=home
+. "$ROOT/tools/xvfb-session.sh"
 
-rm -rf "$OUT" && mkdir -p "$OUT/home"
-Xvfb "$DISPLAY_NO" -screen 0 1024x768x24 >"$OUT/xvfb.log" 2>&1 & XVFB=$!
-"$BIN/tests/qvo-lounge-server" --port "$PORT" >"$OUT/server.log" 2>&1 & SERVER=$!
-APP=
-trap 'kill $APP $SERVER $XVFB 2>/dev/null || true' EXIT
-sleep 1
-
-shot() { xwd -root | "$ROOT/tools/xwd2png.py" - "$OUT/$1.png"; }
-# The message boxes are titled like the program; press the OK button of the
-# top one (its place in the box is fixed) until none is left.
-boxes() {
-    for id in $(xdotool search --onlyvisible --name ''); do
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = 'Quelvar Online' ] && echo "$id"
-    done
-    return 0
-}
-dismiss_boxes() {
-    for _ in 1 2 3 4; do
-        id=$(boxes | tail -n 1)
-        [ -n "$id" ] || return 0
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        xdotool mousemove $((X + WIDTH - 51)) $((Y + HEIGHT - 24)) click 1; sleep 0.5
-    done
-}
-
-HOME="$OUT/home" QVO_SERVERS="Local:127.0.0.1:$PORT" QVO_MAKER_HOST=127.0.0.1 QVO_MAKER_PORT=9 \
-    "$BIN/src/quelvar-online" >"$OUT/app.log" 2>&1 & APP=$!
+start home
 sleep 25
 shot 1-first-run-registration-page
 xdotool mousemove 250 117 click 1; sleep 0.5     # the nickname field

@@ -6,55 +6,11 @@
 # Needs `make screenshot-deps` and `make test` (for the built programs).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BIN=${BIN:-$ROOT/build/asan}
 OUT=${OUT:-/tmp/qvo-spectator}
 DISPLAY_NO=${DISPLAY_NO:-:92}
 PORT=${PORT:-8210}
-export DISPLAY=$DISPLAY_NO ASAN_OPTIONS=detect_leaks=0
-
-rm -rf "$OUT" && mkdir -p "$OUT/alice" "$OUT/bob" "$OUT/carol"
-Xvfb "$DISPLAY_NO" -screen 0 1640x800x24 >"$OUT/xvfb.log" 2>&1 & XVFB=$!
-"$BIN/tests/qvo-lounge-server" --port "$PORT" >"$OUT/server.log" 2>&1 & SERVER=$!
-PROGRAMS=""
-stop_programs() { for p in $PROGRAMS; do kill "$p" 2>/dev/null || true; done; PROGRAMS=""; }
-trap 'stop_programs; kill $SERVER $XVFB 2>/dev/null || true' EXIT
-sleep 1
-
-shot() { xwd -root | "$ROOT/tools/xwd2png.py" - "$OUT/$1.png"; }
-start() { # name
-    HOME="$OUT/$1" QVO_SERVERS="Local:127.0.0.1:$PORT" QVO_MAKER_HOST=127.0.0.1 QVO_MAKER_PORT=9 \
-        "$BIN/src/quelvar-online" >"$OUT/$1.log" 2>&1 &
-    PROGRAMS="$PROGRAMS $!"
-}
-quit_all() {
-    for id in $(xdotool search --name '^Quelvar$'); do
-        xdotool windowfocus --sync "$id" 2>/dev/null || true
-        xdotool key --window "$id" ctrl+q; sleep 2
-    done
-    sleep 2; stop_programs
-}
-boxes() {
-    for id in $(xdotool search --onlyvisible --name ''); do
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = 'Quelvar Online' ] && echo "$id"
-    done
-    return 0
-}
-dismiss_boxes() {
-    for _ in 1 2 3 4 5 6; do
-        id=$(boxes | tail -n 1)
-        [ -n "$id" ] || return 0
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        xdotool mousemove $((X + WIDTH - 51)) $((Y + HEIGHT - 24)) click 1; sleep 0.5
-    done
-}
-# Cell (row, column) 1..8 of the board, clicked in both players' windows:
-# the side not to move refuses the click.
-move() {
-    for dx in 0 540; do
-        xdotool mousemove $((dx + 65 + 34 * ($2 - 1))) $((116 + 34 * ($1 - 1))) click 1; sleep 1
-    done
-    sleep 1
-}
+SCREEN=1640x800x24 HOMES="alice bob carol" BOX_TRIES=6
+. "$ROOT/tools/xvfb-session.sh"
 
 # A first run writes each member's settings; the name (and carol's colour)
 # is then filled in so the lounge page opens instead of the registration page.
@@ -64,6 +20,7 @@ sed -i '6s/.*/bob/;7s/.*/000000255/' "$OUT/bob/.config/QuelvarOnline/pref/Quelva
 sed -i '6s/.*/carol/;7s/.*/200000100/' "$OUT/carol/.config/QuelvarOnline/pref/QuelvarOnline.pref"
 
 start alice; sleep 2; start bob; sleep 2; start carol; sleep 30
+# shellcheck disable=SC2046 # one window ID a word
 set -- $(xdotool search --name '^Quelvar$')
 xdotool windowmove "$2" 540 0; sleep 1
 xdotool windowmove "$3" 1080 0; sleep 1

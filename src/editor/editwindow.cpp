@@ -169,11 +169,15 @@ void EditWindow::CreateControls()
     connect(pushButton5_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton5_Action(); }); });
     separator1_ = separator("Separator1", QRect(281, 407, 15, 65), true);
 
-    // Qt's own context menu of the line edit is the field's edit menu.
     editField1_ = new QLineEdit(this);
     editField1_->setObjectName(QStringLiteral("EditField1"));
     editField1_->setFont(mw::osakaFont(12));
     editField1_->setGeometry(377, 256, 110, 22);
+    // The window's own edit menu, never the field's standard one.
+    editField1_->setContextMenuPolicy(Qt::PreventContextMenu);
+    editCMenu1_ = new mw::EditCMenu(this);
+    editCMenu1_->setObjectName(QStringLiteral("EditCMenu1"));
+    mw::bindMouseDown(editField1_, [this](int x, int y) { return EditField1_MouseDown(x, y); });
 
     staticText2_ = new QLabel(QStringLiteral("追加盤面名："), this);
     staticText2_->setObjectName(QStringLiteral("StaticText2"));
@@ -248,6 +252,8 @@ void EditWindow::Canvas1_Paint(QPainter &g)
 namespace {
 int cellAt(int x, int y) { return static_cast<int>(y / 34.0) * 10 + static_cast<int>(x / 34.0); }
 } // namespace
+
+bool EditWindow::EditField1_MouseDown(int, int) { return myGlobal::MG_EditMenu(editField1_, editCMenu1_); }
 
 bool EditWindow::Canvas2_MouseDown(int x, int y, Qt::KeyboardModifiers keys)
 {

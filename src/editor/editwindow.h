@@ -8,6 +8,7 @@
 #include "editor/editorhost.h"
 #include "editor/editreversicanvas.h"
 #include "editor/shapetext.h"
+#include "controls/text_fields.h"
 
 #include <QMap>
 #include <QWidget>
@@ -74,6 +75,8 @@ public:
     QPushButton *PushButton8() const { return pushButton8_; }
     QPushButton *PushButton9() const { return pushButton9_; }
     QFrame *Separator2() const { return separator2_; }
+    // The edit menu of the name field.
+    mw::EditCMenu *EditCMenu1() const { return editCMenu1_; }
 
     // --- handlers -----------------------------------------------------------------
     void Canvas1_Paint(QPainter &g);
@@ -90,6 +93,9 @@ public:
     void PushButton8_Action(); // distribute
     void PushButton9_Action(); // register
     void Event_Open();
+    // A contextual click opens the window's edit menu on the name field and
+    // is consumed (true); any other press goes on to the field.
+    bool EditField1_MouseDown(int x, int y);
 
     // Loads a board-shape string into the cells and repaints them. False,
     // with no cell changed, when the string names a cell outside 0..99.
@@ -144,6 +150,7 @@ private:
     QPushButton *pushButton5_ = nullptr;
     QFrame *separator1_ = nullptr;
     QLineEdit *editField1_ = nullptr;
+    mw::EditCMenu *editCMenu1_ = nullptr;
     QLabel *staticText2_ = nullptr;
     QPushButton *pushButton6_ = nullptr;
     QPushButton *pushButton7_ = nullptr;

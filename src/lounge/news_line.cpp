@@ -1,9 +1,7 @@
 #include "lounge/news_line.h"
 
-#include "core/errors.h"
 #include "lounge/lounge_paint.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace lounge {
@@ -37,10 +35,15 @@ void appendNews(QStringList &lines, const QStringList &more)
     }
 }
 
-LoungeInfoCanvas::LoungeInfoCanvas(QWidget *parent) : QWidget(parent)
+LoungeInfoCanvas::LoungeInfoCanvas(QWidget *parent) : Canvas(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    onPaint = [this](QPainter &p) {
+        if (BufferPic.isNull())
+            p.fillRect(rect(), QColor(70, 70, 70));
+        else
+            p.drawImage(0, 0, BufferPic);
+    };
 }
 
 void LoungeInfoCanvas::MP_Print()
@@ -64,28 +67,6 @@ void LoungeInfoCanvas::MP_Print()
     }
     BufferPic = pic;
     update();
-}
-
-void LoungeInfoCanvas::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    if (BufferPic.isNull())
-        p.fillRect(rect(), QColor(70, 70, 70));
-    else
-        p.drawImage(0, 0, BufferPic);
-}
-
-void LoungeInfoCanvas::mousePressEvent(QMouseEvent *e)
-{
-    bool handled = false;
-    if (onMouseDown) {
-        const QPoint pos = e->position().toPoint();
-        errors::guard([&] { handled = onMouseDown(pos.x(), pos.y()); });
-    }
-    if (handled)
-        e->accept();
-    else
-        QWidget::mousePressEvent(e);
 }
 
 } // namespace lounge

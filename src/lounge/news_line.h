@@ -4,12 +4,12 @@
 // news is queued. The stepping is a pure function (newsStep) so it can be
 // driven without a window; LoungeInfoCanvas draws what a step gives.
 
+#include "controls/controls.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace lounge {
@@ -34,7 +34,9 @@ std::optional<NewsFrame> newsStep(QStringList &lines, qint32 &count, bool paused
 // waiting lines go; the line on show finishes its pass.
 void appendNews(QStringList &lines, const QStringList &more);
 
-class LoungeInfoCanvas : public QWidget {
+// A canvas that paints the strip as the latest step drew it; a mouse press
+// goes to the canvas's onMouseDown.
+class LoungeInfoCanvas : public mw::Canvas {
     Q_OBJECT
 public:
     explicit LoungeInfoCanvas(QWidget *parent = nullptr);
@@ -50,13 +52,6 @@ public:
 
     // One step: moves the strip on and draws it.
     void MP_Print();
-
-    // A mouse press goes here; true takes it.
-    std::function<bool(int x, int y)> onMouseDown;
-
-protected:
-    void paintEvent(QPaintEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
 };
 
 } // namespace lounge

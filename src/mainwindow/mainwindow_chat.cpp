@@ -92,7 +92,7 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
         m_EditField2->clear();
         return true;
     }
-    const Qt::KeyboardModifiers mods = lounge::currentModifiers();
+    const Qt::KeyboardModifiers mods = mw::currentModifiers();
     if (key == QLatin1String(".") && (mods & Qt::ControlModifier)) {
         CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
         return true;

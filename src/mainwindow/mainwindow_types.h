@@ -9,7 +9,7 @@
 #include "game/reversicanvas.h"
 #include "lounge/context_text_area.h"
 #include "lounge/news_line.h"
-#include "lounge/text_fields.h"
+#include "controls/text_fields.h"
 #include "net/lanking_rq_timer.h"
 #include "net/lanking_socket.h"
 #include "net/towp_socket.h"
@@ -45,9 +45,9 @@ using PendingMoveTimer = ::TaskCashTimer;
 using RankingEndpointTimer = LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
-using InputField = lounge::allEditfield;
+using InputField = mw::allEditfield;
 using ChatLog = lounge::ContextTextArea;
 using NewsLine = lounge::LoungeInfoCanvas;
-using EditMenu = lounge::EditCMenu;
+using EditMenu = mw::EditCMenu;
 
 } // namespace mw

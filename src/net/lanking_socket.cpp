@@ -60,10 +60,10 @@ QString boardRegistrationData(const QString &name, const QString &shape)
     return withoutFraming(name + QChar(4) + shape);
 }
 
-ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap)
+ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap, qsizetype searchFrom)
 {
     ReplyRead r;
-    const qsizetype end = received.indexOf(kTerminator);
+    const qsizetype end = received.indexOf(kTerminator, std::clamp<qsizetype>(searchFrom, 0, received.size()));
     if (end < 0) {
         if (received.size() > cap)
             r.status = ReplyRead::Failed;
@@ -189,8 +189,9 @@ void LankingSocket::Event_DataAvailable()
         readAll();
         return;
     }
+    const qsizetype searched = ranking::searchedUpTo(Buffer);
     Buffer += readAll();
-    const ranking::ReplyRead r = ranking::readReply(Buffer, Mode, kMaxReplyBytes);
+    const ranking::ReplyRead r = ranking::readReply(Buffer, Mode, kMaxReplyBytes, searched);
     if (r.status == ranking::ReplyRead::Incomplete)
         return;
     if (r.status == ranking::ReplyRead::Failed) {

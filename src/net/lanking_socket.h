@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -59,8 +60,17 @@ struct ReplyRead {
     // UTF-8; whatever follows the terminator is not read.
     QString payload;
 };
-// The socket reads every arrival through this, with its 4 MiB cap.
-ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap);
+// The socket reads every arrival through this, with its 4 MiB cap. The
+// terminator is looked for from `searchFrom` on: the caller passes where an
+// earlier look left off, so a reply that trickles in is not searched again
+// from its start at every arrival.
+ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap, qsizetype searchFrom = 0);
+// Where the next look may start once `received` has been searched whole: a
+// terminator can begin in its last three bytes and end in the next arrival.
+inline qsizetype searchedUpTo(const QByteArray &received)
+{
+    return std::max<qsizetype>(0, received.size() - (kTerminator.size() - 1));
+}
 
 } // namespace ranking
 

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace records {
 
 namespace {
@@ -57,6 +59,23 @@ ReadResult readWhole(const QString &path, QByteArray &bytes)
     return ReadResult::Read;
 }
 
+// A data file's bytes, read once its folder is made; nothing when the folder
+// cannot be made or the file is missing. A file that is there but cannot be
+// read to its end clears `readWholeFlag`, so it is never rewritten from what
+// little was read, and throws.
+std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag, const char *unreadable)
+{
+    if (!makeFolder(QFileInfo(path).path()))
+        return std::nullopt;
+    QByteArray bytes;
+    switch (readWhole(path, bytes)) {
+    case ReadResult::Missing: return std::nullopt;
+    case ReadResult::Failed: readWholeFlag = false; throw errors::NilObjectException(unreadable);
+    case ReadResult::Read: break;
+    }
+    return bytes;
+}
+
 } // namespace
 
 QString DataFiles::boardsFilePath()
@@ -76,19 +95,10 @@ QString DataFiles::wthorFilePath() { return kifuFolderPath() + QStringLiteral("/
 void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 {
     errors::catchAll(QStringLiteral("ERROR App Open"), [&] {
-        const QString path = boardsFilePath();
-        if (!makeFolder(QFileInfo(path).path()))
-            return;
-        QByteArray bytes;
-        switch (readWhole(path, bytes)) {
-        case ReadResult::Missing: return;
-        case ReadResult::Failed:
-            boardsReadWhole_ = false;
-            throw errors::NilObjectException("custom-boards file unreadable");
-        case ReadResult::Read: break;
-        }
-        if (dict)
-            parseBoardsFile(bytes, *dict);
+        const std::optional<QByteArray> bytes =
+            readDataFile(boardsFilePath(), boardsReadWhole_, "custom-boards file unreadable");
+        if (bytes && dict)
+            parseBoardsFile(*bytes, *dict);
     });
 }
 
@@ -105,18 +115,11 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 void DataFiles::MP_SeisekiRead(SeisekiTable &table)
 {
     errors::catchAll(QStringLiteral("ERROR Record Open"), [&] {
-        const QString path = resultsFilePath();
-        if (!makeFolder(QFileInfo(path).path()))
+        const std::optional<QByteArray> bytes =
+            readDataFile(resultsFilePath(), resultsReadWhole_, "results file unreadable");
+        if (!bytes)
             return;
-        QByteArray bytes;
-        switch (readWhole(path, bytes)) {
-        case ReadResult::Missing: return;
-        case ReadResult::Failed:
-            resultsReadWhole_ = false;
-            throw errors::NilObjectException("results file unreadable");
-        case ReadResult::Read: break;
-        }
-        SeisekiTable read = parseResultsFile(bytes);
+        SeisekiTable read = parseResultsFile(*bytes);
         if (!read.isEmpty())
             table = std::move(read);
     });

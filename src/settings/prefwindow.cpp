@@ -157,7 +157,7 @@ void PrefWindow::CreateControls()
     pushButton2_ = button("PushButton2", QStringLiteral("キャンセル"), 296, 88);
     pushButton2_->setFont(font12);
 
-    editField1_ = new QLineEdit(this);
+    editField1_ = new mw::allEditfield(this);
     editField1_->setObjectName(QStringLiteral("EditField1"));
     editField1_->setFont(font12);
     editField1_->setGeometry(130, 20, 192, 22);
@@ -168,12 +168,16 @@ void PrefWindow::CreateControls()
     rectangle1_->setColor(QColor(0, 0, 255));
     staticText2_ = label("StaticText2", QStringLiteral("名前の色:"), 20, 52, 100);
 
-    editField2_ = new QLineEdit(this);
+    editField2_ = new mw::allEditfield(this);
     editField2_->setObjectName(QStringLiteral("EditField2"));
     editField2_->setFont(font12);
     editField2_->setMaxLength(4);
     editField2_->setGeometry(130, 116, 60, 22);
     staticText3_ = label("StaticText3", QStringLiteral("制限時間(秒):"), 20, 116, 108);
+    editCMenu1_ = new mw::EditCMenu(this);
+    editCMenu1_->setObjectName(QStringLiteral("EditCMenu1"));
+    mw::bindMouseDown(editField1_, [this](int x, int y) { return EditField1_MouseDown(x, y); });
+    mw::bindMouseDown(editField2_, [this](int x, int y) { return EditField2_MouseDown(x, y); });
     checkBox3_ = check("CheckBox3", QStringLiteral("総合持ち時間制"), 204, 116, true);
     checkBox4_ = check("CheckBox4", QStringLiteral("自分"), 260, 252, false);
     checkBox4_->setFixedWidth(80);
@@ -314,6 +318,10 @@ void PrefWindow::Rectangle2_MouseDown()
     if (seams::services().colorPicker->pick(this, QStringLiteral("ボードの色"), c))
         rectangle2_->setColor(c);
 }
+
+bool PrefWindow::EditField1_MouseDown(int, int) { return myGlobal::MG_EditMenu(editField1_, editCMenu1_); }
+
+bool PrefWindow::EditField2_MouseDown(int, int) { return myGlobal::MG_EditMenu(editField2_, editCMenu1_); }
 
 void PrefWindow::PushButton1_Action() { MP_Setting(); }
 

@@ -3,6 +3,8 @@
 // working copies of the settings; nothing reaches the settings record until
 // the user applies, and Cancel discards everything.
 
+#include "controls/text_fields.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
@@ -11,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 // A filled rectangle that shows a colour and opens the colour picker when
@@ -52,11 +53,11 @@ public:
     QCheckBox *CheckBox2() const { return checkBox2_; }
     QPushButton *PushButton1() const { return pushButton1_; }
     QPushButton *PushButton2() const { return pushButton2_; }
-    QLineEdit *EditField1() const { return editField1_; }
+    mw::allEditfield *EditField1() const { return editField1_; }
     QLabel *StaticText1() const { return staticText1_; }
     ColorSwatch *Rectangle1() const { return rectangle1_; }
     QLabel *StaticText2() const { return staticText2_; }
-    QLineEdit *EditField2() const { return editField2_; }
+    mw::allEditfield *EditField2() const { return editField2_; }
     QLabel *StaticText3() const { return staticText3_; }
     QCheckBox *CheckBox3() const { return checkBox3_; }
     QCheckBox *CheckBox4() const { return checkBox4_; }
@@ -73,6 +74,8 @@ public:
     QFrame *Separator1() const { return separator1_; }
     QPushButton *PushButton3() const { return pushButton3_; }
     QPushButton *PushButton4() const { return pushButton4_; }
+    // The edit menu of both text fields.
+    mw::EditCMenu *EditCMenu1() const { return editCMenu1_; }
 
     // Handlers.
     void PushButton1_Action();
@@ -85,6 +88,10 @@ public:
     void PushButton3_Action();
     void PushButton4_Action();
     void Event_Open();
+    // A contextual click opens the window's edit menu on the field and is
+    // consumed (true); any other press goes on to the field.
+    bool EditField1_MouseDown(int x, int y);
+    bool EditField2_MouseDown(int x, int y);
 
     // Three digits of a colour part: 5 gives "005".
     static QString MP_color(qint32 part);
@@ -109,7 +116,8 @@ private:
     QCheckBox *checkBox1_ = nullptr, *checkBox2_ = nullptr, *checkBox3_ = nullptr, *checkBox4_ = nullptr,
               *checkBox5_ = nullptr, *checkBox6_ = nullptr, *checkBox7_ = nullptr, *checkBox8_ = nullptr;
     QPushButton *pushButton1_ = nullptr, *pushButton2_ = nullptr, *pushButton3_ = nullptr, *pushButton4_ = nullptr;
-    QLineEdit *editField1_ = nullptr, *editField2_ = nullptr;
+    mw::allEditfield *editField1_ = nullptr, *editField2_ = nullptr;
+    mw::EditCMenu *editCMenu1_ = nullptr;
     QLabel *staticText1_ = nullptr, *staticText2_ = nullptr, *staticText3_ = nullptr, *staticText4_ = nullptr,
            *staticText5_ = nullptr, *staticText6_ = nullptr;
     ColorSwatch *rectangle1_ = nullptr, *rectangle2_ = nullptr;

@@ -4,6 +4,7 @@
 // ranking service.
 
 #include "editor_fixture.h"
+#include "support/edit_menu_check.h"
 
 #include <QTest>
 
@@ -52,6 +53,13 @@ TEST_F(EditorTest, TheWindowOpensOnBoard1WithTheCustomBoardsAndTheBoardChoice)
     EXPECT_EQ(w.reversiCanvas1(99)->geometry().bottomRight() + QPoint(1, 1) + QPoint(0, 0),
               w.Canvas2()->geometry().bottomRight() + QPoint(1, 1));
     EXPECT_THROW(w.reversiCanvas1(100), errors::OutOfBoundsException);
+}
+
+TEST_F(EditorTest, TheNameFieldOpensTheWindowsOwnEditMenu)
+{
+    EditWindow &w = open();
+    EXPECT_EQ(w.EditField1()->contextMenuPolicy(), Qt::PreventContextMenu);
+    testing_support::expectContextualEditMenu(w.EditField1(), w.EditCMenu1());
 }
 
 TEST_F(EditorTest, DragPaintsWithEachToolAndKeysAndOnlyOncePerCellEntered)

@@ -229,7 +229,9 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     EXPECT_EQ(w.TaskCashTimer1()->myTrun.size(), 1);
     w.reversiCanvas1(reply)->Event_MouseDown(1, 1);
     ASSERT_EQ(w.p_Reversi->p_Record.size(), 2);
-    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_TurnCount == 2 && !w.reversiCanvas1(0)->WaitCheck; }));
+    // The queue's own one-second timer may play it first on a slow machine;
+    // otherwise this tick does.
+    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_TurnCount >= 2 && !w.reversiCanvas1(0)->WaitCheck; }));
     w.TaskCashTimer1_Action();
     EXPECT_TRUE(w.TaskCashTimer1()->myTrun.isEmpty());
     EXPECT_EQ(w.p_Reversi->p_Record, (QVector<int>{first, reply, early}));

@@ -45,7 +45,7 @@ protected:
         p.TrueID = kTrueId;
         p.SoundCheck = 1;
         w = &MainWindow::instance();
-        w->LankingSocket1()->replyTimer()->setInterval(400);
+        w->LankingSocket1()->replyTimer()->setInterval(kReplyMs);
     }
     void TearDown() override
     {
@@ -83,15 +83,22 @@ protected:
         w->allEditfield3()->setText(pass);
         w->allEditfield4()->setText(confirm);
     }
-    // Keeps the ranking connection busy with a request the service never answers.
+    // Keeps the ranking connection busy with a request the service never
+    // answers, until endBusy(): the checks made meanwhile must not race the
+    // short reply timer on a loaded machine.
     void makeBusy()
     {
+        w->LankingSocket1()->replyTimer()->setInterval(kBusyMs);
         service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
         const auto before = service.requests.size();
         ASSERT_TRUE(w->LankingSocket1()->startRequest(ranking::kRankingList, QStringLiteral("127.0.0.1"),
                                                       service.port(), true));
         ASSERT_TRUE(waitFor([&] { return service.requests.size() == before + 1; }));
     }
+    // The busy request times out soon, and later ones again get the short timer.
+    void endBusy() { w->LankingSocket1()->replyTimer()->setInterval(kReplyMs); }
+    static constexpr int kReplyMs = 400;
+    static constexpr int kBusyMs = 60000;
 
     testing_support::FakeServices fakes;
     LoungeServer lounge;
@@ -315,6 +322,7 @@ TEST_F(RankingWindow, ABusyOrSilentServiceNeverReportsARegistration)
     EXPECT_EQ(w->PagePanel1()->value(), 4);
     EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
     EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+    endBusy();
     ASSERT_TRUE(waitFor([&] { return idle(); })); // the busy request times out
 
     // A registration that gets no answer: wheel and button come back, and the user is told.

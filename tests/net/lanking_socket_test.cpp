@@ -259,3 +259,19 @@ TEST(ReplyReading, CompleteAtTheFirstTerminatorWithTheModesCodeOrFailed)
         EXPECT_EQ(r.payload, c.payload) << c.received.toStdString();
     }
 }
+
+// Arrival by arrival, each look starting where the last one left off: a
+// terminator split over two arrivals, at every split point, is still found.
+TEST(ReplyReading, ATerminatorSplitBetweenArrivalsIsFound)
+{
+    const QByteArray reply = "LKGab" + kEnd + "tail";
+    for (qsizetype cut = 1; cut < reply.size(); ++cut) {
+        const QByteArray first = reply.left(cut);
+        const ranking::ReplyRead early = ranking::readReply(first, 0, 100);
+        if (early.status == ranking::ReplyRead::Accepted)
+            continue; // the whole terminator came in the first arrival
+        const ranking::ReplyRead r = ranking::readReply(reply, 0, 100, ranking::searchedUpTo(first));
+        EXPECT_EQ(r.status, ranking::ReplyRead::Accepted) << cut;
+        EXPECT_EQ(r.payload, QStringLiteral("ab")) << cut;
+    }
+}

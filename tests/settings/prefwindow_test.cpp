@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "settings/prefwindow.h"
+#include "support/edit_menu_check.h"
 #include "support/fake_shell_host.h"
 #include "support/fakes.h"
 
@@ -92,6 +93,15 @@ TEST_F(Prefs, OpensFilledFromTheSettings)
     EXPECT_FALSE(w->CheckBox5()->isChecked());
     EXPECT_TRUE(w->CheckBox7()->isChecked());
     EXPECT_TRUE(w->CheckBox8()->isChecked());
+}
+
+TEST_F(Prefs, BothTextFieldsOpenTheWindowsEditMenu)
+{
+    PrefWindow *w = open();
+    EXPECT_NE(qobject_cast<mw::allEditfield *>(w->EditField1()), nullptr);
+    EXPECT_NE(qobject_cast<mw::allEditfield *>(w->EditField2()), nullptr);
+    testing_support::expectContextualEditMenu(w->EditField1(), w->EditCMenu1());
+    testing_support::expectContextualEditMenu(w->EditField2(), w->EditCMenu1());
 }
 
 TEST_F(Prefs, OpenStates)

@@ -2,7 +2,7 @@
 // table, each row's action, the contextual-click test and the focus flag
 // that drives the Edit menu's select-all.
 
-#include "lounge/text_fields.h"
+#include "controls/text_fields.h"
 
 #include "app/menubar.h"
 #include "support/fakes.h"
@@ -28,7 +28,7 @@ const QString kSep = QStringLiteral("-");
 void notePress(Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     const QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), button, button, mods);
-    lounge::noteInputEvent(&e);
+    mw::noteInputEvent(&e);
 }
 
 TEST(EditMenuRows, OneRowListPerFieldState)
@@ -49,7 +49,7 @@ TEST(EditMenuRows, OneRowListPerFieldState)
         {false, false, false, true, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(lounge::editMenuRows(c.editable, c.selection, c.text, c.clipboard), c.rows)
+        EXPECT_EQ(mw::editMenuRows(c.editable, c.selection, c.text, c.clipboard), c.rows)
             << c.editable << c.selection << c.text << c.clipboard;
 }
 
@@ -64,8 +64,8 @@ protected:
     QClipboard *clip() const { return QApplication::clipboard(); }
 
     testing_support::FakeServices fakes;
-    lounge::allEditfield field;
-    lounge::EditCMenu menu;
+    mw::allEditfield field;
+    mw::EditCMenu menu;
 };
 
 TEST_F(EditMenuTest, CutCopyDeleteOnTheMiddleLetter)
@@ -116,7 +116,7 @@ TEST_F(EditMenuTest, SelectAllAndUnknownRows)
 
 TEST_F(EditMenuTest, OnlyAContextualClickOpensTheMenu)
 {
-    lounge::allEditfield other;
+    mw::allEditfield other;
     other.setText(QStringLiteral("xyz"));
     notePress(Qt::LeftButton);
     EXPECT_FALSE(myGlobal::MG_EditMenu(&other, &menu));
@@ -160,7 +160,7 @@ TEST(AllEditfield, FocusFlagAndSelectAllFollowTheFocusedField)
     QMainWindow window;
     Menu *bar = Menu::instance();
     window.setMenuBar(bar);
-    auto *field = new lounge::allEditfield(&window);
+    auto *field = new mw::allEditfield(&window);
     auto *plain = new QLineEdit(&window);
     window.setCentralWidget(new QWidget(&window));
     field->setGeometry(0, 30, 100, 20);

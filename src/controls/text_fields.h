@@ -13,10 +13,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QEvent;
 
-namespace lounge {
+namespace mw {
 
 class allEditfield : public QLineEdit {
     Q_OBJECT
@@ -69,13 +71,19 @@ bool isContextualClick();
 // The modifier keys of the key or mouse event being handled.
 Qt::KeyboardModifiers currentModifiers();
 
-} // namespace lounge
+// Hands the mouse presses on `field` to `handler` (the press's x and y in
+// the field), noted first so that the handler can ask isContextualClick();
+// a press the handler takes (true) never reaches the field. The binding
+// lasts as long as the field.
+void bindMouseDown(QLineEdit *field, std::function<bool(int x, int y)> handler);
+
+} // namespace mw
 
 namespace myGlobal {
 
 // On a contextual click in the field: fills the window's edit menu with the
 // rows that apply, binds it to the field, opens it at the mouse and returns
 // true. Any other click returns false and changes nothing.
-bool MG_EditMenu(QLineEdit *field, lounge::EditCMenu *menu);
+bool MG_EditMenu(QLineEdit *field, mw::EditCMenu *menu);
 
 } // namespace myGlobal

@@ -1,4 +1,4 @@
-#include "lounge/text_fields.h"
+#include "controls/text_fields.h"
 
 #include "core/errors.h"
 
@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-namespace lounge {
+namespace mw {
 
 namespace {
 
@@ -31,6 +31,29 @@ InputNote &note()
     static InputNote n;
     return n;
 }
+
+class MouseDownFilter : public QObject {
+public:
+    MouseDownFilter(QObject *parent, std::function<bool(int, int)> handler)
+        : QObject(parent), handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress)
+            return false;
+        noteInputEvent(e);
+        const QPoint pos = static_cast<QMouseEvent *>(e)->position().toPoint();
+        bool handled = false;
+        errors::guard([&] { handled = handler_(pos.x(), pos.y()); });
+        return handled;
+    }
+
+private:
+    std::function<bool(int, int)> handler_;
+};
 
 bool clipboardHasText()
 {
@@ -188,18 +211,24 @@ void noteInputEvent(const QEvent *e)
 bool isContextualClick() { return note().contextual; }
 Qt::KeyboardModifiers currentModifiers() { return note().modifiers; }
 
-} // namespace lounge
+void bindMouseDown(QLineEdit *field, std::function<bool(int x, int y)> handler)
+{
+    if (field && handler)
+        field->installEventFilter(new MouseDownFilter(field, std::move(handler)));
+}
+
+} // namespace mw
 
 namespace myGlobal {
 
-bool MG_EditMenu(QLineEdit *field, lounge::EditCMenu *menu)
+bool MG_EditMenu(QLineEdit *field, mw::EditCMenu *menu)
 {
-    if (!field || !menu || !lounge::isContextualClick())
+    if (!field || !menu || !mw::isContextualClick())
         return false;
-    menu->setRows(lounge::editMenuRows(!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(),
-                                       lounge::clipboardHasText()));
+    menu->setRows(mw::editMenuRows(!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(),
+                                       mw::clipboardHasText()));
     menu->CMEditfield = field;
-    menu->popup(lounge::note().globalPos);
+    menu->popup(mw::note().globalPos);
     return true;
 }
 
