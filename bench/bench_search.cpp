@@ -234,6 +234,26 @@ void BM_WipeOutGuard(benchmark::State& state) {
 }
 BENCHMARK(BM_WipeOutGuard)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A fresh memory filled with N distinct keys, as a player's first solve
+// fills it: the growth from the first table, page faults included.
+void BM_MemoryFirstFill(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<PositionKey> keys(n);
+  std::mt19937_64 rng(5);
+  for (PositionKey& k : keys) {
+    k.white = rng();
+    k.black = rng() & ~k.white;
+    k.mover = 1;
+    k.root = 2;
+  }
+  for (auto _ : state) {
+    SearchMemory memory;
+    for (std::size_t i = 0; i < n; ++i) memory.store(keys[i], static_cast<std::int32_t>(i));
+    benchmark::DoNotOptimize(memory.size());
+  }
+}
+BENCHMARK(BM_MemoryFirstFill)->Arg(3000)->Arg(30000)->Arg(300000)->Arg(1500000)->Unit(benchmark::kMillisecond);
+
 void BM_BookLoad(benchmark::State& state) {
   for (auto _ : state) {
     const auto book = cpu::book::OpeningBook::fromText(cpu::book::builtInText());

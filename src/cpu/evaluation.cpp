@@ -4,6 +4,7 @@
 #include "cpu/reversi_cpu.h"
 
 #include "cpu/bitboard.h"
+#include "cpu/leaf_terms.h"
 
 #include <bit>
 
@@ -188,6 +189,142 @@ int cornerWalkScore(const Board &b, const std::array<int, 8> &walk, int colour, 
     return -100;
 }
 
+// ---- The same shapes on the masks ---------------------------------------------
+// For leaves, whose position comes as masks: the same values as the byte
+// forms above on the block in the standard shape that holds these discs.
+
+// The cells of an edge as an 8-bit line, bit j the j-th cell from the
+// first corner named.
+constexpr std::uint64_t kFileA = 0x0101010101010101ULL;
+inline unsigned topLine(std::uint64_t x) { return static_cast<unsigned>(x & 0xff); }
+inline unsigned bottomLine(std::uint64_t x) { return static_cast<unsigned>(x >> 56); }
+inline unsigned leftLine(std::uint64_t x) { return static_cast<unsigned>(((x & kFileA) * 0x0102040810204080ULL) >> 56); }
+inline unsigned rightLine(std::uint64_t x) { return leftLine(x >> 7); }
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (int j = 0; j < 8; ++j)
+            r |= (v >> j & 1u) << (7 - j);
+        t[v] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}();
+inline unsigned reversed(unsigned line) { return kReversed[line]; }
+
+// The eight walks of kCornerWalks as lines, in that order.
+std::array<unsigned, 8> walkLines(std::uint64_t x)
+{
+    const unsigned top = topLine(x), bottom = bottomLine(x), left = leftLine(x), right = rightLine(x);
+    return {top, left, reversed(top), right, reversed(bottom), reversed(right), bottom, reversed(left)};
+}
+
+// stableDiscsOnMasks on the four edges as lines: on each edge the side's
+// runs from either corner it holds, or all its discs there when the edge is
+// full, count once per cell between the corners.
+std::int32_t stableDiscsOnLines(std::uint64_t a, std::uint64_t b, int cornerWeight)
+{
+    constexpr std::uint64_t kCorners = 0x8100000000000081ULL;
+    const std::uint64_t occupied = a | b;
+    if ((occupied & kCorners) == 0)
+        return 0;
+    const unsigned full[4] = {topLine(occupied), bottomLine(occupied), leftLine(occupied), rightLine(occupied)};
+    const auto count = [&](std::uint64_t side) {
+        const unsigned lines[4] = {topLine(side), bottomLine(side), leftLine(side), rightLine(side)};
+        int n = cornerWeight * std::popcount(side & kCorners);
+        for (int e = 0; e < 4; ++e) {
+            const unsigned l = lines[e];
+            // Runs from the first corner (bit 0) and from the last (bit 7);
+            // a corner the side does not hold starts no run.
+            const unsigned fromFirst = (1u << std::countr_one(l)) - 1u;
+            const unsigned fromLast = ~(0xffu >> std::countl_one(static_cast<std::uint8_t>(l))) & 0xffu;
+            const unsigned stable = fromFirst | fromLast | (full[e] == 0xffu ? l : 0u);
+            n += std::popcount(stable & 0x7eu);
+        }
+        return n;
+    };
+    return count(a) - count(b);
+}
+
+// cornerWalkScore on a walk's lines of the colour (`own`) and the opponent.
+int cornerWalkOnLines(unsigned own, unsigned opp)
+{
+    const int k = std::countr_one(own);
+    if (k == 0)
+        return 0;
+    if (k >= 6)
+        return 10 * k;
+    if (((opp >> k) & 1u) == 0)
+        return 10 * k; // the cell after the run is empty
+    const unsigned behind = 0x7fu & ~((2u << k) - 1u); // walk cells k+1 .. 6
+    return (own & behind) == behind ? -100 : 10 * (k - 1);
+}
+
+// MP_PatternPoint2 of the colour minus that of the opponent.
+std::int32_t edgeRunsOnMasks(std::uint64_t own, std::uint64_t opp)
+{
+    const std::array<unsigned, 8> a = walkLines(own), b = walkLines(opp);
+    std::int32_t sum = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        sum += cornerWalkOnLines(a[i], b[i]) - cornerWalkOnLines(b[i], a[i]);
+    return sum;
+}
+
+struct EdgeShapeBits {
+    std::uint64_t middle, c1, c2, end1, end2, ring;
+};
+constexpr std::uint64_t bitsOf(std::initializer_list<int> cells)
+{
+    std::uint64_t m = 0;
+    for (int c : cells)
+        m |= std::uint64_t{1} << bits::bitOfCell(c);
+    return m;
+}
+constexpr std::array<EdgeShapeBits, 4> kEdgeShapeBits = [] {
+    std::array<EdgeShapeBits, 4> t{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const EdgeShape &e = kEdgeShapes[i];
+        t[i] = {bitsOf({e.middle[0], e.middle[1], e.middle[2], e.middle[3]}),
+                bitsOf({e.c1}),
+                bitsOf({e.c2}),
+                bitsOf({e.end1}),
+                bitsOf({e.end2}),
+                bitsOf({e.ringMiddle[0], e.ringMiddle[1]})};
+    }
+    return t;
+}();
+
+// edgeShapePoints without the empty-C-square variant.
+int edgeShapeOnMasks(std::uint64_t side, const EdgeShapeBits &e, bool ownShape)
+{
+    if ((side & e.middle) != e.middle)
+        return 0;
+    const bool h1 = (side & e.c1) != 0, h2 = (side & e.c2) != 0;
+    if (h1 && h2) {
+        int s = ownShape ? 5 : 3;
+        if ((side & (e.end1 | e.end2)) == (e.end1 | e.end2)) {
+            s += ownShape ? 3 : 2;
+            if ((side & e.ring) == e.ring)
+                s += ownShape ? 3 : 2;
+        }
+        return s;
+    }
+    if (h1)
+        return (side & e.end2) ? -10 : 0;
+    if (h2)
+        return (side & e.end1) ? -10 : 0;
+    return 0;
+}
+
+// MP_PatternPoint.
+std::int32_t patternOnMasks(std::uint64_t own, std::uint64_t opp)
+{
+    int sum = 0;
+    for (const EdgeShapeBits &e : kEdgeShapeBits)
+        sum += edgeShapeOnMasks(own, e, true) - edgeShapeOnMasks(opp, e, false);
+    return sum;
+}
+
 // ---- Turned-board stages -------------------------------------------------------
 
 // kStageCell[s][n]: the cell of the caller's board that cell n of the working
@@ -213,6 +350,39 @@ struct StageView {
     const Board &b;
     const std::array<std::uint8_t, 100> &map;
     std::uint8_t operator()(int n) const { return b[map[static_cast<std::size_t>(n)]]; }
+    bool open() const
+    {
+        return (*this)(11) == kEmpty && (*this)(18) == kEmpty && (*this)(22) == kEmpty && (*this)(27) == kEmpty;
+    }
+};
+
+// The same stages on the masks: the bit of the caller's cell that cell n of
+// the turned copy holds, for the playing cells the stages read.
+struct StageBits {
+    std::array<std::array<std::int8_t, 100>, 4> bit{};
+    constexpr StageBits()
+    {
+        for (int s = 0; s < 4; ++s)
+            for (int n = 0; n < 100; ++n) {
+                const int m = kStage.cell[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)];
+                const bool playing = m >= 11 && m <= 88 && m % 10 >= 1 && m % 10 <= 8;
+                bit[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)] =
+                    static_cast<std::int8_t>(playing ? bits::bitOfCell(m) : -1);
+            }
+    }
+};
+constexpr StageBits kStageBits;
+
+struct MaskStageView {
+    std::uint64_t white, black;
+    const std::array<std::int8_t, 100> &map;
+    std::uint8_t operator()(int n) const
+    {
+        const int b = map[static_cast<std::size_t>(n)];
+        if (b < 0)
+            return kBorder;
+        return (black >> b & 1) ? kBlack : (white >> b & 1) ? kWhite : kEmpty;
+    }
     bool open() const
     {
         return (*this)(11) == kEmpty && (*this)(18) == kEmpty && (*this)(22) == kEmpty && (*this)(27) == kEmpty;
@@ -275,11 +445,14 @@ std::int32_t ReversiCPU::MP_PatternPoint2(const Board &board, std::int32_t colou
     return sum;
 }
 
-std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, std::int32_t /*opponent*/)
+namespace {
+
+template <class ViewOf>
+std::int32_t henhyoka4(ViewOf viewOf, std::int32_t colour)
 {
     std::int32_t total = 0;
     for (int s = 0; s < 4; ++s) {
-        const StageView v{board, kStage.cell[static_cast<std::size_t>(s)]};
+        const auto v = viewOf(s);
         if (!v.open())
             continue;
         const auto own = [&](std::initializer_list<int> cells) {
@@ -325,14 +498,15 @@ std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, s
     return total;
 }
 
-std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, std::int32_t opponent)
+template <class ViewOf>
+std::int32_t henhyoka3(ViewOf viewOf, std::int32_t colour, std::int32_t opponent)
 {
     // The counter and the flags carry over from one edge to the next.
     std::int32_t total = 0;
     int emptyCount = 0;
     bool opponentSeen = false, stopped = false, ownSeen = false;
     for (int s = 0; s < 4; ++s) {
-        const StageView v{board, kStage.cell[static_cast<std::size_t>(s)]};
+        const auto v = viewOf(s);
         const auto isOwn = [&](int c) { return v(c) == colour; };
         if (v.open()) {
             bool allOwn = true;
@@ -391,6 +565,35 @@ std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, s
     }
     return total;
 }
+
+} // namespace
+
+std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, std::int32_t /*opponent*/)
+{
+    return henhyoka4([&](int s) { return StageView{board, kStage.cell[static_cast<std::size_t>(s)]}; }, colour);
+}
+
+std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, std::int32_t opponent)
+{
+    return henhyoka3([&](int s) { return StageView{board, kStage.cell[static_cast<std::size_t>(s)]}; }, colour,
+                     opponent);
+}
+
+namespace {
+
+// MP_Henhyoka4 and MP_Henhyoka3 on the masks.
+std::int32_t henhyoka4OnMasks(std::uint64_t white, std::uint64_t black, int colour)
+{
+    return henhyoka4([&](int s) { return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]}; },
+                     colour);
+}
+std::int32_t henhyoka3OnMasks(std::uint64_t white, std::uint64_t black, int colour, int opponent)
+{
+    return henhyoka3([&](int s) { return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]}; },
+                     colour, opponent);
+}
+
+} // namespace
 
 // ---- Disc counts ------------------------------------------------------------------
 
@@ -489,42 +692,52 @@ std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
     return sum;
 }
 
-// What the modes read of one position, taken from the masks when the block
-// is in the standard shape (split once per evaluation) and from the bytes
-// otherwise.
-struct LeafView {
-    const Board &b;
-    int colour, opponent;
-    bool masks;
+// What the modes read of one position. From a block: the masks when the
+// block is in the standard shape (split once per evaluation), the bytes
+// otherwise. From masks: the terms that read bytes get a block in the
+// standard shape, written only when the mode asks for one of them.
+class LeafView {
+public:
+    const int colour, opponent;
     std::uint64_t own = 0, opp = 0;
+    const bool masks;
 
-    LeafView(const Board &board, int c) : b(board), colour(c), opponent(opponentOf(c))
+    LeafView(const Board &board, int c) : colour(c), opponent(opponentOf(c)), masks(split(board, c, own, opp)), b_(&board)
     {
-        std::uint64_t white = 0, black = 0;
-        masks = bits::splitColours(board, white, black);
-        own = colour == kWhite ? white : black;
-        opp = colour == kWhite ? black : white;
     }
+    LeafView(std::uint64_t white, std::uint64_t black, int c)
+        : colour(c), opponent(opponentOf(c)), own(c == kWhite ? white : black), opp(c == kWhite ? black : white),
+          masks(true)
+    {
+    }
+
     // MP_BanmenHyokaStoneCount.
     std::int32_t discScore() const
     {
         if (!masks)
-            return ReversiCPU::MP_BanmenHyokaStoneCount(b, 0, 0, 0, colour);
+            return ReversiCPU::MP_BanmenHyokaStoneCount(*b_, 0, 0, 0, colour);
         const int a = std::popcount(own), o = std::popcount(opp);
         return a == 0 ? -10000 : o == 0 ? 10000 : a - o;
     }
     int movesOfColour() const
     {
-        return masks ? std::popcount(bits::legalMovesOf(own, opp)) : countLegalMoves(b, colour);
+        return masks ? std::popcount(bits::legalMovesOf(own, opp)) : countLegalMoves(*b_, colour);
     }
     int movesOfOpponent() const
     {
-        return masks ? std::popcount(bits::legalMovesOf(opp, own)) : countLegalMoves(b, opponent);
+        return masks ? std::popcount(bits::legalMovesOf(opp, own)) : countLegalMoves(*b_, opponent);
     }
-    std::int32_t mobility() const { return movesOfColour() - movesOfOpponent(); }
+    std::int32_t mobility() const
+    {
+        if (!masks)
+            return movesOfColour() - movesOfOpponent();
+        std::uint64_t mine = 0, theirs = 0;
+        leaf::movesOfBoth(own, opp, mine, theirs);
+        return std::popcount(mine) - std::popcount(theirs);
+    }
     std::int32_t stable(int cornerWeight) const
     {
-        return masks ? stableDiscsOnMasks(own, opp, cornerWeight) : stableDiscs(b, colour, opponent, cornerWeight);
+        return masks ? stableDiscsOnLines(own, opp, cornerWeight) : stableDiscs(*b_, colour, opponent, cornerWeight);
     }
     // Colour's bytes minus the opponent's over the whole block.
     std::int32_t byteDifference() const
@@ -532,39 +745,64 @@ struct LeafView {
         if (masks)
             return std::popcount(own) - std::popcount(opp);
         int d = 0;
-        for (auto v : b)
+        for (auto v : *b_)
             d += (v == colour) ? 1 : (v == opponent) ? -1 : 0;
         return d;
     }
+    std::int32_t henhyoka4() const
+    {
+        return masks ? henhyoka4OnMasks(white(), black(), colour) : ReversiCPU::MP_Henhyoka4(*b_, colour, opponent);
+    }
+    std::int32_t henhyoka3() const
+    {
+        return masks ? henhyoka3OnMasks(white(), black(), colour, opponent)
+                     : ReversiCPU::MP_Henhyoka3(*b_, colour, opponent);
+    }
+    // MP_PatternPoint of the colour.
+    std::int32_t pattern() const
+    {
+        return masks ? patternOnMasks(own, opp) : ReversiCPU::MP_PatternPoint(*b_, colour, opponent);
+    }
+    // MP_PatternPoint2 of the colour minus that of the opponent.
+    std::int32_t edgeRuns() const
+    {
+        return masks ? edgeRunsOnMasks(own, opp)
+                     : ReversiCPU::MP_PatternPoint2(*b_, colour, opponent) -
+                           ReversiCPU::MP_PatternPoint2(*b_, opponent, colour);
+    }
+    std::int32_t weights(const CellTable &table) const
+    {
+        return masks ? leaf::weightsOnMasks(own, opp, table) : weightTerm(*b_, table, colour);
+    }
+
+private:
+    static bool split(const Board &board, int c, std::uint64_t &own, std::uint64_t &opp)
+    {
+        std::uint64_t white = 0, black = 0;
+        if (!bits::splitColours(board, white, black))
+            return false;
+        own = c == kWhite ? white : black;
+        opp = c == kWhite ? black : white;
+        return true;
+    }
+    std::uint64_t white() const { return colour == kWhite ? own : opp; }
+    std::uint64_t black() const { return colour == kWhite ? opp : own; }
+    const Board *b_ = nullptr;
 };
 
-std::int32_t edgeRuns(const Board &b, int colour)
+// The basic modes on a view of the position.
+std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
 {
-    const int opponent = opponentOf(colour);
-    return ReversiCPU::MP_PatternPoint2(b, colour, opponent) - ReversiCPU::MP_PatternPoint2(b, opponent, colour);
-}
-
-} // namespace
-
-std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
-                                        std::int32_t colour) const
-{
-    if (!isColour(colour))
-        return 0;
-    const LeafView v(board, colour);
     const std::int32_t wipe = v.discScore();
     if (wipe == 10000 || wipe == -10000)
         return wipe;
-    const int opponent = v.opponent;
     switch (mode) {
     case 0:
-        return v.stable(1) + 2 * edgeRuns(board, colour);
+        return v.stable(1) + 2 * v.edgeRuns();
     case 1:
-        return 2 * v.mobility() + 10 * v.stable(1) + MP_Henhyoka4(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + v.henhyoka4() + v.weights(active) + 10 * v.edgeRuns();
     case 5:
-        return 2 * v.mobility() + 10 * v.stable(1) + 3 * MP_PatternPoint(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + 3 * v.pattern() + v.weights(active);
     case 6: {
         // The end-of-game form: the opponent's moves are asked for only when
         // the colour has none.
@@ -572,38 +810,32 @@ std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::i
         std::int32_t value = 3 * v.byteDifference();
         if (over)
             value = value > 0 ? 1000 : value < 0 ? -1000 : 0;
-        return value + weightTerm(board, p_BanHyoka3, colour);
+        return value + v.weights(active);
     }
     case 8:
-        return 5 * v.mobility() + 100 * v.stable(1) + weightTerm(board, p_BanHyoka3, colour) +
-               10 * edgeRuns(board, colour);
+        return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * v.edgeRuns();
     case 9:
-        return 2 * v.mobility() + 10 * v.stable(1) + 2 * MP_Henhyoka3(board, colour, opponent) +
-               weightTerm(board, p_BanHyoka3, colour) + 10 * edgeRuns(board, colour);
+        return 2 * v.mobility() + 10 * v.stable(1) + 2 * v.henhyoka3() + v.weights(active) + 10 * v.edgeRuns();
     default:
         return 0;
     }
 }
 
-std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
-                                               std::int32_t colour) const
+// The extended modes on a view of the position.
+std::int32_t extendedModes(const LeafView &v, int mode, const CellTable &active, const CellTable &t6,
+                           const CellTable &t7)
 {
-    if (!isColour(colour))
-        return 0;
-    const LeafView v(board, colour);
     const std::int32_t d = v.discScore();
     if (d == 10000 || d == -10000)
         return d;
-    const int o = v.opponent;
     const auto stable = [&] { return v.stable(1); };
     const auto stable10 = [&] { return v.stable(10); };
-    const auto pattern = [&] { return MP_PatternPoint(board, colour, o); };
-    const auto active = [&] { return weightTerm(board, p_BanHyoka3, colour); };
-    const auto table6 = [&] { return weightTerm(board, p_BanHyoka4, colour); };
-    const auto table7 = [&] { return weightTerm(board, p_BanHyoka5, colour); };
+    const auto pattern = [&] { return v.pattern(); };
+    const auto table6 = [&] { return v.weights(t6); };
+    const auto table7 = [&] { return v.weights(t7); };
     switch (mode) {
     case 0:
-        return 2 * v.mobility() + 10 * stable() + 3 * pattern() + active();
+        return 2 * v.mobility() + 10 * stable() + 3 * pattern() + v.weights(active);
     case 1:
         return 2 * v.mobility() + table6();
     case 2:
@@ -617,7 +849,7 @@ std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t,
     case 6:
         return 10 * stable();
     case 7:
-        return d + active();
+        return d + v.weights(active);
     case 8:
         return d - v.mobility() + 10 * stable() + table6();
     case 9:
@@ -635,6 +867,56 @@ std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t,
     default:
         return 0;
     }
+}
+
+} // namespace
+
+std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
+                                        std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    return basicModes(LeafView(board, colour), mode, p_BanHyoka3);
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
+                                               std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    // The wipe-outs and the modes that score nothing else, before any view
+    // is made: most leaves of the searches that run those modes end here.
+    const std::uint64_t own = colour == kWhite ? white : black, opp = colour == kWhite ? black : white;
+    if (own == 0)
+        return -10000;
+    if (opp == 0)
+        return 10000;
+    switch (mode) {
+    case 0: case 1: case 5: case 6: case 8: case 9:
+        return basicModes(LeafView(white, black, colour), mode, p_BanHyoka3);
+    default:
+        return 0;
+    }
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
+                                               std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    return extendedModes(LeafView(board, colour), mode, p_BanHyoka3, p_BanHyoka4, p_BanHyoka5);
+}
+
+std::int32_t ReversiCPU::MP_BanmenHyokaKakuchoOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
+                                                      std::int32_t colour) const
+{
+    if (!isColour(colour))
+        return 0;
+    if (mode < 0 || mode > 14) {
+        const std::uint64_t own = colour == kWhite ? white : black, opp = colour == kWhite ? black : white;
+        return own == 0 ? -10000 : opp == 0 ? 10000 : 0;
+    }
+    return extendedModes(LeafView(white, black, colour), mode, p_BanHyoka3, p_BanHyoka4, p_BanHyoka5);
 }
 
 // ---- Corner regions ---------------------------------------------------------------------

@@ -1,13 +1,13 @@
 #include <algorithm>
 
 #include "cpu/bitboard.h"
-#include "cpu/midgame_moves.h"
+#include "cpu/midgame_play.h"
 #include "cpu/search.h"
 
 namespace cpu::search {
 
-using midgame::listMoves;
-using midgame::playOn;
+using midplay::listMoves;
+using midplay::play;
 
 CellList toMoveList(const List& list) {
   CellList out;
@@ -60,17 +60,6 @@ bool Searcher::MP_myBanHashCheck(const Block& board, int colour, int rootColour,
   return true;
 }
 
-int Searcher::evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour) {
-  if (!ctx_.evaluator) return 0;
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-  bits::writeBlock(p.white, p.black, leafBlock_);
-#else
-  toBlock(p, leafBlock_);
-#endif
-  return leaf == Leaf::Basic ? ctx_.evaluator->basic(leafBlock_, cell, colour, mode, rootColour)
-                             : ctx_.evaluator->extended(leafBlock_, cell, colour, mode, rootColour);
-}
-
 // One node of the midgame family. `ordersReplies` is false only for the root
 // of the unordered methods; every child is an ordinary (ordering) node.
 int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, const CellList& moves, int colour,
@@ -83,7 +72,7 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position& board, cons
     const int m = moves[i];
     Position child = board;
     int score;
-    if (playOn(child, m, colour) != 0) {
+    if (play(child, m, colour) != 0) {
       score = maximising ? -1500 : 1500;
     } else if (depth <= 1) {
       score = evaluate(leaf, child, m, colour, mode, rootColour);
@@ -167,7 +156,7 @@ int Searcher::stdNode(const Position& board, const CellList& moves, int colour, 
     const int m = ordered[i];
     Position child = board;
     int score;
-    if (playOn(child, m, colour) != 0) {
+    if (play(child, m, colour) != 0) {
       score = maximising ? 1500 : -1500;
     } else if (plies <= 1) {
       score = evaluate(Leaf::Extended, child, m, colour, mode, rootColour);

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "cpu/midgame_moves.h"
+#include "cpu/midgame_play.h"
 #include "cpu/search.h"
 
 namespace cpu::search {
@@ -21,7 +21,7 @@ void Searcher::orderBySearch(Leaf leaf, const Position& board, CellList& list, i
     std::array<int, 64> order{};
     for (int i = 0; i < n; ++i) {
       Position child = board;
-      int s = midgame::playOn(child, list[i], colour) != 0 ? -1500
+      int s = midplay::play(child, list[i], colour) != 0 ? -1500
                                                            : evaluate(leaf, child, list[i], colour, mode, colour);
       score[i] = std::max(s, -1001);
       order[i] = i;
@@ -67,7 +67,7 @@ void Searcher::orderByReplies(const Position& board, CellList& list, int colour,
   for (int i = 0; i < n; ++i) {
     Position child = board;
     const bool passes =
-        midgame::playOn(child, list[i], colour) == 0 && midgame::legalOf(child, opponentOf(colour)) == 0;
+        midplay::play(child, list[i], colour) == 0 && midplay::legalOf(child, opponentOf(colour)) == 0;
     (passes ? first : rest).push(list[i]);
   }
   CellList out;

@@ -10,6 +10,14 @@ int PlayerEvaluator::extended(const Block& board, int cell, int colour, int mode
   return player_.MP_BanmenHyokaKakucho(board, cell, colour, mode, rootColour);
 }
 
+int PlayerEvaluator::basicOnMasks(const Position& p, int, int, int mode, int rootColour) {
+  return player_.MP_BanmenHyokaOnMasks(p.white, p.black, mode, rootColour);
+}
+
+int PlayerEvaluator::extendedOnMasks(const Position& p, int, int, int mode, int rootColour) {
+  return player_.MP_BanmenHyokaKakuchoOnMasks(p.white, p.black, mode, rootColour);
+}
+
 namespace {
 SearchContext contextFor(ReversiCPU& player, const AtomicFlag* stop, std::function<void(const std::string&)> log,
                          Evaluator* evaluator) {

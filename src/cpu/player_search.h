@@ -23,6 +23,8 @@ class PlayerEvaluator final : public Evaluator {
   explicit PlayerEvaluator(const ReversiCPU& player) : player_(player) {}
   int basic(const Block& board, int cell, int colour, int mode, int rootColour) override;
   int extended(const Block& board, int cell, int colour, int mode, int rootColour) override;
+  int basicOnMasks(const Position& p, int cell, int colour, int mode, int rootColour) override;
+  int extendedOnMasks(const Position& p, int cell, int colour, int mode, int rootColour) override;
 
  private:
   const ReversiCPU& player_;

@@ -179,6 +179,13 @@ public:
     // Extended evaluation, modes 0..14 (any other: 0); +-10000 on a wipe-out.
     std::int32_t MP_BanmenHyokaKakucho(const Board &board, std::int32_t cell, std::int32_t mover,
                                        std::int32_t mode, std::int32_t colour) const;
+    // The same two on the position's masks: exactly the value they give on
+    // the block in the standard shape that holds these discs (the searches'
+    // leaves, which never build that block unless a mode reads cells).
+    std::int32_t MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
+                                       std::int32_t colour) const;
+    std::int32_t MP_BanmenHyokaKakuchoOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
+                                              std::int32_t colour) const;
     // Disc difference over the 64 cells; -10000 when `colour` has no disc,
     // else +10000 when the opponent has none.
     static std::int32_t MP_BanmenHyokaStoneCount(const Board &board, std::int32_t cell, std::int32_t mover,

@@ -36,6 +36,20 @@ class Evaluator {
   virtual int basic(const Block& board, int cell, int colour, int mode, int rootColour) = 0;
   // The extended position evaluation (extended modes 0 to 14).
   virtual int extended(const Block& board, int cell, int colour, int mode, int rootColour) = 0;
+  // The same on a position's masks, as the searches call them: each must
+  // give what its block form gives on toBlock(p). These forms write that
+  // block and ask the block forms; an evaluator that can read the masks
+  // spares its leaves the block.
+  virtual int basicOnMasks(const Position& p, int cell, int colour, int mode, int rootColour) {
+    Block b;
+    toBlock(p, b);
+    return basic(b, cell, colour, mode, rootColour);
+  }
+  virtual int extendedOnMasks(const Position& p, int cell, int colour, int mode, int rootColour) {
+    Block b;
+    toBlock(p, b);
+    return extended(b, cell, colour, mode, rootColour);
+  }
 };
 
 // Thrown out of any search once the stop flag is seen: the session that asked
@@ -200,7 +214,11 @@ class Searcher {
     ++nodes_;
     if (ctx_.onNode) ctx_.onNode();
   }
-  int evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour);
+  int evaluate(Leaf leaf, const Position& p, int cell, int colour, int mode, int rootColour) {
+    if (!ctx_.evaluator) return 0;
+    return leaf == Leaf::Basic ? ctx_.evaluator->basicOnMasks(p, cell, colour, mode, rootColour)
+                               : ctx_.evaluator->extendedOnMasks(p, cell, colour, mode, rootColour);
+  }
   void step() const {
     if (ctx_.stop && ctx_.stop->load()) throw SearchStopped();
   }
@@ -214,7 +232,6 @@ class Searcher {
   SearchMemory fallbackMemory_;
   SearchMemory* memory_;
   std::uint64_t nodes_ = 0;
-  Block leafBlock_{};
 };
 
 CellList toMoveList(const List& list);

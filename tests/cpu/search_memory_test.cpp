@@ -120,6 +120,33 @@ TEST(SearchMemory, LargeTablesKeepEveryEntryThroughGrowthCopyMoveAndClear) {
   EXPECT_FALSE(moved.lookup(keys[2], s));
 }
 
+// A small table grows in place in the room its cap leaves it; raising the
+// cap later moves it into larger tables, and clearing in between must not
+// bring back anything stored before.
+TEST(SearchMemory, RaisingTheCapGrowsPastTheRoomKeptForTheTable) {
+  SearchMemory m(300);
+  std::vector<PositionKey> keys;
+  std::mt19937_64 rng(23);
+  while (keys.size() < 40000) {
+    const std::uint64_t white = rng(), black = rng() & ~white;
+    keys.push_back(PositionKey{white, black, 1, static_cast<std::uint8_t>(1 + keys.size() % 2)});
+  }
+  for (std::size_t i = 0; i < 400; ++i) m.store(keys[i], -static_cast<std::int32_t>(i));
+  EXPECT_EQ(m.size(), 300u);
+  m.clear();
+  m.setCap(SearchMemory::kDefaultCap);
+  for (std::size_t i = 0; i < keys.size(); ++i) m.store(keys[i], static_cast<std::int32_t>(i));
+  ASSERT_EQ(m.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::int32_t s = -1;
+    ASSERT_TRUE(m.lookup(keys[i], s)) << i;
+    ASSERT_EQ(s, static_cast<std::int32_t>(i));
+  }
+  m.clear();
+  std::int32_t s = 0;
+  for (std::size_t i = 0; i < keys.size(); i += 97) ASSERT_FALSE(m.lookup(keys[i], s)) << i;
+}
+
 TEST(SearchMemory, FullMemoryStopsInsertingButKeepsLookingUpAndReplacing) {
   SearchMemory m(3);
   std::vector<PositionKey> keys;
