@@ -1,8 +1,9 @@
 #pragma once
-// The midgame searches' own move steps: the same results as midgame::playOn
-// and midgame::listMoves, with the flips and the legal moves of the solvers
-// (the vector forms where the build has them). A midgame node plays most of
-// its moves one ply above a leaf, so the flips are most of what it does.
+// The midgame searches' own move steps: the same results as tryMove and
+// moveList, with the flips and the legal moves of the solvers (the vector
+// forms where the build has them) and none of the general forms' checks.
+// A midgame node plays most of its moves one ply above a leaf, so the flips
+// are most of what it does.
 
 #include <bit>
 #include <cstddef>

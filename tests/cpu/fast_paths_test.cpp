@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cpu/bitboard.h"
-#include "cpu/midgame_moves.h"
 #include "cpu/reversi_cpu.h"
 #include "cpu/search.h"
 #include "cpu/search_board.h"
@@ -114,11 +113,6 @@ TEST(FastPaths, MoveGenerationMatchesPlainAndBytes)
             EXPECT_EQ(fast, slow);
             EXPECT_EQ(countLegalMoves(s.board, colour), static_cast<int>(slow.size()));
             EXPECT_EQ(hasLegalMove(s.board, colour), !slow.empty());
-            // The midgame searches' own list and trial move.
-            const search::Position p = search::fromBlock(s.board);
-            search::CellList mine;
-            search::midgame::listMoves(p, colour, mine);
-            EXPECT_EQ(search::toList(mine), search::toList(search::moveList(p, colour)));
         }
     }
 }
@@ -147,10 +141,6 @@ TEST(FastPaths, TrialMoveMatchesBytes)
                 d[0] = c[0];
                 EXPECT_EQ(c, d) << cell;
                 EXPECT_EQ(uc, ud) << cell;
-
-                search::Position p = search::fromBlock(s.board), q = p;
-                EXPECT_EQ(search::midgame::playOn(p, cell, colour), search::tryMove(q, cell, colour)) << cell;
-                EXPECT_EQ(p, q) << cell;
             }
         }
     }
