@@ -2,6 +2,7 @@
 // rule-based levels on positions taken from seeded self-play.
 
 #include "cpu/bitboard.h"
+#include "cpu/midgame_play.h"
 #include "cpu/reversi_cpu.h"
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,31 @@ void BM_MoveList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MoveList);
+
+// The trial move as the searches make it: the position's masks copied and
+// a move played on the copy.
+void BM_SearchTrialMove(benchmark::State &state)
+{
+    const auto &pos = positions();
+    std::vector<search::Position> masks;
+    for (const Position &p : pos)
+        masks.push_back(search::fromBlock(p.board));
+    std::size_t i = 0, j = 0;
+    std::int64_t moves = 0;
+    for (auto _ : state) {
+        search::Position child = masks[i];
+        benchmark::DoNotOptimize(search::midplay::play(child, pos[i].moves[j], pos[i].colour));
+        benchmark::DoNotOptimize(child);
+        ++moves;
+        if (++j >= pos[i].moves.size()) {
+            j = 0;
+            if (++i >= pos.size())
+                i = 0;
+        }
+    }
+    state.counters["trial_moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SearchTrialMove);
 
 } // namespace
 

@@ -478,6 +478,13 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
     return t;
 }();
 
+// The four lanes ORed together.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m256i all)
+{
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+
 // flipsPlain four rays at a time. Towards higher bits the first cell past
 // the opponent's run is the lowest set bit of the ray's non-opponent cells,
 // as in flipsAlong. Towards lower bits it is the highest one: without a
@@ -512,9 +519,7 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
     const __m256i downOpen = _mm256_cmpeq_epi64(_mm256_and_si256(downFirst, o), zero);
     const __m256i downFlips = _mm256_andnot_si256(downOpen, _mm256_andnot_si256(beyond, down));
 
-    const __m256i all = _mm256_or_si256(upFlips, downFlips);
-    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+    return unionOfLanes(_mm256_or_si256(upFlips, downFlips));
 }
 
 // The same where the processor counts leading zeros per lane: the highest
@@ -547,13 +552,6 @@ struct FlipHalves {
     const __m256i downFlips =
         _mm256_maskz_and_epi64(downClosed, _mm256_sub_epi64(zero, _mm256_add_epi64(downFirst, downFirst)), down);
     return {upFlips, downFlips};
-}
-
-// The four lanes ORed together.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m256i all)
-{
-    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
 }
 
 // All eight directions together.
