@@ -284,19 +284,6 @@ constexpr std::uint64_t step(std::uint64_t x)
         return (x >> 9) & kNotFileH;
 }
 
-// The run of `opp` discs that starts next to `from` in direction D.
-template <int D>
-constexpr std::uint64_t run(std::uint64_t from, std::uint64_t opp)
-{
-    std::uint64_t x = step<D>(from) & opp;
-    x |= step<D>(x) & opp;
-    x |= step<D>(x) & opp;
-    x |= step<D>(x) & opp;
-    x |= step<D>(x) & opp;
-    x |= step<D>(x) & opp;
-    return x;
-}
-
 namespace detail {
 
 // Shift by S cells (left for S > 0, right for S < 0), no edge masks.
@@ -433,6 +420,13 @@ alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMul
 #define QVO_VECTOR_FLIPS 1
 namespace detail {
 
+// The four lanes ORed together.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m256i all)
+{
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+
 // legalMovesPlain four directions to a vector, each lane running its
 // direction both ways.
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t legalMovesAvx2(std::uint64_t own, std::uint64_t opp)
@@ -454,10 +448,7 @@ namespace detail {
     r = _mm256_or_si256(r, _mm256_and_si256(pr, _mm256_srlv_epi64(r, shift2)));
     l = _mm256_or_si256(l, _mm256_and_si256(pl, _mm256_sllv_epi64(l, shift2)));
     r = _mm256_or_si256(r, _mm256_and_si256(pr, _mm256_srlv_epi64(r, shift2)));
-    const __m256i m = _mm256_or_si256(_mm256_sllv_epi64(l, shift), _mm256_srlv_epi64(r, shift));
-    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
-    const __m128i all = _mm_or_si128(h, _mm_unpackhi_epi64(h, h));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(all)) & ~(own | opp);
+    return unionOfLanes(_mm256_or_si256(_mm256_sllv_epi64(l, shift), _mm256_srlv_epi64(r, shift))) & ~(own | opp);
 }
 
 // The rays of each cell four directions to a vector, in one cache line:
@@ -478,11 +469,20 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
     return t;
 }();
 
-// The four lanes ORed together.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t unionOfLanes(__m256i all)
+// What both flip forms start from: the side's discs in every lane, a
+// cell's rays four to a vector (towards higher bits, then lower) and each
+// ray's cells that hold no opponent disc.
+struct RayStops {
+    __m256i own, up, down, upStops, downStops;
+};
+[[gnu::target("avx2"), gnu::always_inline]] inline RayStops rayStops(int bit, std::uint64_t own, std::uint64_t opp)
 {
-    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+    const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+    const auto b = static_cast<std::size_t>(bit);
+    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].up));
+    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].down));
+    return {_mm256_set1_epi64x(static_cast<long long>(own)), up, down, _mm256_andnot_si256(p, up),
+            _mm256_andnot_si256(p, down)};
 }
 
 // flipsPlain four rays at a time. Towards higher bits the first cell past
@@ -496,14 +496,9 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t flipsAvx2(int bit, std::uint64_t own,
                                                                            std::uint64_t opp)
 {
-    const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
-    const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+    const RayStops r = rayStops(bit, own, opp);
+    const __m256i o = r.own, up = r.up, down = r.down, upStops = r.upStops, downStops = r.downStops;
     const __m256i zero = _mm256_setzero_si256();
-    const auto b = static_cast<std::size_t>(bit);
-    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].up));
-    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].down));
-
-    const __m256i upStops = _mm256_andnot_si256(p, up);
     const __m256i upFirst = _mm256_and_si256(_mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops)), o);
     const __m256i upRun = _mm256_and_si256(_mm256_add_epi64(upFirst, _mm256_set1_epi64x(-1)), up);
     const __m256i upFlips = _mm256_andnot_si256(_mm256_cmpeq_epi64(upFirst, zero), upRun);
@@ -511,7 +506,6 @@ inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
     const __m256i step1 = _mm256_setr_epi64x(8, 7, 1, 9);
     const __m256i step2 = _mm256_setr_epi64x(16, 14, 2, 18);
     const __m256i step4 = _mm256_setr_epi64x(32, 28, 4, 36);
-    const __m256i downStops = _mm256_andnot_si256(p, down);
     __m256i beyond = _mm256_or_si256(downStops, _mm256_srlv_epi64(downStops, step1));
     beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step2));
     beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step4));
@@ -533,19 +527,13 @@ struct FlipHalves {
 [[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline FlipHalves flipHalvesAvx512(
     int bit, std::uint64_t own, std::uint64_t opp)
 {
-    const __m256i o = _mm256_set1_epi64x(static_cast<long long>(own));
-    const __m256i p = _mm256_set1_epi64x(static_cast<long long>(opp));
+    const RayStops r = rayStops(bit, own, opp);
+    const __m256i o = r.own, up = r.up, down = r.down, upStops = r.upStops, downStops = r.downStops;
     const __m256i zero = _mm256_setzero_si256();
-    const auto b = static_cast<std::size_t>(bit);
-    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].up));
-    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(kRayQuads[b].down));
-
-    const __m256i upStops = _mm256_andnot_si256(p, up);
     const __m256i upFirst = _mm256_and_si256(upStops, _mm256_sub_epi64(zero, upStops));
     const __mmask8 upClosed = _mm256_test_epi64_mask(upFirst, o);
     const __m256i upFlips = _mm256_maskz_and_epi64(upClosed, _mm256_add_epi64(upFirst, _mm256_set1_epi64x(-1)), up);
 
-    const __m256i downStops = _mm256_andnot_si256(p, down);
     const __m256i downFirst = _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63)),
                                                 _mm256_lzcnt_epi64(downStops));
     const __mmask8 downClosed = _mm256_test_epi64_mask(downFirst, o);
@@ -598,7 +586,6 @@ struct FlipHalves {
                                                                _mm512_add_epi32(c, _mm512_load_si512(multiples + 48))));
     return std::popcount(keep);
 }
-
 
 // The lanes stored in direction order, a form a test can call.
 [[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline void flipsByDirectionAvx512(int bit, std::uint64_t own,
@@ -664,7 +651,6 @@ inline constexpr std::array<std::uint8_t, 64> kCellOfBit = [] {
 
 inline int bitCount(std::uint64_t x) { return std::popcount(x); }
 
-
 // Stores cell + i * step for i = 0 to 7 at `out`.
 inline void storeStepRun(std::int32_t *out, int cell, const std::array<std::int32_t, 8> &multiples)
 {
@@ -703,7 +689,6 @@ inline std::uint64_t flipsWithUndo(int cell, int bit, std::uint64_t own, std::ui
     }
     return all;
 }
-
 
 // Plays a disc of `colour` on the empty playing cell `cell` (bit `bit`) of a
 // block in the standard shape whose masks are `own` (the colour's) and

@@ -77,29 +77,49 @@ std::int32_t stableDiscs(const Board &b, int colour, int opponent, int cornerWei
     return count[0] - count[1];
 }
 
-// The same count on the masks of a block in the standard shape: a corner
-// the side holds weighs `cornerWeight`; every other edge cell counts once
-// when it lies on a run of the side's discs from one of its corners or on
-// a filled edge.
-std::int32_t stableDiscsOnMasks(std::uint64_t a, std::uint64_t b, int cornerWeight)
+// The cells of an edge as an 8-bit line, bit j the j-th cell from the
+// first corner named.
+constexpr std::uint64_t kFileA = 0x0101010101010101ULL;
+inline unsigned topLine(std::uint64_t x) { return static_cast<unsigned>(x & 0xff); }
+inline unsigned bottomLine(std::uint64_t x) { return static_cast<unsigned>(x >> 56); }
+inline unsigned leftLine(std::uint64_t x) { return static_cast<unsigned>(((x & kFileA) * 0x0102040810204080ULL) >> 56); }
+inline unsigned rightLine(std::uint64_t x) { return leftLine(x >> 7); }
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (int j = 0; j < 8; ++j)
+            r |= (v >> j & 1u) << (7 - j);
+        t[v] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}();
+inline unsigned reversed(unsigned line) { return kReversed[line]; }
+
+// The same count on the masks of a block in the standard shape, the four
+// edges read as lines: a corner the side holds weighs `cornerWeight`; on
+// each edge the side's runs from either corner it holds, or all its discs
+// there when the edge is full, count once per cell between the corners.
+std::int32_t stableDiscsOnLines(std::uint64_t a, std::uint64_t b, int cornerWeight)
 {
     constexpr std::uint64_t kCorners = 0x8100000000000081ULL;
-    constexpr std::uint64_t kTop = 0xffULL, kBottom = 0xffULL << 56;
-    constexpr std::uint64_t kLeft = 0x0101010101010101ULL, kRight = 0x8080808080808080ULL;
-    constexpr std::uint64_t kEdgeInside = (kTop | kBottom | kLeft | kRight) & ~kCorners;
-    constexpr std::uint64_t b11 = 1ULL, b18 = 1ULL << 7, b81 = 1ULL << 56, b88 = 1ULL << 63;
     const std::uint64_t occupied = a | b;
     if ((occupied & kCorners) == 0)
         return 0;
-    std::uint64_t filled = 0;
-    for (const std::uint64_t edge : {kTop, kRight, kBottom, kLeft})
-        filled |= (occupied & edge) == edge ? edge : 0;
+    const unsigned full[4] = {topLine(occupied), bottomLine(occupied), leftLine(occupied), rightLine(occupied)};
     const auto count = [&](std::uint64_t side) {
-        const std::uint64_t inside = side & kEdgeInside;
-        const std::uint64_t runs = bits::run<2>(side & (b11 | b81), inside) | bits::run<4>(side & (b11 | b18), inside) |
-                                   bits::run<6>(side & (b18 | b88), inside) | bits::run<0>(side & (b88 | b81), inside);
-        return cornerWeight * std::popcount(side & kCorners) +
-               std::popcount((runs | (side & filled)) & ~kCorners);
+        const unsigned lines[4] = {topLine(side), bottomLine(side), leftLine(side), rightLine(side)};
+        int n = cornerWeight * std::popcount(side & kCorners);
+        for (int e = 0; e < 4; ++e) {
+            const unsigned l = lines[e];
+            // Runs from the first corner (bit 0) and from the last (bit 7);
+            // a corner the side does not hold starts no run.
+            const unsigned fromFirst = (1u << std::countr_one(l)) - 1u;
+            const unsigned fromLast = ~(0xffu >> std::countl_one(static_cast<std::uint8_t>(l))) & 0xffu;
+            const unsigned stable = fromFirst | fromLast | (full[e] == 0xffu ? l : 0u);
+            n += std::popcount(stable & 0x7eu);
+        }
+        return n;
     };
     return count(a) - count(b);
 }
@@ -108,7 +128,7 @@ std::int32_t stableDiscsAny(const Board &b, int colour, int opponent, int corner
 {
     bits::Sides s;
     if (isColour(colour) && opponent == opponentOf(colour) && bits::split(b, colour, s))
-        return stableDiscsOnMasks(s.own, s.opp, cornerWeight);
+        return stableDiscsOnLines(s.own, s.opp, cornerWeight);
     return stableDiscs(b, colour, opponent, cornerWeight);
 }
 
@@ -193,57 +213,11 @@ int cornerWalkScore(const Board &b, const std::array<int, 8> &walk, int colour, 
 // For leaves, whose position comes as masks: the same values as the byte
 // forms above on the block in the standard shape that holds these discs.
 
-// The cells of an edge as an 8-bit line, bit j the j-th cell from the
-// first corner named.
-constexpr std::uint64_t kFileA = 0x0101010101010101ULL;
-inline unsigned topLine(std::uint64_t x) { return static_cast<unsigned>(x & 0xff); }
-inline unsigned bottomLine(std::uint64_t x) { return static_cast<unsigned>(x >> 56); }
-inline unsigned leftLine(std::uint64_t x) { return static_cast<unsigned>(((x & kFileA) * 0x0102040810204080ULL) >> 56); }
-inline unsigned rightLine(std::uint64_t x) { return leftLine(x >> 7); }
-constexpr std::array<std::uint8_t, 256> kReversed = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (unsigned v = 0; v < 256; ++v) {
-        unsigned r = 0;
-        for (int j = 0; j < 8; ++j)
-            r |= (v >> j & 1u) << (7 - j);
-        t[v] = static_cast<std::uint8_t>(r);
-    }
-    return t;
-}();
-inline unsigned reversed(unsigned line) { return kReversed[line]; }
-
 // The eight walks of kCornerWalks as lines, in that order.
 std::array<unsigned, 8> walkLines(std::uint64_t x)
 {
     const unsigned top = topLine(x), bottom = bottomLine(x), left = leftLine(x), right = rightLine(x);
     return {top, left, reversed(top), right, reversed(bottom), reversed(right), bottom, reversed(left)};
-}
-
-// stableDiscsOnMasks on the four edges as lines: on each edge the side's
-// runs from either corner it holds, or all its discs there when the edge is
-// full, count once per cell between the corners.
-std::int32_t stableDiscsOnLines(std::uint64_t a, std::uint64_t b, int cornerWeight)
-{
-    constexpr std::uint64_t kCorners = 0x8100000000000081ULL;
-    const std::uint64_t occupied = a | b;
-    if ((occupied & kCorners) == 0)
-        return 0;
-    const unsigned full[4] = {topLine(occupied), bottomLine(occupied), leftLine(occupied), rightLine(occupied)};
-    const auto count = [&](std::uint64_t side) {
-        const unsigned lines[4] = {topLine(side), bottomLine(side), leftLine(side), rightLine(side)};
-        int n = cornerWeight * std::popcount(side & kCorners);
-        for (int e = 0; e < 4; ++e) {
-            const unsigned l = lines[e];
-            // Runs from the first corner (bit 0) and from the last (bit 7);
-            // a corner the side does not hold starts no run.
-            const unsigned fromFirst = (1u << std::countr_one(l)) - 1u;
-            const unsigned fromLast = ~(0xffu >> std::countl_one(static_cast<std::uint8_t>(l))) & 0xffu;
-            const unsigned stable = fromFirst | fromLast | (full[e] == 0xffu ? l : 0u);
-            n += std::popcount(stable & 0x7eu);
-        }
-        return n;
-    };
-    return count(a) - count(b);
 }
 
 // cornerWalkScore on a walk's lines of the colour (`own`) and the opponent.
@@ -692,10 +666,8 @@ std::int32_t weightTerm(const Board &b, const CellTable &table, int colour)
     return sum;
 }
 
-// What the modes read of one position. From a block: the masks when the
-// block is in the standard shape (split once per evaluation), the bytes
-// otherwise. From masks: the terms that read bytes get a block in the
-// standard shape, written only when the mode asks for one of them.
+// What the modes read of one position: the masks, handed over by a leaf or
+// split once from a block in the standard shape, or else the block's bytes.
 class LeafView {
 public:
     const int colour, opponent;

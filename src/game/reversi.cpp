@@ -506,11 +506,8 @@ void reversi::MP_SpecialBoardAdd(const QString &list)
     for (const QString &record : list.split(rs)) {
         if (record.isEmpty())
             continue;
-        const qsizetype cut = record.indexOf(fs);
-        const QString name = cut < 0 ? record : record.left(cut);
-        const QString shape = cut < 0 ? QString() : record.mid(cut + 1).section(fs, 0, 0);
         // Stored as received; the string is read only when a game on it starts.
-        p_SpecialBoard->insert(name, shape);
+        p_SpecialBoard->insert(record.section(fs, 0, 0), record.section(fs, 1, 1));
     }
     MP_CreateReversiGameListMenu();
 }

@@ -18,8 +18,7 @@ bool acceptableName(const QString &name)
 
 QString listOf(const QString &text)
 {
-    const QStringList fields = text.split(QChar(2));
-    return fields.size() >= 2 ? fields.at(1) : QString();
+    return text.section(QChar(2), 1, 1);
 }
 
 QString acceptedList(const QString &list, const Dictionary *special, const Dictionary *custom)

@@ -84,14 +84,21 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-// Lines of a text file; false when the file cannot be opened.
-bool readLines(const QString &path, QStringList &lines)
+// The bytes of a file; false when it cannot be opened or read.
+bool readBytes(const QString &path, QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+// Lines of a text file; false when the file cannot be opened or read.
+bool readLines(const QString &path, QStringList &lines)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
         return false;
     lines = fileLines(bytes);
     return true;
@@ -361,9 +368,8 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
     // 6 to 9. The settings, or first-run values, in range.
     const QString file = preferencesFile();
     if (QFileInfo(file).isFile()) {
-        QFile f(file);
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        g_keepUnreadFile = !f.isOpen() || f.error() != QFileDevice::NoError;
+        QByteArray bytes;
+        g_keepUnreadFile = !readBytes(file, bytes);
         if (!g_keepUnreadFile) {
             QString idLine;
             if (!readPreferenceBytes(bytes, p, idLine)) {
