@@ -8,6 +8,7 @@
 // the news queue keeps at most 200 lines and never drops the line on show;
 // and the strip's position stays within its pass.
 
+#include "core/control_chars.h"
 #include "harness.h"
 
 #include "lounge/chat_text.h"
@@ -19,13 +20,7 @@ namespace {
 
 const QChar kCr(13);
 
-bool hasControl(const QString &s)
-{
-    for (const QChar c : s)
-        if (c.unicode() < 0x20)
-            return true;
-    return false;
-}
+bool hasControl(const QString &s) { return controlChars::containsControl(s); }
 
 void checkUrl(const QString &line)
 {

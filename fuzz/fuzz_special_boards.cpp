@@ -10,6 +10,7 @@
 // nothing acceptable changes nothing, what was accepted is accepted again
 // unchanged, and a board registration ("SPT") carries what the user named.
 
+#include "core/control_chars.h"
 #include "harness.h"
 
 #include "editor/shapetext.h"
@@ -139,13 +140,7 @@ QString shape(FuzzedDataProvider &in)
     }
 }
 
-bool hasControl(const QString &s)
-{
-    for (const QChar c : s)
-        if (c.unicode() < 0x20)
-            return true;
-    return false;
-}
+bool hasControl(const QString &s) { return controlChars::containsControl(s); }
 
 // The lounge's special-board text as a forger composes it.
 QString composedText(FuzzedDataProvider &in, int known)

@@ -10,6 +10,7 @@
 // list the owner wrote, in order; the names shown hold no control character;
 // and the queue plays out to its end.
 
+#include "core/control_chars.h"
 #include "harness.h"
 
 #include "core/errors.h"
@@ -64,13 +65,7 @@ QString playerName(FuzzedDataProvider &in)
     return n;
 }
 
-bool hasControl(const QString &s)
-{
-    for (const QChar c : s)
-        if (c.unicode() < 0x20)
-            return true;
-    return false;
-}
+bool hasControl(const QString &s) { return controlChars::containsControl(s); }
 
 } // namespace
 

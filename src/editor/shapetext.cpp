@@ -1,20 +1,13 @@
 #include "editor/shapetext.h"
 
+#include "core/control_chars.h"
 #include "game/boardshape.h"
 
 namespace editor {
 
 namespace {
 
-QString withoutControl(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20)
-            out.append(c);
-    return out;
-}
+QString withoutControl(const QString &text) { return controlChars::withoutControl(text); }
 
 } // namespace
 
@@ -46,13 +39,7 @@ QString writeShape(const CellStates &states)
 
 bool nameTooLong(const QString &name) { return name.toUtf8().size() > kMaxNameBytes; }
 
-bool hasControlCharacters(const QString &name)
-{
-    for (const QChar c : name)
-        if (c.unicode() < 0x20)
-            return true;
-    return false;
-}
+bool hasControlCharacters(const QString &name) { return controlChars::containsControl(name); }
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -68,10 +55,7 @@ QString distributionMessage(const QString &name, const QString &shape)
 
 QByteArray registrationRequest(const QString &appId, const QString &record)
 {
-    QString body;
-    for (const QChar c : record)
-        if (c.unicode() >= 0x20 || c.unicode() == 4)
-            body.append(c);
+    const QString body = controlChars::withoutControl(record, QString(QChar(4)));
     return "SPT" + withoutControl(appId).toUtf8() + '\x02' + body.toUtf8() + "\n\r\n\r";
 }
 

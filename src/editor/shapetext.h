@@ -31,14 +31,14 @@ QString writeShape(const CellStates &states);
 // Longest board name the save accepts, in UTF-8 bytes.
 constexpr int kMaxNameBytes = 14;
 bool nameTooLong(const QString &name);
-// A byte below 0x20 in the name: it could end a lounge message or split a
-// special-board record.
+// A control character in the name: it could end a lounge message or split
+// a special-board record.
 bool hasControlCharacters(const QString &name);
 // Names are the same without regard to letter case.
 bool sameName(const QString &a, const QString &b);
 
 // The board record both buttons send: the name, EOT, the board-shape string,
-// with every byte below 0x20 taken out of name and shape.
+// with every control character taken out of name and shape.
 QString boardRecord(const QString &name, const QString &shape);
 // The lounge data message that distributes a board: "SPC", STX, the record.
 QString distributionMessage(const QString &name, const QString &shape);

@@ -1,5 +1,6 @@
 #include "game/specialboards.h"
 
+#include "core/control_chars.h"
 #include "game/boardshape.h"
 
 #include <QSet>
@@ -10,10 +11,7 @@ bool acceptableName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String("-") || name.toUtf8().size() > kMaxNameBytes)
         return false;
-    for (const QChar c : name)
-        if (c.category() == QChar::Other_Control)
-            return false;
-    return true;
+    return !controlChars::containsControl(name);
 }
 
 QString listOf(const QString &text)

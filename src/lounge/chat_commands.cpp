@@ -1,5 +1,6 @@
 #include "lounge/chat_commands.h"
 
+#include "core/control_chars.h"
 #include "core/errors.h"
 #include "core/global.h"
 #include "lounge/chat_text.h"
@@ -157,9 +158,8 @@ std::optional<QString> addServerHost(const QString &text)
     const QString host = text.mid(10).trimmed();
     if (host.isEmpty() || host.contains(QLatin1Char(':')))
         return std::nullopt;
-    for (const QChar c : host)
-        if (c.unicode() < 0x20)
-            return std::nullopt;
+    if (controlChars::containsControl(host))
+        return std::nullopt;
     return host;
 }
 

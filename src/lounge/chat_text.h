@@ -17,7 +17,7 @@ inline constexpr qsizetype kLoungeLogLimit = 102400;
 inline constexpr int kStampLength = 11;
 inline QColor stampColour() { return QColor(120, 120, 120); }
 
-// What the user typed, made safe to frame: characters below 0x20 removed,
+// What the user typed, made safe to frame: control characters removed,
 // so it can never add fields or end a message early.
 QString typedText(const QString &text);
 

@@ -4,6 +4,7 @@
 // failed request gives back what its starter disabled or showed.
 #include "mainwindow/mainwindow.h"
 
+#include "core/control_chars.h"
 #include "core/errors.h"
 #include "core/global.h"
 #include "core/seams.h"
@@ -17,14 +18,7 @@ namespace {
 
 // TABs would split the account record's fields, and no control character
 // typed or pasted into a field goes to the service.
-QString withoutControls(const QString &text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20)
-            out += c;
-    return out;
-}
+QString withoutControls(const QString &text) { return controlChars::withoutControl(text); }
 
 // Length as the user counts it: characters, not UTF-16 units.
 qsizetype characters(const QString &text) { return text.toUcs4().size(); }

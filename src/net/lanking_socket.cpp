@@ -1,5 +1,6 @@
 #include "net/lanking_socket.h"
 
+#include "core/control_chars.h"
 #include "core/errors.h"
 
 #include <QMetaObject>
@@ -12,15 +13,7 @@ const QChar kTab(9);
 const QChar kStx(2);
 
 // A control character in a field would add a field, or end the request.
-QString clean(const QString &field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (const QChar c : field)
-        if (c.unicode() >= 0x20)
-            out += c;
-    return out;
-}
+QString clean(const QString &field) { return controlChars::withoutControl(field); }
 
 // STX separates the AppID from the board; LF and CR would end the request.
 QString withoutFraming(QString text)

@@ -1,5 +1,6 @@
 #include "net/lounge_text.h"
 
+#include "core/control_chars.h"
 #include "core/splitter.h"
 
 #include <limits>
@@ -35,12 +36,7 @@ std::int32_t toNumber(const QString &text)
 
 QString stripControlExcept(const QString &text, const QString &keep)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 || keep.contains(c))
-            out += c;
-    return out;
+    return controlChars::withoutControl(text, keep);
 }
 
 QString stripControl(const QString &text) { return stripControlExcept(text, QString()); }

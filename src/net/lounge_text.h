@@ -18,7 +18,7 @@ int countFields(const QString &text, const QString &sep);
 // The leading decimal number of a text (an optional sign, then digits);
 // 0 when there is none. Values beyond 32 bits saturate.
 std::int32_t toNumber(const QString &text);
-// The text without characters below 0x20, so a peer's text cannot add
+// The text without control characters, so a peer's text cannot add
 // records or fields where it is stored or echoed.
 QString stripControl(const QString &text);
 // Like stripControl, but keeps the characters in keep (a session ID holds

@@ -258,6 +258,19 @@ TEST_F(RankingWindow, RegistrationChecksInOrder)
     EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("ab"));
 }
 
+TEST_F(RankingWindow, RegistrationTakesC0DelAndC1ControlsOutOfTheName)
+{
+    for (char16_t c : {u'\x01', u'\x1f', u'\x7f', u'\x80', u'\x85', u'\x9f'}) {
+        SCOPED_TRACE(int(c));
+        clearPending();
+        fillRegistration(QStringLiteral("な") + QChar(c) + QStringLiteral("まえ"), QString(), QString(), QString());
+        w->PushButton10_Action();
+        EXPECT_EQ(pending(), QStringLiteral("登録が完了しました"));
+        EXPECT_EQ(w->allEditfield1()->text(), QStringLiteral("なまえ"));
+        EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+    }
+}
+
 TEST_F(RankingWindow, NameOnlyRegistersHereAndOpensTheLounge)
 {
     w->PagePanel1()->setValue(4);
