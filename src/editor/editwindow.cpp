@@ -267,6 +267,12 @@ bool EditWindow::Canvas2_MouseDown(int x, int y, Qt::KeyboardModifiers keys)
     }
     canvas2_->update();
     canvas1_->update(canvas2_->geometry());
+    // The drag handler used to run while the button of a taken press was
+    // held, moving or not, so a plain click painted the cell under it; Qt
+    // reports only movement, so the press takes that first step itself.
+    // A Control-press only cycles, or the cycled cell would be painted over.
+    if (!(keys & editor::kControlKey))
+        Canvas2_MouseDrag(x, y, keys);
     return true;
 }
 

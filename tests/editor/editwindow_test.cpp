@@ -126,12 +126,75 @@ TEST_F(EditorTest, AControlPressCyclesTheCellInItsBandAndLeavesOddStatesAlone)
     for (int i = 0; i < 3; ++i)
         press(w, 1, 1, Qt::ControlModifier);
     EXPECT_EQ(w.reversiCanvas1(0)->EditCheck, 0); // 1 -> 2 -> 3 -> 0
-    // A press without Control changes nothing by itself.
-    press(w, 40, 1);
-    EXPECT_EQ(w.reversiCanvas1(1)->EditCheck, 1);
+    EXPECT_EQ(w.myIndex(), 0);                    // a Control-press is no drag step
     w.reversiCanvas1(5)->EditCheck = 7;
     press(w, centre(5).x(), centre(5).y(), Qt::ControlModifier);
     EXPECT_EQ(w.reversiCanvas1(5)->EditCheck, 7);
+}
+
+TEST_F(EditorTest, APlainClickPaintsTheCellUnderItWithEachToolAndAControlClickOnlyCycles)
+{
+    EditWindow &w = open();
+    struct Case {
+        int tool;
+        int before;
+        int expect;
+    };
+    const std::vector<Case> cases = {
+        {0, editor::EmptyCell, editor::NoCell},
+        {1, editor::NoCell, editor::EmptyCell},
+        {2, editor::NoCell, editor::WhitePiece},
+        {3, editor::NoCell, editor::BlackPiece},
+    };
+    int cell = 11;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        w.reversiCanvas1(cell)->EditCheck = c.before;
+        w.PopupMenu2()->setCurrentIndex(c.tool);
+        const QPoint at = centre(cell);
+        press(w, at.x(), at.y());
+        release(w, at.x(), at.y());
+        EXPECT_EQ(w.reversiCanvas1(cell)->EditCheck, c.expect);
+        EXPECT_EQ(w.myIndex(), cell);
+        // The same press with Control cycles the cell by one and paints nothing.
+        press(w, at.x(), at.y(), Qt::ControlModifier);
+        release(w, at.x(), at.y());
+        EXPECT_EQ(w.reversiCanvas1(cell)->EditCheck, (c.expect + 1) % 4);
+        cell += 11;
+    }
+
+    // The press is the drag's first step: a click on the cell last painted
+    // changes nothing, and a new window's cell 0 waits for another cell first.
+    w.PopupMenu2()->setCurrentIndex(3);
+    w.reversiCanvas1(44)->EditCheck = editor::NoCell;
+    press(w, centre(44).x(), centre(44).y());
+    release(w, centre(44).x(), centre(44).y());
+    EXPECT_EQ(w.reversiCanvas1(44)->EditCheck, editor::NoCell);
+    EditWindow &fresh = open();
+    fresh.PopupMenu2()->setCurrentIndex(3);
+    fresh.PushButton3()->click();
+    press(fresh, centre(0).x(), centre(0).y());
+    EXPECT_EQ(fresh.reversiCanvas1(0)->EditCheck, editor::NoCell);
+    drag(fresh, centre(1).x(), centre(1).y());
+    drag(fresh, centre(0).x(), centre(0).y());
+    EXPECT_EQ(fresh.reversiCanvas1(0)->EditCheck, editor::BlackPiece);
+
+    // A stroke still paints each cell once: after the press's step, or the
+    // first drag event on a cell, a cell set by other means stays as set
+    // while the pointer moves on it.
+    w.PushButton3()->click();
+    w.PopupMenu2()->setCurrentIndex(1);
+    press(w, centre(61).x(), centre(61).y());
+    for (int c : {61, 62, 63}) {
+        if (c != 61)
+            drag(w, centre(c).x(), centre(c).y());
+        EXPECT_EQ(w.reversiCanvas1(c)->EditCheck, editor::EmptyCell) << c;
+        w.reversiCanvas1(c)->EditCheck = editor::WhitePiece;
+        for (int dx : {0, 3, -3})
+            drag(w, centre(c).x() + dx, centre(c).y() + 1);
+        EXPECT_EQ(w.reversiCanvas1(c)->EditCheck, editor::WhitePiece) << c;
+    }
+    release(w, centre(63).x(), centre(63).y());
 }
 
 TEST_F(EditorTest, Board1PaintedByMouseIsSavedAsTheBuiltInString)
