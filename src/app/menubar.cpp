@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -94,7 +95,52 @@ Menu::Menu(QWidget *parent) : QMenuBar(parent)
     Untitled4();
     // Keep the enabled states fresh for shortcuts too, not only when a menu opens.
     connect(qApp, &QApplication::focusChanged, this, [this] { errors::guard([this] { refresh(); }); });
+    qApp->installEventFilter(this);
     refresh();
+}
+
+QAction *Menu::commandForKey(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (QMenu *m : findChildren<QMenu *>()) {
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator() || a->shortcut().isEmpty() || a->shortcut() != pressed)
+                continue;
+            if (standardEditItems().contains(a->objectName()) || a->objectName() == QLatin1String("menu_all"))
+                return nullptr;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+bool Menu::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QMenuBar::eventFilter(watched, event);
+    QAction *command = commandForKey(*static_cast<QKeyEvent *>(event));
+    if (!command)
+        return QMenuBar::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // A text field claims keys such as Ctrl+E (end of line) for itself;
+        // refused here, the key goes to the menu's shortcut.
+        event->ignore();
+        return true;
+    }
+    // A key press of a command comes through only when no shortcut took it:
+    // the bar's window is hidden (the start-up screen) or behind a sheet
+    // (the preferences). An application-modal box keeps the menu off.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal->windowModality() == Qt::ApplicationModal)
+        return QMenuBar::eventFilter(watched, event);
+    event->accept();
+    errors::guard([&] {
+        refresh();
+        if (command->isEnabled())
+            command->trigger();
+    });
+    return true;
 }
 
 QMenu *Menu::addNamedMenu(const QString &name, const QString &caption)

@@ -1,12 +1,14 @@
 #pragma once
 // The one menu bar of the program. The main window shows it as its own menu
 // bar; its application commands are application-wide shortcuts, so they also
-// work while an editor window has the focus.
+// work while an editor window has the focus, and no text field's own key
+// bindings may take their keys.
 
 #include <QMenuBar>
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class Menu;
 
@@ -30,6 +32,10 @@ public:
     // The bar if it has been built, else null.
     static Menu *existing();
 
+    // The command item whose shortcut the key is, or null. The editing
+    // items are not among them: a focused text field keeps those keys.
+    QAction *commandForKey(const QKeyEvent &key) const;
+
     // The item (or menu) of that name, or null.
     QAction *item(const QString &name) const;
     QMenu *menuNamed(const QString &name) const;
@@ -46,6 +52,10 @@ Q_SIGNALS:
     void refreshing();
     // An item of the program's own was chosen (name of the item).
     void itemChosen(const QString &name);
+
+protected:
+    // Watches every key of the program for the command shortcuts.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit Menu(QWidget *parent = nullptr);
