@@ -39,6 +39,16 @@ QFont osakaFont(int size)
     return f;
 }
 
+QFont osakaListFont(int size)
+{
+    QFont f = osakaFont(size);
+    QStringList families = f.families();
+    families.removeAll(QStringLiteral("IPAGothic"));
+    families.insert(1, QStringLiteral("IPAGothic"));
+    f.setFamilies(families);
+    return f;
+}
+
 QFont systemFont(int size)
 {
     QFont f = QApplication::font();
@@ -148,6 +158,11 @@ void Canvas::mousePressEvent(QMouseEvent *e)
 
 class ListBoxDelegate : public QStyledItemDelegate {
 public:
+    static QString elided(const QFontMetrics &metrics, const QString &text, int cellWidth)
+    {
+        return metrics.elidedText(text, Qt::ElideRight, cellWidth - 2 * ListBox::kCellInset);
+    }
+
     explicit ListBoxDelegate(ListBox *list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -184,7 +199,7 @@ public:
             p->translate(r.topLeft());
             p->setClipRect(local);
             p->setPen(Qt::NoPen);
-            const int x = 3;
+            const int x = ListBox::kCellInset;
             const int y = (r.height() + opt.fontMetrics.ascent() - opt.fontMetrics.descent()) / 2;
             errors::guard([&] { textDone = list_->onCellTextPaint(*p, local, row, column, x, y); });
             if (p->pen().style() != Qt::NoPen)
@@ -201,9 +216,8 @@ public:
             if (!selected && handlerColour)
                 p->setPen(*handlerColour);
             p->setFont(opt.font);
-            const QRect textRect = r.adjusted(3, 0, -3, 0);
-            const QString text = opt.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                                            Qt::ElideRight, textRect.width());
+            const QRect textRect = r.adjusted(ListBox::kCellInset, 0, -ListBox::kCellInset, 0);
+            const QString text = elided(opt.fontMetrics, index.data(Qt::DisplayRole).toString(), r.width());
             Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             if (!(align & Qt::AlignHorizontal_Mask))
                 align |= Qt::AlignLeft;
@@ -322,6 +336,11 @@ void ListBox::addRow(const QStringList &cells)
     for (int c = 0; c < cells.size() && c < columnCount(); ++c)
         item->setText(c, cells[c]);
     addTopLevelItem(item);
+}
+
+QString ListBox::shownText(int row, int column) const
+{
+    return ListBoxDelegate::elided(QFontMetrics(font()), cell(row, column), header()->sectionSize(column));
 }
 
 QString ListBox::cell(int row, int column) const

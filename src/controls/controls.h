@@ -24,6 +24,11 @@ namespace mw {
 // drawn with; where it is missing a Japanese-capable font takes its place.
 // Sizes are the layout's points, which were screen pixels.
 QFont osakaFont(int size = 12);
+// The font of the multi-column lists. The columns were measured in "Osaka",
+// whose digits and Latin letters are half its size wide; where it is
+// missing the fixed-pitch Japanese font takes its place before the
+// proportional one, whose wider digits cut "総1800秒" in a 60-pixel column.
+QFont osakaListFont(int size = 12);
 // The platform's standard interface font at its default size, with the same
 // Japanese fallbacks.
 QFont systemFont(int size = 0);
@@ -115,6 +120,11 @@ public:
     void deleteAllRows();
     int listIndex() const; // -1 when no row is selected
     void setListIndex(int row);
+    // The text a cell shows: its whole text, or as much as its column
+    // holds with an ellipsis, in the list's font at the column's width.
+    QString shownText(int row, int column) const;
+    // Space between a cell's edges and its text, on each side.
+    static constexpr int kCellInset = 2;
 
     // Each returns true when it did all the drawing.
     std::function<bool(QPainter &, const QRect &cell, int row, int column)> onCellBackgroundPaint;

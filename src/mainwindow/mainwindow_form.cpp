@@ -111,7 +111,7 @@ void MainWindow::createPageControls()
 
     m_MemberListBox1 = makeWidget<mw::ListBox>(QStringLiteral("MemberListBox1"), 1, QRect(351, 163, 140, 230),
                                                mw::LockNone, 108);
-    m_MemberListBox1->setFont(mw::osakaFont(12));
+    m_MemberListBox1->setFont(mw::osakaListFont(12));
     m_MemberListBox1->setHeadings({QStringLiteral("ラウンジメンバー"), QStringLiteral("Game"), QString(), QString()});
     m_MemberListBox1->setColumnWidths(QStringLiteral("*,0,0,0"));
     m_MemberListBox1->setToolTip(help({u"ここには、ラウンジに入室中のメンバーが", u"表示されます。"}));
@@ -153,7 +153,7 @@ void MainWindow::createPageControls()
     // Lounge page: room list, create-room toggle, board choice.
     m_ReversiListBox1 = makeWidget<mw::ListBox>(QStringLiteral("ReversiListBox1"), 1, QRect(9, 163, 335, 230),
                                                 mw::LockNone, 115);
-    m_ReversiListBox1->setFont(mw::osakaFont(12));
+    m_ReversiListBox1->setFont(mw::osakaListFont(12));
     m_ReversiListBox1->setHeadings({QStringLiteral("名前"), QStringLiteral("盤面"), QStringLiteral("3"),
                                     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("対戦相手"),
                                     QStringLiteral("7"), QStringLiteral("制限時間")});
@@ -193,7 +193,7 @@ void MainWindow::createPageControls()
     // Match-record page.
     m_SeisekiListBox1 = makeWidget<mw::ListBox>(QStringLiteral("SeisekiListBox1"), 2, QRect(20, 52, 460, 452),
                                                 mw::LockTop | mw::LockBottom, 119);
-    m_SeisekiListBox1->setFont(mw::osakaFont(12));
+    m_SeisekiListBox1->setFont(mw::osakaListFont(12));
     m_SeisekiListBox1->setHeadings({QStringLiteral("対戦相手"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
                                     QStringLiteral("負け"), QStringLiteral("引分"), QStringLiteral("勝率")});
     m_SeisekiListBox1->setColumnWidths(QStringLiteral("*,60,60,60,50,50"));
@@ -224,7 +224,7 @@ void MainWindow::createPageControls()
     // Ranking page.
     m_LankingListBox1 = makeWidget<mw::ListBox>(QStringLiteral("LankingListBox1"), 3, QRect(20, 52, 460, 452),
                                                 mw::LockTop | mw::LockBottom, 124);
-    m_LankingListBox1->setFont(mw::osakaFont(12));
+    m_LankingListBox1->setFont(mw::osakaListFont(12));
     m_LankingListBox1->setHeadings({QStringLiteral("順位"), QStringLiteral("クラス"), QStringLiteral("レート"),
                                     QStringLiteral("名前"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
                                     QStringLiteral("負け"), QStringLiteral("引分"), QStringLiteral("勝率")});
