@@ -85,7 +85,17 @@ public:
             label->setTextInteractionFlags(label->textInteractionFlags() &
                                            ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
         }
+        if (box.closer) {
+            if (box.closer->closed())
+                return -1;
+            box.closer->setCloseNow([&mb] { mb.done(-1); });
+        }
         mb.exec();
+        if (box.closer) {
+            box.closer->setCloseNow({});
+            if (box.closer->closed())
+                return -1;
+        }
         const int idx = static_cast<int>(buttons.indexOf(mb.clickedButton()));
         return idx < 0 ? 0 : idx;
     }
