@@ -5,8 +5,8 @@
 // through the custom-boards file and back.
 
 #include "app/app.h"
-#include "app/shellhost.h"
 #include "app/editorwiring.h"
+#include "app/shellhost.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
