@@ -347,6 +347,8 @@ Services &services()
     return *g_services;
 }
 
+void releaseServices() { g_services.reset(); }
+
 Services setServices(Services s)
 {
     Services old = g_services ? std::move(*g_services) : Services{};

@@ -174,6 +174,9 @@ Services defaultServices();
 Services &services();
 // Replaces the current set and returns the previous one.
 Services setServices(Services s);
+// Drops the current set (the sound player's effects with it); the program
+// calls it before its application object goes. A later use makes a fresh set.
+void releaseServices();
 
 // Shortcuts.
 inline Clock &clock() { return *services().clock; }
