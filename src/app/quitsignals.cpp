@@ -17,7 +17,7 @@ namespace {
 // [0] is read by the event loop, [1] written by the handler.
 int g_pipe[2] = {-1, -1};
 
-extern "C" void onQuitSignal(int)
+void onQuitSignal(int)
 {
     const int saved = errno;
     const char byte = 1;

@@ -104,6 +104,7 @@ TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
         SCOPED_TRACE(std::string(mode) + " run " + std::to_string(run));
         ProgramRun p;
         ASSERT_TRUE(p.start(mode, "ready"));
+        EXPECT_EQ(p.lounge.clientCount(), 1); // logged in to the scripted lounge
         if (!std::strcmp(mode, "signal"))
             ::kill(static_cast<pid_t>(p.program.processId()), SIGTERM);
         const qint64 took = p.waitForEnd(5000);
