@@ -1,7 +1,7 @@
 #pragma once
 // SIGTERM and SIGHUP (a log-out or shut-down of the desktop) end the program
-// as a quit does. The handler only writes a byte to a pipe; the event loop
-// reads it and runs the quit in ordinary code.
+// as a quit does. The handler only writes a byte to a socket pair; the event
+// loop reads it and runs the quit in ordinary code.
 
 #include <QObject>
 
@@ -13,7 +13,8 @@ namespace app {
 
 class QuitSignals : public QObject {
 public:
-    // Installs the handlers; `quit` runs on the event loop once per signal.
+    // Installs the handlers; `quit` runs on the event loop after a signal
+    // (once for signals that come together).
     explicit QuitSignals(std::function<void()> quit, QObject *parent = nullptr);
     // Puts the default handlers back.
     ~QuitSignals() override;
