@@ -15,13 +15,7 @@ Xvfb "$DISPLAY_NO" -screen 0 "$SCREEN" >"$OUT/xvfb.log" 2>&1 & XVFB=$!
 # The programs this run started, by process ID: only these are ever ended,
 # never another copy the user has running.
 PROGRAMS=""
-stop_programs() {
-    for pid in $PROGRAMS; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    PROGRAMS=""
-}
+stop_programs() { quit_all; }
 trap 'stop_programs; kill $SERVER $XVFB 2>/dev/null || true' EXIT
 sleep 1
 
@@ -31,13 +25,21 @@ start() { # home: the program with OUT/home as its home, logging to OUT/home.log
         "$BIN/src/quelvar-online" >"$OUT/$1.log" 2>&1 &
     PROGRAMS="$PROGRAMS $!"
 }
-# Quit from the menu so each program writes its settings, then make sure.
+# Quit each program this run started, by its process ID: SIGTERM is the
+# program's own quit (it ends a match, writes the settings and the data
+# files), and waiting for each makes its files complete before the next step
+# reads them. Windows are never looked up for this, so a window already gone
+# cannot fail the run.
+# A program still there after 20 s is killed, so a hang shows in its log
+# instead of stopping the run.
 quit_all() {
-    for id in $(xdotool search --name '^Quelvar$'); do
-        xdotool windowfocus --sync "$id" 2>/dev/null || true
-        xdotool key --window "$id" ctrl+q; sleep 2
+    for pid in $PROGRAMS; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in $PROGRAMS; do
+        (sleep 20; kill -KILL "$pid" 2>/dev/null) & watchdog=$!
+        wait "$pid" 2>/dev/null || echo "program $pid ended with status $?" >&2
+        kill "$watchdog" 2>/dev/null || true
     done
-    sleep 1; stop_programs
+    PROGRAMS=""
 }
 # Message boxes are titled like the program and open over the window that
 # opened the last one; press the OK button of the top one (its place in the

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/global.h"
 #include "core/seams.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/preffile.h"
 #include "settings/prefwindow.h"
 
@@ -152,6 +153,16 @@ bool App::FileQuit_Action()
     }
     quit_(0);
     return true;
+}
+
+void App::quitForSignal()
+{
+    if (MainWindow *main = MainWindow::existing())
+        main->closeUnasked();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow())
+            w->close();
+    quit_(0);
 }
 
 bool App::MP_PrefRead() { return prefs::MP_PrefRead(myGlobal::Pref()) == prefs::ReadResult::Ready; }

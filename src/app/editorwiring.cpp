@@ -13,42 +13,41 @@ namespace {
 
 class MainWindowEditorHost final : public editor::EditorHost {
 public:
-    reversi *gameModel() override { return window() ? window()->p_Reversi.get() : nullptr; }
+    reversi *gameModel() override { return window()->p_Reversi.get(); }
     QStringList boardChoiceRows() override
     {
         QStringList rows;
-        if (MainWindow *w = window(); w && w->PopupMenu1())
+        if (MainWindow *w = window(); w->PopupMenu1())
             for (int i = 0; i < w->PopupMenu1()->count(); ++i)
                 rows << w->PopupMenu1()->itemText(i);
         return rows;
     }
-    bool loungeConnected() override { return window() && window()->loungeConnected(); }
-    void sendData(const QString &text) override
-    {
-        if (MainWindow *w = window())
-            w->sendDataMessage(text);
-    }
-    bool computerMode() override { return window() && window()->p_CPUCheck; }
+    bool loungeConnected() override { return window()->loungeConnected(); }
+    void sendData(const QString &text) override { window()->sendDataMessage(text); }
+    bool computerMode() override { return window()->p_CPUCheck; }
     // A request still connecting counts as busy too: a second request would
     // reset it half-way.
     bool rankingBusy() override
     {
         MainWindow *w = window();
-        return w && w->LankingSocket1() && w->LankingSocket1()->isBusy();
+        return w->LankingSocket1() && w->LankingSocket1()->isBusy();
     }
     // The record is the board's name, EOT, its shape (as the editor builds
     // it for both buttons); the ranking connection frames the request.
     void startBoardRegistration(const QString &record) override
     {
-        MainWindow *w = window();
         const qsizetype eot = record.indexOf(QChar(4));
-        if (!w || eot < 0)
+        if (eot < 0)
             return;
-        w->startBoardRegistration(record.left(eot), record.mid(eot + 1));
+        window()->startBoardRegistration(record.left(eot), record.mid(eot + 1));
     }
 
 private:
-    static MainWindow *window() { return MainWindow::existing(); }
+    // Every use goes through the accessor: with the main window closed while
+    // an editor stays open, the next use opens a new one (reading the custom
+    // boards and results again), so applying still has a game model to take
+    // the boards and a window whose close saves them.
+    static MainWindow *window() { return &MainWindow::instance(); }
 };
 
 } // namespace

@@ -12,7 +12,8 @@ class EditorHost;
 
 namespace app {
 
-// The editor's host on the one main window (found when asked, never kept).
+// The editor's host on the one main window, reached through its accessor
+// at every use (never kept): a closed main window is opened anew.
 std::shared_ptr<editor::EditorHost> makeEditorHost();
 // Gives the application the factory of editor windows.
 void wireEditor(App &application);

@@ -3,12 +3,16 @@
 #include "app/app.h"
 #include "app/editorwiring.h"
 #include "app/menubar.h"
+#include "app/quitsignals.h"
 #include "app/shellhost.h"
 #include "core/errors.h"
 #include "core/global.h"
 #include "core/resources.h"
+#include "core/seams.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace app {
 
@@ -26,6 +30,25 @@ bool QvoApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+namespace {
+
+// Every window still there when the loop ends (the editor, the About window,
+// a main window a quit could not close) and every deletion still queued goes
+// now, while the application object exists: the search thread stops with
+// its window and nothing of Qt outlives the application.
+void releaseWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
 int run(int argc, char *argv[])
 {
     QvoApplication qapp(argc, argv);
@@ -42,14 +65,21 @@ int run(int argc, char *argv[])
         application.installMenu(Menu::instance());
         wireMainWindow(application);
         wireEditor(application);
+        QuitSignals quitSignals([&application] { application.quitForSignal(); });
         // The open event is the first thing the event loop delivers.
         QTimer::singleShot(0, &application, [&application] { errors::guard([&] { application.Event_Open(); }); });
         status = QApplication::exec();
         errors::setUnhandledHandler({});
+        releaseWindows();
     }
     delete Menu::existing();
     myGlobal::releaseAll();
     resources::releaseSounds();
+    // The sound effects and every other object of the services go while the
+    // application object still exists: torn down after it, the platform's
+    // audio has no event loop left to finish on and the process never ends.
+    seams::releaseServices();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }
 

@@ -85,7 +85,17 @@ public:
             label->setTextInteractionFlags(label->textInteractionFlags() &
                                            ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
         }
+        if (box.closer) {
+            if (box.closer->closed())
+                return -1;
+            box.closer->setCloseNow([&mb] { mb.done(-1); });
+        }
         mb.exec();
+        if (box.closer) {
+            box.closer->setCloseNow({});
+            if (box.closer->closed())
+                return -1;
+        }
         const int idx = static_cast<int>(buttons.indexOf(mb.clickedButton()));
         return idx < 0 ? 0 : idx;
     }
@@ -336,6 +346,8 @@ Services &services()
         g_services = std::make_unique<Services>(defaultServices());
     return *g_services;
 }
+
+void releaseServices() { g_services.reset(); }
 
 Services setServices(Services s)
 {

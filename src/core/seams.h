@@ -39,6 +39,25 @@ public:
 
 enum class BoxIcon { None, Note, Caution, Stop };
 
+// Takes down a box that belongs to something that can end while the box is
+// up (a question of one match): a box closed before it is shown never shows.
+class BoxCloser {
+public:
+    void close()
+    {
+        closed_ = true;
+        if (closeNow_)
+            closeNow_();
+    }
+    bool closed() const { return closed_; }
+    // The presenter's hook while the box is up.
+    void setCloseNow(std::function<void()> f) { closeNow_ = std::move(f); }
+
+private:
+    bool closed_ = false;
+    std::function<void()> closeNow_;
+};
+
 struct Box {
     BoxIcon icon = BoxIcon::None;
     QString title;
@@ -47,6 +66,7 @@ struct Box {
     // Button captions, first is the default; empty means a single OK.
     QStringList buttons;
     bool windowModal = false; // a sheet on its parent rather than app-modal
+    std::shared_ptr<BoxCloser> closer; // none: the box stays until answered
 };
 
 // Message boxes and dialogs. Every text that may come from the network is
@@ -55,7 +75,8 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     // Shows the box and returns the index of the pressed button (0 when the
-    // box has only its default button). Tests answer without blocking.
+    // box has only its default button), or -1 when its closer took it down
+    // unanswered. Tests answer without blocking.
     virtual int show(QWidget *parent, const Box &box) = 0;
 };
 
@@ -153,6 +174,9 @@ Services defaultServices();
 Services &services();
 // Replaces the current set and returns the previous one.
 Services setServices(Services s);
+// Drops the current set (the sound player's effects with it); the program
+// calls it before its application object goes. A later use makes a fresh set.
+void releaseServices();
 
 // Shortcuts.
 inline Clock &clock() { return *services().clock; }

@@ -29,6 +29,13 @@ void myTimeLimitTimer::setPeriod(int ms)
     setInterval(std::max(0, ms - sinceTick));
 }
 
+void myTimeLimitTimer::setMode(int mode)
+{
+    carriedMs_ = 0;
+    setInterval(period_);
+    ModeTimer::setMode(mode);
+}
+
 void myTimeLimitTimer::Event_Action()
 {
     // After a shortened countdown the ticks go back to the whole period.
@@ -53,8 +60,6 @@ void myTimeLimitTimer::MP_Initialize()
     TimeOutSeconds = 180.0;
     LimitCheck = false;
     setMode(0);
-    carriedMs_ = 0;
-    setInterval(period_);
 }
 
 TaskCashTimer::TaskCashTimer(QObject *parent) : ModeTimer(parent) { setInterval(1000); }

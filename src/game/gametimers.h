@@ -36,6 +36,11 @@ public:
     // changes nothing.
     void setPeriod(int ms);
     int Period() const { return period_; }
+    // Stopping or starting the clock begins a whole period: a countdown that
+    // a period change shortened belongs to the turn it was measured in.
+    // Every caller reaches the clock as this class, so this is the setMode
+    // they call.
+    void setMode(int mode);
 
 Q_SIGNALS:
     void Action(bool timedOut, int secondsLeft);

@@ -305,6 +305,11 @@ public:
     // The close request and, when it goes ahead, the close; what quitting
     // from the menu runs too. Returns true when the window closed.
     bool requestClose();
+    // The close for a quit nobody can answer (a signal from the desktop): a
+    // running match is ended as the unhandled-error report ends it (end
+    // message, then the disconnect), never kept by the end-of-match dialog;
+    // the close then saves as every close does.
+    void closeUnasked();
     // The application became active or inactive (another application took over).
     void applicationStateChanged(Qt::ApplicationState state);
 
@@ -598,6 +603,8 @@ private:
     std::array<mw::BoardCell *, 100> cells_{};
     // The application was last seen inactive (another application active).
     bool appInactive_ = false;
+    // The close under way may not be refused.
+    bool closingUnasked_ = false;
 };
 
 #undef QVO_MW_MEMBER

@@ -66,7 +66,7 @@ bool MainWindow::Event_CancelClose(bool)
         return false;
     if (p_GamePlayCheck == 2) {
         // With the result in there is nothing left to choose.
-        if (gameStarted() && p_ResCheck < 1 && !match_->resultTaken()) {
+        if (gameStarted() && p_ResCheck < 1 && !match_->resultTaken() && !closingUnasked_) {
             // The dialog lets the player abort, resign or go on; the window stays.
             showGameEndSheet();
             return true;
@@ -109,6 +109,12 @@ void MainWindow::Event_Close()
 }
 
 bool MainWindow::requestClose() { return close(); }
+
+void MainWindow::closeUnasked()
+{
+    closingUnasked_ = true;
+    close();
+}
 
 void MainWindow::closeEvent(QCloseEvent *e)
 {

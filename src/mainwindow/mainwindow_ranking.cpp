@@ -7,6 +7,7 @@
 #include "core/control_chars.h"
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/player_id.h"
 #include "core/seams.h"
 #include "game/reversi.h"
 #include "game/specialboards.h"
@@ -391,7 +392,7 @@ void MainWindow::LankingSocket1_IDfukki(const QString &text)
     } else if (text == QLatin1String("NG")) {
         myGlobal::MG_MsgPrint(
             QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"), QString());
-    } else if (ranking::isGeneratedId(text)) {
+    } else if (playerid::isWellFormed(text)) {
         myGlobal::Pref().AppID = text;
         myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に成功しました"), QString());
     } else {

@@ -58,7 +58,8 @@ void MatchController::askLater(const seams::Box &box, std::function<void(int)> t
             errors::guard([&] {
                 if (alive.expired())
                     return;
-                const int pressed = host_.ask(box);
+                // A box whose owner ended before its turn came is never shown.
+                const int pressed = box.closer && box.closer->closed() ? -1 : host_.ask(box);
                 if (!alive.expired())
                     then(pressed);
             });
@@ -307,8 +308,13 @@ void MatchController::sessionEnd()
     host_.stopTimer(MatchTimer::GameEnd);
     host_.stopTimer(MatchTimer::Cpu);
     s_.gameEndCheck = false;
-    // The end-of-match dialog belongs to the session that has just ended.
+    // The end-of-match dialog and the opponent's abort question belong to
+    // the session that has just ended.
     GameEndWindow::closeFor(*this);
+    if (abortQuestion_) {
+        abortQuestion_->close();
+        abortQuestion_.reset();
+    }
     resultTaken_ = false;
     host_.redraw();
 }
@@ -531,8 +537,12 @@ void MatchController::battleStop(const QString &m)
     box.icon = seams::BoxIcon::Note;
     box.message = QStringLiteral("相手が対戦中止を希望しています");
     box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
-    askLater(box, [this, sid = s_.sessionId](int pressed) {
+    abortQuestion_ = std::make_shared<seams::BoxCloser>();
+    box.closer = abortQuestion_;
+    askLater(box, [this, sid = s_.sessionId, closer = abortQuestion_](int pressed) {
         abortQuestionOpen_ = false;
+        if (abortQuestion_ == closer)
+            abortQuestion_.reset();
         if (s_.playState != 2 || s_.sessionId != sid || resultTaken_)
             return;
         if (pressed == 0) {

@@ -25,6 +25,7 @@
 
 namespace seams {
 struct Box;
+class BoxCloser;
 }
 
 namespace match {
@@ -246,6 +247,7 @@ private:
     bool resultTaken_ = false;
     bool noticeOpen_ = false;        // the lounge server's notice
     bool abortQuestionOpen_ = false; // the opponent's abort request
+    std::shared_ptr<seams::BoxCloser> abortQuestion_; // takes it down when the session ends
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

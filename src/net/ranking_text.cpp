@@ -61,16 +61,4 @@ QString winRateText(std::int64_t wins, std::int64_t losses)
     return QString::number(rounded, 'f', 0) + QLatin1Char('%');
 }
 
-bool isGeneratedId(const QString &id)
-{
-    if (id.size() < 12 || id.size() > 14)
-        return false;
-    if (id.at(0) != QLatin1Char('R') && id.at(0) != QLatin1Char('T'))
-        return false;
-    for (qsizetype i = 1; i < id.size(); ++i)
-        if (id.at(i) < QLatin1Char('A') || id.at(i) > QLatin1Char('Z'))
-            return false;
-    return true;
-}
-
 } // namespace ranking

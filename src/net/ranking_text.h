@@ -34,8 +34,4 @@ QList<RankingRow> rankingRows(const QString &list);
 // no game was decided.
 QString winRateText(std::int64_t wins, std::int64_t losses);
 
-// True for an ID of the form this program makes: "R" or "T", then the
-// upper-case letters of a generated ID (11 to 13 of them).
-bool isGeneratedId(const QString &id);
-
 } // namespace ranking

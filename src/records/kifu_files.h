@@ -33,8 +33,16 @@ inline constexpr int kWthorMoves = 60;
 
 // The header of a new database created on `created` holding `games` records.
 QByteArray wthorHeader(const QDate &created, std::uint32_t games);
-// The 68-byte record of one game: 8 zero bytes, then one square code per
-// two-byte slice of the game-record string (at most 60), zero-filled.
+// Black's discs at the end of the game the string holds, replayed from the
+// standard start (a side with no legal move passes), with the empty squares
+// counted for the side with more discs and shared on a draw: the score every
+// reader of the layout takes from a record. A move that neither side may
+// play ends the replay there.
+int wthorBlackScore(const QString &kifu);
+// The 68-byte record of one game: tournament and player numbers 0, black's
+// score in both score bytes (the theoretical one at the header's depth 0 is
+// the actual one), then one square code per two-byte slice of the
+// game-record string (at most 60), zero-filled.
 QByteArray wthorRecord(const QString &kifu);
 // The database with one more game: the record after the last byte and the
 // game count raised by one; an empty file starts with a header made today.

@@ -79,7 +79,7 @@ void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &n
             throw errors::UnsupportedFormatException("opponent ID holds a separator");
         if (refreshList)
             refreshList();
-        if (outcome == RecordOutcome::Added && writeFile)
+        if (writeFile)
             writeFile();
     });
 }

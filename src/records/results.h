@@ -32,8 +32,8 @@ enum GameResult { Won = 0, Lost = 1, Drawn = 2 };
 
 // What recording one game did to the table.
 enum class RecordOutcome {
-    Updated,  // an existing row changed; the file is saved later
-    Added,    // a new row; the file must be written now
+    Updated,  // an existing row changed
+    Added,    // a new row
     Refused,  // the ID cannot be stored in the file; nothing changed
 };
 
@@ -44,7 +44,8 @@ bool isStorableAppID(const QString &appId);
 RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QString &name, int code);
 
 // The game model's recording of a finished match: counts the game, refreshes
-// the list, and writes the file when the opponent is new. Any error, and an ID
+// the list, and writes the file after every recorded game, so a crash or a
+// kill never costs a result the list already showed. Any error, and an ID
 // that cannot be stored, shows "Error <成績保存>" at once and ends it there;
 // what the table took before the error stays.
 void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &name, int code,

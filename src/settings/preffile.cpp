@@ -1,5 +1,6 @@
 #include "settings/preffile.h"
 
+#include "core/player_id.h"
 #include "core/seams.h"
 #include "settings/idclass.h"
 #include "settings/zorango.h"
@@ -212,18 +213,6 @@ QString damagedIdMessage()
                           "このIDはロビーで使われません");
 }
 
-bool isWellFormedId(const QString &id)
-{
-    // A kind letter, then the generated ID: 13 upper-case letters, or 11 in
-    // the years the code table does not cover.
-    if (id.size() != 12 && id.size() != 14)
-        return false;
-    if (id[0] != QLatin1Char('R') && id[0] != QLatin1Char('T'))
-        return false;
-    return std::all_of(id.begin() + 1, id.end(),
-                       [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
-}
-
 QString cutName(const QString &name)
 {
     const QList<uint> chars = name.toUcs4();
@@ -274,7 +263,7 @@ bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine
     idLine = lineAt(lines, 1);
     const QString key = seams::site().scrambleKey;
     p.AppID = zorango::MG_angoDecode(idLine, key);
-    const bool sound = isWellFormedId(p.AppID) && zorango::MG_angoEncode(p.AppID, key) == idLine;
+    const bool sound = playerid::isWellFormed(p.AppID) && zorango::MG_angoEncode(p.AppID, key) == idLine;
     // Whatever the decoder made of a damaged line is not the player's ID: it
     // must neither reach the lounge nor be saved over the line.
     if (!sound)
@@ -304,7 +293,7 @@ QString idLineToWrite(const Preference &p, const QString &damagedIdLine,
 {
     const QString key = seams::site().scrambleKey;
     const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
-    if (!damagedIdLine.isNull() && !isWellFormedId(id))
+    if (!damagedIdLine.isNull() && !playerid::isWellFormed(id))
         return damagedIdLine;
     if (zorango::roundTrips(id, key))
         return zorango::MG_angoEncode(id, key);

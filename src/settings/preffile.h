@@ -72,9 +72,6 @@ QString unwritableMessage();
 // The notice about a line 1 that holds no readable ID.
 QString damagedIdMessage();
 
-// "R" or "T" and a generated ID: the only IDs the files hold.
-bool isWellFormedId(const QString &id);
-
 // The twelve-character cut of line 6, counted in characters, not bytes.
 QString cutName(const QString &name);
 // The leading decimal number of a line; 0 when it has none.

@@ -93,6 +93,7 @@ TEST(Folders, PreferencesFollowTheConfigHome)
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTest>
 
 // Texts from outside show as they are: no markup, no links, in the main
 // text and the detail alike.
@@ -122,4 +123,34 @@ TEST(WidgetPresenter, EveryTextIsPlainWithNoLinks)
     EXPECT_TRUE(inspected);
     EXPECT_TRUE(texts.contains(box.message));
     EXPECT_TRUE(texts.contains(box.explanation));
+}
+
+// A box with a closer goes away unanswered when its owner ends, and one
+// closed before its turn never comes up.
+TEST(WidgetPresenter, ACloserTakesTheBoxDown)
+{
+    const auto presenter = seams::defaultServices().presenter;
+    seams::Box box;
+    box.message = QStringLiteral("相手が対戦中止を希望しています");
+    box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
+    box.closer = std::make_shared<seams::BoxCloser>();
+    bool wasUp = false;
+    QTimer::singleShot(0, [&] {
+        wasUp = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+        box.closer->close();
+    });
+    EXPECT_EQ(presenter->show(nullptr, box), -1);
+    EXPECT_TRUE(wasUp);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    bool cameUp = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *mb = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            cameUp = true;
+            mb->done(0);
+        }
+    });
+    EXPECT_EQ(presenter->show(nullptr, box), -1); // closed already
+    QTest::qWait(10);
+    EXPECT_FALSE(cameUp);
 }

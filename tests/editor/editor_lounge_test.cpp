@@ -4,7 +4,9 @@
 // shape reaches the lounge as a special board, and the custom boards go
 // through the custom-boards file and back.
 
+#include "app/app.h"
 #include "app/editorwiring.h"
+#include "app/shellhost.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
@@ -186,4 +188,41 @@ TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
         EXPECT_EQ(r.shape, shape) << r.name.toStdString();
     again.ListBox1()->setCurrentItem(again.ListBox1()->topLevelItem(0));
     EXPECT_EQ(editor::writeShape(again.cellStates()), shape);
+}
+
+// The editor outlives the main window: its "設定" opens a new main window
+// through the production host, the board goes into that window's board
+// choice, and that window's close puts it in the custom-boards file.
+TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
+{
+    App application;
+    app::wireMainWindow(application);
+    QPointer<MainWindow> first = &open();
+    EditWindow &e = editor();
+    const QString shape = paintMiniBoard(e);
+    e.EditField1()->setText(QStringLiteral("ミニ盤"));
+    e.PushButton4()->click();
+
+    ASSERT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first.isNull());
+    ASSERT_EQ(MainWindow::existing(), nullptr);
+
+    e.PushButton6()->click();
+    for (const auto &s : fakes.presenter->shown)
+        EXPECT_NE(s.box.message, QStringLiteral("盤面を保存できませんでした"));
+    MainWindow *second = MainWindow::existing();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    QStringList rows;
+    for (int i = 0; i < second->PopupMenu1()->count(); ++i)
+        rows << second->PopupMenu1()->itemText(i);
+    EXPECT_TRUE(rows.contains(QStringLiteral("ミニ盤")));
+    EXPECT_EQ(second->p_Reversi->p_OriginalBoard->value(QStringLiteral("ミニ盤")), shape);
+
+    ASSERT_TRUE(second->close());
+    records::DataFiles files;
+    reversi::BoardDictionary saved;
+    files.MP_OriginalBoardRead(&saved);
+    EXPECT_EQ(saved.value(QStringLiteral("ミニ盤")), shape);
 }

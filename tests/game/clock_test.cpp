@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,39 @@ TEST(Clock, PointerCrossingTheEdgeEvery20msKeepsTheClockGoing)
         EXPECT_GE(ticks, static_cast<int>(expected * 0.6)) << c.name << ", expected about " << expected;
         EXPECT_LE(ticks, static_cast<int>(expected * 1.15) + 2) << c.name << ", expected about " << expected;
         EXPECT_NEAR(h.clock.count(), ticks * 0.1, 1e-9) << c.name;
+    }
+}
+
+// A countdown shortened by the pointer crossing the edge belongs to the turn
+// it was measured in: after a stop, the next start waits a whole period
+// before its first tick, and so does a resume.
+TEST(Clock, TheFirstTickAfterARestartComesAfterAWholePeriod)
+{
+    for (const char *restart : {"stop and start", "stop and resume"}) {
+        TestHost h;
+        h.state = 2;
+        h.limit = 60;
+        gameClock::ownClockStart(h);
+        QTest::qWait(20);
+        h.clockPointerLeft();
+        h.clockPointerEntered();
+        ASSERT_LT(h.clock.interval(), 100) << restart; // shortened by the time since the tick
+        if (QByteArray(restart) == "stop and start") {
+            gameClock::ownClockStop(h);
+            gameClock::ownClockStart(h);
+        } else {
+            h.clock.setMode(0);
+            h.clock.setMode(2);
+        }
+        QElapsedTimer since;
+        since.start();
+        EXPECT_EQ(h.clock.interval(), 100) << restart;
+        qint64 firstTick = -1;
+        QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page,
+                         [&] { firstTick = firstTick < 0 ? since.elapsed() : firstTick; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 2000));
+        // Qt's coarse timers may fire up to 5 % early, never by 17 ms.
+        EXPECT_GE(firstTick, 94) << restart;
     }
 }
 

@@ -277,6 +277,35 @@ TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
     EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
 }
 
+// A quit nobody can answer (SIGTERM) during a running game: no dialog keeps
+// the window; the end message goes out, then the connection closes, and the
+// close saves as every close does.
+TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
+{
+    int writes = 0;
+    MainWindow::appLinks().writePreferences = [&] { ++writes; };
+    MainWindow::appLinks().writeCustomBoards = [&] { ++writes; };
+    MainWindow::appLinks().writeResults = [&] { ++writes; };
+    QPointer<MainWindow> w = &loggedIn();
+    peer.openRoom();
+    ASSERT_TRUE(waitFor([&] { return w->ReversiListBox1()->rowCount() == 1; }));
+    w->ReversiListBox1()->setListIndex(0);
+    w->ReversiListBox1_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return w->p_GamePlayCheck == 2 && windowRunning(*w) && peer.running; }));
+    const QString session = w->p_SessionID;
+    const QString own = w->p_JibunID;
+
+    w->closeUnasked();
+    EXPECT_EQ(GameEndWindow::existing(), nullptr);
+    EXPECT_EQ(MainWindow::existing(), nullptr);
+    EXPECT_EQ(writes, 3);
+    EXPECT_TRUE(waitFor([&] { return !sent(QStringLiteral("TSE")).isEmpty(); }));
+    const QChar stx(2);
+    EXPECT_EQ(sent(QStringLiteral("TSE")), QStringList{QStringLiteral("TSE") + stx + session + stx + own});
+    // The peer's side of the match ends on it.
+    EXPECT_TRUE(waitFor([&] { return peer.playState == 0; }));
+}
+
 TEST_F(MatchWindowTest, InComputerModeTheWindowAnswersEachMoveByItself)
 {
     MainWindow &w = loggedIn();

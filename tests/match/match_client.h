@@ -344,9 +344,15 @@ public:
     void playSound(int number) override { sounds << number; }
     void beep() override { ++beeps; }
     void msgPrint(const QString &m, const QString &e) override { notices << (e.isEmpty() ? m : m + QLatin1Char('/') + e); }
+    // Runs while a box is up, as the user's time in front of it.
+    std::function<void(const seams::Box &)> whileAsking;
     int ask(const seams::Box &box) override
     {
         asked << box;
+        if (whileAsking)
+            whileAsking(box);
+        if (box.closer && box.closer->closed())
+            return -1;
         return answers.isEmpty() ? 0 : answers.takeFirst();
     }
     void otherMessage(match::Tag tag, const QString &m) override

@@ -432,6 +432,28 @@ TEST_F(MatchFlow, AbortAcceptedAndRefused)
     EXPECT_TRUE(dataFrom(0, "LKS").isEmpty() && dataFrom(1, "LKS").isEmpty());
 }
 
+// The opponent's abort question goes with its session: the opponent resigns
+// while it is up, and the session's end takes it down.
+TEST_F(MatchFlow, TheAbortQuestionEndsWithItsSession)
+{
+    startMatch();
+    bool closedWhileUp = false;
+    b.whileAsking = [&](const seams::Box &box) {
+        ASSERT_TRUE(box.closer);
+        EXPECT_FALSE(box.closer->closed());
+        a.flow.endSheetResign();
+        ASSERT_TRUE(waitFor([&] { return b.playState == 0; }));
+        closedWhileUp = box.closer->closed();
+    };
+    a.flow.endSheetAbort();
+    ASSERT_TRUE(waitFor([&] { return b.asked.size() == 1 && b.playState == 0; }));
+    EXPECT_TRUE(closedWhileUp);
+    // Taken down unanswered: nothing went out for it, neither "中止" nor "続行".
+    QTest::qWait(50);
+    EXPECT_TRUE(dataFrom(1, "TSA").isEmpty());
+    EXPECT_EQ(b.results, (QList<std::tuple<QString, QString, int>>{{"R-A", "あきら", 0}}));
+}
+
 TEST_F(MatchFlow, AnUnansweredAbortRequestEndsTheMatch)
 {
     startMatch();

@@ -61,13 +61,4 @@ TEST(RankingList, AnAbsurdlyLongListIsCut)
     EXPECT_EQ(ranking::rankingRows(list).size(), ranking::kMaxRankingRows);
 }
 
-TEST(RecoveredId, OnlyTheFormThisProgramMakesIsTaken)
-{
-    for (const char *good : {"RABCDEFGHIJKLM", "TABCDEFGHIJKLM", "RABCDEFGHIJK"})
-        EXPECT_TRUE(ranking::isGeneratedId(QString::fromLatin1(good))) << good;
-    for (const char *bad : {"", "NG", "R", "XABCDEFGHIJKLM", "RABCDEFGHIJKLMNOP", "Rabcdefghijklm", "RABCDEF\tHIJKLM",
-                            "RABCDEFGHIJKL\n", "R2026121409050A", "RABC DEFGHIJKL"})
-        EXPECT_FALSE(ranking::isGeneratedId(QString::fromLatin1(bad))) << bad;
-}
-
 } // namespace

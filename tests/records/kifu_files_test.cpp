@@ -1,5 +1,7 @@
 #include "core/errors.h"
 #include "core/global.h"
+#include "cpu/cpu_board.h"
+#include "records/notation.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 #include "support/fakes.h"
@@ -9,6 +11,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace records;
 
@@ -78,7 +82,9 @@ TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
 {
     const QString players = QStringLiteral("b\tw");
     files.MP_KifuWrite(QStringLiteral("f5d6c3"), players, 2);
-    QByteArray expected = header20261214(1) + QByteArray(8, '\0') + bytes({56, 64, 33}) + QByteArray(57, '\0');
+    // Black leads 5 to 2 with 57 squares empty: 62 in both score bytes.
+    QByteArray expected =
+        header20261214(1) + QByteArray(6, '\0') + bytes({62, 62, 56, 64, 33}) + QByteArray(57, '\0');
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), expected);
     ASSERT_EQ(expected.size(), 84);
 
@@ -86,7 +92,8 @@ TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
     fakes.clock->current = QDateTime(QDate(2027, 3, 1), QTime(12, 0, 0));
     files.MP_KifuWrite(QString(), players, 2);
     expected[4] = 2;
-    expected += QByteArray(68, '\0');
+    expected += QByteArray(6, '\0') + bytes({32, 32}) + QByteArray(60, '\0'); // no move: 2 to 2
+
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), expected);
     EXPECT_EQ(expected.size(), 152);
 }
@@ -104,11 +111,90 @@ TEST_F(KifuFiles, WthorRecordMoves)
             kifu58 += name;
         moves60.append(static_cast<char>(cell));
     }
-    EXPECT_EQ(wthorRecord(kifu60), QByteArray(8, '\0') + moves60);
-    EXPECT_EQ(wthorRecord(kifu58), QByteArray(8, '\0') + moves60.left(58) + QByteArray(2, '\0'));
-    // Slices that are no square store 0; more than 60 moves are cut.
-    EXPECT_EQ(wthorRecord(QStringLiteral("F5zzh8x")), QByteArray(8, '\0') + bytes({56, 0, 88, 0}) + QByteArray(56, '\0'));
+    // No game at all (a1 is no move from the start): the score stays the
+    // start position's draw, 32.
+    const QByteArray drawn = QByteArray(6, '\0') + bytes({32, 32});
+    EXPECT_EQ(wthorRecord(kifu60), drawn + moves60);
+    EXPECT_EQ(wthorRecord(kifu58), drawn + moves60.left(58) + QByteArray(2, '\0'));
+    // Slices that are no square store 0 and end the replay; more than 60
+    // moves are cut.
+    EXPECT_EQ(wthorRecord(QStringLiteral("F5zzh8x")),
+              QByteArray(6, '\0') + bytes({63, 63, 56, 0, 88, 0}) + QByteArray(56, '\0'));
     EXPECT_EQ(wthorRecord(kifu60 + QStringLiteral("a1")).size(), 68);
+}
+
+namespace {
+
+// A whole game of random legal moves on the computer player's own board,
+// with its final counts.
+struct WholeGame {
+    QList<int> cells;
+    int black = 0;
+    int white = 0;
+};
+
+WholeGame randomGame(std::mt19937 &rng)
+{
+    WholeGame g;
+    cpu::Board b = cpu::startBoard(true); // white on d4 and e5
+    int colour = cpu::kBlack;
+    for (;;) {
+        cpu::MoveList moves;
+        cpu::appendLegalMoves(moves, b, colour);
+        if (moves.empty()) {
+            colour = cpu::opponentOf(colour);
+            cpu::appendLegalMoves(moves, b, colour);
+            if (moves.empty())
+                break;
+        }
+        const int cell = moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng)];
+        cpu::placeAndFlip(b, cell, colour);
+        g.cells << cell;
+        colour = cpu::opponentOf(colour);
+    }
+    for (int cell = 11; cell <= 88; ++cell) {
+        g.black += b[static_cast<std::size_t>(cell)] == cpu::kBlack;
+        g.white += b[static_cast<std::size_t>(cell)] == cpu::kWhite;
+    }
+    return g;
+}
+
+} // namespace
+
+// Whole games written to the database read back with black's final count in
+// both score bytes, the empty squares going to the winner and halved on a
+// draw: what every reader of the layout takes as the game's result.
+TEST_F(KifuFiles, WthorScoresAreBlacksFinalCount)
+{
+    std::mt19937 rng(20261215u);
+    QList<WholeGame> games;
+    bool draw = false, blackWon = false, whiteWon = false, emptiesLeft = false;
+    for (int tries = 0; tries < 20000 && !(draw && blackWon && whiteWon && emptiesLeft); ++tries) {
+        const WholeGame g = randomGame(rng);
+        const bool isDraw = g.black == g.white;
+        const bool leaves = g.black + g.white < 64 && !isDraw;
+        bool *kind = isDraw ? &draw : leaves ? &emptiesLeft : g.black > g.white ? &blackWon : &whiteWon;
+        if (*kind)
+            continue;
+        *kind = true;
+        games << g;
+    }
+    ASSERT_TRUE(draw && blackWon && whiteWon && emptiesLeft);
+
+    for (const WholeGame &g : games)
+        files.MP_KifuWrite(MP_GetKifu(g.cells), QStringLiteral("b\tw"), 2);
+    const QByteArray db = readFile(DataFiles::wthorFilePath());
+    ASSERT_EQ(db.size(), kWthorHeaderSize + games.size() * kWthorRecordSize);
+    for (int i = 0; i < games.size(); ++i) {
+        const WholeGame &g = games[i];
+        const int empty = 64 - g.black - g.white;
+        const int want = g.black > g.white ? g.black + empty : g.black < g.white ? g.black : 32;
+        const QByteArray record = db.mid(kWthorHeaderSize + i * kWthorRecordSize, kWthorRecordSize);
+        SCOPED_TRACE(QString::fromLatin1("game %1: %2 to %3").arg(i).arg(g.black).arg(g.white).toStdString());
+        EXPECT_EQ(static_cast<unsigned char>(record[6]), want);
+        EXPECT_EQ(static_cast<unsigned char>(record[7]), want);
+        EXPECT_EQ(record.mid(8).count('\0'), 60 - g.cells.size()); // every move is there
+    }
 }
 
 TEST_F(KifuFiles, SquareCodes)

@@ -57,18 +57,18 @@ protected:
 
 } // namespace
 
-TEST_F(Results, NewOpponentWritesTheFileExistingOnlyTheTable)
+TEST_F(Results, EveryRecordedGameWritesTheFile)
 {
     const QString path = DataFiles::resultsFilePath();
     record(QStringLiteral("R1"), QStringLiteral("太郎"), Won);
     EXPECT_EQ(readFile(path), QByteArray("R1,太郎,1,1,0,0,\n"));
     EXPECT_EQ(listRefreshes, 1);
 
-    // Same ID, new name: the row keeps its place, the file waits for the next write.
+    // Same ID, new name: the row keeps its place and reaches the file at once.
     record(QStringLiteral("R1"), QStringLiteral("Taro"), Lost);
     EXPECT_EQ(table.size(), 1);
     EXPECT_EQ(table[0], row("R1", "Taro", "2", "1", "1", "0"));
-    EXPECT_EQ(readFile(path), QByteArray("R1,太郎,1,1,0,0,\n"));
+    EXPECT_EQ(readFile(path), QByteArray("R1,Taro,2,1,1,0,\n"));
 
     // IDs differing only in case are different opponents; a new one writes every row.
     record(QStringLiteral("r1"), QStringLiteral("Taro"), Drawn);

@@ -272,6 +272,27 @@ TEST(Preferences, AnIdTheScrambleCannotReadBackIsNotStored)
     EXPECT_EQ(q.WindowPosLeft, 77); // the rest is saved
 }
 
+// An ID the recovery accepted reads back at every later start: the reader
+// takes what the recovery takes.
+TEST(Preferences, ARecoveredIdOfEveryAcceptedLengthSurvivesARestart)
+{
+    for (const char *id : {"RBCDEFGHIJKL", "RBCDEFGHIJKLM", "RBCDEFGHIJKLMN"}) {
+        FakeServices fakes;
+        Preference p = readBack();
+        p.AppID = QString::fromLatin1(id);
+        ASSERT_TRUE(prefs::MP_PrefWrete(p)) << id;
+        prefs::ReadResult result{};
+        const Preference q = readBack(&result);
+        EXPECT_EQ(result, prefs::ReadResult::Ready) << id;
+        EXPECT_EQ(q.AppID, QString::fromLatin1(id));
+        EXPECT_TRUE(fakes.presenter->shown.empty()) << id; // no damaged-ID notice
+        // And again: the file the second start writes still holds it.
+        ASSERT_TRUE(prefs::MP_PrefWrete(q));
+        EXPECT_EQ(readBack().AppID, QString::fromLatin1(id));
+        EXPECT_TRUE(fakes.presenter->shown.empty()) << id;
+    }
+}
+
 // A line 1 that holds no readable ID must not cost the player the ID: the
 // line goes back into the file unchanged, the user is told, and the lounge
 // gets no made-up ID.

@@ -67,6 +67,8 @@ public:
     std::deque<int> answers;
     int show(QWidget *parent, const seams::Box &box) override
     {
+        if (box.closer && box.closer->closed())
+            return -1; // taken down before it came up
         shown.push_back({parent, box});
         if (answers.empty())
             return 0;

@@ -1,0 +1,140 @@
+// The program as its own process, with the scripted lounge and version host
+// on 127.0.0.1: after sounds have played through the real sound player it
+// quits through the menu, through closing its last window and through
+// SIGTERM, and every way ends the process with status 0 within 5 s, the
+// close's files written. A result recorded just before a SIGKILL is in the
+// results file. QVO_QUIT_RUNS sets the runs per way (default 2).
+
+#include "records/boards_file.h"
+#include "records/data_files.h"
+#include "settings/preffile.h"
+#include "support/fakes.h"
+#include "support/lounge_server.h"
+#include "support/version_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+int quitRuns()
+{
+    const int n = qEnvironmentVariableIntValue("QVO_QUIT_RUNS");
+    return n > 0 ? n : 2;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ProgramRun {
+public:
+    ProgramRun()
+    {
+        EXPECT_TRUE(lounge.listen());
+        version.pieces = {VersionServer::httpReply("QVO2101\n" + lounge.entry().toUtf8() + "\n")};
+    }
+
+    // Starts the driver in a home of its own; false when it did not get to
+    // the line it prints once the main window is up.
+    bool start(const char *mode, const char *line)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = fakes.folders->root + QStringLiteral("/home");
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), fakes.folders->prefs);
+        env.insert(QStringLiteral("QVO_DOCUMENTS_DIR"), fakes.folders->docs);
+        env.insert(QStringLiteral("QVO_MAKER_HOST"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("QVO_MAKER_PORT"), QString::number(version.port()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("QVO_SERVERS"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(QVO_PROGRAM_DRIVER), {QString::fromLatin1(mode)});
+        if (!waitFor([&] { return program.state() == QProcess::Running; }, 20000))
+            return false;
+        // The servers live in this process: run its loop while waiting.
+        return waitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 60000) &&
+               program.readLine().trimmed() == line;
+    }
+
+    // Waits for the end; the milliseconds it took, or -1 when it did not end.
+    qint64 waitForEnd(qint64 limitMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        if (!waitFor([&] { return program.state() == QProcess::NotRunning; }, int(limitMs)))
+            return -1;
+        return t.elapsed();
+    }
+
+    ~ProgramRun()
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    FakeServices fakes; // the temp home, and this side's view of its files
+    LoungeServer lounge;
+    VersionServer version;
+    QProcess program;
+};
+
+class ProgramQuit : public ::testing::TestWithParam<const char *> {};
+
+} // namespace
+
+TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
+{
+    const char *mode = GetParam();
+    for (int run = 0; run < quitRuns(); ++run) {
+        SCOPED_TRACE(std::string(mode) + " run " + std::to_string(run));
+        ProgramRun p;
+        ASSERT_TRUE(p.start(mode, "ready"));
+        EXPECT_EQ(p.lounge.clientCount(), 1); // logged in to the scripted lounge
+        if (!std::strcmp(mode, "signal"))
+            ::kill(static_cast<pid_t>(p.program.processId()), SIGTERM);
+        const qint64 took = p.waitForEnd(5000);
+        ASSERT_GE(took, 0) << "still running 5 s after the quit";
+        EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.program.exitCode(), 0);
+
+        // The close wrote the settings (a first run has none before), and
+        // the board and the result that lived only in memory.
+        EXPECT_EQ(readAll(prefs::preferencesFile()).count('\n'), 16);
+        records::BoardDictionary boards;
+        records::parseBoardsFile(readAll(records::DataFiles::boardsFilePath()), boards);
+        EXPECT_TRUE(boards.contains(QStringLiteral("quit-board")));
+        EXPECT_TRUE(readAll(records::DataFiles::resultsFilePath()).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, ProgramQuit, ::testing::Values("menu", "close", "signal"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// A second game against a known opponent is on disk the moment it is
+// recorded: a kill right after it loses nothing.
+TEST(ProgramKill, ARecordedResultSurvivesSigkill)
+{
+    ProgramRun p;
+    ASSERT_TRUE(p.start("record", "recorded"));
+    p.program.kill(); // SIGKILL
+    ASSERT_GE(p.waitForEnd(5000), 0);
+    EXPECT_EQ(p.program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(readAll(records::DataFiles::resultsFilePath()).contains("RKILLABCDEFGH,killed,2,1,1,0,\n"));
+}

@@ -1,0 +1,98 @@
+// qvo-program-driver MODE: the program itself (its start-up, services, real
+// sound player and quit paths) with a scripted user in place of a person.
+// Once the main window is up it logs in to the first lounge server, plays
+// every sound effect, puts a custom board and a result row in memory only
+// (so only a close can write them) and prints "ready". Then, by MODE:
+//   menu    chooses 終了 from the menu
+//   close   closes the main window, the last window
+//   signal  waits (the test sends SIGTERM)
+//   record  records a second game against one opponent, prints "recorded"
+//           and waits (the test sends SIGKILL)
+// The quit test starts it as its own process; see tests/app/program_quit_test.cpp.
+
+#include "app/entry.h"
+#include "app/menubar.h"
+#include "core/global.h"
+#include "game/boardshape.h"
+#include "game/reversi.h"
+#include "mainwindow/mainwindow.h"
+#include "records/results.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *g_mode = "";
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void actOnce(MainWindow &w)
+{
+    for (int n = 0; n <= 12; ++n)
+        w.MP_Sound(n);
+    w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), boardShape::builtInString(1));
+    w.p_Reversi->p_Seiseki.append(records::seisekiRow(
+        {QStringLiteral("RQUITABCDEFGH"), QStringLiteral("quitter"), QStringLiteral("1"), QStringLiteral("1"),
+         QStringLiteral("0"), QStringLiteral("0")}));
+    if (!std::strcmp(g_mode, "record")) {
+        w.seisekiWrite(QStringLiteral("RKILLABCDEFGH"), QStringLiteral("killed"), records::Won);
+        w.seisekiWrite(QStringLiteral("RKILLABCDEFGH"), QStringLiteral("killed"), records::Lost);
+        say("recorded");
+        return;
+    }
+    say("ready");
+    if (!std::strcmp(g_mode, "menu"))
+        Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
+    else if (!std::strcmp(g_mode, "close"))
+        w.close();
+}
+
+void startDriver()
+{
+    auto *poll = new QTimer(QCoreApplication::instance());
+    auto *since = new QElapsedTimer;
+    auto state = std::make_shared<int>(0); // 0 waiting, 1 logging in, 2 done
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, since, state] {
+        MainWindow *w = MainWindow::existing();
+        if (!w || !w->isVisible() || *state == 2)
+            return;
+        if (*state == 0) {
+            myGlobal::Pref().UserName = QStringLiteral("driver");
+            w->BevelButton5()->click();
+            since->start();
+            *state = 1;
+            return;
+        }
+        // Logged in, or given up after a while: the quit must not depend on it.
+        if (!w->loungeConnected() && since->elapsed() < 5000)
+            return;
+        *state = 2;
+        poll->stop();
+        delete since;
+        actOnce(*w);
+    });
+    poll->start(50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record\n");
+        return 2;
+    }
+    g_mode = argv[1];
+    qAddPreRoutine(startDriver);
+    return app::run(argc, argv);
+}
