@@ -10,6 +10,11 @@ FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
+# The sanitizer build runs the plain forms of the computer player's hot
+# routines; this optimised one runs its tests with every form this processor
+# has and compiles (never runs) its benchmarks.
+CPU_TEST_DIR := build/release-cpu
+CPU_BENCH_TARGETS := bench_cpu_core bench_ffo bench_search bench_tournament
 FUZZ_DIR := build/fuzz
 # `make fuzz` runs every target for FUZZ_SECONDS and/or FUZZ_RUNS (all at
 # once); `make test` runs each briefly from its corpus. FUZZ_TARGETS picks
@@ -68,6 +73,9 @@ run: build
 	./$(RELEASE_DIR)/src/quelvar-online
 
 test: deps fuzz-smoke
+	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(CPU_TEST_DIR) -j $(JOBS) --target test_cpu $(CPU_BENCH_TARGETS)
+	cd $(CPU_TEST_DIR) && ./tests/test_cpu --gtest_brief=1
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

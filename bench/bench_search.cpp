@@ -254,6 +254,29 @@ void BM_MemoryFirstFill(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryFirstFill)->Arg(3000)->Arg(30000)->Arg(300000)->Arg(1500000)->Unit(benchmark::kMillisecond);
 
+// What the GUI thread does for a computer move after a solve that filled the
+// memory with N entries: hand the player to the search at the start, take
+// the memory and the weight table back at the end. Aimed at well under a
+// millisecond for a million entries: the window is frozen meanwhile.
+void BM_SearchHandOver(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  cpu::ReversiCPU owner;
+  owner.MP_AllInitialize();
+  std::mt19937_64 rng(9);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t white = rng();
+    owner.p_KiokuBan.store(PositionKey{white, rng() & ~white, 1, 2}, static_cast<std::int32_t>(i));
+  }
+  for (auto _ : state) {
+    cpu::ReversiCPU searcher;
+    cpu::lendForSearch(owner, searcher);
+    cpu::takeBackFromSearch(owner, searcher);
+    benchmark::DoNotOptimize(owner.p_KiokuBan.size());
+  }
+  state.counters["entries"] = static_cast<double>(owner.p_KiokuBan.size());
+}
+BENCHMARK(BM_SearchHandOver)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 void BM_BookLoad(benchmark::State& state) {
   for (auto _ : state) {
     const auto book = cpu::book::OpeningBook::fromText(cpu::book::builtInText());

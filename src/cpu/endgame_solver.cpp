@@ -34,6 +34,32 @@ int wipeOutLeaf(const Position& p, int rootColour) {
   if (other == 0) return 1000;
   return -other;
 }
+
+// The exact solver's memory. A child is searched with the node's best so
+// far as its bound and stops as soon as it shows it cannot beat that best,
+// so what it returns past the bound is only a bound on its value (a
+// minimising child's at most, a maximising one's at least); within the
+// bound it is exact.
+ScoreKind kindOfChild(int v, bool maximising, int best) {
+  if (maximising) return v < best ? ScoreKind::AtMost : ScoreKind::Exact;
+  return v > best ? ScoreKind::AtLeast : ScoreKind::Exact;
+}
+
+// Whether a stored score settles a child of a node with flag `maximising`,
+// running best `best` and bound `bound`: an exact score always; a bound when
+// it shows the child cannot beat `best` (it is then no better than the
+// bounded search of the child would have returned), or when it alone makes
+// the node stop, which a root never does. Entries of the other searches say
+// nothing about disc counts.
+bool settles(ScoreKind kind, int score, bool maximising, int best, int bound, bool root) {
+  switch (kind) {
+    case ScoreKind::Exact: return true;
+    case ScoreKind::AtMost: return maximising ? score <= best : !root && score < bound;
+    case ScoreKind::AtLeast: return maximising ? !root && score > bound : score >= best;
+    case ScoreKind::Plain: break;
+  }
+  return false;
+}
 }  // namespace
 
 int Searcher::MP_BanmenHyoka3(const Block& board, int, int, int, int rootColour) {
@@ -310,12 +336,14 @@ int Searcher::exactNode(const Position& board, const CellList& moves, int colour
           v = childValue();
         } else {
           const PositionKey key = positionKey(child, colour, rootColour);
+          const std::uint64_t hash = SearchMemory::hashOf(key);
           std::int32_t stored = 0;
-          if (memory_->lookup(key, stored)) {
+          ScoreKind kind = ScoreKind::Plain;
+          if (memory_->lookup(key, hash, stored, kind) && settles(kind, stored, maximising, best, bound, root)) {
             v = stored;
           } else {
             v = childValue();
-            memory_->store(key, v);
+            memory_->store(key, hash, v, kindOfChild(v, maximising, best));
           }
         }
       }
@@ -471,11 +499,13 @@ int Searcher::exactInner(const Position& board, Bits moves, int colour, int dept
     } else {
       const PositionKey key = positionKey(child, colour, rootColour);
       std::int32_t stored = 0;
-      if (memory_->lookup(key, hashAt[bit], stored)) {
+      ScoreKind kind = ScoreKind::Plain;
+      if (memory_->lookup(key, hashAt[bit], stored, kind) &&
+          settles(kind, stored, maximising, best, bound, false)) {
         v = stored;
       } else {
         v = exactChild(child, colour, depth, maximising, best, rootColour);
-        memory_->store(key, hashAt[bit], v);
+        memory_->store(key, hashAt[bit], v, kindOfChild(v, maximising, best));
       }
     }
     if (maximising ? best < v : v < best) best = v;

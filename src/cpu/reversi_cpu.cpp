@@ -111,4 +111,17 @@ std::int32_t ReversiCPU::MP_Rand(const MoveList &list) const
 
 bool ReversiCPU::MP_Rand2() const { return m_random->inRange(0, 1) == 1; }
 
+void lendForSearch(ReversiCPU &owner, ReversiCPU &searcher)
+{
+    search::SearchMemory memory = std::move(owner.p_KiokuBan);
+    searcher = owner; // the memory it copies is empty now
+    searcher.p_KiokuBan = std::move(memory);
+}
+
+void takeBackFromSearch(ReversiCPU &owner, ReversiCPU &searcher)
+{
+    owner.p_BanHyoka3 = searcher.p_BanHyoka3;
+    owner.p_KiokuBan = std::move(searcher.p_KiokuBan);
+}
+
 } // namespace cpu

@@ -228,4 +228,14 @@ private:
     std::shared_ptr<CpuRandom> m_random;
 };
 
+// A move searched on another thread runs on a player of its own. The search
+// memory can hold millions of entries after a solve, so it changes hands
+// instead of being copied; the rest of the player is small and is copied.
+// Makes `searcher` a copy of `owner` that holds owner's memory; `owner` is
+// left with an empty one until takeBackFromSearch.
+void lendForSearch(ReversiCPU &owner, ReversiCPU &searcher);
+// What a finished search leaves to the next move: the active weight table
+// and the memory, which `searcher` gives up.
+void takeBackFromSearch(ReversiCPU &owner, ReversiCPU &searcher);
+
 } // namespace cpu

@@ -7,7 +7,9 @@
 // pruning against the immediate parent, strict comparisons, fixed sentinels,
 // passes that cost a ply, and a memory that keeps values cut short by a bound
 // and hands them to whoever asks next. Their results are what that engine
-// gives, so do not "fix" them here.
+// gives, so do not "fix" them here. The exact solver is the exception: it
+// must be exact, so it marks the bounds it stores and uses them only where
+// they settle a child.
 //
 // A Searcher is cheap to make; it holds references to what it works with (the
 // player's board, its memory, its evaluation, its flags, its log and its

@@ -76,10 +76,41 @@ SearchMemory::SearchMemory(const SearchMemory& other)
   setSize(n);
   for (std::size_t i = 0; i < other.slots_.size(); ++i) {
     const Slot& s = other.slots_[i];
-    if ((s.stamp >> 4) != other.generation_) continue;
-    insertFresh(Slot{s.white, s.black, generation_ << 4 | (s.stamp & 15), s.score});
+    if (!other.current(s)) continue;
+    insertFresh(Slot{s.white, s.black, generation_ << kGenerationShift | (s.stamp & 63), s.score});
     ++count_;
   }
+}
+
+SearchMemory::SearchMemory(SearchMemory&& other) noexcept
+    : slots_(std::move(other.slots_)),
+      mask_(other.mask_),
+      shift_(other.shift_),
+      count_(other.count_),
+      peak_(other.peak_),
+      cap_(other.cap_),
+      generation_(other.generation_),
+      enabled_(other.enabled_) {
+  other.mask_ = 0;
+  other.shift_ = 63;
+  other.count_ = 0;
+  other.peak_ = 0;
+  other.generation_ = 1;
+}
+
+SearchMemory& SearchMemory::operator=(SearchMemory&& other) noexcept {
+  if (this != &other) {
+    SearchMemory taken(std::move(other));
+    std::swap(slots_, taken.slots_);
+    std::swap(mask_, taken.mask_);
+    std::swap(shift_, taken.shift_);
+    std::swap(count_, taken.count_);
+    std::swap(peak_, taken.peak_);
+    std::swap(cap_, taken.cap_);
+    std::swap(generation_, taken.generation_);
+    std::swap(enabled_, taken.enabled_);
+  }
+  return *this;
 }
 
 SearchMemory& SearchMemory::operator=(const SearchMemory& other) {
@@ -89,13 +120,13 @@ SearchMemory& SearchMemory::operator=(const SearchMemory& other) {
 
 void SearchMemory::insertFresh(const Slot& s) {
   std::size_t i = indexOf(PositionKey{s.white, s.black, std::uint8_t(s.stamp >> 2 & 3), std::uint8_t(s.stamp & 3)});
-  while ((slots_[i].stamp >> 4) == generation_) i = (i + 1) & mask_;
+  while (current(slots_[i])) i = (i + 1) & mask_;
   slots_[i] = s;
 }
 
 void SearchMemory::setCap(std::size_t cap) { cap_ = cap; }
 
-void SearchMemory::store(const PositionKey& key, std::uint64_t hash, std::int32_t score) {
+void SearchMemory::store(const PositionKey& key, std::uint64_t hash, std::int32_t score, ScoreKind kind) {
   if (!enabled_) return;
   if (!slots_) {
     if (cap_ == 0) return;
@@ -103,17 +134,19 @@ void SearchMemory::store(const PositionKey& key, std::uint64_t hash, std::int32_
     setSize(kInitialSlots);
   }
   const std::uint32_t stamp = stampOf(key);
+  const std::uint32_t kindBits = std::uint32_t(kind) << kKindShift;
   for (std::size_t i = slotOf(hash);; i = (i + 1) & mask_) {
     Slot& s = slots_[i];
-    if ((s.stamp >> 4) != generation_) {
+    if (!current(s)) {
       if (count_ >= cap_) return;  // full: keep what is there, add nothing
-      s = Slot{key.white, key.black, stamp, score};
+      s = Slot{key.white, key.black, stamp | kindBits, score};
       ++count_;
       peak_ = std::max(peak_, count_);
       if (count_ * 2 > slots_.size()) grow();
       return;
     }
-    if (s.stamp == stamp && s.white == key.white && s.black == key.black) {
+    if ((s.stamp & ~kKindBits) == stamp && s.white == key.white && s.black == key.black) {
+      s.stamp = stamp | kindBits;
       s.score = score;
       return;
     }
@@ -125,7 +158,7 @@ void SearchMemory::grow() {
   slots_ = SlotStore(old.size() * 2);
   setSize(slots_.size());
   for (std::size_t i = 0; i < old.size(); ++i)
-    if ((old[i].stamp >> 4) == generation_) insertFresh(old[i]);
+    if (current(old[i])) insertFresh(old[i]);
 }
 
 void SearchMemory::clear() {

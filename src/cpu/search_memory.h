@@ -1,9 +1,12 @@
 #pragma once
 // The computer player's search memory: position key -> score, shared by every
-// search of one player. An entry holds nothing but the score (no depth, no
-// bound kind, no owner), and storing under a present key replaces the score;
-// the searches rely on exactly that, including on finding values that were
-// cut short by a bound.
+// search of one player. For the midgame searches and the win/loss solvers an
+// entry is nothing but the score (no depth, no owner), and storing under a
+// present key replaces it; those searches rely on exactly that, including on
+// finding values that were cut short by a bound. The exact solver also marks
+// what its score proves (exact, at least, at most), since it must return
+// exact values: it trusts only entries it marked itself, and a bound only
+// where the bound decides.
 //
 // The key is exact: the two colours and the 64 playing cells, packed. Two keys
 // are equal exactly when the digits they stand for are equal.
@@ -35,6 +38,10 @@ inline PositionKey positionKey(const Position& p, int mover, int root) {
 }
 PositionKey positionKey(const Block& board, int mover, int root);
 
+// What a stored score proves. Plain: whatever the storing search found (the
+// only kind the midgame searches and the win/loss solvers write or need).
+enum class ScoreKind : std::uint8_t { Plain = 0, Exact = 1, AtLeast = 2, AtMost = 3 };
+
 class SearchMemory {
  public:
   // Far above what the levels' untimed solves store (see the benchmark's
@@ -47,8 +54,10 @@ class SearchMemory {
   // (a search runs on a copy of the player, memory included).
   SearchMemory(const SearchMemory& other);
   SearchMemory& operator=(const SearchMemory& other);
-  SearchMemory(SearchMemory&&) noexcept = default;
-  SearchMemory& operator=(SearchMemory&&) noexcept = default;
+  // A move takes the table along and leaves an empty memory with the same
+  // cap and switch.
+  SearchMemory(SearchMemory&& other) noexcept;
+  SearchMemory& operator=(SearchMemory&& other) noexcept;
 
   // Sets score and returns true when the key is present; otherwise returns
   // false and leaves score untouched. A switched-off memory finds nothing.
@@ -56,16 +65,18 @@ class SearchMemory {
   // The same with the key's hashOf() worked out by the caller, which a node
   // needs three times per child (prefetch, look-up, store).
   bool lookup(const PositionKey& key, std::uint64_t hash, std::int32_t& score) const {
-    if (!enabled_ || count_ == 0) return false;
-    const std::uint32_t stamp = stampOf(key);
-    for (std::size_t i = slotOf(hash);; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if ((s.stamp >> 4) != generation_) return false;  // free slot ends the probe
-      if (s.stamp == stamp && s.white == key.white && s.black == key.black) {
-        score = s.score;
-        return true;
-      }
-    }
+    const Slot* s = find(key, hash);
+    if (!s) return false;
+    score = s->score;
+    return true;
+  }
+  // The same with the kind the score was stored with.
+  bool lookup(const PositionKey& key, std::uint64_t hash, std::int32_t& score, ScoreKind& kind) const {
+    const Slot* s = find(key, hash);
+    if (!s) return false;
+    score = s->score;
+    kind = static_cast<ScoreKind>(s->stamp >> kKindShift & 3);
+    return true;
   }
   // Starts loading the slot a look-up of `key` would read first, so that a
   // node can ask for all its children's slots before it reads any of them.
@@ -75,7 +86,8 @@ class SearchMemory {
   }
   // Inserts or replaces. A new key is dropped while the memory is full or off.
   void store(const PositionKey& key, std::int32_t score) { store(key, hashOf(key), score); }
-  void store(const PositionKey& key, std::uint64_t hash, std::int32_t score);
+  void store(const PositionKey& key, std::uint64_t hash, std::int32_t score,
+             ScoreKind kind = ScoreKind::Plain);
 
   // Three independent products: cheap, and the top bits of each depend on
   // every bit of its factor, so the slot is taken from the top bits
@@ -97,15 +109,23 @@ class SearchMemory {
   // Lets tests run a search as if it had no memory.
   void setEnabled(bool on) { enabled_ = on; }
   bool enabled() const { return enabled_; }
+  // Where the table lives (null before the first store): lets a test see
+  // that a memory was handed over rather than copied.
+  const void* table() const { return slots_ ? &slots_[0] : nullptr; }
 
  private:
   struct Slot {
     Bits white;
     Bits black;
-    std::uint32_t stamp;  // generation << 4 | mover << 2 | root; 0 = never used
+    std::uint32_t stamp;  // generation << 6 | kind << 4 | mover << 2 | root; 0 = never used
     std::int32_t score;
   };
-  static constexpr std::uint32_t kMaxGeneration = (std::uint32_t{1} << 28) - 1;
+  // The kind rides in the stamp, so a slot stays 24 bytes; it is no part
+  // of the key.
+  static constexpr int kKindShift = 4;
+  static constexpr int kGenerationShift = 6;
+  static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
+  static constexpr std::uint32_t kMaxGeneration = (std::uint32_t{1} << (32 - kGenerationShift)) - 1;
 
   // Zeroed slots straight from the system (a zero slot is a free one), so a
   // new table needs no clearing pass of its own. Large tables are mapped on
@@ -143,7 +163,17 @@ class SearchMemory {
     shift_ = 64 - std::countr_zero(n);
   }
   std::uint32_t stampOf(const PositionKey& key) const {
-    return generation_ << 4 | std::uint32_t(key.mover & 3) << 2 | std::uint32_t(key.root & 3);
+    return generation_ << kGenerationShift | std::uint32_t(key.mover & 3) << 2 | std::uint32_t(key.root & 3);
+  }
+  bool current(const Slot& s) const { return (s.stamp >> kGenerationShift) == generation_; }
+  const Slot* find(const PositionKey& key, std::uint64_t hash) const {
+    if (!enabled_ || count_ == 0) return nullptr;
+    const std::uint32_t stamp = stampOf(key);
+    for (std::size_t i = slotOf(hash);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (!current(s)) return nullptr;  // free slot ends the probe
+      if ((s.stamp & ~kKindBits) == stamp && s.white == key.white && s.black == key.black) return &s;
+    }
   }
   void grow();
   void insertFresh(const Slot& s);

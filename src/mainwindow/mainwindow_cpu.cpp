@@ -1,11 +1,12 @@
 // The computer account and the computer player's search thread.
 //
 // A move of the computer is searched on a worker thread (CPUThread1) on a
-// copy of p_ReversiCPU taken on the GUI thread; the window's own player is
-// never touched off the GUI thread. When the window plays the chosen cell,
-// the player takes back from the copy what a level keeps for the next move
-// (the active weight table and the search memory); a stale or killed run
-// gives nothing back. The worker reads two atomic flags only:
+// copy of p_ReversiCPU taken on the GUI thread, which takes over the
+// player's search memory instead of copying it (it can hold millions of
+// entries); the window's own player is never touched off the GUI thread.
+// When the window plays the chosen cell, the player takes back from the copy
+// what a level keeps for the next move (the active weight table and the
+// search memory); a stale or killed run gives nothing back. The worker reads two atomic flags only:
 // the thread's stop flag (set by kill, at the end of a session) and the copy's
 // own time-out flag. Everything the search has to say - log lines, arming and
 // disarming the time-out timer, the chosen cell - goes back as queued calls
@@ -100,12 +101,14 @@ qint32 leadingValue(const QString &text)
 
 } // namespace
 
-// What one search owns: its copy of the computer player, and whether its
-// timed solve is armed. The GUI thread's time-out tick sets the copy's flag
-// only while armed, under the lock, so a tick that arrives after the solve
-// disarmed can never leave the flag set behind the level's back.
+// What one search owns: its own computer player (a copy of the window's,
+// holding the window's search memory, which is handed over rather than
+// copied), and whether its timed solve is armed. The GUI thread's time-out
+// tick sets the copy's flag only while armed, under the lock, so a tick that
+// arrives after the solve disarmed can never leave the flag set behind the
+// level's back.
 struct MainWindow::SearchJob {
-    explicit SearchJob(const cpu::ReversiCPU &player) : player(player) {}
+    explicit SearchJob(cpu::ReversiCPU &owner) { cpu::lendForSearch(owner, player); }
     cpu::ReversiCPU player;
     std::mutex lock;
     bool armed = false;
@@ -215,12 +218,12 @@ void MainWindow::playSearchResult(int cell, int turn, int piece, SearchJob *job)
 
 // A level leaves its active weight table and its search memory to the next
 // move (levels that keep the table, and searches that look up what earlier
-// ones stored). The memory can be large, so it is moved, not copied; the job
-// is done with it.
+// ones stored). The memory is handed back, not copied; the job is done with
+// it. A run whose cell is dropped keeps the memory it took: the next search
+// then starts from an empty one, as after a reset.
 void MainWindow::carryBackSearchState(SearchJob &job)
 {
-    p_ReversiCPU->p_BanHyoka3 = job.player.p_BanHyoka3;
-    p_ReversiCPU->p_KiokuBan = std::move(job.player.p_KiokuBan);
+    cpu::takeBackFromSearch(*p_ReversiCPU, job.player);
 }
 
 void MainWindow::armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64 generation, int limit)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "search_fixtures.h"
@@ -32,12 +37,10 @@ List replyOrdered(const Block& b, const List& moves, int colour) {
 
 }  // namespace
 
-// Exact solver against brute force: with the memory off the solver must
-// agree on every position; with it on, a value cut short by one node's bound
-// may be reused by another, and then the memory-off run shows the difference
-// comes from that reuse alone.
+// Exact solver against brute force, with the memory off and on: a value a
+// child cut short at its bound and left in the memory must never pass for
+// the child's value.
 TEST(ExactSolver, AgreesWithBruteForceMinimax) {
-  int differing = 0;
   for (std::uint32_t seed = 1; seed <= 56; ++seed) {
     const int e = seed <= 52 ? 4 + static_cast<int>(seed % 5) : 9 + static_cast<int>(seed % 2);
     const Game g = randomPosition(seed * 7919u, e);
@@ -52,16 +55,11 @@ TEST(ExactSolver, AgreesWithBruteForceMinimax) {
       Searcher s = rig.make();
       const int cell = s.MP_TansakuKanzen(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove);
       ASSERT_EQ(rig.lines.size(), 1u);
-      const bool same = cell == expected && loggedBest(rig.lines[0]) == best;
-      if (!memoryOn) {
-        EXPECT_TRUE(same) << "seed " << seed << " empties " << e << " got " << cell << " " << rig.lines[0]
-                          << " expected " << expected << " best " << best;
-      } else if (!same) {
-        ++differing;
-      }
+      EXPECT_TRUE(cell == expected && loggedBest(rig.lines[0]) == best)
+          << "seed " << seed << " empties " << e << " memory " << memoryOn << " got " << cell << " "
+          << rig.lines[0] << " expected " << expected << " best " << best;
     }
   }
-  RecordProperty("memory_reuse_differences", differing);
 }
 
 TEST(WinLossSolver, AgreesWithBruteForceMinimax) {
@@ -327,4 +325,131 @@ TEST(ExactSolver, OrderingByRepeatedSolvesKeepsOnlyWinsWhenThereAreAny) {
   }
   EXPECT_GE(withWins, 3);
   EXPECT_GE(withoutWins, 3);
+}
+
+namespace {
+
+using cpu::search::Bits;
+using cpu::search::Position;
+
+// Minimax over the whole tree with the engine's rules (a pass costs a ply,
+// the leaf at one ply left or when neither side can move), without memory
+// and without any cut: the value every exact solve must give.
+int fullMinimax(const Position& p, int colour, int depth, bool maximising, int root) {
+  int best = maximising ? -1001 : 1001;
+  for (Bits m = cpu::search::legalMoves(p, colour); m; m &= m - 1) {
+    const int bit = std::countr_zero(m);
+    const Position child = cpu::search::played(p, colour, bit, cpu::search::flipsFor(p, bit, colour));
+    int v;
+    if (depth <= 1) v = discs(child, root) - discs(child, other(root));
+    else if (cpu::search::legalMoves(child, other(colour))) v = fullMinimax(child, other(colour), depth - 1, !maximising, root);
+    else if (cpu::search::legalMoves(child, colour)) v = fullMinimax(child, colour, depth - 1, maximising, root);
+    else v = discs(child, root) - discs(child, other(root));
+    best = maximising ? std::max(best, v) : std::min(best, v);
+  }
+  return best;
+}
+
+// The minimax value of each root move, in `moves` order.
+std::vector<int> fullRootValues(const Block& b, const List& moves, int colour, int depth) {
+  const Position p = cpu::search::fromBlock(b);
+  std::vector<int> values;
+  for (int cell : moves) {
+    Position child = p;
+    cpu::search::tryMove(child, cell, colour);
+    int v;
+    if (depth <= 1) v = discs(child, colour) - discs(child, other(colour));
+    else if (cpu::search::legalMoves(child, other(colour))) v = fullMinimax(child, other(colour), depth - 1, false, colour);
+    else if (cpu::search::legalMoves(child, colour)) v = fullMinimax(child, colour, depth - 1, true, colour);
+    else v = discs(child, colour) - discs(child, other(colour));
+    values.push_back(v);
+  }
+  return values;
+}
+
+}  // namespace
+
+// The memory holds values that children cut short at their bound. A solve
+// that read them as exact values logged a bound as the result and, on some
+// positions, played a move worse than the best. Every solve here, the first
+// on a fresh memory and a second one on the entries the first left, must
+// give the minimax value and one of the best moves. The full table (210
+// positions, 30 for each count of empties from 8 to 14) takes minutes, so it
+// runs with QVO_FULL_MINIMAX_TABLE set; by default a share of it does.
+TEST(ExactSolver, MemoryOnGivesTheMinimaxValueAndABestMove) {
+  const bool full = std::getenv("QVO_FULL_MINIMAX_TABLE") != nullptr;
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+  const int mostEmpties = full ? 14 : 11;
+  const std::uint32_t positions = full ? 210 : 48;
+#else
+  const int mostEmpties = full ? 14 : 10;
+  const std::uint32_t positions = full ? 210 : 24;
+#endif
+  std::map<int, std::pair<int, int>> table;  // empties -> positions, agreeing solves
+  for (std::uint32_t seed = 0; seed < positions; ++seed) {
+    const int e = 8 + static_cast<int>(seed % static_cast<std::uint32_t>(mostEmpties - 7));
+    const Game g = randomPosition(seed * 2654435761u + 17u, e);
+    const List moves = legal(g.board, g.toMove);
+    const auto values = fullRootValues(g.board, moves, g.toMove, e);
+    const int best = *std::max_element(values.begin(), values.end());
+    SolverRig rig;
+    Searcher s = rig.make();
+    ++table[e].first;
+    for (int pass = 0; pass < 2; ++pass) {
+      rig.lines.clear();
+      const int cell = s.MP_TansakuKanzen(g.board, moves, g.toMove, e, 0, true, 0, true, g.toMove);
+      ASSERT_EQ(rig.lines.size(), 1u);
+      const auto at = std::find(moves.begin(), moves.end(), cell);
+      ASSERT_NE(at, moves.end());
+      const int played = values[static_cast<std::size_t>(at - moves.begin())];
+      EXPECT_EQ(loggedBest(rig.lines[0]), best) << "seed " << seed << " empties " << e << " solve " << pass;
+      EXPECT_EQ(played, best) << "seed " << seed << " empties " << e << " solve " << pass << " played " << cell;
+      table[e].second += loggedBest(rig.lines[0]) == best && played == best;
+    }
+  }
+  for (const auto& [e, row] : table)
+    std::printf("  %2d empties: %3d positions, %3d of %3d solves give the minimax value and a best move\n", e,
+                row.first, row.second, 2 * row.first);
+}
+
+// The first reference endgame positions (bench/ffo-1-19.obf), scored as the
+// solver scores: discs only, an empty square counts for nobody (the file
+// gives the empties to the winner, so #5 is +32 there). The move must be one
+// of the file's best.
+TEST(ExactSolver, ReferenceEndgamesGiveTheirMinimaxValues) {
+  struct Case {
+    int number;
+    const char* cells;  // a1..h1, a2..h2, ...: X black, O white, - empty
+    int toMove;
+    int value;
+    List best;
+  };
+  const Case cases[] = {
+      {1, "--XXXXX--OOOXX-O-OOOXXOX-OXOXOXXOXXXOXXX--XOXOXX-XXXOOO--OOOOO--", B, 18, {87}},
+      {2, "-XXXXXX---XOOOO--XOXXOOX-OOOOOOOOOOOXXOOOOOXXOOX--XXOO----XXXXX-", B, 10, {41}},
+      {3, "----OX----OOXX---OOOXX-XOOXXOOOOOXXOXXOOOXXXOOOOOXXXXOXO--OOOOOX", B, 2, {14}},
+      {4, "-XXXXXX-X-XXXOO-XOXXXOOXXXOXOOOX-OXOOXXX--OOOXXX--OOXX----XOXXO-", B, 0, {88, 51}},
+      {5, "-OOOOO----OXXO-XXXOXOXX-XXOXOXXOXXOOXOOOXXXXOO-OX-XOOO---XXXXX--", B, 31, {87}},  // file: +32
+      {6, "--OXXX--OOOXXX--OOOXOXO-OOXOOOX-OOXXXXXXXOOXXOX--OOOOX---XXXXXX-", B, 14, {11, 38}},
+      {7, "--OXXO--XOXXXX--XOOOXXXXXOOXXXXXXOOOOXXX-XXXXXXX--XXOOO----XXOO-", B, 8, {61}},
+  };
+  for (const Case& c : cases) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    if (c.number != 2 && c.number != 5) continue;  // the others are the optimised build's
+#endif
+    Block b{};
+    b.fill(255);
+    int e = 0;
+    for (int i = 0; i < 64; ++i) {
+      b[(i / 8 + 1) * 10 + i % 8 + 1] = c.cells[i] == 'X' ? B : c.cells[i] == 'O' ? W : 0;
+      e += c.cells[i] == '-';
+    }
+    const List moves = legal(b, c.toMove);
+    SolverRig rig;
+    Searcher s = rig.make();
+    const int cell = s.MP_TansakuKanzen(b, moves, c.toMove, e, 0, true, 0, true, c.toMove);
+    ASSERT_EQ(rig.lines.size(), 1u);
+    EXPECT_EQ(loggedBest(rig.lines[0]), c.value) << "#" << c.number << " " << rig.lines[0];
+    EXPECT_NE(std::find(c.best.begin(), c.best.end(), cell), c.best.end()) << "#" << c.number << " played " << cell;
+  }
 }

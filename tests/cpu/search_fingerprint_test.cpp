@@ -182,7 +182,11 @@ TEST(SearchFingerprint, Solvers) {
       }
     }
   }
-  expectDigest(t, 17137783299681367673ULL, 22866172);
+  // Re-recorded when the exact solver stopped reading a stored bound as a
+  // value: its "exact", "exact-again" and "exact-inner" lines count more or
+  // fewer nodes and entries, and one root logs its true value (Win8/28 where
+  // a bound gave Win8/26); no cell and no win/loss line changed.
+  expectDigest(t, 11590561082890355432ULL, 23419619);
 }
 
 TEST(SearchFingerprint, WipeOutSearchAndGuard) {
@@ -295,7 +299,11 @@ TEST(SearchFingerprint, LevelMoves) {
       }
     }
   }
-  expectDigest(t, 17945680371952012273ULL, 3410279);
+  // Re-recorded with the exact solver's lines above: levels 12, 15, 18 and 26
+  // from 46 discs finish with it. Their node counts and entries change; level
+  // 26 logs Win7/16 where a bound gave Win7/20 and plays the first move worth
+  // 16, so its game goes on another way (Lose6/-16 for Lose5/-16).
+  expectDigest(t, 36244251733049760ULL, 3463759);
 }
 
 }  // namespace

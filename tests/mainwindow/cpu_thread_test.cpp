@@ -206,6 +206,33 @@ TEST_F(WindowTest, TheTimedSolveTimesOutThroughTheGuiThreadTimer)
     EXPECT_FALSE(w.p_ReversiCPU->p_TimeOutCheck.load());
 }
 
+// After a large solve the search memory holds a great many entries. A
+// computer move hands it to the search and takes it back with the cell;
+// copying it would freeze the window at the start of every move.
+TEST_F(WindowTest, AComputerMoveHandsTheSearchMemoryOverInsteadOfCopyingIt)
+{
+    MainWindow &w = open();
+    startOwnGame(w);
+    cpu::search::SearchMemory &memory = w.p_ReversiCPU->p_KiokuBan;
+    for (std::uint64_t i = 1; i <= 100000; ++i)
+        memory.store(cpu::search::PositionKey{i << 20, i, 2, 2}, static_cast<std::int32_t>(i));
+    const void *table = memory.table();
+    ASSERT_NE(table, nullptr);
+    w.p_CPUCheck = true;
+    w.p_CPULevel = 1;
+    w.CPUTimer_Action();
+    // The search has the memory now; the window's player keeps no copy.
+    EXPECT_EQ(w.p_ReversiCPU->p_KiokuBan.table(), nullptr);
+    EXPECT_TRUE(w.p_ReversiCPU->p_KiokuBan.empty());
+    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 60000));
+    // The same table came back with the cell, entries and all.
+    EXPECT_EQ(w.p_ReversiCPU->p_KiokuBan.table(), table);
+    EXPECT_EQ(w.p_ReversiCPU->p_KiokuBan.size(), 100000u);
+    std::int32_t score = 0;
+    EXPECT_TRUE(w.p_ReversiCPU->p_KiokuBan.lookup(cpu::search::PositionKey{std::uint64_t{77} << 20, 77, 2, 2}, score));
+    EXPECT_EQ(score, 77);
+}
+
 // A level leaves the active weight table and the search memory to the next
 // move. Two computer moves searched on the worker, with an opponent's move
 // between them, must come out exactly as the same two moves searched on one
