@@ -9,10 +9,13 @@
 //   mainwindow_timers.cpp     timers, connections, threads, contextual menu
 //   mainwindow_lifecycle.cpp  open, close request, close, activity, pointer
 //   mainwindow_sound.cpp      the sound table
-//   mainwindow_net.cpp        lounge connection handlers and log-in
+//   mainwindow_net.cpp        lounge connection binding, send and disconnect
+//   mainwindow_loungesession.cpp  log-in, the connection's handlers, members
 //   mainwindow_lounge.cpp     lounge page, page switching, list painting
 //   mainwindow_chat.cpp       chat inputs, slash commands, chat messages, news line
 //   mainwindow_match.cpp      match messages, match timers, session end
+//   mainwindow_matchhost.cpp  the window's side of the match flow (matchhost.h)
+//   mainwindow_spectate.cpp   spectating and the match chat (spectatehost.h)
 //   mainwindow_ranking.cpp    ranking service, registration, ID recovery
 //   mainwindow_cpu.cpp        computer account and the search thread
 // Other code reaches the window through MainWindow::instance() and its
