@@ -99,7 +99,6 @@ class ListBox : public QTreeWidget {
 public:
     explicit ListBox(QWidget *parent);
     void setColumnWidths(const QString &widths);
-    QString columnWidths() const { return widths_; }
     void setHeadings(const QStringList &headings);
     // Dotted grid lines between rows and columns (the lists of the record pages).
     void setGridLines(bool on);
@@ -110,8 +109,6 @@ public:
     // Checked: a row or column outside the list throws OutOfBoundsException.
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
-    void setCellAlignment(int row, int column, Qt::Alignment align);
-    void removeRow(int row);
     void deleteAllRows();
     int listIndex() const; // -1 when no row is selected
     void setListIndex(int row);

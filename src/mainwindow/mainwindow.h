@@ -303,7 +303,8 @@ public:
     void Event_MouseExit();
     void Event_Deactivate();
     void Event_Activate();
-    // Brings the program to the front.
+    // Brings the program to the front. Kept as the window's design names it;
+    // nothing calls it.
     void MP_zenmen();
     // The close request and, when it goes ahead, the close; what quitting
     // from the menu runs too. Returns true when the window closed.

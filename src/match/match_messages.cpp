@@ -47,8 +47,6 @@ QString ownerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx)
 
 QString challengerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx), 2); }
 
-std::optional<int> strictNumber(const QString &text) { return inRange(text, 0, 999999999); }
-
 int lenientNumber(const QString &text) { return lounge::toNumber(text); }
 
 std::optional<int> cellIndex(const QString &text) { return inRange(text, 0, 99); }

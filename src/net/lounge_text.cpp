@@ -8,8 +8,6 @@ namespace lounge {
 
 QString nthField(const QString &text, const QString &sep, int n) { return myNTFCF::MG_nthField(text, sep, n); }
 
-int countFields(const QString &text, const QString &sep) { return myNTFCF::MG_countFields(text, sep); }
-
 std::int32_t toNumber(const QString &text)
 {
     qsizetype i = 0;

@@ -13,8 +13,6 @@ namespace lounge {
 // (from 1) of text split at each occurrence of sep; the empty text past the
 // last field, the whole text for n below 1.
 QString nthField(const QString &text, const QString &sep, int n);
-// Occurrences of sep + 1 (so an empty text has one field).
-int countFields(const QString &text, const QString &sep);
 // The leading decimal number of a text (an optional sign, then digits);
 // 0 when there is none. Values beyond 32 bits saturate.
 std::int32_t toNumber(const QString &text);
