@@ -12,8 +12,8 @@
 #include "net/lounge_session.h"
 #include "net/towp_socket.h"
 #include "records/notation.h"
+#include "support/wait.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 #include <functional>
@@ -22,16 +22,7 @@
 
 namespace matchtest {
 
-inline bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using testing_support::waitFor;
 
 // A 6x6 board: rows and columns 2..7 of the grid, the same four start discs.
 inline QString smallBoardShape()
