@@ -12,7 +12,7 @@
 #include <cmath>
 #include <optional>
 
-namespace mw {
+namespace controls {
 
 namespace {
 
@@ -425,4 +425,4 @@ void StaticText::setTextColor(const QColor &c)
     setPalette(pal);
 }
 
-} // namespace mw
+} // namespace controls

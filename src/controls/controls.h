@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace mw {
+namespace controls {
 
 // Fonts of the form. "Osaka" is the Japanese interface font the layout was
 // drawn with; where it is missing a Japanese-capable font takes its place.
@@ -176,4 +176,4 @@ public:
     void setTextColor(const QColor &c);
 };
 
-} // namespace mw
+} // namespace controls

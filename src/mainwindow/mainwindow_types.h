@@ -43,9 +43,9 @@ using PendingMoveTimer = ::TaskCashTimer;
 using RankingEndpointTimer = LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
-using InputField = mw::allEditfield;
+using InputField = controls::allEditfield;
 using ChatLog = lounge::ContextTextArea;
 using NewsLine = lounge::LoungeInfoCanvas;
-using EditMenu = mw::EditCMenu;
+using EditMenu = controls::EditCMenu;
 
 } // namespace mw

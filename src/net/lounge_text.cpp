@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace lounge {
+namespace net {
 
 QString nthField(const QString &text, const QString &sep, int n) { return myNTFCF::MG_nthField(text, sep, n); }
 
@@ -51,4 +51,4 @@ QString charFromCode(std::int32_t n)
     return QString::fromUcs4(&c, 1);
 }
 
-} // namespace lounge
+} // namespace net

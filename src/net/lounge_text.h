@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace lounge {
+namespace net {
 
 // The program's field splitter (myNTFCF) for the lounge's texts: field n
 // (from 1) of text split at each occurrence of sep; the empty text past the
@@ -25,4 +25,4 @@ QString stripControlExcept(const QString &text, const QString &keep);
 // The character with code n; empty when n is no character.
 QString charFromCode(std::int32_t n);
 
-} // namespace lounge
+} // namespace net

@@ -100,7 +100,7 @@ public:
         handleName = std::move(name);
         QObject::connect(&socket, &TOWPSocket::MSOK, &socket,
                          [this](TOWPSocket *, std::int32_t server, std::int32_t client, std::int32_t, const QString &) {
-                             jibunId = lounge::memberId(server, client);
+                             jibunId = net::memberId(server, client);
                          });
         QObject::connect(&socket, &TOWPSocket::MSDD, &socket, [this](TOWPSocket *, const QString &data) {
             socket.guardHandler([&] {
@@ -115,12 +115,12 @@ public:
     void login(const QString &entry)
     {
         socket.MP_Start(QStringLiteral("ffff"),
-                        lounge::loginRecord(handleName, appId, lounge::machineId(QString(), false, 0),
+                        net::loginRecord(handleName, appId, net::machineId(QString(), false, 0),
                                             QStringLiteral("T1")),
                         QStringLiteral("000000000"), 0, 0, entry);
     }
 
-    QList<match::MemberColumns> members() const { return lounge::memberTable(socket.p_ClientMemberList); }
+    QList<match::MemberColumns> members() const { return net::memberTable(socket.p_ClientMemberList); }
     match::RoomList rooms() const { return match::buildRoomList(members(), {QStringLiteral("標準")}, playState); }
     // The room-list row of a member, or -1.
     int roomOf(const QString &memberId) const
@@ -307,7 +307,7 @@ public:
     void publishStatus(bool hide) override
     {
         published << playState;
-        socket.MP_MCPR(lounge::statusRecord(selectGame, playState, aiteName, sessionId, hide, timeLimit, timeLimitMode));
+        socket.MP_MCPR(net::statusRecord(selectGame, playState, aiteName, sessionId, hide, timeLimit, timeLimitMode));
     }
     void showPage(int p) override { page = p; }
     void focusChat() override {}
