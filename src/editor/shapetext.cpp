@@ -66,13 +66,4 @@ QString distributionMessage(const QString &name, const QString &shape)
     return QStringLiteral("SPC") + QChar(2) + boardRecord(name, shape);
 }
 
-QByteArray registrationRequest(const QString &appId, const QString &record)
-{
-    QString body;
-    for (const QChar c : record)
-        if (c.unicode() >= 0x20 || c.unicode() == 4)
-            body.append(c);
-    return "SPT" + withoutControl(appId).toUtf8() + '\x02' + body.toUtf8() + "\n\r\n\r";
-}
-
 } // namespace editor
