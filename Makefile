@@ -2,7 +2,7 @@
 # Both install any missing Debian package first (with sudo when not root).
 
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format
 SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps
 # clang and its runtime libraries (libFuzzer, the sanitizers) for the fuzz build.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
@@ -29,7 +29,7 @@ FUZZ_JOBS ?= 1
 FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke
+.PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format
 
 all: build
 
@@ -76,9 +76,13 @@ test: deps fuzz-smoke
 	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(CPU_TEST_DIR) -j $(JOBS) --target test_cpu $(CPU_BENCH_TARGETS)
 	cd $(CPU_TEST_DIR) && ./tests/test_cpu --gtest_brief=1
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Rewrites every C++ file as the format check (CTest test "format") wants it.
+format:
+	tools/check-format.sh . --fix
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release

@@ -1,6 +1,6 @@
 // Reading the lounge's member list into the member table: one pass over the
 // text however many records it holds (the table keeps at most
-// lounge::kMaxMemberRows of them).
+// net::kMaxMemberRows of them).
 
 #include "net/lounge_session.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 QString memberList(int records)
 {
-    const QChar soh(lounge::kSoh);
+    const QChar soh(net::kSoh);
     QStringList out;
     out.reserve(records);
     for (int i = 0; i < records; ++i) {
@@ -31,7 +31,7 @@ void BM_MemberTable(benchmark::State &state)
 {
     const QString list = memberList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto table = lounge::memberTable(list);
+        auto table = net::memberTable(list);
         benchmark::DoNotOptimize(table);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * list.size() * 2);

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     matchtest::MatchClient &c = *client;
     QObject::connect(&c.socket, &TOWPSocket::MSMM, &c.socket, [&c](TOWPSocket *, const QString &list) {
         c.socket.guardHandler([&] {
-            const QList<lounge::MemberRow> rows = lounge::memberTable(list);
-            (void)lounge::memberListRows(rows);
+            const QList<net::MemberRow> rows = net::memberTable(list);
+            (void)net::memberListRows(rows);
             (void)match::buildRoomList(rows, {QStringLiteral("標準")}, c.playState);
         });
     });

@@ -13,7 +13,6 @@
 #include "core/control_chars.h"
 #include "harness.h"
 
-#include "editor/shapetext.h"
 #include "game/boardshape.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
@@ -168,11 +167,6 @@ void checkRegistration(const QString &boardName, const QString &boardShape)
     fuzz::check(request.indexOf(ranking::kTerminator) == request.size() - ranking::kTerminator.size(),
                 "a registration ends at its only terminator");
     fuzz::check(request.count('\x02') == 1, "a registration has one STX");
-    const QByteArray fromEditor =
-        editor::registrationRequest(account.appId, editor::boardRecord(boardName, boardShape));
-    fuzz::check(fromEditor.indexOf(ranking::kTerminator) == fromEditor.size() - ranking::kTerminator.size(),
-                "the editor's registration ends at its only terminator");
-    fuzz::check(fromEditor.count('\x02') == 1, "the editor's registration has one STX");
     if (!hasControl(boardName) && !hasControl(boardShape)) {
         const QString sent = QString::fromUtf8(request.mid(3, request.size() - 3 - ranking::kTerminator.size()));
         fuzz::check(sent.section(kStx, 1) == boardName + kFs + boardShape, "the registration carries the board");

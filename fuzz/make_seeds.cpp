@@ -39,7 +39,7 @@ QByteArray data(const QString &m) { return message("MSDD" + m.toUtf8()); }
 
 QByteArray statusOf(int board, int play, const QString &opp, const QString &session)
 {
-    return lounge::statusRecord(board, play, opp, session, false, 600, 0).toUtf8();
+    return net::statusRecord(board, play, opp, session, false, 600, 0).toUtf8();
 }
 
 // The ranking-reply target's header: mode, cap (big-endian), pieces, first piece.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reads the layer list from docs/ARCHITECTURE.md (the block between the
 # "layers:begin" and "layers:end" markers, one layer per line, bottom first)
-# and fails when a folder of src/ includes a folder that is not below it, or
-# when the computer player includes Qt. Run by CTest; also by hand.
+# and fails when a folder of src/ includes a folder that is not below it, when
+# a header is included by a path relative to the including file, or when the
+# computer player includes Qt. Run by CTest; also by hand.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 doc="$root/docs/ARCHITECTURE.md"
@@ -32,6 +33,18 @@ for dir in "$root"/src/*/; do
     done < <(grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$dir" \
              | sed -E 's/^([^:]+:[0-9]+):.*"([a-z_]+)\/$/\1:\2/')
 done
+
+# Every include of the project's own headers names the folder from src/
+# ("match/x.h"): a path relative to the including file ("../match/x.h",
+# "./x.h", "x.h") would pass the folder check above unseen.
+if grep -rnE --include='*.h' --include='*.cpp' \
+        '^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]*"|(\.\.?/|[^"]*/\.\.?/))' "$root/src"; then
+    echo "src/ includes its own headers by folder (\"folder/file.h\"), never by a relative path"; fail=1
+fi
+if grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*\.\./' \
+        "$root/tests" "$root/fuzz" "$root/bench"; then
+    echo "tests/, fuzz/ and bench/ include by folder, never through \"../\""; fail=1
+fi
 
 if grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$root/src/cpu"; then
     echo "src/cpu must not include Qt"; fail=1

@@ -97,7 +97,7 @@ void App::Event_Open()
 
 void App::openMainWindow()
 {
-    QWidget *w = app::host().mainWindow();
+    QWidget *w = core::host().mainWindow();
     if (!w)
         return;
     w->show();
@@ -116,7 +116,7 @@ bool App::_menu_EditBoard_Action()
 
 bool App::_menuPref_Action()
 {
-    QWidget *main = app::host().mainWindow();
+    QWidget *main = core::host().mainWindow();
     PrefWindow::instance(main)->showSheet();
     return false;
 }
@@ -143,7 +143,7 @@ bool App::_menu_kifuFolderOpen_Action()
 
 bool App::FileQuit_Action()
 {
-    if (QWidget *main = app::host().existingMainWindow()) {
+    if (QWidget *main = core::host().existingMainWindow()) {
         if (main->isVisible() && !main->close())
             return false; // the main window kept itself open (a match is running)
     }

@@ -61,7 +61,6 @@ public:
     // Stores a finished game at the saving mode of the settings.
     void MP_KifuWrite(const QString &kifu, const QString &players);
     void MP_KifuFolderOpen() { files_.MP_KifuFolderOpen(); }
-    records::DataFiles &dataFiles() { return files_; }
 
     // The start-up gate, once the start-up sequence has made it.
     StartupTimer *OpenTimer() const { return openTimer_; }

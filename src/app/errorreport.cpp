@@ -6,7 +6,7 @@
 
 bool App::Event_UnhandledException(const std::exception &e)
 {
-    app::ShellHost &h = app::host();
+    core::ShellHost &h = core::host();
     // A main window that does not exist yet has no live connection; making
     // one here could fail again with the very error being reported.
     if (h.existingMainWindow() && h.loungeConnected() && h.playState() == 2) {

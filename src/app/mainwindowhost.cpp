@@ -63,8 +63,6 @@ reversi *model()
 
 } // namespace
 
-std::shared_ptr<ShellHost> makeProductionHost() { return std::make_shared<MainWindowHost>(); }
-
 void wireMainWindow(App &application)
 {
     MainWindow::AppLinks &links = MainWindow::appLinks();
@@ -91,3 +89,5 @@ void wireMainWindow(App &application)
 }
 
 } // namespace app
+
+std::shared_ptr<core::ShellHost> core::makeProductionHost() { return std::make_shared<app::MainWindowHost>(); }

@@ -257,10 +257,10 @@ void Menu::refresh()
             a->setEnabled(states[i]);
     if (auto *client = dynamic_cast<MenuItemsClient *>(focus))
         client->enableMenuItems(*this);
-    if (auto *field = qobject_cast<mw::allEditfield *>(focus)) {
+    if (auto *field = qobject_cast<controls::allEditfield *>(focus)) {
         field->Event_EnableMenuItems(item(QStringLiteral("menu_all")));
         // Typing can empty or fill the field while it keeps the focus.
-        connect(field, &mw::allEditfield::menuStateChanged, this, &Menu::refresh, Qt::UniqueConnection);
+        connect(field, &controls::allEditfield::menuStateChanged, this, &Menu::refresh, Qt::UniqueConnection);
     }
     Q_EMIT refreshing();
 }
@@ -294,7 +294,7 @@ void Menu::selectAll()
     QWidget *focus = QApplication::focusWidget();
     if (auto *client = dynamic_cast<MenuItemsClient *>(focus))
         client->menuItemAction(QStringLiteral("menu_all"));
-    else if (auto *field = qobject_cast<mw::allEditfield *>(focus))
+    else if (auto *field = qobject_cast<controls::allEditfield *>(focus))
         field->_menu_all_Action();
 }
 

@@ -10,7 +10,7 @@ class TOWPSocket;
 namespace app {
 
 // The lounge half of a host, on a real lounge connection.
-class LoungeShellHost : public ShellHost {
+class LoungeShellHost : public core::ShellHost {
 public:
     bool loungeConnected() override;
     void sendData(const QString &text) override;

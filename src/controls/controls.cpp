@@ -12,7 +12,7 @@
 #include <cmath>
 #include <optional>
 
-namespace mw {
+namespace controls {
 
 namespace {
 
@@ -357,19 +357,6 @@ void ListBox::setCell(int row, int column, const QString &text)
     topLevelItem(row)->setText(column, text);
 }
 
-void ListBox::setCellAlignment(int row, int column, Qt::Alignment align)
-{
-    errors::checkIndex(row, rowCount(), "row");
-    errors::checkIndex(column, columnCount(), "column");
-    topLevelItem(row)->setTextAlignment(column, align);
-}
-
-void ListBox::removeRow(int row)
-{
-    errors::checkIndex(row, rowCount(), "row");
-    delete takeTopLevelItem(row);
-}
-
 void ListBox::deleteAllRows() { clear(); }
 
 int ListBox::listIndex() const
@@ -457,4 +444,4 @@ void StaticText::setTextColor(const QColor &c)
     setPalette(pal);
 }
 
-} // namespace mw
+} // namespace controls

@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace mw {
+namespace controls {
 
 // Fonts of the form. "Osaka" is the Japanese interface font the layout was
 // drawn with; where it is missing a Japanese-capable font takes its place.
@@ -104,7 +104,6 @@ class ListBox : public QTreeWidget {
 public:
     explicit ListBox(QWidget *parent);
     void setColumnWidths(const QString &widths);
-    QString columnWidths() const { return widths_; }
     void setHeadings(const QStringList &headings);
     // Dotted grid lines between rows and columns (the lists of the record pages).
     void setGridLines(bool on);
@@ -115,8 +114,6 @@ public:
     // Checked: a row or column outside the list throws OutOfBoundsException.
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
-    void setCellAlignment(int row, int column, Qt::Alignment align);
-    void removeRow(int row);
     void deleteAllRows();
     int listIndex() const; // -1 when no row is selected
     void setListIndex(int row);
@@ -189,4 +186,4 @@ public:
     void setTextColor(const QColor &c);
 };
 
-} // namespace mw
+} // namespace controls

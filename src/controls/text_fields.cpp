@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-namespace mw {
+namespace controls {
 
 namespace {
 
@@ -217,19 +217,15 @@ void bindMouseDown(QLineEdit *field, std::function<bool(int x, int y)> handler)
         field->installEventFilter(new MouseDownFilter(field, std::move(handler)));
 }
 
-} // namespace mw
-
-namespace myGlobal {
-
-bool MG_EditMenu(QLineEdit *field, mw::EditCMenu *menu)
+bool MG_EditMenu(QLineEdit *field, EditCMenu *menu)
 {
-    if (!field || !menu || !mw::isContextualClick())
+    if (!field || !menu || !isContextualClick())
         return false;
-    menu->setRows(mw::editMenuRows(!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(),
-                                       mw::clipboardHasText()));
+    menu->setRows(editMenuRows(!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(),
+                               clipboardHasText()));
     menu->CMEditfield = field;
-    menu->popup(mw::note().globalPos);
+    menu->popup(note().globalPos);
     return true;
 }
 
-} // namespace myGlobal
+} // namespace controls

@@ -2,7 +2,7 @@
 // The single-line text fields and their contextual edit menu: allEditfield
 // (remembers whether it has the focus and answers the Edit menu's
 // select-all item), EditCMenu (cut, copy, paste, delete and select all on
-// the field it was last filled for) and myGlobal::MG_EditMenu, which fills
+// the field it was last filled for) and controls::MG_EditMenu, which fills
 // and opens that menu on a contextual click. Also the note of the input
 // event being handled, which the handlers read as "is this a contextual
 // click" and "which modifier keys are held".
@@ -18,7 +18,7 @@
 class QAction;
 class QEvent;
 
-namespace mw {
+namespace controls {
 
 class allEditfield : public QLineEdit {
     Q_OBJECT
@@ -77,13 +77,9 @@ Qt::KeyboardModifiers currentModifiers();
 // lasts as long as the field.
 void bindMouseDown(QLineEdit *field, std::function<bool(int x, int y)> handler);
 
-} // namespace mw
-
-namespace myGlobal {
-
 // On a contextual click in the field: fills the window's edit menu with the
 // rows that apply, binds it to the field, opens it at the mouse and returns
 // true. Any other click returns false and changes nothing.
-bool MG_EditMenu(QLineEdit *field, mw::EditCMenu *menu);
+bool MG_EditMenu(QLineEdit *field, EditCMenu *menu);
 
-} // namespace myGlobal
+} // namespace controls

@@ -1,6 +1,6 @@
 #include "core/shellhost.h"
 
-namespace app {
+namespace core {
 
 namespace {
 std::shared_ptr<ShellHost> &current()
@@ -24,4 +24,4 @@ std::shared_ptr<ShellHost> setHost(std::shared_ptr<ShellHost> h)
     return old;
 }
 
-} // namespace app
+} // namespace core

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace app {
+namespace core {
 
 class ShellHost {
 public:
@@ -51,4 +51,4 @@ std::shared_ptr<ShellHost> setHost(std::shared_ptr<ShellHost> h);
 // Makes the production host; the shell defines it beside the main window.
 std::shared_ptr<ShellHost> makeProductionHost();
 
-} // namespace app
+} // namespace core

@@ -99,7 +99,7 @@ void EditWindow::CreateControls()
     auto pushButton = [this](const char *name, const QRect &r, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        b->setFont(mw::osakaFont(12));
+        b->setFont(controls::osakaFont(12));
         b->setGeometry(r);
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -145,7 +145,7 @@ void EditWindow::CreateControls()
 
     listBox1_ = new QTreeWidget(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
-    listBox1_->setFont(mw::osakaFont(12));
+    listBox1_->setFont(controls::osakaFont(12));
     listBox1_->setGeometry(377, 13, 110, 213);
     listBox1_->setColumnCount(2);
     listBox1_->setHeaderLabels({QStringLiteral("盤面リスト"), QString()});
@@ -171,17 +171,17 @@ void EditWindow::CreateControls()
 
     editField1_ = new QLineEdit(this);
     editField1_->setObjectName(QStringLiteral("EditField1"));
-    editField1_->setFont(mw::osakaFont(12));
+    editField1_->setFont(controls::osakaFont(12));
     editField1_->setGeometry(377, 256, 110, 22);
     // The window's own edit menu, never the field's standard one.
     editField1_->setContextMenuPolicy(Qt::PreventContextMenu);
-    editCMenu1_ = new mw::EditCMenu(this);
+    editCMenu1_ = new controls::EditCMenu(this);
     editCMenu1_->setObjectName(QStringLiteral("EditCMenu1"));
-    mw::bindMouseDown(editField1_, [this](int x, int y) { return EditField1_MouseDown(x, y); });
+    controls::bindMouseDown(editField1_, [this](int x, int y) { return EditField1_MouseDown(x, y); });
 
     staticText2_ = new QLabel(QStringLiteral("追加盤面名："), this);
     staticText2_->setObjectName(QStringLiteral("StaticText2"));
-    staticText2_->setFont(mw::osakaFont(14));
+    staticText2_->setFont(controls::osakaFont(14));
     staticText2_->setGeometry(377, 232, 110, 20);
 
     pushButton6_ = pushButton("PushButton6", QRect(395, 412, 92, 52), QStringLiteral("設定"));
@@ -195,14 +195,14 @@ void EditWindow::CreateControls()
 
     popupMenu1_ = new QComboBox(this);
     popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-    popupMenu1_->setFont(mw::osakaFont(12));
+    popupMenu1_->setFont(controls::osakaFont(12));
     popupMenu1_->setGeometry(15, 412, 260, 20);
     connect(popupMenu1_, &QComboBox::currentIndexChanged, this,
             [this] { errors::guard([this] { PopupMenu1_Change(); }); });
 
     popupMenu2_ = new QComboBox(this);
     popupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
-    popupMenu2_->setFont(mw::osakaFont(12));
+    popupMenu2_->setFont(controls::osakaFont(12));
     popupMenu2_->setGeometry(15, 444, 85, 20);
     popupMenu2_->addItems(
         {QStringLiteral("消去"), QStringLiteral("盤"), QStringLiteral("白コマ"), QStringLiteral("黒コマ")});
@@ -253,7 +253,7 @@ namespace {
 int cellAt(int x, int y) { return static_cast<int>(y / 34.0) * 10 + static_cast<int>(x / 34.0); }
 } // namespace
 
-bool EditWindow::EditField1_MouseDown(int, int) { return myGlobal::MG_EditMenu(editField1_, editCMenu1_); }
+bool EditWindow::EditField1_MouseDown(int, int) { return controls::MG_EditMenu(editField1_, editCMenu1_); }
 
 bool EditWindow::Canvas2_MouseDown(int x, int y, Qt::KeyboardModifiers keys)
 {

@@ -76,7 +76,7 @@ public:
     QPushButton *PushButton9() const { return pushButton9_; }
     QFrame *Separator2() const { return separator2_; }
     // The edit menu of the name field.
-    mw::EditCMenu *EditCMenu1() const { return editCMenu1_; }
+    controls::EditCMenu *EditCMenu1() const { return editCMenu1_; }
 
     // --- handlers -----------------------------------------------------------------
     void Canvas1_Paint(QPainter &g);
@@ -150,7 +150,7 @@ private:
     QPushButton *pushButton5_ = nullptr;
     QFrame *separator1_ = nullptr;
     QLineEdit *editField1_ = nullptr;
-    mw::EditCMenu *editCMenu1_ = nullptr;
+    controls::EditCMenu *editCMenu1_ = nullptr;
     QLabel *staticText2_ = nullptr;
     QPushButton *pushButton6_ = nullptr;
     QPushButton *pushButton7_ = nullptr;

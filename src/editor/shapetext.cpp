@@ -53,10 +53,4 @@ QString distributionMessage(const QString &name, const QString &shape)
     return QStringLiteral("SPC") + QChar(2) + boardRecord(name, shape);
 }
 
-QByteArray registrationRequest(const QString &appId, const QString &record)
-{
-    const QString body = controlChars::withoutControl(record, QString(QChar(4)));
-    return "SPT" + withoutControl(appId).toUtf8() + '\x02' + body.toUtf8() + "\n\r\n\r";
-}
-
 } // namespace editor

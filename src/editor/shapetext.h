@@ -42,8 +42,5 @@ bool sameName(const QString &a, const QString &b);
 QString boardRecord(const QString &name, const QString &shape);
 // The lounge data message that distributes a board: "SPC", STX, the record.
 QString distributionMessage(const QString &name, const QString &shape);
-// The ranking service's board registration request: "SPT", the own ID, STX,
-// the record, LF CR LF CR.
-QByteArray registrationRequest(const QString &appId, const QString &record);
 
 } // namespace editor

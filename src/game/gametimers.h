@@ -11,7 +11,7 @@
 class GameHost;
 
 // The window's timers share three modes: 0 off, 1 single, 2 multiple.
-using ModeTimer = mw::WindowTimer;
+using ModeTimer = controls::WindowTimer;
 
 // The turn clock: counts the own side's thinking time in steps of 0.1 s per
 // tick, whatever the period, and reports the seconds left at every tick.

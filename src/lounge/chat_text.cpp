@@ -12,7 +12,7 @@ const QString STX = QString(QChar(2));
 
 } // namespace
 
-QString typedText(const QString &text) { return stripControl(text); }
+QString typedText(const QString &text) { return net::stripControl(text); }
 
 QString loungeChatMessage(const QString &name, const QString &memberId, const QString &colour, const QString &text)
 {
@@ -21,7 +21,7 @@ QString loungeChatMessage(const QString &name, const QString &memberId, const QS
 
 LoungeChat readLoungeChat(const QString &message)
 {
-    return LoungeChat{nthField(message, STX, 2), nthField(message, STX, 4), nthField(message, STX, 5)};
+    return LoungeChat{net::nthField(message, STX, 2), net::nthField(message, STX, 4), net::nthField(message, STX, 5)};
 }
 
 QStringList newsLines(const QString &message)
@@ -45,7 +45,7 @@ QColor colourFromText(const QString &colourText)
 {
     const QByteArray bytes = colourText.toUtf8();
     auto part = [&](int from) {
-        const std::int32_t v = toNumber(QString::fromUtf8(bytes.mid(from, 3)));
+        const std::int32_t v = net::toNumber(QString::fromUtf8(bytes.mid(from, 3)));
         return std::clamp<std::int32_t>(v, 0, 255);
     };
     return QColor(part(0), part(3), part(6));
@@ -83,7 +83,7 @@ std::optional<int> comLevelRequest(const QString &text)
 {
     if (!text.startsWith(QStringLiteral("COM Lv."), Qt::CaseInsensitive))
         return std::nullopt;
-    const std::int32_t n = toNumber(text.mid(7, 2));
+    const std::int32_t n = net::toNumber(text.mid(7, 2));
     if (n < 1 || n > 10)
         return std::nullopt;
     return n;

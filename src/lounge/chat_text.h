@@ -13,9 +13,8 @@ namespace lounge {
 
 // The lounge chat log is emptied before a line once it holds more bytes than this.
 inline constexpr qsizetype kLoungeLogLimit = 102400;
-// The stamp "[hh:mm:ss] " in front of every chat log line, and its colour.
+// The stamp "[hh:mm:ss] " in front of every chat log line.
 inline constexpr int kStampLength = 11;
-inline QColor stampColour() { return QColor(120, 120, 120); }
 
 // What the user typed, made safe to frame: control characters removed,
 // so it can never add fields or end a message early.

@@ -77,7 +77,8 @@ protected:
 
     // Records the line's first web address in the three fields below.
     void MP_URLiro(const QString &line);
-    // True when the one-character text ends a web address.
+    // True when the one-character text ends a web address. Kept as the
+    // design names it; MP_URLiro finds the address with findUrl.
     static bool MP_URLkinsimojicheck(const QString &character);
 
     std::array<qint32, 3> MAINiro{};

@@ -36,7 +36,7 @@ void appendNews(QStringList &lines, const QStringList &more);
 
 // A canvas that paints the strip as the latest step drew it; a mouse press
 // goes to the canvas's onMouseDown.
-class LoungeInfoCanvas : public mw::Canvas {
+class LoungeInfoCanvas : public controls::Canvas {
     Q_OBJECT
 public:
     explicit LoungeInfoCanvas(QWidget *parent = nullptr);

@@ -242,7 +242,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 
     // The handlers ask whether the press is a contextual click and which
     // modifier keys are held.
-    mw::noteInputEvent(e);
+    controls::noteInputEvent(e);
     bool handled = false;
     if (e->type() == QEvent::MouseButtonPress) {
         const QPoint pos = static_cast<QMouseEvent *>(e)->position().toPoint();

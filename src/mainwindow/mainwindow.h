@@ -9,10 +9,13 @@
 //   mainwindow_timers.cpp     timers, connections, threads, contextual menu
 //   mainwindow_lifecycle.cpp  open, close request, close, activity, pointer
 //   mainwindow_sound.cpp      the sound table
-//   mainwindow_net.cpp        lounge connection handlers and log-in
+//   mainwindow_net.cpp        lounge connection binding, send and disconnect
+//   mainwindow_loungesession.cpp  log-in, the connection's handlers, members
 //   mainwindow_lounge.cpp     lounge page, page switching, list painting
 //   mainwindow_chat.cpp       chat inputs, slash commands, chat messages, news line
 //   mainwindow_match.cpp      match messages, match timers, session end
+//   mainwindow_matchhost.cpp  the window's side of the match flow (matchhost.h)
+//   mainwindow_spectate.cpp   spectating and the match chat (spectatehost.h)
 //   mainwindow_ranking.cpp    ranking service, registration, ID recovery
 //   mainwindow_cpu.cpp        computer account and the search thread
 // Other code reaches the window through MainWindow::instance() and its
@@ -176,7 +179,7 @@ public:
 
     // ------------------------------------------------------------ controls
     QVO_MW_MEMBER(mw::LoungeConnection, TOWPSocket1)
-    QVO_MW_MEMBER(mw::PagePanel, PagePanel1)
+    QVO_MW_MEMBER(controls::PagePanel, PagePanel1)
     QVO_MW_MEMBER(mw::InputField, EditField2)
     QVO_MW_MEMBER(mw::ChatLog, EditField1)
     QVO_MW_MEMBER(QPushButton, PushButton1)
@@ -184,88 +187,88 @@ public:
     QVO_MW_MEMBER(mw::MessageHolder, MassageCanvas1)
     QVO_MW_MEMBER(mw::InfoHolder, InfoCanvas1)
     QVO_MW_MEMBER(mw::EndButtonHolder, RStartButtonCanvas1)
-    QVO_MW_MEMBER(mw::Canvas, Canvas2)
-    QVO_MW_MEMBER(mw::ListBox, MemberListBox1)
-    QVO_MW_MEMBER(mw::Canvas, Canvas3)
+    QVO_MW_MEMBER(controls::Canvas, Canvas2)
+    QVO_MW_MEMBER(controls::ListBox, MemberListBox1)
+    QVO_MW_MEMBER(controls::Canvas, Canvas3)
     QVO_MW_MEMBER(QPushButton, PushButton2)
     QVO_MW_MEMBER(QPushButton, PushButton3)
     QVO_MW_MEMBER(mw::InputField, EditField3)
     QVO_MW_MEMBER(mw::ChatLog, EditField4)
     QVO_MW_MEMBER(QPushButton, PushButton4)
-    QVO_MW_MEMBER(mw::ListBox, ReversiListBox1)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton1)
-    QVO_MW_MEMBER(mw::PopupMenu, PopupMenu1)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton2)
-    QVO_MW_MEMBER(mw::ListBox, SeisekiListBox1)
-    QVO_MW_MEMBER(mw::StaticText, StaticText1)
+    QVO_MW_MEMBER(controls::ListBox, ReversiListBox1)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton1)
+    QVO_MW_MEMBER(controls::PopupMenu, PopupMenu1)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton2)
+    QVO_MW_MEMBER(controls::ListBox, SeisekiListBox1)
+    QVO_MW_MEMBER(controls::StaticText, StaticText1)
     QVO_MW_MEMBER(QPushButton, PushButton5)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton3)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton4)
-    QVO_MW_MEMBER(mw::ListBox, LankingListBox1)
-    QVO_MW_MEMBER(mw::StaticText, StaticText2)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton3)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton4)
+    QVO_MW_MEMBER(controls::ListBox, LankingListBox1)
+    QVO_MW_MEMBER(controls::StaticText, StaticText2)
     QVO_MW_MEMBER(QPushButton, PushButton6)
     QVO_MW_MEMBER(QPushButton, PushButton7)
-    QVO_MW_MEMBER(mw::PopupMenu, PopupMenu3)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton5)
+    QVO_MW_MEMBER(controls::PopupMenu, PopupMenu3)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton5)
     QVO_MW_MEMBER(mw::NewsLine, LoungeInfoCanvas1)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton6)
-    QVO_MW_MEMBER(mw::StaticText, StaticText3)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton6)
+    QVO_MW_MEMBER(controls::StaticText, StaticText3)
     QVO_MW_MEMBER(QProgressBar, ProgressBar1)
     QVO_MW_MEMBER(QPushButton, PushButton8)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton7)
-    QVO_MW_MEMBER(mw::StaticText, StaticText4)
-    QVO_MW_MEMBER(mw::BevelButton, BevelButton8)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton7)
+    QVO_MW_MEMBER(controls::StaticText, StaticText4)
+    QVO_MW_MEMBER(controls::BevelButton, BevelButton8)
     QVO_MW_MEMBER(mw::InputField, allEditfield1)
-    QVO_MW_MEMBER(mw::StaticText, StaticText5)
-    QVO_MW_MEMBER(mw::StaticText, StaticText6)
-    QVO_MW_MEMBER(mw::Separator, Separator2)
+    QVO_MW_MEMBER(controls::StaticText, StaticText5)
+    QVO_MW_MEMBER(controls::StaticText, StaticText6)
+    QVO_MW_MEMBER(controls::Separator, Separator2)
     QVO_MW_MEMBER(mw::InputField, allEditfield2)
-    QVO_MW_MEMBER(mw::StaticText, StaticText7)
-    QVO_MW_MEMBER(mw::Separator, Separator3)
-    QVO_MW_MEMBER(mw::StaticText, StaticText8)
+    QVO_MW_MEMBER(controls::StaticText, StaticText7)
+    QVO_MW_MEMBER(controls::Separator, Separator3)
+    QVO_MW_MEMBER(controls::StaticText, StaticText8)
     QVO_MW_MEMBER(mw::InputField, allEditfield3)
     QVO_MW_MEMBER(mw::InputField, allEditfield4)
-    QVO_MW_MEMBER(mw::StaticText, StaticText9)
-    QVO_MW_MEMBER(mw::StaticText, StaticText10)
+    QVO_MW_MEMBER(controls::StaticText, StaticText9)
+    QVO_MW_MEMBER(controls::StaticText, StaticText10)
     QVO_MW_MEMBER(QPushButton, PushButton10)
-    QVO_MW_MEMBER(mw::Separator, Separator4)
-    QVO_MW_MEMBER(mw::ProgressWheel, ProgressWheel1)
+    QVO_MW_MEMBER(controls::Separator, Separator4)
+    QVO_MW_MEMBER(controls::ProgressWheel, ProgressWheel1)
     QVO_MW_MEMBER(mw::InputField, allEditfield5)
-    QVO_MW_MEMBER(mw::StaticText, StaticText11)
-    QVO_MW_MEMBER(mw::StaticText, StaticText12)
+    QVO_MW_MEMBER(controls::StaticText, StaticText11)
+    QVO_MW_MEMBER(controls::StaticText, StaticText12)
     QVO_MW_MEMBER(mw::InputField, allEditfield6)
-    QVO_MW_MEMBER(mw::StaticText, StaticText13)
-    QVO_MW_MEMBER(mw::ProgressWheel, ProgressWheel2)
-    QVO_MW_MEMBER(mw::StaticText, StaticText14)
+    QVO_MW_MEMBER(controls::StaticText, StaticText13)
+    QVO_MW_MEMBER(controls::ProgressWheel, ProgressWheel2)
+    QVO_MW_MEMBER(controls::StaticText, StaticText14)
     QVO_MW_MEMBER(QPushButton, PushButton11)
-    QVO_MW_MEMBER(mw::WindowTimer, TurnSkipTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, NextTurnTimer)
-    QVO_MW_MEMBER(mw::PopupMenu, PopupMenu2)
+    QVO_MW_MEMBER(controls::WindowTimer, TurnSkipTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, NextTurnTimer)
+    QVO_MW_MEMBER(controls::PopupMenu, PopupMenu2)
     QVO_MW_MEMBER(mw::ReplayQueueTimer, ReplayTimer1)
     QVO_MW_MEMBER(mw::RankingConnection, LankingSocket1)
     QVO_MW_MEMBER(mw::RankingEndpointTimer, LankingRQTimer1)
-    QVO_MW_MEMBER(mw::WindowTimer, LankingListGetTimer1)
-    QVO_MW_MEMBER(mw::WindowTimer, Timer1)
-    QVO_MW_MEMBER(mw::WindowTimer, Timer2)
-    QVO_MW_MEMBER(mw::WindowTimer, ResCheckTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, GameEndCheckTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, Timer3)
+    QVO_MW_MEMBER(controls::WindowTimer, LankingListGetTimer1)
+    QVO_MW_MEMBER(controls::WindowTimer, Timer1)
+    QVO_MW_MEMBER(controls::WindowTimer, Timer2)
+    QVO_MW_MEMBER(controls::WindowTimer, ResCheckTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, GameEndCheckTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, Timer3)
     QVO_MW_MEMBER(mw::EditMenu, EditCMenu1)
-    QVO_MW_MEMBER(mw::WindowTimer, BattleTurnResTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, BattleTurnResTimer)
     QVO_MW_MEMBER(mw::TurnClock, TimeLimitTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, AitekakuninTimeOutTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, AitekakuninTimeOutTimer)
     QVO_MW_MEMBER(QPlainTextEdit, EditField5)
-    QVO_MW_MEMBER(mw::WindowTimer, TurnKakuninTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, PingTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, Timer4)
+    QVO_MW_MEMBER(controls::WindowTimer, TurnKakuninTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, PingTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, Timer4)
     QVO_MW_MEMBER(mw::PendingMoveTimer, TaskCashTimer1)
-    QVO_MW_MEMBER(mw::WindowTimer, CPUTimer)
-    QVO_MW_MEMBER(mw::WindowTimer, CPUTaikiTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, CPUTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, CPUTaikiTimer)
     QVO_MW_MEMBER(mw::CPUThread, CPUThread1)
-    QVO_MW_MEMBER(mw::WindowTimer, TaisenTimeOutTimer)
+    QVO_MW_MEMBER(controls::WindowTimer, TaisenTimeOutTimer)
     QVO_MW_MEMBER(mw::myThread, myThread1)
     QVO_MW_MEMBER(QPushButton, PushButton9)
-    QVO_MW_MEMBER(mw::Separator, Separator1)
+    QVO_MW_MEMBER(controls::Separator, Separator1)
 
 public:
     // ------------------------------------------------------------ menu items
@@ -300,7 +303,8 @@ public:
     void Event_MouseExit();
     void Event_Deactivate();
     void Event_Activate();
-    // Brings the program to the front.
+    // Brings the program to the front. Kept as the window's design names it;
+    // nothing calls it.
     void MP_zenmen();
     // The close request and, when it goes ahead, the close; what quitting
     // from the menu runs too. Returns true when the window closed.
@@ -556,12 +560,12 @@ private:
     QWidget *parentFor(int page) const;
     template <class T> T *makeWidget(const QString &name, int page, const QRect &rect, int locks, int tab);
     // Sets up a form timer; made is a timer of a derived class to use instead of a new one.
-    mw::WindowTimer *makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
-                               mw::WindowTimer *made = nullptr);
-    mw::StaticText *makeLabel(const QString &name, int page, const QRect &rect, int tab, const QString &text);
+    controls::WindowTimer *makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
+                               controls::WindowTimer *made = nullptr);
+    controls::StaticText *makeLabel(const QString &name, int page, const QRect &rect, int tab, const QString &text);
     QPushButton *makeButton(const QString &name, int page, const QRect &rect, int locks, int tab,
                             const QString &caption, void (MainWindow::*handler)());
-    mw::BevelButton *makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
+    controls::BevelButton *makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
                                const QString &caption, void (MainWindow::*handler)());
     mw::InputField *makeField(const QString &name, int page, const QRect &rect, int locks, int tab);
     void bindLoungeConnection();

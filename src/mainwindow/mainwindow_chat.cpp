@@ -51,7 +51,7 @@ private:
 
 // ------------------------------------------------------------------ lounge input
 
-bool MainWindow::EditField2_MouseDown(int, int) { return myGlobal::MG_EditMenu(m_EditField2, m_EditCMenu1); }
+bool MainWindow::EditField2_MouseDown(int, int) { return controls::MG_EditMenu(m_EditField2, m_EditCMenu1); }
 
 // The lounge input's own commands work also while logged out; Return or
 // Enter always leaves the input empty, whether or not anything was sent.
@@ -92,7 +92,7 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
         m_EditField2->clear();
         return true;
     }
-    const Qt::KeyboardModifiers mods = mw::currentModifiers();
+    const Qt::KeyboardModifiers mods = controls::currentModifiers();
     if (key == QLatin1String(".") && (mods & Qt::ControlModifier)) {
         CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
         return true;
@@ -122,7 +122,7 @@ void MainWindow::PushButton1_Action()
 
 // ------------------------------------------------------------------ game input
 
-bool MainWindow::EditField3_MouseDown(int, int) { return myGlobal::MG_EditMenu(m_EditField3, m_EditCMenu1); }
+bool MainWindow::EditField3_MouseDown(int, int) { return controls::MG_EditMenu(m_EditField3, m_EditCMenu1); }
 
 bool MainWindow::EditField3_KeyDown(const QString &key)
 {

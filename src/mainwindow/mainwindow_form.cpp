@@ -21,11 +21,11 @@ QString help(std::initializer_list<const char16_t *> lines)
 
 // ---------------------------------------------------------------- builders
 
-mw::StaticText *MainWindow::makeLabel(const QString &name, int page, const QRect &rect, int tab,
+controls::StaticText *MainWindow::makeLabel(const QString &name, int page, const QRect &rect, int tab,
                                       const QString &text)
 {
-    auto *l = makeWidget<mw::StaticText>(name, page, rect, mw::LockNone, tab);
-    l->setFont(mw::systemFont());
+    auto *l = makeWidget<controls::StaticText>(name, page, rect, mw::LockNone, tab);
+    l->setFont(controls::systemFont());
     l->setTextColor(Qt::black);
     l->setText(text);
     return l;
@@ -35,20 +35,20 @@ QPushButton *MainWindow::makeButton(const QString &name, int page, const QRect &
                                     const QString &caption, void (MainWindow::*handler)())
 {
     auto *b = makeWidget<QPushButton>(name, page, rect, locks, tab);
-    b->setFont(mw::osakaFont(12));
+    b->setFont(controls::osakaFont(12));
     b->setText(caption);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
     return b;
 }
 
-mw::BevelButton *MainWindow::makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
+controls::BevelButton *MainWindow::makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
                                        const QString &caption, void (MainWindow::*handler)())
 {
-    auto *b = new mw::BevelButton(toggle, parentFor(page));
+    auto *b = new controls::BevelButton(toggle, parentFor(page));
     b->setGeometry(rect);
     registerMember(b, name, page, rect, mw::LockNone, tab);
-    b->setFont(mw::osakaFont(12));
+    b->setFont(controls::osakaFont(12));
     b->setText(caption);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
@@ -74,7 +74,7 @@ void MainWindow::createLoungeChat()
     registerMember(m_TOWPSocket1, QStringLiteral("TOWPSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     bindLoungeConnection();
 
-    m_PagePanel1 = new mw::PagePanel(6, central_);
+    m_PagePanel1 = new controls::PagePanel(6, central_);
     m_PagePanel1->setGeometry(0, 0, 500, 530);
     registerMember(m_PagePanel1, QStringLiteral("PagePanel1"), mw::OnWindow, QRect(0, 0, 500, 530),
                    mw::LockTop | mw::LockBottom, 1);
@@ -84,12 +84,12 @@ void MainWindow::createLoungeChat()
     m_PagePanel1->onMouseEnter = [this] { PagePanel1_MouseEnter(); };
 
     m_EditField2 = makeField(QStringLiteral("EditField2"), 1, QRect(9, 490, 408, 22), mw::LockBottom, 0);
-    m_EditField2->setFont(mw::osakaFont(12));
+    m_EditField2->setFont(controls::osakaFont(12));
     m_EditField2->setToolTip(help({u"発言したい文字を入力してenterキーを押すか", u"発言ボタンを押してください"}));
 
     m_EditField1 = makeWidget<mw::ChatLog>(QStringLiteral("EditField1"), 1, QRect(9, 403, 408, 83),
                                            mw::LockTop | mw::LockBottom, 1);
-    m_EditField1->setFont(mw::osakaFont(12));
+    m_EditField1->setFont(controls::osakaFont(12));
     m_EditField1->setReadOnly(true);
     m_EditField1->setAcceptRichText(false);
     m_EditField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -106,12 +106,12 @@ void MainWindow::createLoungeChat()
 void MainWindow::createPageControls()
 {
     // Lounge page: title band, member list, heading band, switch button.
-    m_Canvas2 = makeWidget<mw::Canvas>(QStringLiteral("Canvas2"), 1, QRect(0, 0, 500, 40), mw::LockNone, 107);
+    m_Canvas2 = makeWidget<controls::Canvas>(QStringLiteral("Canvas2"), 1, QRect(0, 0, 500, 40), mw::LockNone, 107);
     m_Canvas2->onPaint = [this](QPainter &g) { Canvas2_Paint(g); };
 
-    m_MemberListBox1 = makeWidget<mw::ListBox>(QStringLiteral("MemberListBox1"), 1, QRect(351, 163, 140, 230),
+    m_MemberListBox1 = makeWidget<controls::ListBox>(QStringLiteral("MemberListBox1"), 1, QRect(351, 163, 140, 230),
                                                mw::LockNone, 108);
-    m_MemberListBox1->setFont(mw::osakaListFont(12));
+    m_MemberListBox1->setFont(controls::osakaListFont(12));
     m_MemberListBox1->setHeadings({QStringLiteral("ラウンジメンバー"), QStringLiteral("Game"), QString(), QString()});
     m_MemberListBox1->setColumnWidths(QStringLiteral("*,0,0,0"));
     m_MemberListBox1->setToolTip(help({u"ここには、ラウンジに入室中のメンバーが", u"表示されます。"}));
@@ -123,7 +123,7 @@ void MainWindow::createPageControls()
     };
     m_MemberListBox1->onHeaderPressed = [this](int col) { return MemberListBox1_HeaderPressed(col); };
 
-    m_Canvas3 = makeWidget<mw::Canvas>(QStringLiteral("Canvas3"), 1, QRect(0, 42, 280, 22), mw::LockNone, 109);
+    m_Canvas3 = makeWidget<controls::Canvas>(QStringLiteral("Canvas3"), 1, QRect(0, 42, 280, 22), mw::LockNone, 109);
     m_Canvas3->onPaint = [this](QPainter &g) { Canvas3_Paint(g); };
 
     m_PushButton2 = makeButton(QStringLiteral("PushButton2"), 1, QRect(424, 429, 67, 20), mw::LockNone, 110,
@@ -137,11 +137,11 @@ void MainWindow::createPageControls()
     m_PushButton3->setToolTip(QStringLiteral("ラウンジに切り替えます"));
 
     m_EditField3 = makeField(QStringLiteral("EditField3"), 0, QRect(9, 490, 382, 22), mw::LockBottom, 112);
-    m_EditField3->setFont(mw::osakaFont(12));
+    m_EditField3->setFont(controls::osakaFont(12));
 
     m_EditField4 = makeWidget<mw::ChatLog>(QStringLiteral("EditField4"), 0, QRect(9, 429, 408, 58),
                                            mw::LockTop | mw::LockBottom, 113);
-    m_EditField4->setFont(mw::osakaFont(12));
+    m_EditField4->setFont(controls::osakaFont(12));
     m_EditField4->setReadOnly(true);
     m_EditField4->setAcceptRichText(false);
     m_EditField4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -151,9 +151,9 @@ void MainWindow::createPageControls()
                                mw::LockTop | mw::LockBottom, 114, QStringLiteral("発言"), &MainWindow::PushButton4_Action);
 
     // Lounge page: room list, create-room toggle, board choice.
-    m_ReversiListBox1 = makeWidget<mw::ListBox>(QStringLiteral("ReversiListBox1"), 1, QRect(9, 163, 335, 230),
+    m_ReversiListBox1 = makeWidget<controls::ListBox>(QStringLiteral("ReversiListBox1"), 1, QRect(9, 163, 335, 230),
                                                 mw::LockNone, 115);
-    m_ReversiListBox1->setFont(mw::osakaListFont(12));
+    m_ReversiListBox1->setFont(controls::osakaListFont(12));
     m_ReversiListBox1->setHeadings({QStringLiteral("名前"), QStringLiteral("盤面"), QStringLiteral("3"),
                                     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("対戦相手"),
                                     QStringLiteral("7"), QStringLiteral("制限時間")});
@@ -176,9 +176,9 @@ void MainWindow::createPageControls()
     m_BevelButton1->setToolTip(
         QStringLiteral("部屋を作って対戦待ちするには下のリストで何も選ばずにこのボタンを押します"));
 
-    m_PopupMenu1 = makeWidget<mw::PopupMenu>(QStringLiteral("PopupMenu1"), 1, QRect(136, 72, 144, 20),
+    m_PopupMenu1 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu1"), 1, QRect(136, 72, 144, 20),
                                              mw::LockNone, 117);
-    m_PopupMenu1->setFont(mw::osakaFont(12));
+    m_PopupMenu1->setFont(controls::osakaFont(12));
     m_PopupMenu1->setEnabled(false);
     m_PopupMenu1->setToolTip(help({u"お好きな盤面を選択してから対戦ボタンを押して", u"待ち受けすることができます",
                                    u"盤面名の後に * がついているのはランキング対応盤です"}));
@@ -191,9 +191,9 @@ void MainWindow::createPageControls()
     m_BevelButton2->setToolTip(QStringLiteral("ランキングを表示します"));
 
     // Match-record page.
-    m_SeisekiListBox1 = makeWidget<mw::ListBox>(QStringLiteral("SeisekiListBox1"), 2, QRect(20, 52, 460, 452),
+    m_SeisekiListBox1 = makeWidget<controls::ListBox>(QStringLiteral("SeisekiListBox1"), 2, QRect(20, 52, 460, 452),
                                                 mw::LockTop | mw::LockBottom, 119);
-    m_SeisekiListBox1->setFont(mw::osakaListFont(12));
+    m_SeisekiListBox1->setFont(controls::osakaListFont(12));
     m_SeisekiListBox1->setHeadings({QStringLiteral("対戦相手"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
                                     QStringLiteral("負け"), QStringLiteral("引分"), QStringLiteral("勝率")});
     m_SeisekiListBox1->setColumnWidths(QStringLiteral("*,60,60,60,50,50"));
@@ -204,7 +204,7 @@ void MainWindow::createPageControls()
 
     m_StaticText1 = makeLabel(QStringLiteral("StaticText1"), 2, QRect(20, 12, 205, 30), 120,
                               QStringLiteral("☆対戦成績☆"));
-    m_StaticText1->setFont(mw::osakaFont(20));
+    m_StaticText1->setFont(controls::osakaFont(20));
     m_StaticText1->setTextColor(QColor(0x00, 0x00, 0xFF));
 
     m_PushButton5 = makeButton(QStringLiteral("PushButton5"), 2, QRect(365, 16, 115, 20), mw::LockNone, 121,
@@ -222,9 +222,9 @@ void MainWindow::createPageControls()
         help({u"下のリストから対戦中の相手を選んでボタンを", u"押すと対戦を観戦することができます"}));
 
     // Ranking page.
-    m_LankingListBox1 = makeWidget<mw::ListBox>(QStringLiteral("LankingListBox1"), 3, QRect(20, 52, 460, 452),
+    m_LankingListBox1 = makeWidget<controls::ListBox>(QStringLiteral("LankingListBox1"), 3, QRect(20, 52, 460, 452),
                                                 mw::LockTop | mw::LockBottom, 124);
-    m_LankingListBox1->setFont(mw::osakaListFont(12));
+    m_LankingListBox1->setFont(controls::osakaListFont(12));
     m_LankingListBox1->setHeadings({QStringLiteral("順位"), QStringLiteral("クラス"), QStringLiteral("レート"),
                                     QStringLiteral("名前"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
                                     QStringLiteral("負け"), QStringLiteral("引分"), QStringLiteral("勝率")});
@@ -236,7 +236,7 @@ void MainWindow::createPageControls()
 
     m_StaticText2 = makeLabel(QStringLiteral("StaticText2"), 3, QRect(20, 12, 146, 30), 125,
                               QStringLiteral("☆ランキング☆"));
-    m_StaticText2->setFont(mw::osakaFont(20));
+    m_StaticText2->setFont(controls::osakaFont(20));
     m_StaticText2->setTextColor(QColor(0xFF, 0x00, 0x00));
 
     m_PushButton6 = makeButton(QStringLiteral("PushButton6"), 3, QRect(365, 16, 115, 20), mw::LockNone, 126,
@@ -247,9 +247,9 @@ void MainWindow::createPageControls()
                                QStringLiteral("再読込"), &MainWindow::PushButton7_Action);
 
     // Lounge page: server choice, log-in toggle, news line.
-    m_PopupMenu3 = makeWidget<mw::PopupMenu>(QStringLiteral("PopupMenu3"), 1, QRect(287, 42, 107, 20),
+    m_PopupMenu3 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu3"), 1, QRect(287, 42, 107, 20),
                                              mw::LockNone, 128);
-    m_PopupMenu3->setFont(mw::osakaFont(12));
+    m_PopupMenu3->setFont(controls::osakaFont(12));
     for (const char16_t *label : {u"白鯖", u"黒鯖", u"青鯖"})
         m_PopupMenu3->addRow(QString::fromUtf16(label));
     m_PopupMenu3->setListIndex(0);
@@ -295,7 +295,7 @@ void MainWindow::createPageControls()
     m_StaticText4 = makeLabel(QStringLiteral("StaticText4"), 0, QRect(424, 493, 67, 20), 136,
                               QStringLiteral("! ! ! !"));
     directory_.last().locks = mw::LockBottom;
-    m_StaticText4->setFont(mw::systemFont(10));
+    m_StaticText4->setFont(controls::systemFont(10));
     m_StaticText4->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_StaticText4->setTextColor(QColor(0xFF, 0x00, 0x00));
     m_StaticText4->setVisible(false);
@@ -305,25 +305,25 @@ void MainWindow::createPageControls()
 
     // User-registration page, the part down to the password confirmation.
     m_allEditfield1 = makeField(QStringLiteral("allEditfield1"), 4, QRect(19, 87, 461, 22), mw::LockNone, 0);
-    m_allEditfield1->setFont(mw::systemFont());
+    m_allEditfield1->setFont(controls::systemFont());
     m_StaticText5 = makeLabel(QStringLiteral("StaticText5"), 4, QRect(19, 60, 461, 20), 1,
                               QStringLiteral("【必須】ニックネームを入力してください（12文字以内）"));
     m_StaticText6 = makeLabel(QStringLiteral("StaticText6"), 4, QRect(19, 14, 399, 20), 2,
                               QStringLiteral("■ユーザー登録"));
-    m_Separator2 = makeWidget<mw::Separator>(QStringLiteral("Separator2"), 4, QRect(19, 36, 461, 12), mw::LockNone, 3);
+    m_Separator2 = makeWidget<controls::Separator>(QStringLiteral("Separator2"), 4, QRect(19, 36, 461, 12), mw::LockNone, 3);
     m_allEditfield2 = makeField(QStringLiteral("allEditfield2"), 4, QRect(19, 267, 461, 22), mw::LockNone, 4);
-    m_allEditfield2->setFont(mw::systemFont());
+    m_allEditfield2->setFont(controls::systemFont());
     m_StaticText7 = makeLabel(QStringLiteral("StaticText7"), 4, QRect(19, 240, 461, 20), 5,
                               QStringLiteral("【任意】メールアドレスを入力してください"));
-    m_Separator3 = makeWidget<mw::Separator>(QStringLiteral("Separator3"), 4, QRect(19, 122, 461, 12), mw::LockNone, 6);
+    m_Separator3 = makeWidget<controls::Separator>(QStringLiteral("Separator3"), 4, QRect(19, 122, 461, 12), mw::LockNone, 6);
     m_StaticText8 = makeLabel(QStringLiteral("StaticText8"), 4, QRect(19, 303, 461, 20), 7,
                               QStringLiteral("【任意】パスワードを入力してください（英数半角12文字以内）"));
     m_allEditfield3 = makeField(QStringLiteral("allEditfield3"), 4, QRect(19, 330, 461, 22), mw::LockNone, 8);
-    m_allEditfield3->setFont(mw::systemFont());
+    m_allEditfield3->setFont(controls::systemFont());
     m_allEditfield3->setEchoMode(QLineEdit::Password);
     m_allEditfield3->setMaxLength(12);
     m_allEditfield4 = makeField(QStringLiteral("allEditfield4"), 4, QRect(19, 388, 461, 22), mw::LockNone, 9);
-    m_allEditfield4->setFont(mw::systemFont());
+    m_allEditfield4->setFont(controls::systemFont());
     m_allEditfield4->setEchoMode(QLineEdit::Password);
     m_allEditfield4->setMaxLength(12);
 }
@@ -342,15 +342,15 @@ void MainWindow::createLatePageControls()
     m_StaticText10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_PushButton10 = makeButton(QStringLiteral("PushButton10"), 4, QRect(175, 458, 150, 20), mw::LockNone, 12,
                                 QStringLiteral("登録する"), &MainWindow::PushButton10_Action);
-    m_PushButton10->setFont(mw::systemFont());
-    m_Separator4 = makeWidget<mw::Separator>(QStringLiteral("Separator4"), 4, QRect(19, 422, 461, 12), mw::LockNone, 13);
-    m_ProgressWheel1 = makeWidget<mw::ProgressWheel>(QStringLiteral("ProgressWheel1"), 4, QRect(464, 14, 16, 16),
+    m_PushButton10->setFont(controls::systemFont());
+    m_Separator4 = makeWidget<controls::Separator>(QStringLiteral("Separator4"), 4, QRect(19, 422, 461, 12), mw::LockNone, 13);
+    m_ProgressWheel1 = makeWidget<controls::ProgressWheel>(QStringLiteral("ProgressWheel1"), 4, QRect(464, 14, 16, 16),
                                                      mw::LockNone, 14);
     m_ProgressWheel1->setVisible(false);
 
     // The ID-recovery page.
     m_allEditfield5 = makeField(QStringLiteral("allEditfield5"), 5, QRect(19, 232, 461, 22), mw::LockNone, 1);
-    m_allEditfield5->setFont(mw::systemFont());
+    m_allEditfield5->setFont(controls::systemFont());
     m_allEditfield5->setEchoMode(QLineEdit::Password);
     m_allEditfield5->setMaxLength(12);
     m_StaticText11 = makeLabel(QStringLiteral("StaticText11"), 5, QRect(19, 205, 461, 20), 4,
@@ -358,10 +358,10 @@ void MainWindow::createLatePageControls()
     m_StaticText12 = makeLabel(QStringLiteral("StaticText12"), 5, QRect(19, 142, 461, 20), 5,
                                QStringLiteral("メールアドレスを入力してください"));
     m_allEditfield6 = makeField(QStringLiteral("allEditfield6"), 5, QRect(19, 169, 461, 22), mw::LockNone, 0);
-    m_allEditfield6->setFont(mw::systemFont());
+    m_allEditfield6->setFont(controls::systemFont());
     m_StaticText13 = makeLabel(QStringLiteral("StaticText13"), 5, QRect(19, 14, 399, 20), 6,
                                QStringLiteral("■ID復帰"));
-    m_ProgressWheel2 = makeWidget<mw::ProgressWheel>(QStringLiteral("ProgressWheel2"), 5, QRect(464, 14, 16, 16),
+    m_ProgressWheel2 = makeWidget<controls::ProgressWheel>(QStringLiteral("ProgressWheel2"), 5, QRect(464, 14, 16, 16),
                                                      mw::LockNone, 7);
     m_ProgressWheel2->setVisible(false);
     m_StaticText14 = makeLabel(
@@ -372,5 +372,5 @@ void MainWindow::createLatePageControls()
     m_StaticText14->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_PushButton11 = makeButton(QStringLiteral("PushButton11"), 5, QRect(175, 285, 150, 20), mw::LockNone, 3,
                                 QStringLiteral("ID復帰する"), &MainWindow::PushButton11_Action);
-    m_PushButton11->setFont(mw::systemFont());
+    m_PushButton11->setFont(controls::systemFont());
 }

@@ -92,6 +92,8 @@ bool MainWindow::gameStarted() const { return p_Reversi && p_Reversi->p_StartChe
 
 // ---------------------------------------------------------------- handlers
 
+// Kept as the form names it: the board calls its host's handlers directly,
+// so nothing calls this one or reversiCanvas1_TurnEnd.
 void MainWindow::BackgroundCanvas_Paint(QPainter &) { paintBoard(); }
 
 void MainWindow::reversiCanvas1_ReverseSound(int index) { cellReverseSound(*reversiCanvas1(index)); }

@@ -17,7 +17,7 @@ namespace {
 
 bool shiftHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
 
-QList<match::RoomRow> roomRows(const mw::ListBox &list)
+QList<match::RoomRow> roomRows(const controls::ListBox &list)
 {
     QList<match::RoomRow> out;
     for (int r = 0; r < list.rowCount(); ++r) {

@@ -32,11 +32,11 @@ void MainWindow::MP_LoginLogout()
             p_HandleName = pref.UserName;
             // What the user typed goes on the wire without control
             // characters, which would add fields to the login line.
-            m_TOWPSocket1->p_MemberName = lounge::stripControl(p_HandleName);
-            m_TOWPSocket1->p_MemberColor = lounge::stripControl(pref.UserColor);
-            const QString machine = lounge::machineId(m_TOWPSocket1->localAddressText(), p_CPUCheck, p_CPULevel);
-            const QString record = lounge::loginRecord(p_HandleName, pref.AppID, machine, pref.TrueID);
-            m_TOWPSocket1->MP_Start(kCreatorCode, record, lounge::stripControl(pref.UserColor), 0, 0, entry);
+            m_TOWPSocket1->p_MemberName = net::stripControl(p_HandleName);
+            m_TOWPSocket1->p_MemberColor = net::stripControl(pref.UserColor);
+            const QString machine = net::machineId(m_TOWPSocket1->localAddressText(), p_CPUCheck, p_CPULevel);
+            const QString record = net::loginRecord(p_HandleName, pref.AppID, machine, pref.TrueID);
+            m_TOWPSocket1->MP_Start(kCreatorCode, record, net::stripControl(pref.UserColor), 0, 0, entry);
             m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
         } else {
             MP_Sound(12);
@@ -72,7 +72,7 @@ void MainWindow::Timer4_Action()
 
 void MainWindow::TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 rankingPort, const QString &)
 {
-    p_JibunID = lounge::memberId(serverId, clientId);
+    p_JibunID = net::memberId(serverId, clientId);
     m_TOWPSocket1->MP_MCRA();
     m_PushButton1->setEnabled(true);
     m_BevelButton1->setEnabled(true);
@@ -168,7 +168,7 @@ void MainWindow::TOWPSocket1_Error(qint32)
 void MainWindow::TOWPSocket1_MSMM(const QString &list)
 {
     const bool ok = errors::catchAll(QStringLiteral("MSMM List Error"), [&] {
-        const QList<lounge::MemberRow> rows = lounge::memberTable(list);
+        const QList<net::MemberRow> rows = net::memberTable(list);
         m_MemberListBox1->deleteAllRows();
         p_Member.reset(static_cast<int>(rows.size()));
         for (int r = 0; r < rows.size(); ++r)
@@ -183,7 +183,7 @@ void MainWindow::MP_Memberlist()
 {
     errors::catchAll(QStringLiteral("MP_Memberlist,error"), [this] {
         m_MemberListBox1->deleteAllRows();
-        for (const lounge::MemberListRow &row : lounge::memberListRows(p_Member.rows()))
+        for (const net::MemberListRow &row : net::memberListRows(p_Member.rows()))
             m_MemberListBox1->addRow({row.name, row.game, row.color, row.state});
         rebuildRoomList();
     });
@@ -191,6 +191,6 @@ void MainWindow::MP_Memberlist()
 
 void MainWindow::MP_PropertyChange(bool hide)
 {
-    m_TOWPSocket1->MP_MCPR(lounge::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide,
+    m_TOWPSocket1->MP_MCPR(net::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide,
                                                 p_TimeLimit, p_TimeLimitMode));
 }

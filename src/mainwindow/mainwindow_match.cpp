@@ -62,6 +62,8 @@ void MainWindow::MP_TOWP_DD_TS(const QString &data)
     errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { match_->dispatch(data); });
 }
 
+// Kept as the window's design names them: the dispatch above reaches the
+// controller directly, so nothing calls these.
 void MainWindow::MP_BattleMain(const QString &data) { match_->battleMain(data); }
 void MainWindow::MP_BattleCall(const QString &data) { match_->battleCall(data); }
 void MainWindow::MP_BattleCallRes(const QString &data) { match_->battleCallRes(data); }

@@ -13,7 +13,7 @@
 
 namespace {
 
-mw::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
+controls::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
 {
     using match::MatchTimer;
     switch (t) {
@@ -39,13 +39,13 @@ QString MainWindowMatchHost::memberColor() const { return w_.TOWPSocket1()->p_Me
 
 void MainWindowMatchHost::startTimer(match::MatchTimer timer, bool repeating)
 {
-    if (mw::WindowTimer *t = timerOf(w_, timer))
+    if (controls::WindowTimer *t = timerOf(w_, timer))
         t->setMode(repeating ? 2 : 1);
 }
 
 void MainWindowMatchHost::stopTimer(match::MatchTimer timer)
 {
-    if (mw::WindowTimer *t = timerOf(w_, timer))
+    if (controls::WindowTimer *t = timerOf(w_, timer))
         t->setMode(0);
 }
 

@@ -1,4 +1,5 @@
-// The lounge connection: its events, the log-in and the status record.
+// The lounge connection bound to the window: its ten events to the handlers
+// (in mainwindow_loungesession.cpp), and the send and disconnect calls.
 #include "mainwindow/mainwindow.h"
 
 #include "core/errors.h"

@@ -222,7 +222,7 @@ void MainWindow::LankingSocket1_LankingReload(const QString &text)
 // it is refilled, so even a long list is drawn once.
 void MainWindow::myThread1_Run()
 {
-    mw::ListBox *list = m_LankingListBox1;
+    controls::ListBox *list = m_LankingListBox1;
     const bool ok = errors::catchAll(QStringLiteral("Error LankingReload"), [&] {
         list->setVisible(false);
         list->setUpdatesEnabled(false);

@@ -7,16 +7,16 @@
 
 #include "core/errors.h"
 
-mw::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
-                                       mw::WindowTimer *made)
+controls::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
+                                       controls::WindowTimer *made)
 {
-    auto *t = made ? made : new mw::WindowTimer(this);
+    auto *t = made ? made : new controls::WindowTimer(this);
     registerMember(t, name, mw::NonVisual, QRect(), mw::LockNone, -1);
     // Mode before period, as the form sets them; a timer made running starts at once.
     t->setPeriod(period);
     t->setMode(mode);
     if (handler)
-        connect(t, &mw::WindowTimer::Action, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+        connect(t, &controls::WindowTimer::Action, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
     return t;
 }
 
@@ -26,9 +26,9 @@ void MainWindow::createMembers()
     m_NextTurnTimer = makeTimer(QStringLiteral("NextTurnTimer"), 0, 50, &MainWindow::NextTurnTimer_Action);
 
     // Below the page panel, out of sight: the product name.
-    m_PopupMenu2 = makeWidget<mw::PopupMenu>(QStringLiteral("PopupMenu2"), mw::OnWindow, QRect(44, 549, 166, 20),
+    m_PopupMenu2 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu2"), mw::OnWindow, QRect(44, 549, 166, 20),
                                              mw::LockNone, 4);
-    m_PopupMenu2->setFont(mw::osakaFont(12));
+    m_PopupMenu2->setFont(controls::osakaFont(12));
     m_PopupMenu2->addRow(QStringLiteral("クェルヴァー"));
     m_PopupMenu2->setListIndex(0);
     m_PopupMenu2->setVisible(false);
@@ -36,7 +36,7 @@ void MainWindow::createMembers()
     m_ReplayTimer1 = new mw::ReplayQueueTimer(this);
     registerMember(m_ReplayTimer1, QStringLiteral("ReplayTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_ReplayTimer1->setPeriod(500);
-    connect(m_ReplayTimer1, &mw::WindowTimer::Action, this, [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
+    connect(m_ReplayTimer1, &controls::WindowTimer::Action, this, [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
 
     m_LankingSocket1 = new mw::RankingConnection(this);
     registerMember(m_LankingSocket1, QStringLiteral("LankingSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
@@ -84,7 +84,7 @@ void MainWindow::createMembers()
     m_TaskCashTimer1 = new mw::PendingMoveTimer(this);
     registerMember(m_TaskCashTimer1, QStringLiteral("TaskCashTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_TaskCashTimer1->setPeriod(1000);
-    connect(m_TaskCashTimer1, &mw::WindowTimer::Action, this,
+    connect(m_TaskCashTimer1, &controls::WindowTimer::Action, this,
             [this] { errors::guard([this] { TaskCashTimer1_Action(); }); });
     m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), 0, 1000, &MainWindow::CPUTimer_Action);
     m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), 0, 5000, &MainWindow::CPUTaikiTimer_Action);
@@ -105,7 +105,7 @@ void MainWindow::createMembers()
     // Off view, so it must not be reachable by the keyboard either.
     m_PushButton9->setFocusPolicy(Qt::NoFocus);
 
-    m_Separator1 = makeWidget<mw::Separator>(QStringLiteral("Separator1"), mw::OnWindow, QRect(-2, -2, 504, 4),
+    m_Separator1 = makeWidget<controls::Separator>(QStringLiteral("Separator1"), mw::OnWindow, QRect(-2, -2, 504, 4),
                                              mw::LockNone, 7);
     m_Separator1->setVisible(false);
 }

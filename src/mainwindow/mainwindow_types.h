@@ -1,8 +1,6 @@
 #pragma once
-// The classes of the window's members that other subsystems provide. Each
-// name below is where the window holds such a member; while a subsystem's own
-// class is not part of the program yet, the window holds the nearest plain
-// control in its place, and the subsystem points the name at its class.
+// The classes of the window's members that other subsystems provide, each
+// under a name that says what the window holds it for.
 
 #include "controls/controls.h"
 #include "game/gametimers.h"
@@ -45,9 +43,9 @@ using PendingMoveTimer = ::TaskCashTimer;
 using RankingEndpointTimer = LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
-using InputField = mw::allEditfield;
+using InputField = controls::allEditfield;
 using ChatLog = lounge::ContextTextArea;
 using NewsLine = lounge::LoungeInfoCanvas;
-using EditMenu = mw::EditCMenu;
+using EditMenu = controls::EditCMenu;
 
 } // namespace mw

@@ -55,7 +55,7 @@ void GameEndWindow::CreateControls()
 {
     // The form's sizes are pixels; the longest line needs 26 full-width
     // characters, so the labels run to the window's right margin.
-    const QFont font = mw::osakaFont(12);
+    const QFont font = controls::osakaFont(12);
     auto label = [&](const QRect &r, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setGeometry(r);

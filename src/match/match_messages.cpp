@@ -47,9 +47,7 @@ QString ownerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx)
 
 QString challengerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx), 2); }
 
-std::optional<int> strictNumber(const QString &text) { return inRange(text, 0, 999999999); }
-
-int lenientNumber(const QString &text) { return lounge::toNumber(text); }
+int lenientNumber(const QString &text) { return net::toNumber(text); }
 
 std::optional<int> cellIndex(const QString &text) { return inRange(text, 0, 99); }
 

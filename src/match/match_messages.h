@@ -44,10 +44,8 @@ QString sessionId(const QString &ownerId, const QString &challengerId);
 QString ownerOf(const QString &sessionId);
 QString challengerOf(const QString &sessionId);
 
-// A decimal number from a peer: digits only (an optional leading '-' for
-// the lenient reader), no sign tricks, no overflow. The lenient form reads a
-// bad text as 0 the way the protocol's own readers do.
-std::optional<int> strictNumber(const QString &text);
+// A decimal number from a peer, read as the protocol's own readers do: an
+// optional sign, then digits; a bad text reads as 0.
 int lenientNumber(const QString &text);
 // A cell index 0..99 written as plain digits; anything else is none.
 std::optional<int> cellIndex(const QString &text);

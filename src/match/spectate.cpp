@@ -116,8 +116,8 @@ void Spectate::watchCallRes(const QString &m)
     s_.selectGame = t->board;
     host_.setBattleBoard(t->boardName, t->boardShape);
     const QString players = field(m, 5);
-    const QString black = lounge::stripControl(subField(players, 1));
-    const QString white = lounge::stripControl(subField(players, 2));
+    const QString black = net::stripControl(subField(players, 1));
+    const QString white = net::stripControl(subField(players, 2));
     view_.setWatchNames(black, white);
     if (!host_.startGame(3, 1, s_.selectGame)) {
         flow_.sessionEnd();
@@ -140,14 +140,14 @@ void Spectate::watchCallRes(const QString &m)
 void Spectate::chat(const QString &m)
 {
     if (onBoard(s_.selectGame))
-        view_.appendChatLine(chatLine(view_.timeText(), lounge::stripControl(field(m, 3)),
-                                      lounge::stripControl(field(m, 5)), field(m, 4)));
+        view_.appendChatLine(chatLine(view_.timeText(), net::stripControl(field(m, 3)),
+                                      net::stripControl(field(m, 5)), field(m, 4)));
     host_.playSound(6);
 }
 
 bool Spectate::sendChat(const QString &typed)
 {
-    const QString text = lounge::stripControl(typed);
+    const QString text = net::stripControl(typed);
     if (!host_.connected() || (s_.playState != 2 && s_.playState != 3) || !onBoard(s_.selectGame) || text.isEmpty())
         return false;
     host_.send(chatMessage(s_.sessionId, view_.memberName(), host_.memberColor(), text));

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-class LankingRQTimer : public mw::WindowTimer {
+class LankingRQTimer : public controls::WindowTimer {
     Q_OBJECT
 public:
-    using mw::WindowTimer::WindowTimer;
+    using controls::WindowTimer::WindowTimer;
     QString p_Adress;
     std::int32_t p_Port = 0;
 };

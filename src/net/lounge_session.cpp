@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 
-namespace lounge {
+namespace net {
 
 namespace {
 
@@ -122,4 +122,4 @@ QList<MemberListRow> memberListRows(const QList<MemberRow> &table)
     return rows;
 }
 
-} // namespace lounge
+} // namespace net

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-namespace lounge {
+namespace net {
 
 // Separators of the lounge's texts.
 inline constexpr char16_t kSoh = 0x01; // after each member status field
@@ -66,4 +66,4 @@ struct MemberListRow {
 // the first one without a member ID.
 QList<MemberListRow> memberListRows(const QList<MemberRow> &table);
 
-} // namespace lounge
+} // namespace net

@@ -5,11 +5,9 @@
 
 #include <limits>
 
-namespace lounge {
+namespace net {
 
 QString nthField(const QString &text, const QString &sep, int n) { return myNTFCF::MG_nthField(text, sep, n); }
-
-int countFields(const QString &text, const QString &sep) { return myNTFCF::MG_countFields(text, sep); }
 
 std::int32_t toNumber(const QString &text)
 {
@@ -49,4 +47,4 @@ QString charFromCode(std::int32_t n)
     return QString::fromUcs4(&c, 1);
 }
 
-} // namespace lounge
+} // namespace net

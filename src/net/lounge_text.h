@@ -7,14 +7,12 @@
 
 #include <cstdint>
 
-namespace lounge {
+namespace net {
 
 // The program's field splitter (myNTFCF) for the lounge's texts: field n
 // (from 1) of text split at each occurrence of sep; the empty text past the
 // last field, the whole text for n below 1.
 QString nthField(const QString &text, const QString &sep, int n);
-// Occurrences of sep + 1 (so an empty text has one field).
-int countFields(const QString &text, const QString &sep);
 // The leading decimal number of a text (an optional sign, then digits);
 // 0 when there is none. Values beyond 32 bits saturate.
 std::int32_t toNumber(const QString &text);
@@ -27,4 +25,4 @@ QString stripControlExcept(const QString &text, const QString &keep);
 // The character with code n; empty when n is no character.
 QString charFromCode(std::int32_t n);
 
-} // namespace lounge
+} // namespace net

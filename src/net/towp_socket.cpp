@@ -29,8 +29,8 @@ TOWPSocket::~TOWPSocket()
 TOWPSocket::Endpoint TOWPSocket::parseServerEntry(const QString &entry)
 {
     Endpoint e;
-    e.host = lounge::nthField(entry, QStringLiteral(":"), 2);
-    const int port = lounge::toNumber(lounge::nthField(entry, QStringLiteral(":"), 3));
+    e.host = net::nthField(entry, QStringLiteral(":"), 2);
+    const int port = net::toNumber(net::nthField(entry, QStringLiteral(":"), 3));
     e.port = (port <= 0 || port > 65535) ? kDefaultPort : port;
     return e;
 }
@@ -374,8 +374,8 @@ void TOWPSocket::dispatch(const QByteArray &message)
     const QString code = QString::fromLatin1(codeBytes);
     const QString payload = QString::fromUtf8(payloadBytes);
     const QString tab = QStringLiteral("\t");
-    auto field = [&](int n) { return lounge::nthField(payload, tab, n); };
-    auto num = [&](int n) { return lounge::toNumber(field(n)); };
+    auto field = [&](int n) { return net::nthField(payload, tab, n); };
+    auto num = [&](int n) { return net::toNumber(field(n)); };
     // Raises one event; a failed handler stops the message's later events.
     auto raise = [&](auto &&emitter) {
         if (handlerFailed_)
@@ -413,7 +413,7 @@ void TOWPSocket::dispatch(const QByteArray &message)
         data(payload);
         raise([&] { Q_EMIT MSOC(this, first, rest); });
     } else if (codeBytes == "MSMN") {
-        p_MemberName = lounge::stripControl(payload);
+        p_MemberName = net::stripControl(payload);
         data(payload);
         raise([&] { Q_EMIT MSMN(this, p_MemberName); });
     } else if (codeBytes == "MSMR") {
@@ -426,7 +426,7 @@ void TOWPSocket::dispatch(const QByteArray &message)
         raise([&] { Q_EMIT MSDR(this, payload); });
         data(payload);
     } else if (codeBytes == "MSNR") {
-        const std::int32_t n = lounge::toNumber(payload);
+        const std::int32_t n = net::toNumber(payload);
         p_ServerID = n;
         data(number(n));
         raise([&] { Q_EMIT MSNR(this, n); });
@@ -446,19 +446,19 @@ void TOWPSocket::dispatch(const QByteArray &message)
         data(payload);
         raise([&] { Q_EMIT MSLC(this, payload); });
     } else if (codeBytes == "MSRA") {
-        p_remoteIP = lounge::stripControl(payload);
+        p_remoteIP = net::stripControl(payload);
         data(payload);
         raise([&] { Q_EMIT MSRA(this, p_remoteIP); });
     } else if (codeBytes == "MSCL") {
-        p_MemberColor = lounge::stripControl(payload);
+        p_MemberColor = net::stripControl(payload);
         data(payload);
         raise([&] { Q_EMIT MSCL(this, p_MemberColor); });
     } else if (codeBytes == "MSSN") {
-        p_ServerName = lounge::stripControl(payload);
+        p_ServerName = net::stripControl(payload);
         data(payload);
         raise([&] { Q_EMIT MSSN(this, p_ServerName); });
     } else if (codeBytes == "MSCN") {
-        const std::int32_t n = lounge::toNumber(payload);
+        const std::int32_t n = net::toNumber(payload);
         p_ClientID = n;
         data(payload);
         raise([&] { Q_EMIT MSCN(this, n); });
@@ -501,7 +501,7 @@ void TOWPSocket::MP_MCMC(std::int32_t n) { sendText(QStringLiteral("MCMC") + num
 void TOWPSocket::MP_MCDR(const QString &s) { sendText(QStringLiteral("MCDR") + p_CreatorCode + s); }
 void TOWPSocket::MP_MCAR(std::int32_t n, const QString &s1, const QString &s2)
 {
-    sendText(QStringLiteral("MCAR") + lounge::charFromCode(n) + s1 + QLatin1Char('\n') + p_CreatorCode + s2);
+    sendText(QStringLiteral("MCAR") + net::charFromCode(n) + s1 + QLatin1Char('\n') + p_CreatorCode + s2);
 }
 void TOWPSocket::MP_MCDD(const QString &data) { sendText(QStringLiteral("MCDD") + p_CreatorCode + data); }
 void TOWPSocket::MP_MCSN() { sendText(QStringLiteral("MCSN")); }
@@ -516,7 +516,7 @@ void TOWPSocket::MP_MCOC(std::int32_t n, std::int32_t kind, const QString &s)
 {
     if (kind < 0 || kind > 4)
         return;
-    QString m = QStringLiteral("MCOC") + p_CreatorCode + lounge::charFromCode(n) + number(kind);
+    QString m = QStringLiteral("MCOC") + p_CreatorCode + net::charFromCode(n) + number(kind);
     if (kind >= 1 && kind <= 3)
         m += s;
     sendText(m);

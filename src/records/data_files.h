@@ -63,7 +63,6 @@ public:
     // Makes the game-record folder when missing and reveals it.
     void MP_KifuFolderOpen();
 
-    bool boardsReadWhole() const { return boardsReadWhole_; }
     bool resultsReadWhole() const { return resultsReadWhole_; }
 
     // Adds one game's record to the database at path and raises its game

@@ -157,7 +157,7 @@ void PrefWindow::CreateControls()
     pushButton2_ = button("PushButton2", QStringLiteral("キャンセル"), 296, 88);
     pushButton2_->setFont(font12);
 
-    editField1_ = new mw::allEditfield(this);
+    editField1_ = new controls::allEditfield(this);
     editField1_->setObjectName(QStringLiteral("EditField1"));
     editField1_->setFont(font12);
     editField1_->setGeometry(130, 20, 192, 22);
@@ -168,16 +168,16 @@ void PrefWindow::CreateControls()
     rectangle1_->setColor(QColor(0, 0, 255));
     staticText2_ = label("StaticText2", QStringLiteral("名前の色:"), 20, 52, 100);
 
-    editField2_ = new mw::allEditfield(this);
+    editField2_ = new controls::allEditfield(this);
     editField2_->setObjectName(QStringLiteral("EditField2"));
     editField2_->setFont(font12);
     editField2_->setMaxLength(4);
     editField2_->setGeometry(130, 116, 60, 22);
     staticText3_ = label("StaticText3", QStringLiteral("制限時間(秒):"), 20, 116, 108);
-    editCMenu1_ = new mw::EditCMenu(this);
+    editCMenu1_ = new controls::EditCMenu(this);
     editCMenu1_->setObjectName(QStringLiteral("EditCMenu1"));
-    mw::bindMouseDown(editField1_, [this](int x, int y) { return EditField1_MouseDown(x, y); });
-    mw::bindMouseDown(editField2_, [this](int x, int y) { return EditField2_MouseDown(x, y); });
+    controls::bindMouseDown(editField1_, [this](int x, int y) { return EditField1_MouseDown(x, y); });
+    controls::bindMouseDown(editField2_, [this](int x, int y) { return EditField2_MouseDown(x, y); });
     checkBox3_ = check("CheckBox3", QStringLiteral("総合持ち時間制"), 204, 116, true);
     checkBox4_ = check("CheckBox4", QStringLiteral("自分"), 260, 252, false);
     checkBox4_->setFixedWidth(80);
@@ -244,7 +244,7 @@ void PrefWindow::showSheet()
 void PrefWindow::Event_Open()
 {
     const Preference &pref = myGlobal::Pref();
-    app::ShellHost &host = app::host();
+    core::ShellHost &host = core::host();
     checkBox1_->setChecked(pref.SoundCheck != 0);
     checkBox2_->setChecked(pref.Anime == 0);
     editField1_->setText(pref.UserName);
@@ -319,9 +319,9 @@ void PrefWindow::Rectangle2_MouseDown()
         rectangle2_->setColor(c);
 }
 
-bool PrefWindow::EditField1_MouseDown(int, int) { return myGlobal::MG_EditMenu(editField1_, editCMenu1_); }
+bool PrefWindow::EditField1_MouseDown(int, int) { return controls::MG_EditMenu(editField1_, editCMenu1_); }
 
-bool PrefWindow::EditField2_MouseDown(int, int) { return myGlobal::MG_EditMenu(editField2_, editCMenu1_); }
+bool PrefWindow::EditField2_MouseDown(int, int) { return controls::MG_EditMenu(editField2_, editCMenu1_); }
 
 void PrefWindow::PushButton1_Action() { MP_Setting(); }
 
@@ -337,7 +337,7 @@ void PrefWindow::reject() { errors::guard([this] { PushButton2_Action(); }); }
 
 void PrefWindow::PushButton3_Action()
 {
-    app::ShellHost &host = app::host();
+    core::ShellHost &host = core::host();
     if (host.playState() == 2) {
         refuse(QStringLiteral("対戦中はユーザー登録できません"), true);
     } else {
@@ -349,7 +349,7 @@ void PrefWindow::PushButton3_Action()
 
 void PrefWindow::PushButton4_Action()
 {
-    app::ShellHost &host = app::host();
+    core::ShellHost &host = core::host();
     if (host.loginToggleDown())
         refuse(QStringLiteral("ログイン中はID復帰できません"), true);
     else
@@ -379,7 +379,7 @@ qint32 PrefWindow::clampedTimeLimit(const QString &text, qint32 mode)
 bool PrefWindow::MP_Setting()
 {
     Preference &pref = myGlobal::Pref();
-    app::ShellHost &host = app::host();
+    core::ShellHost &host = core::host();
     const QString name = editField1_->text();
     if (name.isEmpty()) {
         refuse(QStringLiteral("名前を入力してください"), false);

@@ -53,11 +53,11 @@ public:
     QCheckBox *CheckBox2() const { return checkBox2_; }
     QPushButton *PushButton1() const { return pushButton1_; }
     QPushButton *PushButton2() const { return pushButton2_; }
-    mw::allEditfield *EditField1() const { return editField1_; }
+    controls::allEditfield *EditField1() const { return editField1_; }
     QLabel *StaticText1() const { return staticText1_; }
     ColorSwatch *Rectangle1() const { return rectangle1_; }
     QLabel *StaticText2() const { return staticText2_; }
-    mw::allEditfield *EditField2() const { return editField2_; }
+    controls::allEditfield *EditField2() const { return editField2_; }
     QLabel *StaticText3() const { return staticText3_; }
     QCheckBox *CheckBox3() const { return checkBox3_; }
     QCheckBox *CheckBox4() const { return checkBox4_; }
@@ -75,7 +75,7 @@ public:
     QPushButton *PushButton3() const { return pushButton3_; }
     QPushButton *PushButton4() const { return pushButton4_; }
     // The edit menu of both text fields.
-    mw::EditCMenu *EditCMenu1() const { return editCMenu1_; }
+    controls::EditCMenu *EditCMenu1() const { return editCMenu1_; }
 
     // Handlers.
     void PushButton1_Action();
@@ -116,8 +116,8 @@ private:
     QCheckBox *checkBox1_ = nullptr, *checkBox2_ = nullptr, *checkBox3_ = nullptr, *checkBox4_ = nullptr,
               *checkBox5_ = nullptr, *checkBox6_ = nullptr, *checkBox7_ = nullptr, *checkBox8_ = nullptr;
     QPushButton *pushButton1_ = nullptr, *pushButton2_ = nullptr, *pushButton3_ = nullptr, *pushButton4_ = nullptr;
-    mw::allEditfield *editField1_ = nullptr, *editField2_ = nullptr;
-    mw::EditCMenu *editCMenu1_ = nullptr;
+    controls::allEditfield *editField1_ = nullptr, *editField2_ = nullptr;
+    controls::EditCMenu *editCMenu1_ = nullptr;
     QLabel *staticText1_ = nullptr, *staticText2_ = nullptr, *staticText3_ = nullptr, *staticText4_ = nullptr,
            *staticText5_ = nullptr, *staticText6_ = nullptr;
     ColorSwatch *rectangle1_ = nullptr, *rectangle2_ = nullptr;

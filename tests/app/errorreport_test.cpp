@@ -139,7 +139,7 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
         ASSERT_TRUE(server.listen());
         auto host = std::make_shared<LoopbackHost>();
         host->state = state;
-        auto previous = app::setHost(host);
+        auto previous = core::setHost(host);
         host->socket.MP_Start(QStringLiteral("ffff"), QStringLiteral("name\x03R1\x03" "x\x03" "y\x03T1"), QString(), 0,
                               0, server.entry());
         ASSERT_TRUE(testing_support::waitFor([&] { return server.loggedInCount() == 1 && host->socket.isConnected(); }));
@@ -160,7 +160,7 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
             EXPECT_TRUE(server.receivedWith(0, "MCDD").isEmpty());
             EXPECT_TRUE(host->socket.isConnected());
         }
-        app::setHost(previous);
+        core::setHost(previous);
     }
 }
 

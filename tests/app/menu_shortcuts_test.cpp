@@ -144,7 +144,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        previousHost = app::setHost(app::makeProductionHost());
+        previousHost = core::setHost(core::makeProductionHost());
         MainWindow::appLinks().menuBar = [] { return Menu::instance(); };
         menu = Menu::instance();
         // The application's own enabling, without its commands: a chosen item
@@ -166,7 +166,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WindowTest::TearDown();
         delete Menu::existing();
-        app::setHost(previousHost);
+        core::setHost(previousHost);
     }
     // Shows the target's page, makes its window the active one and gives it
     // the focus. A field that is off until a log-in or a match is switched on.
@@ -274,7 +274,7 @@ protected:
     }
 
     App application;
-    std::shared_ptr<app::ShellHost> previousHost;
+    std::shared_ptr<core::ShellHost> previousHost;
     Menu *menu = nullptr;
     QList<QAction *> commands, editing;
     QStringList chosen;

@@ -28,7 +28,7 @@ const QString kSep = QStringLiteral("-");
 void notePress(Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     const QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), button, button, mods);
-    mw::noteInputEvent(&e);
+    controls::noteInputEvent(&e);
 }
 
 TEST(EditMenuRows, OneRowListPerFieldState)
@@ -49,7 +49,7 @@ TEST(EditMenuRows, OneRowListPerFieldState)
         {false, false, false, true, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(mw::editMenuRows(c.editable, c.selection, c.text, c.clipboard), c.rows)
+        EXPECT_EQ(controls::editMenuRows(c.editable, c.selection, c.text, c.clipboard), c.rows)
             << c.editable << c.selection << c.text << c.clipboard;
 }
 
@@ -64,8 +64,8 @@ protected:
     QClipboard *clip() const { return QApplication::clipboard(); }
 
     testing_support::FakeServices fakes;
-    mw::allEditfield field;
-    mw::EditCMenu menu;
+    controls::allEditfield field;
+    controls::EditCMenu menu;
 };
 
 TEST_F(EditMenuTest, CutCopyDeleteOnTheMiddleLetter)
@@ -116,17 +116,17 @@ TEST_F(EditMenuTest, SelectAllAndUnknownRows)
 
 TEST_F(EditMenuTest, OnlyAContextualClickOpensTheMenu)
 {
-    mw::allEditfield other;
+    controls::allEditfield other;
     other.setText(QStringLiteral("xyz"));
     notePress(Qt::LeftButton);
-    EXPECT_FALSE(myGlobal::MG_EditMenu(&other, &menu));
+    EXPECT_FALSE(controls::MG_EditMenu(&other, &menu));
     EXPECT_EQ(menu.CMEditfield, &field);
     EXPECT_TRUE(menu.rows().isEmpty());
 
     clip()->setText(QStringLiteral("XY"));
     selectMiddle();
     notePress(Qt::RightButton);
-    EXPECT_TRUE(myGlobal::MG_EditMenu(&field, &menu));
+    EXPECT_TRUE(controls::MG_EditMenu(&field, &menu));
     EXPECT_EQ(menu.rows(), QStringList({kCut, kCopy, kPaste, kDelete, kSep, kAll}));
     EXPECT_EQ(menu.CMEditfield, &field);
     EXPECT_TRUE(menu.isVisible());
@@ -136,7 +136,7 @@ TEST_F(EditMenuTest, OnlyAContextualClickOpensTheMenu)
     clip()->clear();
     other.clear();
     notePress(Qt::LeftButton, Qt::MetaModifier);
-    EXPECT_TRUE(myGlobal::MG_EditMenu(&other, &menu));
+    EXPECT_TRUE(controls::MG_EditMenu(&other, &menu));
     EXPECT_TRUE(menu.rows().isEmpty());
     EXPECT_EQ(menu.CMEditfield, &other);
     menu.hide();
@@ -147,7 +147,7 @@ TEST_F(EditMenuTest, ChosenRowActsOnTheFieldItWasFilledFor)
     clip()->setText(QStringLiteral("old"));
     selectMiddle();
     notePress(Qt::RightButton);
-    ASSERT_TRUE(myGlobal::MG_EditMenu(&field, &menu));
+    ASSERT_TRUE(controls::MG_EditMenu(&field, &menu));
     menu.actions().at(0)->trigger(); // 切り取り
     EXPECT_EQ(field.text(), QStringLiteral("ac"));
     EXPECT_EQ(clip()->text(), QStringLiteral("b"));
@@ -160,7 +160,7 @@ TEST(AllEditfield, FocusFlagAndSelectAllFollowTheFocusedField)
     QMainWindow window;
     Menu *bar = Menu::instance();
     window.setMenuBar(bar);
-    auto *field = new mw::allEditfield(&window);
+    auto *field = new controls::allEditfield(&window);
     auto *plain = new QLineEdit(&window);
     window.setCentralWidget(new QWidget(&window));
     field->setGeometry(0, 30, 100, 20);

@@ -48,21 +48,21 @@ TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
         SCOPED_TRACE(n.what);
         const QString name = withControl(n.control);
         EXPECT_EQ(controlChars::withoutControl(name), kClean);
-        EXPECT_EQ(lounge::stripControl(name), kClean);
+        EXPECT_EQ(net::stripControl(name), kClean);
         EXPECT_EQ(lounge::typedText(name), kClean);
         // A format's own separator stays where the caller keeps it.
-        EXPECT_EQ(lounge::stripControlExcept(name + QChar(8), QString(QChar(8))), kClean + QChar(8));
-        EXPECT_TRUE(lounge::loginRecord(name, name, name, name)
+        EXPECT_EQ(net::stripControlExcept(name + QChar(8), QString(QChar(8))), kClean + QChar(8));
+        EXPECT_TRUE(net::loginRecord(name, name, name, name)
                         .startsWith(kClean + QChar(3) + kClean + QChar(3) + QStringLiteral("MacOSX")));
-        EXPECT_EQ(lounge::statusRecord(1, 1, name, QString(), false, 600, 0),
-                  lounge::statusRecord(1, 1, kClean, QString(), false, 600, 0));
+        EXPECT_EQ(net::statusRecord(1, 1, name, QString(), false, 600, 0),
+                  net::statusRecord(1, 1, kClean, QString(), false, 600, 0));
         EXPECT_EQ(editor::boardRecord(name, shape), kClean + QChar(4) + shape);
         EXPECT_EQ(editor::distributionMessage(name, shape), QStringLiteral("SPC") + QChar(2) + kClean + QChar(4) + shape);
-        EXPECT_EQ(editor::registrationRequest(name, name + QChar(4) + shape),
-                  ("SPT" + kClean + "\x02" + kClean + "\x04" + shape + "\n\r\n\r").toUtf8());
         ranking::Account account;
         account.appId = name;
         account.userName = name;
+        EXPECT_EQ(ranking::requestBytes(ranking::kBoards, editor::boardRecord(name, shape), account),
+                  ("SPT" + kClean + "\x02" + kClean + "\x04" + shape + "\n\r\n\r").toUtf8());
         EXPECT_EQ(ranking::accountRecord(account), kClean + QStringLiteral("\t\t\t\t") + kClean);
     }
 }
@@ -81,7 +81,7 @@ TEST(ControlCharacters, EveryCheckRefusesANameWithOne)
     EXPECT_FALSE(editor::hasControlCharacters(ordinary));
     EXPECT_TRUE(specialBoards::acceptableName(ordinary));
     EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver ") + ordinary), ordinary);
-    EXPECT_EQ(lounge::stripControl(ordinary), ordinary);
+    EXPECT_EQ(net::stripControl(ordinary), ordinary);
 }
 
 TEST_F(EditorTest, TheSaveRefusesANameWithAnyControlCharacter)

@@ -11,8 +11,7 @@
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "match/match_client.h"
-#include "mainwindow/window_fixture.h"
+#include "support/peer_window_fixture.h"
 #include "records/data_files.h"
 
 #include <QApplication>
@@ -24,7 +23,7 @@
 #include <QTreeWidget>
 
 using matchtest::MatchClient;
-using mwtest::waitFor;
+using testing_support::waitFor;
 
 namespace {
 
@@ -56,20 +55,13 @@ QString paintMiniBoard(EditWindow &e)
     return editor::writeShape(e.cellStates());
 }
 
-class EditorLoungeTest : public mwtest::WindowTest {
+class EditorLoungeTest : public testing_support::PeerWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        Preference &p = myGlobal::Pref();
-        p.AppID = QStringLiteral("R-W");
-        p.TimeLimit = 600;
-    }
     void TearDown() override
     {
         for (QPointer<EditWindow> &e : editors)
             delete e.data();
-        WindowTest::TearDown();
+        PeerWindowTest::TearDown();
     }
     EditWindow &editor()
     {
@@ -77,16 +69,6 @@ protected:
         e->show();
         editors.append(e);
         return *e;
-    }
-    MainWindow &loggedIn()
-    {
-        MainWindow &w = open();
-        w.p_HandleName = QStringLiteral("tester");
-        EXPECT_TRUE(lounge.login(w));
-        EXPECT_TRUE(waitFor([&] { return !w.p_JibunID.isEmpty(); }));
-        peer.login(lounge.server.entry());
-        EXPECT_TRUE(waitFor([&] { return !peer.jibunId.isEmpty() && w.p_Member.rowCount() == 2; }));
-        return w;
     }
     static bool running(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
     static bool toMove(MainWindow &w)
@@ -107,8 +89,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !running(w) && !peer.running && synced(); }));
     }
 
-    mwtest::Lounge lounge;
-    MatchClient peer{QStringLiteral("ben"), QStringLiteral("R-B")};
     QList<QPointer<EditWindow>> editors;
 };
 

@@ -93,20 +93,15 @@ TEST(ShapeText, NamesAreCountedInUtf8BytesAndComparedWithoutCase)
     EXPECT_FALSE(sameName(QStringLiteral("Mini"), QStringLiteral("Mini ")));
 }
 
-TEST(ShapeText, TheDistributionAndRegistrationBytes)
+TEST(ShapeText, TheDistributionBytes)
 {
     const QString shape = boardShape::builtInString(1);
     EXPECT_EQ(distributionMessage(QStringLiteral("盤A"), shape).toUtf8(),
               QByteArray("SPC\x02") + QStringLiteral("盤A").toUtf8() + "\x04" + shape.toUtf8());
-    const QString record = boardRecord(QStringLiteral("盤A"), shape);
-    EXPECT_EQ(registrationRequest(QStringLiteral("R20261214A"), record),
-              QByteArray("SPTR20261214A\x02") + QStringLiteral("盤A").toUtf8() + "\x04" + shape.toUtf8() +
-                  "\n\r\n\r");
 
     // Control bytes never reach the wire: no STX to add a field, no LF LF to
     // end the lounge message, no RS or EOT to split a special-board record.
     const QString name = QStringLiteral("a\x02" "b\n\nc\x05" "d\x04" "e\r");
     EXPECT_EQ(distributionMessage(name, QStringLiteral("1,\n ")), QStringLiteral("SPC\x02" "abcde\x04" "1, "));
-    EXPECT_EQ(registrationRequest(QStringLiteral("ID"), boardRecord(name, QStringLiteral("1,\r "))),
-              QByteArray("SPTID\x02" "abcde\x04" "1, \n\r\n\r"));
+    EXPECT_EQ(boardRecord(name, QStringLiteral("1,\r ")), QStringLiteral("abcde\x04" "1, "));
 }

@@ -125,7 +125,7 @@ TEST_F(LoungePage, BannerAndHeadingArePaintedWithTheirShadows)
 TEST_F(LoungePage, MemberRowsAreColouredByStateAndNamesByTheirColour)
 {
     MainWindow &w = open();
-    mw::ListBox &list = *w.MemberListBox1();
+    controls::ListBox &list = *w.MemberListBox1();
     auto paintRow = [&](int row) {
         QImage img(140, 16, QImage::Format_RGB32);
         img.fill(Qt::magenta);

@@ -320,7 +320,7 @@ TEST_F(WindowTest, ListColumnsHeadingsAndHiddenColumns)
 {
     MainWindow &w = open();
     struct ListRow {
-        mw::ListBox *list;
+        controls::ListBox *list;
         QStringList headings;
         QList<int> visible;
     };

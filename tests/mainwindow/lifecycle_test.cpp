@@ -329,7 +329,7 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
     w.BevelButton1()->setText(QStringLiteral("キャンセル"));
     w.StaticText4()->setVisible(true);
     w.EditField4()->setPlainText(QStringLiteral("log"));
-    for (mw::WindowTimer *t : std::initializer_list<mw::WindowTimer *>{w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
+    for (controls::WindowTimer *t : std::initializer_list<controls::WindowTimer *>{w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
         t->setMode(2);
     w.PagePanel1()->setValue(0);
 
@@ -369,7 +369,7 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
     EXPECT_EQ(w.BevelButton1()->text(), QStringLiteral("部屋を作る"));
     EXPECT_TRUE(w.StaticText4()->isHidden());
     EXPECT_TRUE(w.EditField4()->toPlainText().isEmpty());
-    for (mw::WindowTimer *t : std::initializer_list<mw::WindowTimer *>{w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
+    for (controls::WindowTimer *t : std::initializer_list<controls::WindowTimer *>{w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
         EXPECT_EQ(t->Mode(), 0) << t->objectName().toStdString();
     EXPECT_EQ(w.Timer1()->Mode(), 2) << "the news line keeps running";
     EXPECT_EQ(w.PagePanel1()->value(), 1);

@@ -46,7 +46,7 @@ QStringList boardNames()
     return names;
 }
 
-void checkList(MainWindow &w, mw::ListBox *list, int page, const std::vector<Column> &columns)
+void checkList(MainWindow &w, controls::ListBox *list, int page, const std::vector<Column> &columns)
 {
     SCOPED_TRACE(list->objectName().toStdString());
     w.PagePanel1()->setValue(page);

@@ -2,40 +2,20 @@
 // second client of the match tests: it opens a room or challenges one from
 // its room list, plays by clicks on its cells, and records the result.
 
-#include "window_fixture.h"
+#include "support/peer_window_fixture.h"
 
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 #include "match/gameendwindow.h"
-#include "match/match_client.h"
 #include "match/match_controller.h"
 
 using matchtest::MatchClient;
-using mwtest::waitFor;
+using testing_support::waitFor;
 
 namespace {
 
-class MatchWindowTest : public mwtest::WindowTest {
+class MatchWindowTest : public testing_support::PeerWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        Preference &p = myGlobal::Pref();
-        p.AppID = QStringLiteral("R-W");
-        p.TimeLimit = 600;
-    }
-
-    MainWindow &loggedIn()
-    {
-        MainWindow &w = open();
-        w.p_HandleName = QStringLiteral("tester");
-        EXPECT_TRUE(lounge.login(w));
-        EXPECT_TRUE(waitFor([&] { return !w.p_JibunID.isEmpty(); }));
-        peer.login(lounge.server.entry());
-        EXPECT_TRUE(waitFor([&] { return !peer.jibunId.isEmpty() && w.p_Member.rowCount() == 2; }));
-        return w;
-    }
-
     static bool windowRunning(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
     // The window may move: its game runs, it is its turn and the board is
     // not in the pause between two turns.
@@ -84,9 +64,6 @@ protected:
                 return row;
         return {};
     }
-
-    mwtest::Lounge lounge;
-    MatchClient peer{QStringLiteral("ben"), QStringLiteral("R-B")};
 };
 
 TEST_F(MatchWindowTest, TheWindowOpensARoomAndPlaysAWholeMatchToItsRecordedResult)

@@ -3,11 +3,10 @@
 // (the match tests' client) beside it, and the steps the reliability tests
 // take with them: open a room, be challenged, play a match out, end it.
 
-#include "window_fixture.h"
+#include "support/peer_window_fixture.h"
 
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "match/match_client.h"
 #include "match/match_controller.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
@@ -17,15 +16,12 @@
 
 namespace mwtest {
 
-class OnlineWindowTest : public WindowTest {
+class OnlineWindowTest : public testing_support::PeerWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        Preference &p = myGlobal::Pref();
-        p.AppID = QStringLiteral("R-W");
-        p.TimeLimit = 600;
-        p.KifuKiroku = 2;
+        PeerWindowTest::SetUp();
+        myGlobal::Pref().KifuKiroku = 2;
         // The files go where the program puts them, through its own writers.
         MainWindow::AppLinks &links = MainWindow::appLinks();
         links.writeResults = [this] {
@@ -40,22 +36,6 @@ protected:
         links.writeKifu = [this](const QString &record, const QString &players) {
             files.MP_KifuWrite(record, players, 2);
         };
-    }
-
-    static bool windowLoggedIn(MainWindow &w) { return w.loungeConnected() && !w.p_JibunID.isEmpty(); }
-
-    // Logs the window in (again) and, the first time, the peer too.
-    bool logIn(MainWindow &w)
-    {
-        w.p_HandleName = QStringLiteral("tester");
-        const QString record = QStringLiteral("tester\x03R-W\x03MacOSX\x03") + QString(32, u'a') +
-                               QStringLiteral("\x03T20261214B");
-        w.TOWPSocket1()->MP_Start(QStringLiteral("ffff"), record, QString(), 0, 0, lounge.server.entry());
-        if (!waitFor([&] { return windowLoggedIn(w); }))
-            return false;
-        if (peer.jibunId.isEmpty())
-            peer.login(lounge.server.entry());
-        return waitFor([&] { return !peer.jibunId.isEmpty() && w.p_Member.rowCount() >= 2; });
     }
 
     // The window's client index on the server: the last one it connected.
@@ -221,8 +201,6 @@ protected:
     }
 
     records::DataFiles files;
-    Lounge lounge;
-    matchtest::MatchClient peer{QStringLiteral("ben"), QStringLiteral("R-B")};
 };
 
 } // namespace mwtest

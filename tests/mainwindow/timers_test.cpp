@@ -36,12 +36,12 @@ TEST_F(WindowTest, TimersHaveTheirPeriodsAndOnlyTheNewsLineTimerRuns)
     MainWindow &w = open();
     int timers = 0;
     for (const auto &e : w.directory())
-        if (qobject_cast<mw::WindowTimer *>(e.object))
+        if (qobject_cast<controls::WindowTimer *>(e.object))
             ++timers;
     EXPECT_EQ(timers, 20);
     for (const TimerRow &r : kTimers) {
         SCOPED_TRACE(r.name);
-        auto *t = qobject_cast<mw::WindowTimer *>(w.control(QString::fromLatin1(r.name)));
+        auto *t = qobject_cast<controls::WindowTimer *>(w.control(QString::fromLatin1(r.name)));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->Period(), r.period);
         EXPECT_EQ(t->Mode(), r.mode);
@@ -53,8 +53,8 @@ TEST_F(WindowTest, TimersHaveTheirPeriodsAndOnlyTheNewsLineTimerRuns)
 TEST_F(WindowTest, SingleTimersFireOnceAndReturnToOff)
 {
     MainWindow &w = open();
-    mw::WindowTimer *t = w.Timer3();
-    QSignalSpy spy(t, &mw::WindowTimer::Action);
+    controls::WindowTimer *t = w.Timer3();
+    QSignalSpy spy(t, &controls::WindowTimer::Action);
     t->setPeriod(1);
     t->setMode(1);
     EXPECT_EQ(t->Mode(), 1);

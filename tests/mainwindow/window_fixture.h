@@ -8,9 +8,9 @@
 #include "mainwindow/mainwindow.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -30,18 +30,7 @@ public:
 
 namespace mwtest {
 
-// Spins the event loop until cond holds or the limit passes.
-inline bool waitFor(const std::function<bool()> &cond, int limitMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using testing_support::waitFor;
 
 // The scripted lounge server on 127.0.0.1 with the window logged in to it.
 class Lounge {

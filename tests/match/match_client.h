@@ -12,8 +12,8 @@
 #include "net/lounge_session.h"
 #include "net/towp_socket.h"
 #include "records/notation.h"
+#include "support/wait.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 #include <functional>
@@ -22,16 +22,7 @@
 
 namespace matchtest {
 
-inline bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using testing_support::waitFor;
 
 // A 6x6 board: rows and columns 2..7 of the grid, the same four start discs.
 inline QString smallBoardShape()
@@ -109,7 +100,7 @@ public:
         handleName = std::move(name);
         QObject::connect(&socket, &TOWPSocket::MSOK, &socket,
                          [this](TOWPSocket *, std::int32_t server, std::int32_t client, std::int32_t, const QString &) {
-                             jibunId = lounge::memberId(server, client);
+                             jibunId = net::memberId(server, client);
                          });
         QObject::connect(&socket, &TOWPSocket::MSDD, &socket, [this](TOWPSocket *, const QString &data) {
             socket.guardHandler([&] {
@@ -124,12 +115,12 @@ public:
     void login(const QString &entry)
     {
         socket.MP_Start(QStringLiteral("ffff"),
-                        lounge::loginRecord(handleName, appId, lounge::machineId(QString(), false, 0),
+                        net::loginRecord(handleName, appId, net::machineId(QString(), false, 0),
                                             QStringLiteral("T1")),
                         QStringLiteral("000000000"), 0, 0, entry);
     }
 
-    QList<match::MemberColumns> members() const { return lounge::memberTable(socket.p_ClientMemberList); }
+    QList<match::MemberColumns> members() const { return net::memberTable(socket.p_ClientMemberList); }
     match::RoomList rooms() const { return match::buildRoomList(members(), {QStringLiteral("標準")}, playState); }
     // The room-list row of a member, or -1.
     int roomOf(const QString &memberId) const
@@ -316,7 +307,7 @@ public:
     void publishStatus(bool hide) override
     {
         published << playState;
-        socket.MP_MCPR(lounge::statusRecord(selectGame, playState, aiteName, sessionId, hide, timeLimit, timeLimitMode));
+        socket.MP_MCPR(net::statusRecord(selectGame, playState, aiteName, sessionId, hide, timeLimit, timeLimitMode));
     }
     void showPage(int p) override { page = p; }
     void focusChat() override {}

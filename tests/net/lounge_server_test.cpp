@@ -18,7 +18,7 @@ namespace {
 QStringList names(const TOWPSocket &s)
 {
     QStringList out;
-    for (const lounge::MemberListRow &r : lounge::memberListRows(lounge::memberTable(s.p_ClientMemberList)))
+    for (const net::MemberListRow &r : net::memberListRows(net::memberTable(s.p_ClientMemberList)))
         out << r.name;
     return out;
 }
@@ -26,7 +26,7 @@ QStringList names(const TOWPSocket &s)
 void start(TOWPSocket &s, const QString &name, const QString &entry)
 {
     s.MP_Start(QStringLiteral("ffff"),
-               lounge::loginRecord(name, QStringLiteral("R1"), lounge::machineId(QString(), false, 0),
+               net::loginRecord(name, QStringLiteral("R1"), net::machineId(QString(), false, 0),
                                    QStringLiteral("T1")),
                QStringLiteral("000000000"), 0, 0, entry);
 }
@@ -49,12 +49,12 @@ TEST(ScriptedLounge, TwoClientsSeeEachOtherAndEveryDataMessage)
     EXPECT_EQ(b.p_ClientID, 2);
 
     // A published status record reaches the other member's table.
-    b.MP_MCPR(lounge::statusRecord(12, 1, QString(), QString(), false, 300, 1));
+    b.MP_MCPR(net::statusRecord(12, 1, QString(), QString(), false, 300, 1));
     ASSERT_TRUE(waitFor([&] {
-        const auto t = lounge::memberTable(a.p_ClientMemberList);
+        const auto t = net::memberTable(a.p_ClientMemberList);
         return t.size() == 2 && t[1][3] == QLatin1String("12");
     }));
-    EXPECT_EQ(lounge::memberListRows(lounge::memberTable(a.p_ClientMemberList))[1].game, QStringLiteral("リバ"));
+    EXPECT_EQ(net::memberListRows(net::memberTable(a.p_ClientMemberList))[1].game, QStringLiteral("リバ"));
 
     // Every data message goes to every logged-in client, the sender included.
     a.MP_MCDD(QStringLiteral("CTRhello"));

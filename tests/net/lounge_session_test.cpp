@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace lounge;
+using namespace net;
 
 namespace {
 

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(LoungeWindow, LogInRunsUpToThePublishedStatusRecord)
 {
-    const QString machine = lounge::machineId(w->TOWPSocket1()->localAddressText(), false, 0);
+    const QString machine = net::machineId(w->TOWPSocket1()->localAddressText(), false, 0);
     logIn();
     const QList<QByteArray> got = server.client(0).received;
     ASSERT_GE(got.size(), 3);
@@ -123,7 +123,7 @@ TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
     logIn();
     TOWPSocket other;
     other.MP_Start(QStringLiteral("ffff"),
-                   lounge::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"),
+                   net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"),
                                        QStringLiteral("T1")),
                    QStringLiteral("000000255"), 0, 0, server.entry());
     ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2; }));
@@ -135,7 +135,7 @@ TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
     EXPECT_GE(soundsPlayed(), 1); // the entering member's sound
 
     // The other member opens a room: the next list shows it.
-    other.MP_MCPR(lounge::statusRecord(12, 1, QString(), QString(), false, 300, 1));
+    other.MP_MCPR(net::statusRecord(12, 1, QString(), QString(), false, 300, 1));
     ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2 &&
                                      w->MemberListBox1()->cell(1, 1) == QStringLiteral("リバ"); }));
     EXPECT_EQ(w->MemberListBox1()->cell(1, 3), QStringLiteral("1"));

@@ -3,8 +3,8 @@
 // with a generous limit, and a log of every signal a connection raises.
 
 #include "net/towp_socket.h"
+#include "support/wait.h"
 
-#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTest>
 
@@ -12,16 +12,7 @@
 
 namespace nettest {
 
-inline bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using testing_support::waitFor;
 
 // Records every signal as "Name(arg,arg…)" in the order raised. A test may
 // hook each event (the hook runs inside the connection's handler guard, so

@@ -98,8 +98,8 @@ TEST_F(Prefs, OpensFilledFromTheSettings)
 TEST_F(Prefs, BothTextFieldsOpenTheWindowsEditMenu)
 {
     PrefWindow *w = open();
-    EXPECT_NE(qobject_cast<mw::allEditfield *>(w->EditField1()), nullptr);
-    EXPECT_NE(qobject_cast<mw::allEditfield *>(w->EditField2()), nullptr);
+    EXPECT_NE(qobject_cast<controls::allEditfield *>(w->EditField1()), nullptr);
+    EXPECT_NE(qobject_cast<controls::allEditfield *>(w->EditField2()), nullptr);
     testing_support::expectContextualEditMenu(w->EditField1(), w->EditCMenu1());
     testing_support::expectContextualEditMenu(w->EditField2(), w->EditCMenu1());
 }

@@ -14,7 +14,7 @@ namespace testing_support {
 // A primary-button press goes on to the field and opens nothing; a
 // secondary-button press opens `menu`, filled for this field, and never
 // reaches the field.
-inline void expectContextualEditMenu(QLineEdit *field, mw::EditCMenu *menu)
+inline void expectContextualEditMenu(QLineEdit *field, controls::EditCMenu *menu)
 {
     ASSERT_NE(field, nullptr);
     ASSERT_NE(menu, nullptr);

@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-class FakeShellHost final : public app::ShellHost {
+class FakeShellHost final : public core::ShellHost {
 public:
     struct Sent {
         QString kind; // "data", "rename", "disconnect", "property"
@@ -81,15 +81,15 @@ private:
 // Installs a FakeShellHost for a test's scope.
 class ScopedFakeHost {
 public:
-    ScopedFakeHost() : host(std::make_shared<FakeShellHost>()) { previous_ = app::setHost(host); }
-    ~ScopedFakeHost() { app::setHost(previous_); }
+    ScopedFakeHost() : host(std::make_shared<FakeShellHost>()) { previous_ = core::setHost(host); }
+    ~ScopedFakeHost() { core::setHost(previous_); }
     ScopedFakeHost(const ScopedFakeHost &) = delete;
     ScopedFakeHost &operator=(const ScopedFakeHost &) = delete;
     std::shared_ptr<FakeShellHost> host;
     FakeShellHost *operator->() { return host.get(); }
 
 private:
-    std::shared_ptr<app::ShellHost> previous_;
+    std::shared_ptr<core::ShellHost> previous_;
 };
 
 } // namespace testing_support

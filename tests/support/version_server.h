@@ -10,17 +10,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <QTest>
+#include "support/wait.h"
 
 #include <functional>
 
 namespace testing_support {
-
-// Runs the event loop until the condition holds or the limit passes.
-inline bool waitFor(const std::function<bool()> &cond, int limitMs = 10000)
-{
-    return QTest::qWaitFor(cond, limitMs);
-}
 
 class VersionServer : public QObject {
     Q_OBJECT
