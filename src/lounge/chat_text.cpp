@@ -21,7 +21,10 @@ QString loungeChatMessage(const QString &name, const QString &memberId, const QS
 
 LoungeChat readLoungeChat(const QString &message)
 {
-    return LoungeChat{nthField(message, STX, 2), nthField(message, STX, 4), nthField(message, STX, 5)};
+    // The sender's name and colour text are cut where they enter; the text
+    // is the message itself.
+    return LoungeChat{peerText(nthField(message, STX, 2)), peerText(nthField(message, STX, 4)),
+                      nthField(message, STX, 5)};
 }
 
 QStringList newsLines(const QString &message)
