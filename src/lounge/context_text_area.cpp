@@ -106,24 +106,32 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
         int &n;
         ~Done() { --n; }
     } done{ownEdit_};
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    const int from = c.position();
-    const bool empty = document()->isEmpty();
-    c.insertText(empty ? span1 : QStringLiteral("\r") + span1, colourFormat(red1, green1, blue1));
-    c.insertText(span2, colourFormat(red2, green2, blue2));
-    countAppended(from);
+    {
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        // The two spans and the address colour are one change of the text, so
+        // the area lays the new line out once, not three times.
+        const struct OneChange {
+            QTextCursor &c;
+            ~OneChange() { c.endEditBlock(); }
+        } oneChange{(c.beginEditBlock(), c)};
+        const int appendedAt = c.position();
+        const bool empty = document()->isEmpty();
+        c.insertText(empty ? span1 : QStringLiteral("\r") + span1, colourFormat(red1, green1, blue1));
+        c.insertText(span2, colourFormat(red2, green2, blue2));
+        countAppended(appendedAt);
 
-    if (URL_irocheck) {
-        const int m = document()->characterCount() - 1;
-        const int from = m - n + URL_iroStart;
-        if (from >= 0 && from + URL_iroLen <= m) {
-            QTextCursor url(document());
-            url.setPosition(from);
-            url.setPosition(from + URL_iroLen, QTextCursor::KeepAnchor);
-            QTextCharFormat f;
-            f.setForeground(QColor(URL_iro[0], URL_iro[1], URL_iro[2]));
-            url.mergeCharFormat(f);
+        if (URL_irocheck) {
+            const int m = document()->characterCount() - 1;
+            const int from = m - n + URL_iroStart;
+            if (from >= 0 && from + URL_iroLen <= m) {
+                QTextCursor url(document());
+                url.setPosition(from);
+                url.setPosition(from + URL_iroLen, QTextCursor::KeepAnchor);
+                QTextCharFormat f;
+                f.setForeground(QColor(URL_iro[0], URL_iro[1], URL_iro[2]));
+                url.mergeCharFormat(f);
+            }
         }
     }
     URL_irocheck = false;
