@@ -112,6 +112,32 @@ void BM_LoungePageLongestNewsLine(benchmark::State &state)
 }
 BENCHMARK(BM_LoungePageLongestNewsLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What the lounge page costs beside its news line: the strip paused (the
+// 20 ms timer still ticks, nothing is drawn), and the window on the records
+// page with no news queued (the timer stopped).
+void BM_LoungePageStripPaused(benchmark::State &state)
+{
+    Window win;
+    win.w->LoungeInfoCanvas1()->SclStop = true;
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+}
+BENCHMARK(BM_LoungePageStripPaused)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsPageAtRest(benchmark::State &state)
+{
+    Window win;
+    win.w->PagePanel1()->setValue(2);
+    runLoop(200);
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+}
+BENCHMARK(BM_RecordsPageAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Logged in to the scripted lounge, two seconds of hostile traffic (long
 // news lines, forged watch answers, request floods among the rest), then
 // the lounge calms down and the window rests.
