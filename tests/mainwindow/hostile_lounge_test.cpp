@@ -80,8 +80,10 @@ protected:
     void drain()
     {
         const QString marker = QStringLiteral("drained%1").arg(++drains);
-        // A cut message sent last would swallow the marker: end it first.
+        // A cut message or a stray line feed sent last can spoil the first
+        // marker; the second then follows a clean terminator.
         lounge.server.sendRaw(windowClient(), "\n\n");
+        lounge.server.inject(windowClient(), "MSSN" + marker.toUtf8());
         lounge.server.inject(windowClient(), "MSSN" + marker.toUtf8());
         ASSERT_TRUE(waitFor([&] { return w->TOWPSocket1()->p_ServerName == marker; }, 120000));
     }
