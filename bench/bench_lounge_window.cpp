@@ -85,10 +85,7 @@ struct Window {
 
 // The longest news line a member can send, in wide characters: the lounge
 // lets a message of nearly 1 MiB through.
-QString longestNewsMessage()
-{
-    return QStringLiteral("CTI") + QString(300000, u'字');
-}
+QString longestNewsMessage() { return QStringLiteral("CTI") + QString(300000, u'字'); }
 
 void BM_LoungePageAtRest(benchmark::State &state)
 {
@@ -159,8 +156,7 @@ void BM_LoungePageAtRestAfterHostileLounge(benchmark::State &state)
     }
     MainWindow &w = *win.w;
     testing_support::HostileTraffic hostile(
-        server, 0, {[&] { return w.p_JibunID; }, [&] { return w.p_AiteID; }, [&] { return w.p_SessionID; }},
-        20261215u);
+        server, 0, {[&] { return w.p_JibunID; }, [&] { return w.p_AiteID; }, [&] { return w.p_SessionID; }}, 20261215u);
     t.restart();
     while (t.elapsed() < 2000) {
         hostile.burst();
@@ -184,8 +180,8 @@ void BM_ChatBurst(benchmark::State &state)
     Window win;
     QStringList lines;
     for (int i = 0; i < 10000; ++i)
-        lines << lounge::loungeChatMessage(QStringLiteral("メンバー%1").arg(i % 50), QStringLiteral("1\b%1").arg(i % 50),
-                                           QStringLiteral("000128255"),
+        lines << lounge::loungeChatMessage(QStringLiteral("メンバー%1").arg(i % 50),
+                                           QStringLiteral("1\b%1").arg(i % 50), QStringLiteral("000128255"),
                                            QStringLiteral("チャットの一行 http://example.com/%1 です").arg(i));
     for (auto _ : state) {
         for (const QString &m : lines)

@@ -22,10 +22,7 @@ public:
     QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->p_CPUCheck; }
-    bool loggedIn() override
-    {
-        return window() && window()->PushButton1() && window()->PushButton1()->isEnabled();
-    }
+    bool loggedIn() override { return window() && window()->PushButton1() && window()->PushButton1()->isEnabled(); }
     bool loginToggleDown() override
     {
         return window() && window()->BevelButton5() && window()->BevelButton5()->Value();

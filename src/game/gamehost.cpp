@@ -6,13 +6,9 @@
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 
-
 reversi &GameHost::model() { return *errors::checkedPtr(gameModel(), "game model"); }
 
-reversiCanvas &GameHost::cell(int index)
-{
-    return *errors::checkedPtr(boardCell(index), "cell");
-}
+reversiCanvas &GameHost::cell(int index) { return *errors::checkedPtr(boardCell(index), "cell"); }
 
 void GameHost::cellAction(reversiCanvas &)
 {

@@ -10,7 +10,6 @@
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
 
-
 namespace {
 const QChar kSep2(2); // between the fields of a data message
 const QChar kTab(9);
@@ -99,10 +98,7 @@ void reversi::MP_PositionSet()
 
 // --- picture and texts ------------------------------------------------------------
 
-void reversi::MP_BackSet()
-{
-    host_.boardDisplay().showBoard();
-}
+void reversi::MP_BackSet() { host_.boardDisplay().showBoard(); }
 
 void reversi::MP_Print(const QString &text)
 {
@@ -441,8 +437,14 @@ void reversi::MP_GameEndMassage()
 
     if (host_.playState() == 2 && recordIt) {
         auto report = [&](const QString &code) {
-            const QStringList fields = {QStringLiteral("LKS"), QString::number(host_.selectGame()), code,
-                                        own, host_.pref().AppID, aite, host_.aiteAppID(), kifuPart};
+            const QStringList fields = {QStringLiteral("LKS"),
+                                        QString::number(host_.selectGame()),
+                                        code,
+                                        own,
+                                        host_.pref().AppID,
+                                        aite,
+                                        host_.aiteAppID(),
+                                        kifuPart};
             host_.sendData(fields.join(kSep2));
         };
         if (drawn) {

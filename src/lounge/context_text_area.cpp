@@ -76,14 +76,9 @@ void ContextTextArea::countAppended(int from)
         case 0xfdd0: // frame start and end marks
         case 0xfdd1:
         case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            ch = u'\n';
-            break;
-        case QChar::Nbsp:
-            ch = u' ';
-            break;
-        default:
-            break;
+        case QChar::LineSeparator: ch = u'\n'; break;
+        case QChar::Nbsp: ch = u' '; break;
+        default: break;
         }
     }
     bytes_ += added.toUtf8().size();
@@ -151,8 +146,7 @@ void ContextTextArea::appendChatLine(const QString &name, const QString &colourT
     const QString line = chatLogLine(time, who, typedText(text));
     const QColor c = colourFromText(colourText);
     const qint32 stamp = static_cast<qint32>(time.size()) + 3;
-    MP_iroSet(line, 0, stamp, 120, 120, 120, stamp + 1, static_cast<qint32>(who.size()), c.red(), c.green(),
-              c.blue());
+    MP_iroSet(line, 0, stamp, 120, 120, 120, stamp + 1, static_cast<qint32>(who.size()), c.red(), c.green(), c.blue());
     scrollToEnd();
 }
 

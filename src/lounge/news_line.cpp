@@ -43,7 +43,8 @@ QString cutNewsLine(const QString &line)
         return line;
     qsizetype units = 0;
     for (int chars = 0; chars < kNewsLineLimit && units < line.size(); ++chars)
-        units += line.at(units).isHighSurrogate() && units + 1 < line.size() && line.at(units + 1).isLowSurrogate() ? 2 : 1;
+        units += line.at(units).isHighSurrogate() && units + 1 < line.size() && line.at(units + 1).isLowSurrogate() ? 2
+                                                                                                                    : 1;
     return line.left(units);
 }
 

@@ -85,8 +85,7 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
             m_EditField1->setPlainText(QStringLiteral("Add Server: ") + *host);
             break;
         }
-        case lounge::LoungeInputCommand::None:
-            break;
+        case lounge::LoungeInputCommand::None: break;
         }
         PushButton1_Action();
         m_EditField2->clear();
@@ -114,8 +113,8 @@ void MainWindow::PushButton1_Action()
     }
     // The own line shows when the lounge relays it back.
     if (loungeConnected()) {
-        sendDataMessage(lounge::loungeChatMessage(m_TOWPSocket1->p_MemberName, p_JibunID,
-                                                  m_TOWPSocket1->p_MemberColor, text));
+        sendDataMessage(
+            lounge::loungeChatMessage(m_TOWPSocket1->p_MemberName, p_JibunID, m_TOWPSocket1->p_MemberColor, text));
         m_EditField2->clear();
     }
 }

@@ -102,7 +102,8 @@ void MainWindow::runAppStep(const char *place, const std::function<void()> &step
 
 void MainWindow::Event_Close()
 {
-    runAppStep("Session End Error", [this] { MP_SessionEnd(); }, false);
+    runAppStep(
+        "Session End Error", [this] { MP_SessionEnd(); }, false);
     runAppStep("Preferences Write Error", appLinks().writePreferences, true);
     runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true);
     runAppStep("Results Write Error", appLinks().writeResults, true);

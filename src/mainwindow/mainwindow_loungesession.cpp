@@ -191,6 +191,6 @@ void MainWindow::MP_Memberlist()
 
 void MainWindow::MP_PropertyChange(bool hide)
 {
-    m_TOWPSocket1->MP_MCPR(net::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide,
-                                                p_TimeLimit, p_TimeLimitMode));
+    m_TOWPSocket1->MP_MCPR(
+        net::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide, p_TimeLimit, p_TimeLimitMode));
 }

@@ -47,7 +47,8 @@ bool accountServiceEndpoint(QString &host, qint32 &port)
     return true;
 }
 
-const QString kServiceUnreachable = QStringLiteral("サーバーと通信できませんでした。しばらくしてからもう一度お試しください");
+const QString kServiceUnreachable = QStringLiteral(
+    "サーバーと通信できませんでした。しばらくしてからもう一度お試しください");
 
 } // namespace
 
@@ -61,10 +62,9 @@ void MainWindow::bindRankingConnection()
         return ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
-        connect(s, signal, this,
-                [this, handler](LankingSocket *, const QString &payload) {
-                    errors::guard([&] { (this->*handler)(payload); });
-                });
+        connect(s, signal, this, [this, handler](LankingSocket *, const QString &payload) {
+            errors::guard([&] { (this->*handler)(payload); });
+        });
     };
     bind(&LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
     bind(&LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
@@ -91,9 +91,7 @@ void MainWindow::forgetAccountSecrets()
 void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistration)
 {
     switch (mode) {
-    case ranking::kRankingList:
-        m_PushButton7->setEnabled(true);
-        break;
+    case ranking::kRankingList: m_PushButton7->setEnabled(true); break;
     case ranking::kBoards:
         m_PushButton7->setEnabled(true);
         m_PushButton9->setEnabled(true);
@@ -117,8 +115,7 @@ void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistratio
         forgetAccountSecrets();
         myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -387,11 +384,11 @@ void MainWindow::LankingSocket1_IDfukki(const QString &text)
     m_allEditfield5->clear();
     forgetAccountSecrets();
     if (text.isEmpty()) {
-        myGlobal::MG_MsgPrint(
-            QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"), QString());
+        myGlobal::MG_MsgPrint(QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"),
+                              QString());
     } else if (text == QLatin1String("NG")) {
-        myGlobal::MG_MsgPrint(
-            QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"), QString());
+        myGlobal::MG_MsgPrint(QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"),
+                              QString());
     } else if (playerid::isWellFormed(text)) {
         myGlobal::Pref().AppID = text;
         myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に成功しました"), QString());

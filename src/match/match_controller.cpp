@@ -121,8 +121,7 @@ void MatchController::dispatch(const QString &m)
         // Their handlers test what they need themselves.
         host_.otherMessage(tag, m);
         break;
-    case Tag::None:
-        break;
+    case Tag::None: break;
     }
 }
 
@@ -463,7 +462,8 @@ void MatchController::lineCheckTimedOut()
         sessionEnd();
         return;
     }
-    host_.msgPrint(QStringLiteral("相手を確認できませんでした"), QStringLiteral("終了ボタンを押してゲームを終了してください"));
+    host_.msgPrint(QStringLiteral("相手を確認できませんでした"),
+                   QStringLiteral("終了ボタンを押してゲームを終了してください"));
 }
 
 // ------------------------------------------------------------------ ending

@@ -38,10 +38,7 @@ QString field(const QString &message, int n) { return myNTFCF::MG_nthField(messa
 
 QString subField(const QString &text, int n) { return myNTFCF::MG_nthField(text, QChar(kEot), n); }
 
-QString sessionId(const QString &ownerId, const QString &challengerId)
-{
-    return ownerId + QChar(kEtx) + challengerId;
-}
+QString sessionId(const QString &ownerId, const QString &challengerId) { return ownerId + QChar(kEtx) + challengerId; }
 
 QString ownerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx), 1); }
 
@@ -188,39 +185,26 @@ bool accepts(Tag tag, const QString &m, const SessionView &v)
         if (v.playState == 2)
             return fromAite;
         return v.playState == 3 && session && fromPlayer;
-    case Tag::TSB:
-        return v.playState == 2 && session && fromAite;
+    case Tag::TSB: return v.playState == 2 && session && fromAite;
     case Tag::TSI:
-    case Tag::TSU:
-        return session && fromAite;
-    case Tag::TSC:
-        return (v.playState == 2 || v.playState == 3) && session;
-    case Tag::TSR:
-        return v.playState == 1 && !v.ownId.isEmpty() && f2 == v.ownId && lenientNumber(f3) <= kMaxBoard;
-    case Tag::TSO:
-        return v.challengePending && session && fromAite;
-    case Tag::TSS:
-        return v.playState == 0 && session && fromAite;
+    case Tag::TSU: return session && fromAite;
+    case Tag::TSC: return (v.playState == 2 || v.playState == 3) && session;
+    case Tag::TSR: return v.playState == 1 && !v.ownId.isEmpty() && f2 == v.ownId && lenientNumber(f3) <= kMaxBoard;
+    case Tag::TSO: return v.challengePending && session && fromAite;
+    case Tag::TSS: return v.playState == 0 && session && fromAite;
     case Tag::TSE:
         if (v.playState == 2)
             return session && (fromAite || (!v.ownId.isEmpty() && f3 == v.ownId));
         return v.playState == 3 && session && fromPlayer;
-    case Tag::TSM:
-        return v.playState == 2 && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
-    case Tag::TSA:
-        return session && fromAite && field(m, 4) == QStringLiteral("1");
-    case Tag::TSK:
-        return v.playState == 2 && session && ownerOf(v.sessionId) == v.ownId;
-    case Tag::TSW:
-        return v.playState == 0 && session && f3 == ownerOf(v.sessionId);
-    case Tag::TSD:
-        return v.playState == 2 || v.playState == 3;
+    case Tag::TSM: return v.playState == 2 && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
+    case Tag::TSA: return session && fromAite && field(m, 4) == QStringLiteral("1");
+    case Tag::TSK: return v.playState == 2 && session && ownerOf(v.sessionId) == v.ownId;
+    case Tag::TSW: return v.playState == 0 && session && f3 == ownerOf(v.sessionId);
+    case Tag::TSD: return v.playState == 2 || v.playState == 3;
     case Tag::SPC:
     case Tag::SPT:
-    case Tag::LKG:
-        return true;
-    case Tag::None:
-        return false;
+    case Tag::LKG: return true;
+    case Tag::None: return false;
     }
     return false;
 }

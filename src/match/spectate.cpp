@@ -86,8 +86,7 @@ bool WatchAnswerLimit::admit(const QString &member, std::int64_t now)
 
 Spectate::Spectate(MatchController &flow, MatchHost &host, SpectateHost &view)
     : flow_(flow), s_(flow.fields()), host_(host), view_(view)
-{
-}
+{}
 
 void Spectate::watchCall(const QString &m)
 {
@@ -158,8 +157,8 @@ void Spectate::watchCallRes(const QString &m)
 void Spectate::chat(const QString &m)
 {
     if (onBoard(s_.selectGame))
-        view_.appendChatLine(chatLine(view_.timeText(), net::peerText(field(m, 3)),
-                                      net::stripControl(field(m, 5)), field(m, 4)));
+        view_.appendChatLine(
+            chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
     host_.playSound(6);
 }
 

@@ -54,7 +54,8 @@ QString peerText(QStringView text, int cap, const QString &keep)
     // Cut to cap characters, counting a surrogate pair as one.
     qsizetype units = 0;
     for (int chars = 0; chars < cap && units < out.size(); ++chars)
-        units += out.at(units).isHighSurrogate() && units + 1 < out.size() && out.at(units + 1).isLowSurrogate() ? 2 : 1;
+        units += out.at(units).isHighSurrogate() && units + 1 < out.size() && out.at(units + 1).isLowSurrogate() ? 2
+                                                                                                                 : 1;
     out.truncate(units);
     return out;
 }

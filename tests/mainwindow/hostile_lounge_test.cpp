@@ -122,13 +122,20 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     // Waiting for a watch answer: a stranger's match is in the room list and
     // the window asks to watch it; answers forged under that owner's ID with
     // huge names come among the rest.
-    const QByteArray strangerMatch = "\r1\t950\t1\x01" "2\x01" "y\x01" "1\b950\x03" "1\b951\x01" "0\x01" "300\x01"
+    const QByteArray strangerMatch = "\r1\t950\t1\x01"
+                                     "2\x01"
+                                     "y\x01"
+                                     "1\b950\x03"
+                                     "1\b951\x01"
+                                     "0\x01"
+                                     "300\x01"
                                      "0\x01\tstranger\t000000000";
     lounge.server.inject(windowClient(), "MSMM" + lounge.server.memberList() + strangerMatch);
     ASSERT_TRUE(waitFor([&] { return win.ReversiListBox1()->rowCount() == 1; }));
     win.ReversiListBox1()->setListIndex(0);
     win.ReversiListBox1_DoubleClick();
-    ASSERT_EQ(win.p_SessionID, QStringLiteral("1\b950\x03" "1\b951"));
+    ASSERT_EQ(win.p_SessionID, QStringLiteral("1\b950\x03"
+                                              "1\b951"));
     hostile.forgedWatchAnswer();
     ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 3; }));
     EXPECT_EQ(win.p_AiteName.size(), 2 * 64 + 1);
@@ -149,8 +156,9 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     // then resigns: what is kept, published and recorded is cut.
     const QString phantom = QStringLiteral("1\b960");
     const QString huge(400000, u'N'); // two of them fill most of a message
-    lounge.server.inject(windowClient(),
-                         ("MSDD" + match::challengeMessage(win.p_JibunID, win.p_SelectGame, phantom, huge, huge)).toUtf8());
+    lounge.server.inject(
+        windowClient(),
+        ("MSDD" + match::challengeMessage(win.p_JibunID, win.p_SelectGame, phantom, huge, huge)).toUtf8());
     ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 2; }));
     EXPECT_EQ(win.p_AiteName, QString(64, u'N'));
     lounge.server.inject(windowClient(), ("MSDD" + match::stopMessage(win.p_SessionID, phantom, true)).toUtf8());
@@ -166,12 +174,14 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     win.MP_SessionEnd();
     endSessions(win);
     // The lounge's member list shows the window back in the lounge.
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto &m : peer.members())
-            if (m[0] == win.p_JibunID)
-                return m[4] == QStringLiteral("0");
-        return false;
-    }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto &m : peer.members())
+                if (m[0] == win.p_JibunID)
+                    return m[4] == QStringLiteral("0");
+            return false;
+        },
+        30000));
 
     // Playing a match, moves and hostile traffic interleaved.
     ASSERT_TRUE(startMatch(win));
