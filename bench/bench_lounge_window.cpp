@@ -12,6 +12,7 @@
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"
 #include "mainwindow/mainwindow.h"
+#include "net/towp_socket.h"
 #include "support/fakes.h"
 #include "support/hostile_traffic.h"
 #include "support/lounge_server.h"
@@ -135,6 +136,28 @@ void BM_RecordsPageAtRest(benchmark::State &state)
 }
 BENCHMARK(BM_RecordsPageAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One tick of the strip on the real lounge page with what it sets off (the
+// strip's repaint), in CPU time: what the 20 ms timer costs beside waking
+// the process. Paused, the tick draws nothing; the difference is the strip's
+// drawing.
+void stripTicks(benchmark::State &state, bool paused, bool longest)
+{
+    Window win;
+    if (longest)
+        win.w->MP_TOWP_DD_CT(longestNewsMessage());
+    win.w->LoungeInfoCanvas1()->SclStop = paused;
+    for (auto _ : state) {
+        win.w->Timer1_Action();
+        QCoreApplication::processEvents();
+    }
+}
+void BM_StripTick(benchmark::State &state) { stripTicks(state, false, false); }
+void BM_StripTickLongestNewsLine(benchmark::State &state) { stripTicks(state, false, true); }
+void BM_StripTickPaused(benchmark::State &state) { stripTicks(state, true, false); }
+BENCHMARK(BM_StripTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripTickLongestNewsLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripTickPaused)->Unit(benchmark::kMicrosecond);
+
 // Logged in to the scripted lounge, two seconds of hostile traffic (long
 // news lines, forged watch answers, request floods among the rest), then
 // the lounge calms down and the window rests.
@@ -173,23 +196,52 @@ void BM_LoungePageAtRestAfterHostileLounge(benchmark::State &state)
 }
 BENCHMARK(BM_LoungePageAtRestAfterHostileLounge)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 10,000 relayed chat lines through the window's chat reader, as one burst
-// that the event loop cannot serve while it lasts.
+// 10,000 relayed chat lines as the lounge connection reads them: framed as
+// relayed data messages and handed to the connection in reads of its read
+// size, as one burst that the event loop cannot serve while it lasts. Each
+// read's lines go into the log as one batch.
+QByteArray chatBurst()
+{
+    QByteArray stream;
+    for (int i = 0; i < 10000; ++i)
+        stream += "MSDD" +
+                  lounge::loungeChatMessage(QStringLiteral("メンバー%1").arg(i % 50),
+                                            QStringLiteral("1\b%1").arg(i % 50), QStringLiteral("000128255"),
+                                            QStringLiteral("チャットの一行 http://example.com/%1 です").arg(i))
+                      .toUtf8() +
+                  "\n\n";
+    return stream;
+}
+
 void BM_ChatBurst(benchmark::State &state)
 {
     Window win;
-    QStringList lines;
-    for (int i = 0; i < 10000; ++i)
-        lines << lounge::loungeChatMessage(QStringLiteral("メンバー%1").arg(i % 50),
-                                           QStringLiteral("1\b%1").arg(i % 50), QStringLiteral("000128255"),
-                                           QStringLiteral("チャットの一行 http://example.com/%1 です").arg(i));
+    const QByteArray stream = chatBurst();
+    TOWPSocket &lounge = *win.w->TOWPSocket1();
     for (auto _ : state) {
-        for (const QString &m : lines)
-            win.w->MP_TOWP_DD_CT(m);
+        for (qsizetype at = 0; at < stream.size(); at += TOWPSocket::kReadChunkBytes)
+            lounge.MP_kiriwake(stream.mid(at, TOWPSocket::kReadChunkBytes));
     }
     state.counters["log_bytes"] = static_cast<double>(win.w->EditField1()->byteLength());
 }
 BENCHMARK(BM_ChatBurst)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same lines one per read, as a slow sender's arrive: each line is laid
+// out on its own.
+void BM_ChatLinesOnePerRead(benchmark::State &state)
+{
+    Window win;
+    const QByteArray stream = chatBurst();
+    TOWPSocket &lounge = *win.w->TOWPSocket1();
+    for (auto _ : state) {
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype end = stream.indexOf("\n\n", at) + 2;
+            lounge.MP_kiriwake(stream.mid(at, end - at));
+            at = end;
+        }
+    }
+}
+BENCHMARK(BM_ChatLinesOnePerRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "lounge/chat_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -58,6 +59,62 @@ ContextTextArea::ContextTextArea(QWidget *parent) : QTextEdit(parent)
         if (ownEdit_ == 0)
             bytesKnown_ = false;
     });
+    // Whatever runs from the event loop (painting, input, a nested loop of a
+    // handler's dialog) finds the lines of an open batch laid out.
+    if (QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance(thread()))
+        connect(events, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (held_ || settlePending_)
+                settle();
+        });
+}
+
+void ContextTextArea::beginBatch() { ++batchDepth_; }
+
+void ContextTextArea::endBatch()
+{
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        settle();
+}
+
+void ContextTextArea::beforeOwnAppend()
+{
+    if (batchDepth_ == 0)
+        return;
+    if (!held_) {
+        held_.emplace(document());
+        held_->beginEditBlock();
+    } else if (document()->characterCount() != heldChars_) {
+        bytesKnown_ = false;
+    }
+}
+
+void ContextTextArea::afterOwnAppend()
+{
+    if (held_)
+        heldChars_ = document()->characterCount();
+    if (batchDepth_ > 0)
+        settlePending_ = true;
+}
+
+void ContextTextArea::settle()
+{
+    if (held_) {
+        // A change from outside inside the block reports only with the
+        // block's own change, which the count below would take for ours.
+        if (document()->characterCount() != heldChars_)
+            bytesKnown_ = false;
+        ++ownEdit_;
+        held_->endEditBlock();
+        --ownEdit_;
+        held_.reset();
+    }
+    if (settlePending_) {
+        settlePending_ = false;
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        setTextCursor(end);
+        scrollNow();
+    }
 }
 
 // The characters the text holds now from `from` on, in the form
@@ -101,6 +158,7 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
         int &n;
         ~Done() { --n; }
     } done{ownEdit_};
+    beforeOwnAppend();
     {
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
@@ -129,13 +187,17 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
             }
         }
     }
+    afterOwnAppend();
     URL_irocheck = false;
     URL_iroStart = 0;
     URL_iroLen = 0;
 
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    setTextCursor(end);
+    // Within a batch the caret follows when the batch ends.
+    if (batchDepth_ == 0) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        setTextCursor(end);
+    }
     Q_EMIT Change();
 }
 
@@ -158,16 +220,28 @@ void ContextTextArea::appendPlain(const QString &text)
             int &n;
             ~Done() { --n; }
         } done{ownEdit_};
+        beforeOwnAppend();
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
         const int from = c.position();
         c.insertText(text, QTextCharFormat());
         countAppended(from);
+        afterOwnAppend();
     }
     scrollToEnd();
 }
 
 void ContextTextArea::scrollToEnd()
+{
+    // The view follows an open batch's lines when they are laid out.
+    if (batchDepth_ > 0) {
+        settlePending_ = true;
+        return;
+    }
+    scrollNow();
+}
+
+void ContextTextArea::scrollNow()
 {
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
@@ -177,6 +251,8 @@ void ContextTextArea::scrollToEnd()
 
 qsizetype ContextTextArea::byteLength() const
 {
+    if (held_ && document()->characterCount() != heldChars_)
+        bytesKnown_ = false;
     if (!bytesKnown_) {
         bytes_ = toPlainText().toUtf8().size();
         bytesKnown_ = true;

@@ -8,9 +8,11 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <array>
+#include <optional>
 
 class QMenu;
 
@@ -56,6 +58,15 @@ public:
     void appendPlain(const QString &text);
     // The caret to the end and the last line into view.
     void scrollToEnd();
+    // Groups the lines appended until the matching endBatch (batches nest)
+    // into one change of the text: each line goes in at once, and
+    // byteLength follows it, but the area lays the lines out, puts the
+    // caret at the end and scrolls there once, when the batch ends. The
+    // event loop never waits with lines left unlaid: an open batch settles
+    // them first and goes on.
+    void beginBatch();
+    void endBatch();
+
     // The length of the text in UTF-8 bytes (what the log limit counts). The
     // area's own appends keep it as they go; any other change to the text
     // has it counted again on the next call.
@@ -95,6 +106,24 @@ protected:
     void countAppended(int from);
     qint32 URL_iroLen = 0;
     qint32 URL_iroStart = 0;
+
+    // An open batch: its depth, the cursor whose edit block holds the lines
+    // appended in it (opened by the first one), the character count the own
+    // appends left (any other difference is a change from outside, which the
+    // edit block would hide from the count), and whether the caret and the
+    // scroll position are still to follow the new lines.
+    int batchDepth_ = 0;
+    std::optional<QTextCursor> held_;
+    int heldChars_ = 0;
+    bool settlePending_ = false;
+    // Opens the held edit block for an own append within a batch, and takes
+    // note of changes from outside since the last own append.
+    void beforeOwnAppend();
+    void afterOwnAppend();
+    // Closes the held edit block (the area lays the lines out) and moves the
+    // caret and the view to the end.
+    void settle();
+    void scrollNow();
 };
 
 } // namespace lounge

@@ -60,57 +60,79 @@ void appendNews(QStringList &lines, const QStringList &more)
 LoungeInfoCanvas::LoungeInfoCanvas(QWidget *parent) : Canvas(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    onPaint = [this](QPainter &p) {
-        if (BufferPic.isNull())
-            p.fillRect(rect(), QColor(70, 70, 70));
-        else
-            p.drawImage(0, 0, BufferPic);
-    };
+    onPaint = [this](QPainter &p) { drawStrip(p); };
 }
 
 void LoungeInfoCanvas::MP_Print()
 {
-    const int w = width();
-    const int h = height();
-    const std::optional<NewsFrame> frame = newsStep(InfoText, SclCount, SclStop, w);
+    std::optional<NewsFrame> frame = newsStep(InfoText, SclCount, SclStop, width());
     if (!frame)
         return;
-    // The strip's picture is reused while its size stays; each step still
-    // draws the whole of it before it is shown.
-    if (BufferPic.isNull() || BufferPic.size() != QSize(w, h)) {
-        QImage pic(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
-        // A strip that cannot be pictured keeps its last image.
-        if (pic.isNull())
-            return;
-        BufferPic = pic;
-    }
-    prepareText(frame->text, w, h);
-    BufferPic.fill(kBackground);
-    {
-        QPainter g(&BufferPic);
-        g.drawImage(frame->x - kTextMargin, 0, textPic_);
-    }
-    update();
+    step_ = std::move(frame);
+    // Painted now rather than posted for later: the tick is the only thing
+    // that wakes the idle window, and a posted repaint costs a second round
+    // through the event loop on every tick.
+    if (isVisible())
+        repaint();
 }
 
-void LoungeInfoCanvas::prepareText(const QString &text, int width, int height)
+QImage LoungeInfoCanvas::BufferPic()
 {
-    if (!textPic_.isNull() && textPic_.height() == height && text == textShown_)
+    QImage pic(std::max(width(), 0), std::max(height(), 0), QImage::Format_RGB32);
+    if (pic.isNull())
+        return pic;
+    QPainter g(&pic);
+    drawStrip(g);
+    return pic;
+}
+
+void LoungeInfoCanvas::drawStrip(QPainter &g)
+{
+    const int w = width();
+    const int h = height();
+    if (step_ && prepareText(step_->text, w, h))
+        shown_ = step_;
+    if (!shown_ || textPic_.isNull()) {
+        g.fillRect(0, 0, w, h, kBackground);
         return;
-    textShown_ = text;
+    }
+    // The text picture where the step puts it, and the background around it.
+    const int left = shown_->x - kTextMargin;
+    const QRect seen = QRect(left, 0, textPic_.width(), textPic_.height()) & QRect(0, 0, w, h);
+    if (seen.isEmpty()) {
+        g.fillRect(0, 0, w, h, kBackground);
+        return;
+    }
+    g.fillRect(0, 0, seen.left(), h, kBackground);
+    g.fillRect(seen.right() + 1, 0, w - seen.right() - 1, h, kBackground);
+    g.fillRect(seen.left(), seen.bottom() + 1, seen.width(), h - seen.bottom() - 1, kBackground);
+    g.drawImage(seen.topLeft(), textPic_, seen.translated(-left, 0));
+}
+
+bool LoungeInfoCanvas::prepareText(const QString &text, int width, int height)
+{
+    const int tall = std::max(height, 1);
+    if (!textPic_.isNull() && textPic_.height() == tall && width == textWidth_ && text == textShown_)
+        return true;
     const QFont font = roundGothicFont(12, false);
     // A pass moves the line's left edge from the right edge to 2 × width
     // left of the strip: no more than its first 3 × width pixels are seen.
     const int shown = std::min(QFontMetrics(font).horizontalAdvance(text), 3 * std::max(width, 0));
-    textPic_ = QImage(shown + 2 * kTextMargin, std::max(height, 1), QImage::Format_RGB32);
-    if (textPic_.isNull())
-        return;
-    textPic_.fill(kBackground);
-    QPainter g(&textPic_);
-    g.setRenderHint(QPainter::TextAntialiasing);
-    g.setFont(font);
-    g.setPen(QColor(0, 255, 0));
-    g.drawText(kTextMargin, 17, text);
+    QImage pic(shown + 2 * kTextMargin, tall, QImage::Format_RGB32);
+    if (pic.isNull())
+        return false;
+    pic.fill(kBackground);
+    {
+        QPainter g(&pic);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.setFont(font);
+        g.setPen(QColor(0, 255, 0));
+        g.drawText(kTextMargin, 17, text);
+    }
+    textShown_ = text;
+    textWidth_ = width;
+    textPic_ = std::move(pic);
+    return true;
 }
 
 } // namespace lounge

@@ -44,7 +44,7 @@ std::optional<NewsFrame> newsStep(QStringList &lines, qint32 &count, bool paused
 // its pass.
 void appendNews(QStringList &lines, const QStringList &more);
 
-// A canvas that paints the strip as the latest step drew it; a mouse press
+// A canvas that paints the strip as the latest step left it; a mouse press
 // goes to the canvas's onMouseDown.
 class LoungeInfoCanvas : public controls::Canvas {
     Q_OBJECT
@@ -55,20 +55,31 @@ public:
     QStringList InfoText;
     // Pixels the current line has moved since its pass began.
     qint32 SclCount = 0;
-    // The strip as the latest step drew it.
-    QImage BufferPic;
     // While true the strip neither moves nor redraws.
     bool SclStop = false;
 
-    // One step: moves the strip on and draws it.
+    // One step: moves the strip on and repaints it at once, while it can be
+    // seen; a hidden strip only moves on.
     void MP_Print();
+    // The strip as the latest step left it, drawn on demand.
+    QImage BufferPic();
 
 private:
-    // The step's text drawn once, on the strip's background, and moved
-    // over the strip at each step: drawing the text itself fifty times a
-    // second is what the strip would otherwise cost.
-    void prepareText(const QString &text, int width, int height);
+    // Makes the step's text picture for the present size when the text or
+    // size changed; false when no picture could be made.
+    bool prepareText(const QString &text, int width, int height);
+    // Draws the strip of the latest step that could be pictured.
+    void drawStrip(QPainter &g);
+
+    // The latest step, and the latest one whose text could be pictured (what
+    // the strip shows; it keeps its image while no picture can be made).
+    std::optional<NewsFrame> step_;
+    std::optional<NewsFrame> shown_;
+    // The shown text drawn once, on the strip's background, and moved over
+    // the strip at each step: drawing the text itself fifty times a second
+    // is what the strip would otherwise cost.
     QString textShown_;
+    int textWidth_ = 0;
     QImage textPic_;
 };
 

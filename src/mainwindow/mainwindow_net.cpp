@@ -4,8 +4,9 @@
 
 #include "core/errors.h"
 
-// The ten events the window handles, in the form's order; the connection's
-// other events reach nothing here.
+// The ten events the window handles, in the form's order, and the bounds of
+// each read for the lounge log; the connection's other events reach nothing
+// here.
 void MainWindow::bindLoungeConnection()
 {
     using T = TOWPSocket;
@@ -30,6 +31,20 @@ void MainWindow::bindLoungeConnection()
                 run([&] { TOWPSocket1_MSOK(server, client, port, text); });
             });
     connect(s, &T::MSN0, this, [this, run](T *) { run([&] { TOWPSocket1_MSN0(); }); });
+    // The chat lines of one read go into the lounge log as one batch, laid
+    // out once: a relayed burst would otherwise lay the log out per line.
+    connect(s, &T::ReadBegins, this, [this](T *) {
+        errors::guard([this] {
+            if (m_EditField1)
+                m_EditField1->beginBatch();
+        });
+    });
+    connect(s, &T::ReadEnds, this, [this](T *) {
+        errors::guard([this] {
+            if (m_EditField1)
+                m_EditField1->endBatch();
+        });
+    });
 }
 
 bool MainWindow::loungeConnected() const { return m_TOWPSocket1 && m_TOWPSocket1->isConnected(); }

@@ -302,6 +302,7 @@ void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
     cutting_ = true;
     const auto gen = generation_;
     qsizetype pos = 0;
+    Q_EMIT ReadBegins(this);
     const bool ok = errors::catchAll(QStringLiteral("TOWP MP_kiri error"), [&] {
         for (;;) {
             const qsizetype end = myBuffer.indexOf(kTerminator, pos);
@@ -324,6 +325,7 @@ void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
                 return; // a handler ended the connection
         }
     });
+    Q_EMIT ReadEnds(this);
     cutting_ = false;
     if (gen != generation_)
         return;

@@ -168,6 +168,11 @@ Q_SIGNALS:
     void MSDA(TOWPSocket *socket, const QString &payload);
     void MSOC(TOWPSocket *socket, std::int32_t firstByte, const QString &rest);
     void MSBA(TOWPSocket *socket, const QString &payload);
+    // Around the messages cut from one read: every message the read
+    // completes is dispatched between the two, so a handler can group what
+    // a burst costs it.
+    void ReadBegins(TOWPSocket *socket);
+    void ReadEnds(TOWPSocket *socket);
 
 private:
     void openSocket();

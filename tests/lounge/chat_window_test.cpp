@@ -7,6 +7,7 @@
 #include "core/resources.h"
 #include "lounge/chat_commands.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 
 using mwtest::waitFor;
@@ -115,6 +116,37 @@ TEST_F(ChatWindow, ReceivedLinesAreColouredAndTheLogIsBounded)
     w.EditField1()->setPlainText(full + QLatin1Char('x'));
     w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "c" + STX + "9" + STX + "" + STX + "t");
     EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("[09:05:03] c :  t"));
+}
+
+// A burst of chat lines in one read of the lounge connection: every line is
+// in the log, the log bound applied line by line, and the view on the last
+// line by the time the read is handled.
+TEST_F(ChatWindow, EveryLineOfAReadIsInTheLogAndInViewWhenTheReadIsHandled)
+{
+    MainWindow &w = open();
+    w.show();
+    w.PagePanel1()->setValue(1);
+    lounge::ContextTextArea &log = *w.EditField1();
+    // Two lines short of the bound: the third line of the read empties the log.
+    log.setPlainText(QString(102400 - 40, QLatin1Char('x')));
+    QByteArray read;
+    QStringList shown;
+    for (int i = 0; i < 200; ++i) {
+        const QString text = QStringLiteral("line %1").arg(i);
+        read += "MSDDCTR\x02"
+                "ann\x02"
+                "9\x02"
+                "255000000\x02" +
+                text.toUtf8() + "\n\n";
+        if (i >= 2)
+            shown << QStringLiteral("[09:05:03] ann :  ") + text;
+    }
+    w.TOWPSocket1()->MP_kiriwake(read);
+    EXPECT_EQ(log.toPlainText(), shown.join(u'\n'));
+    EXPECT_EQ(log.byteLength(), log.toPlainText().toUtf8().size());
+    const QScrollBar &bar = *log.verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
 }
 
 TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)

@@ -7,10 +7,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -197,15 +201,97 @@ TEST_F(ChatLogArea, ByteLengthFollowsEveryChangeOfTheText)
         },
         [&] { area.appendPlain(tricky); },
     };
-    int n = 0;
-    for (const auto &step : steps) {
-        SCOPED_TRACE(n++);
-        step();
-        EXPECT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
-        // Asked twice, with an append between, it still holds.
-        area.appendChatLine(QStringLiteral("n"), QString(), QStringLiteral("m"));
+    // Alone, and all within one batch, whose changes from outside hide
+    // inside the batch's one change of the text.
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in a batch" : "alone");
+        area.clear();
+        if (batch)
+            area.beginBatch();
+        int n = 0;
+        for (const auto &step : steps) {
+            SCOPED_TRACE(n++);
+            step();
+            EXPECT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
+            // Asked twice, with an append between, it still holds.
+            area.appendChatLine(QStringLiteral("n"), QString(), QStringLiteral("m"));
+            EXPECT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
+        }
+        if (batch)
+            area.endBatch();
         EXPECT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
     }
+}
+
+class ChatLogBatch : public ChatLogArea {
+protected:
+    void SetUp() override
+    {
+        ChatLogArea::SetUp();
+        area.resize(300, 60);
+        area.show();
+        QObject::connect(area.document(), &QTextDocument::contentsChange, [this] { ++changes; });
+    }
+    void append(int i) { area.appendChatLine(QStringLiteral("m"), QString(), QStringLiteral("line %1").arg(i)); }
+    QString lines(int from, int to) const
+    {
+        QStringList out;
+        for (int i = from; i < to; ++i)
+            out << QStringLiteral("[12:34:56] m :  line %1").arg(i);
+        return out.join(u'\n');
+    }
+    // Every line laid out, the caret at the end and the view on the last line.
+    void expectSettled() const
+    {
+        for (QTextBlock b = area.document()->begin(); b.isValid(); b = b.next())
+            EXPECT_GT(b.layout()->lineCount(), 0) << "block " << b.blockNumber();
+        EXPECT_EQ(area.textCursor().position(), area.document()->characterCount() - 1);
+        const QScrollBar &bar = *area.verticalScrollBar();
+        EXPECT_GT(bar.maximum(), 0);
+        EXPECT_EQ(bar.value(), bar.maximum());
+    }
+    int changes = 0;
+};
+
+TEST_F(ChatLogBatch, IsOneChangeOfTheTextThatEndsOnItsLastLine)
+{
+    area.beginBatch();
+    area.beginBatch();
+    for (int i = 0; i < 40; ++i) {
+        append(i);
+        // Each line is in the text at once, and so is its length.
+        ASSERT_EQ(area.toPlainText(), lines(0, i + 1));
+        ASSERT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
+    }
+    area.endBatch();
+    EXPECT_EQ(changes, 0);
+    area.endBatch();
+    EXPECT_EQ(changes, 1);
+    expectSettled();
+    // Outside a batch each line is its own change again.
+    append(40);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(area.toPlainText(), lines(0, 41));
+    expectSettled();
+}
+
+TEST_F(ChatLogBatch, TheEventLoopFindsAnOpenBatchsLinesLaidOut)
+{
+    area.beginBatch();
+    for (int i = 0; i < 20; ++i)
+        append(i);
+    // A handler's dialog running its own loop in the middle of a batch.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(changes, 1);
+    expectSettled();
+    for (int i = 20; i < 40; ++i)
+        append(i);
+    area.endBatch();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(area.toPlainText(), lines(0, 40));
+    expectSettled();
 }
 
 } // namespace

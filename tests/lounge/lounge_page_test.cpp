@@ -5,8 +5,10 @@
 #include "mainwindow/window_fixture.h"
 
 #include "core/resources.h"
+#include "lounge/lounge_paint.h"
 #include "lounge/news_line.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 using mwtest::waitFor;
@@ -250,6 +252,64 @@ TEST_F(LoungePage, NewsTimerRunsOnlyOnTheLoungePageOrWithNewsQueued)
     EXPECT_EQ(w.Timer1()->Mode(), 0);
     w.PagePanel1()->setValue(1);
     EXPECT_EQ(w.Timer1()->Mode(), 2);
+}
+
+// The idle window's only work is the strip's tick: it repaints the strip's
+// own rectangle at once (nothing waits for another round of the event loop),
+// and a strip off the page only moves on.
+TEST_F(LoungePage, ATickRepaintsTheStripAloneAtOnceAndAHiddenStripOnlyMovesOn)
+{
+    struct Paints : QObject {
+        QStringList seen;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen << o->objectName() + QStringLiteral(" ") +
+                            QString::number(static_cast<QPaintEvent *>(e)->rect().width()) + QStringLiteral("x") +
+                            QString::number(static_cast<QPaintEvent *>(e)->rect().height());
+            return false;
+        }
+    } paints;
+    MainWindow &w = open();
+    w.show();
+    lounge::LoungeInfoCanvas &news = *w.LoungeInfoCanvas1();
+    ASSERT_TRUE(waitFor([&] { return news.isVisible(); }));
+    QCoreApplication::processEvents();
+    // Only the ticks below move the strip.
+    w.Timer1()->setMode(0);
+    qApp->installEventFilter(&paints);
+    w.Timer1_Action();
+    w.Timer1_Action();
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(paints.seen,
+              QStringList({QStringLiteral("LoungeInfoCanvas1 482x25"), QStringLiteral("LoungeInfoCanvas1 482x25")}));
+
+    w.MP_TOWP_DD_CT(QStringLiteral("CTInews"));
+    w.PagePanel1()->setValue(2);
+    w.Timer1()->setMode(0);
+    QCoreApplication::processEvents();
+    const qint32 before = news.SclCount;
+    paints.seen.clear();
+    qApp->installEventFilter(&paints);
+    for (int i = 0; i < 5; ++i)
+        w.Timer1_Action();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(paints.seen.isEmpty()) << paints.seen.join(u',').toStdString();
+    EXPECT_EQ(news.SclCount, before + 5);
+    // Back on the page, the strip shows where the line has got to.
+    w.PagePanel1()->setValue(1);
+    w.Timer1()->setMode(0);
+    QImage want(482, 25, QImage::Format_RGB32);
+    want.fill(QColor(70, 70, 70));
+    {
+        QPainter g(&want);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.setFont(lounge::roundGothicFont(12, false));
+        g.setPen(QColor(0, 255, 0));
+        g.drawText(482 - news.SclCount, 17, QStringLiteral("news"));
+    }
+    EXPECT_EQ(news.grab().toImage().convertToFormat(QImage::Format_RGB32), want);
 }
 
 TEST_F(LoungePage, APressOnTheNewsLinePausesAndASecondGoesOn)

@@ -123,20 +123,20 @@ TEST(NewsCanvas, EachStepDrawsTheWholeStrip)
     canvas.InfoText = {QStringLiteral("██████████")};
     for (int i = 0; i < 100; ++i)
         canvas.MP_Print();
-    ASSERT_EQ(canvas.BufferPic.size(), QSize(482, 25));
-    EXPECT_EQ(canvas.BufferPic.pixelColor(0, 0), QColor(70, 70, 70));
-    EXPECT_EQ(canvas.BufferPic.pixelColor(481, 24), QColor(70, 70, 70));
+    const QImage before = canvas.BufferPic();
+    ASSERT_EQ(before.size(), QSize(482, 25));
+    EXPECT_EQ(before.pixelColor(0, 0), QColor(70, 70, 70));
+    EXPECT_EQ(before.pixelColor(481, 24), QColor(70, 70, 70));
     // The text, 100 pixels in from the right edge, is green.
     int green = 0;
     for (int x = 382; x < 482; ++x)
         for (int y = 0; y < 25; ++y)
-            green += canvas.BufferPic.pixelColor(x, y) == QColor(0, 255, 0);
+            green += before.pixelColor(x, y) == QColor(0, 255, 0);
     EXPECT_GT(green, 20);
-    const QImage before = canvas.BufferPic;
     canvas.SclStop = true;
     canvas.MP_Print();
     EXPECT_EQ(canvas.SclCount, 100);
-    EXPECT_EQ(canvas.BufferPic, before);
+    EXPECT_EQ(canvas.BufferPic(), before);
 }
 
 TEST(NewsQueue, LinesAreCutToWhatAPassShows)
@@ -191,7 +191,7 @@ TEST(NewsCanvas, MovedPictureShowsWhatDrawingTheLineShows)
                 g.setPen(QColor(0, 255, 0));
                 g.drawText(482 - steps, 17, line.isEmpty() ? lounge::newsHint() : line);
             }
-            EXPECT_EQ(canvas.BufferPic, want) << "after " << steps << " steps";
+            EXPECT_EQ(canvas.BufferPic(), want) << "after " << steps << " steps";
         }
     }
 }

@@ -333,6 +333,31 @@ TEST(LoungeDispatch, AFailingHandlerStopsOnlyItsOwnMessage)
     EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("TOWP MP_MainTask error"));
 }
 
+// A handler may group the work of one read (the lounge log lays a burst
+// out once): every message a read completes comes between its two events,
+// a failing handler included, and a message completed by the next read
+// belongs to that read.
+TEST(LoungeDispatch, EveryMessageOfAReadComesBetweenTheReadsBeginAndEnd)
+{
+    testing_support::FakeServices fakes;
+    TOWPSocket sock;
+    QStringList seen;
+    QObject::connect(&sock, &TOWPSocket::ReadBegins, [&](TOWPSocket *) { seen << QStringLiteral("begin"); });
+    QObject::connect(&sock, &TOWPSocket::ReadEnds, [&](TOWPSocket *) { seen << QStringLiteral("end"); });
+    QObject::connect(&sock, &TOWPSocket::MSDD, [&](TOWPSocket *, const QString &data) {
+        sock.guardHandler([&] {
+            seen << data;
+            if (data == QLatin1String("bad"))
+                throw errors::NilObjectException("handler");
+        });
+    });
+    sock.MP_kiriwake("MSDDa\n\nMSDDbad\n\nMSDDb\n\nMSDDc");
+    EXPECT_EQ(seen, (QStringList{"begin", "a", "bad", "b", "end"}));
+    seen.clear();
+    sock.MP_kiriwake("\n\n");
+    EXPECT_EQ(seen, (QStringList{"begin", "c", "end"}));
+}
+
 TEST_F(LoungeConnection, KeepAliveAndUnknownMessagesRaiseNothing)
 {
     logIn();
