@@ -5,6 +5,7 @@
 #include "lounge/chat_commands.h"
 #include "mainwindow/mainwindow.h"
 #include "net/towp_socket.h"
+#include "core/play_state.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,7 @@ class MainWindowHost final : public LoungeShellHost {
 public:
     QWidget *mainWindow() override { return &MainWindow::instance(); }
     QWidget *existingMainWindow() override { return MainWindow::existing(); }
-    int playState() override { return window() ? window()->p_GamePlayCheck : 0; }
+    int playState() override { return window() ? window()->p_GamePlayCheck : PlayState::InLounge; }
     QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->p_CPUCheck; }

@@ -5,6 +5,7 @@
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
+#include "core/sound_number.h"
 
 
 reversi &GameHost::model() { return *errors::checkedPtr(gameModel(), "game model"); }
@@ -31,7 +32,7 @@ void GameHost::cellTurnEnd(reversiCanvas &c)
         cell(i).SenkouCheck = senkou;
 }
 
-void GameHost::cellReverseSound(reversiCanvas &) { playSound(3); }
+void GameHost::cellReverseSound(reversiCanvas &) { playSound(SoundNumber::Flip); }
 
 void GameHost::nextTurnAction()
 {

@@ -48,7 +48,7 @@ public:
     virtual QImage resourcePicture(const QString &name) = 0;
 
     // --- session fields ------------------------------------------------------
-    virtual int playState() const = 0; // p_GamePlayCheck
+    virtual int playState() const = 0; // p_GamePlayCheck, a PlayState value
     virtual QString handleName() const = 0;
     virtual QString aiteName() const = 0;
     virtual QString aiteAppID() const = 0;

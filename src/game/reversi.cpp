@@ -9,6 +9,8 @@
 #include "game/gamehost.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
+#include "core/play_state.h"
+#include "core/sound_number.h"
 
 
 namespace {
@@ -160,7 +162,7 @@ void reversi::MP_AllInitialize()
 
 bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
 {
-    if (host_.playState() > 3 || p_StartCheck)
+    if (host_.playState() > PlayState::Spectating || p_StartCheck)
         return false;
     // A board that cannot be laid is refused before anything changes, so a
     // broken board-shape string never starts half a game.
@@ -171,7 +173,7 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
     }
     bool started = false;
     try {
-        host_.playSound(2);
+        host_.playSound(SoundNumber::GameStart);
         const QString senkou = p_WatchSenkouName, koukou = p_WatchKoukouName;
         const QString board = p_BattleBoard, boardName = p_BattleBoardName;
         MP_AllInitialize();
@@ -207,7 +209,7 @@ bool reversi::MP_GameStart(int boardNo)
     MP_BoardSet();
     MP_Print(QStringLiteral("ゲーム開始"));
     p_SenkouCheck = true;
-    const bool watching = host_.playState() == 3;
+    const bool watching = host_.playState() == PlayState::Spectating;
     for (int i = 0; i < 100; ++i) {
         reversiCanvas &c = host_.cell(i);
         if (watching)
@@ -282,7 +284,7 @@ void reversi::passTurn()
         gameClock::ownClockStop(host_);
     }
     MP_Print(passText());
-    host_.playSound(4);
+    host_.playSound(SoundNumber::Pass);
     if (p_TurnSkip >= 2) {
         endGameNow();
         return;
@@ -295,7 +297,7 @@ void reversi::passTurn()
 void reversi::MP_TurnMassage()
 {
     const bool odd = p_TurnCount % 2 > 0;
-    const bool watching = host_.playState() == 3;
+    const bool watching = host_.playState() == PlayState::Spectating;
     bool opponent;
     QString text;
     if (p_JibunPiece == 2)
@@ -369,7 +371,7 @@ void reversi::MP_GameEndMassage()
 {
     const int white = MP_ColorCount(1);
     const int black = MP_ColorCount(2);
-    const bool watching = host_.playState() == 3;
+    const bool watching = host_.playState() == PlayState::Spectating;
     const QString own = host_.handleName();
     const QString aite = host_.aiteName();
     QString whiteName, blackName;
@@ -385,29 +387,29 @@ void reversi::MP_GameEndMassage()
 
     if (white > black) {
         if (watching) {
-            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, 9);
+            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 1) {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの勝ちです"), 1, 7);
+            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
             won = true;
         } else {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの負けです"), 2, 8);
+            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
         }
     } else if (black > white) {
         if (watching) {
-            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, 9);
+            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 2) {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの勝ちです"), 1, 7);
+            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
             won = true;
         } else {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの負けです"), 2, 8);
+            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
         }
     } else {
         if (!watching) {
@@ -419,13 +421,13 @@ void reversi::MP_GameEndMassage()
                 blackName = own;
             }
         }
-        show(QStringLiteral("引き分けです"), 3, 9);
+        show(QStringLiteral("引き分けです"), 3, SoundNumber::DrawOrEnd);
         drawn = true;
     }
 
     // A match whose result is already in (a resignation or time-out that
     // crossed the last moves) records and reports nothing more.
-    const bool recordIt = host_.playState() != 2 || host_.claimResult();
+    const bool recordIt = host_.playState() != PlayState::Playing || host_.claimResult();
     QString kifuPart;
     if (p_8x8Check && recordIt) {
         if (watching) {
@@ -439,7 +441,7 @@ void reversi::MP_GameEndMassage()
             kifuPart = blackName + kTab + whiteName + kTab + record + kTab;
     }
 
-    if (host_.playState() == 2 && recordIt) {
+    if (host_.playState() == PlayState::Playing && recordIt) {
         auto report = [&](const QString &code) {
             const QStringList fields = {QStringLiteral("LKS"), QString::number(host_.selectGame()), code,
                                         own, host_.pref().AppID, aite, host_.aiteAppID(), kifuPart};

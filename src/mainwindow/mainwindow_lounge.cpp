@@ -9,6 +9,7 @@
 #include "match/match_controller.h"
 #include "match/room_list.h"
 #include "records/data_files.h"
+#include "core/play_state.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -77,7 +78,7 @@ void MainWindow::switchPage(const QString &button)
     const lounge::PageButton *rule = lounge::pageButton(button);
     if (!rule)
         return;
-    if (rule->onlyDuringMatch && p_GamePlayCheck != 2 && p_GamePlayCheck != 3)
+    if (rule->onlyDuringMatch && p_GamePlayCheck != PlayState::Playing && p_GamePlayCheck != PlayState::Spectating)
         return;
     m_PagePanel1->setValue(rule->page);
     if (rule->sound >= 0)

@@ -12,6 +12,7 @@
 #include "game/reversi.h"
 #include "game/specialboards.h"
 #include "net/ranking_text.h"
+#include "core/sound_number.h"
 
 #include <QPainter>
 
@@ -129,7 +130,7 @@ bool MainWindow::startSpecialBoardFetch()
     if (!m_LankingSocket1->startRequest(ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
                                         false))
         return false;
-    m_LankingListGetTimer1->setMode(1);
+    m_LankingListGetTimer1->setMode(controls::TimerMode::Single);
     m_PushButton7->setEnabled(false);
     return true;
 }
@@ -137,7 +138,7 @@ bool MainWindow::startSpecialBoardFetch()
 void MainWindow::MP_SpecialBoardNotice(const QString &)
 {
     if (startSpecialBoardFetch())
-        MP_Sound(11);
+        MP_Sound(SoundNumber::SpecialBoard);
 }
 
 bool MainWindow::startBoardRegistration(const QString &boardName, const QString &boardShape)
@@ -171,7 +172,7 @@ void MainWindow::MP_SpecialBoard(const QString &data, bool sound)
             p_Reversi->p_OriginalBoard ? &*p_Reversi->p_OriginalBoard : nullptr);
         p_Reversi->MP_SpecialBoardAdd(accepted);
         if (sound)
-            MP_Sound(11);
+            MP_Sound(SoundNumber::SpecialBoard);
     });
 }
 

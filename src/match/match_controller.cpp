@@ -5,6 +5,8 @@
 #include "match/gameendwindow.h"
 #include "match/pending_moves.h"
 #include "net/lounge_text.h"
+#include "core/play_state.h"
+#include "core/sound_number.h"
 
 #include <QCoreApplication>
 
@@ -188,7 +190,7 @@ bool MatchController::sendAnswerAndStart()
     host_.send(startMessage(s_.sessionId, s_.jibunId, challenger));
     if (s_.cpuCheck && host_.ownPiece() == 2)
         host_.startTimer(MatchTimer::Cpu, false);
-    s_.playState = 2;
+    s_.playState = PlayState::Playing;
     host_.showPage(0);
     host_.focusChat();
     host_.startTimer(MatchTimer::PendingMoves, true);
@@ -224,7 +226,7 @@ void MatchController::battleCallRes(const QString &m)
 
 void MatchController::battleStart(const QString &m)
 {
-    if (s_.playState != 0)
+    if (s_.playState != PlayState::InLounge)
         return;
     host_.setNotice(QString());
     if (!accepts(Tag::TSS, m, view()))
@@ -233,7 +235,7 @@ void MatchController::battleStart(const QString &m)
     const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
     if (piece == 0)
         return; // no colour to play: the start is dropped
-    s_.playState = 2;
+    s_.playState = PlayState::Playing;
     host_.resetCpu();
     if (s_.cpuCheck && s_.cpuRandam)
         s_.cpuLevel = host_.randomInRange(0, 12);
@@ -256,7 +258,7 @@ void MatchController::battleEnd(const QString &m)
         return;
     if (s_.selectGame >= 1 && s_.selectGame <= kMaxBoard) {
         host_.resetGame();
-        host_.playSound(5);
+        host_.playSound(SoundNumber::MatchEnd);
     }
     sessionEnd();
     host_.setGameSwitchEnabled(false);
@@ -265,9 +267,9 @@ void MatchController::battleEnd(const QString &m)
 void MatchController::sessionEnd()
 {
     if (host_.connected()) {
-        if (s_.playState == 2)
+        if (s_.playState == PlayState::Playing)
             host_.send(endMessage(s_.sessionId, s_.jibunId));
-        else if (s_.playState == 3 && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
+        else if (s_.playState == PlayState::Spectating && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
             host_.send(chatMessage(s_.sessionId, s_.handleName, host_.memberColor(),
                                    s_.handleName + QStringLiteral("が観戦を終了します")));
     }
@@ -278,7 +280,7 @@ void MatchController::sessionEnd()
     s_.aiteName.clear();
     s_.sessionId.clear();
     s_.battleString.clear();
-    s_.playState = 0;
+    s_.playState = PlayState::InLounge;
     s_.selectGame = 0;
     s_.timeLimit = 180;
     s_.timeLimitMode = 0;
@@ -323,7 +325,7 @@ void MatchController::sessionEnd()
 
 void MatchController::cellAction(int cell, bool opponentsMove, int colour)
 {
-    if (cell == s_.lastIndex || s_.playState != 2)
+    if (cell == s_.lastIndex || s_.playState != PlayState::Playing)
         return;
     host_.cpuPlay(cell, colour);
     if (opponentsMove) {
@@ -342,7 +344,7 @@ void MatchController::battleMain(const QString &m)
     const auto turn = turnNumber(field(m, 5));
     if (!cell || !turn)
         return;
-    if (s_.playState == 3) {
+    if (s_.playState == PlayState::Spectating) {
         host_.appendReplay(*cell);
         return;
     }
@@ -361,7 +363,7 @@ void MatchController::battleMain(const QString &m)
 
 void MatchController::pendingStep()
 {
-    if (s_.playState != 2)
+    if (s_.playState != PlayState::Playing)
         return;
     QStringList &queue = host_.pendingMoves();
     // One step per tick: entries that can never be played are dropped first;
@@ -399,7 +401,7 @@ void MatchController::battleTurnNo(const QString &m)
 
 void MatchController::lineCheckTick()
 {
-    if (s_.playState != 2) {
+    if (s_.playState != PlayState::Playing) {
         host_.stopTimer(MatchTimer::LineCheck);
         return;
     }
@@ -410,7 +412,7 @@ void MatchController::lineCheckTick()
 
 void MatchController::lineCheckButton()
 {
-    if (host_.moveRecord().isEmpty() || s_.playState != 2) {
+    if (host_.moveRecord().isEmpty() || s_.playState != PlayState::Playing) {
         host_.beep();
         return;
     }
@@ -446,7 +448,7 @@ void MatchController::battleInfoRes(const QString &m)
     host_.stopTimer(MatchTimer::LineCheckAnswer);
     s_.kyoseiEndCheck = false;
     const auto cell = cellIndex(field(m, 4));
-    if (cell && s_.playState == 2 && opponentToMove() && host_.playRemote(*cell))
+    if (cell && s_.playState == PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
         s_.lastIndex = *cell;
     if (!s_.cpuCheck) {
         if (!s_.pingSendCheck)
@@ -457,7 +459,7 @@ void MatchController::battleInfoRes(const QString &m)
 
 void MatchController::lineCheckTimedOut()
 {
-    if (s_.playState != 2)
+    if (s_.playState != PlayState::Playing)
         return;
     s_.kyoseiEndCheck = true;
     if (s_.cpuCheck) {
@@ -475,7 +477,7 @@ void MatchController::sendEnd() { host_.send(endMessage(s_.sessionId, s_.jibunId
 
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
-    if (timedOut && s_.playState == 2) {
+    if (timedOut && s_.playState == PlayState::Playing) {
         if (limitCheck && claimResult()) {
             host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
             host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
@@ -543,7 +545,7 @@ void MatchController::battleStop(const QString &m)
         abortQuestionOpen_ = false;
         if (abortQuestion_ == closer)
             abortQuestion_.reset();
-        if (s_.playState != 2 || s_.sessionId != sid || resultTaken_)
+        if (s_.playState != PlayState::Playing || s_.sessionId != sid || resultTaken_)
             return;
         if (pressed == 0) {
             claimResult();
@@ -561,14 +563,14 @@ void MatchController::battleGoOn(const QString &m)
     host_.stopTimer(MatchTimer::AbortAnswer);
     host_.msgPrint(QStringLiteral("相手は対戦続行を希望しています"), QString());
     // The clock measures only the own turn.
-    if (s_.playState == 2 && !s_.aitenoban)
+    if (s_.playState == PlayState::Playing && !s_.aitenoban)
         host_.resumeClock();
 }
 
 void MatchController::abortTimedOut()
 {
     s_.resCheck = 1;
-    if (host_.connected() && s_.playState == 2) {
+    if (host_.connected() && s_.playState == PlayState::Playing) {
         seams::Box box;
         box.icon = seams::BoxIcon::Caution;
         box.message = QStringLiteral("相手からの返事がありませんので対戦を終了します");
@@ -595,7 +597,7 @@ void MatchController::gameEndTimedOut()
 
 bool MatchController::endButton()
 {
-    if (s_.playState == 2) {
+    if (s_.playState == PlayState::Playing) {
         if (s_.kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
@@ -611,7 +613,7 @@ bool MatchController::endButton()
         } else {
             host_.beep();
         }
-    } else if (s_.playState == 3) {
+    } else if (s_.playState == PlayState::Spectating) {
         host_.resetGame();
         sessionEnd();
     }
@@ -637,7 +639,7 @@ void MatchController::kaisenTimeOut(const QString &m)
     box.buttons = {QStringLiteral("OK")};
     askLater(box, [this, sid = s_.sessionId](int) {
         noticeOpen_ = false;
-        if (s_.playState == 2 && s_.sessionId == sid)
+        if (s_.playState == PlayState::Playing && s_.sessionId == sid)
             sendEnd();
     });
 }
@@ -659,7 +661,7 @@ void MatchController::endSheetOpened() { host_.stopClock(); }
 
 void MatchController::endSheetAbort()
 {
-    if (s_.playState != 2)
+    if (s_.playState != PlayState::Playing)
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, false));
     host_.startTimer(MatchTimer::AbortAnswer, false);
@@ -667,7 +669,7 @@ void MatchController::endSheetAbort()
 
 void MatchController::endSheetResign()
 {
-    if (s_.playState != 2 || !claimResult())
+    if (s_.playState != PlayState::Playing || !claimResult())
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
     host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
@@ -676,7 +678,7 @@ void MatchController::endSheetResign()
 void MatchController::endSheetCancel()
 {
     // After the match ended meanwhile there is no clock to run.
-    if (s_.playState == 2 && !s_.aitenoban)
+    if (s_.playState == PlayState::Playing && !s_.aitenoban)
         host_.resumeClock();
 }
 
@@ -698,14 +700,14 @@ void MatchController::refuse(const QString &message)
 
 void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 {
-    if (s_.playState == 2 || s_.playState == 3) {
+    if (s_.playState == PlayState::Playing || s_.playState == PlayState::Spectating) {
         host_.setRoomButtonDown(!host_.roomButtonDown());
         return;
     }
     s_.timeLimit = host_.prefTimeLimit();
     s_.timeLimitMode = host_.prefTimeLimitMode();
     host_.setRoomButtonCaption(QStringLiteral("部屋取り消し"));
-    if (s_.playState == 1) {
+    if (s_.playState == PlayState::RoomWaiting) {
         sessionEnd();
         return;
     }
@@ -718,7 +720,7 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
         const int board = host_.boardNumber(host_.boardChoiceText());
         if (board > 0)
             s_.selectGame = board;
-        s_.playState = 1;
+        s_.playState = PlayState::RoomWaiting;
         host_.setMachiuke(true);
     } else {
         sessionEnd();
@@ -728,15 +730,15 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 
 void MatchController::reversiClick(const RoomRow *row)
 {
-    if (s_.playState == 1) {
+    if (s_.playState == PlayState::RoomWaiting) {
         refuse(QStringLiteral("部屋を取り消してください"));
         return;
     }
-    if (s_.playState == 2) {
+    if (s_.playState == PlayState::Playing) {
         host_.beep();
         return;
     }
-    if (s_.playState == 3)
+    if (s_.playState == PlayState::Spectating)
         return;
     if (s_.selectGame != 0) {
         refuse(QStringLiteral("部屋を取り消してください"));

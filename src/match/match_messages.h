@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/play_state.h"
 // The match messages two clients exchange through the lounge relay: their
 // bytes, the match terms, the range-checked readers of peer numbers, and the
 // rule that decides whether a received message is for this client and comes
@@ -102,7 +104,7 @@ Tag tagOf(const QString &message);
 
 // The session state the acceptance rule reads.
 struct SessionView {
-    int playState = 0; // 0 lounge, 1 own room waiting, 2 playing, 3 spectating
+    int playState = PlayState::InLounge; // a PlayState value
     QString sessionId;
     QString ownId;
     QString aiteId;
