@@ -14,7 +14,6 @@
 
 
 namespace {
-const QChar kSep2(2); // between the fields of a data message
 const QChar kTab(9);
 const QChar kCR(13);
 } // namespace
@@ -428,35 +427,20 @@ void reversi::MP_GameEndMassage()
     // A match whose result is already in (a resignation or time-out that
     // crossed the last moves) records and reports nothing more.
     const bool recordIt = host_.playState() != PlayState::Playing || host_.claimResult();
-    QString kifuPart;
+    QString record;
     if (p_8x8Check && recordIt) {
         if (watching) {
             blackName = p_WatchSenkouName;
             whiteName = p_WatchKoukouName;
         }
-        const QString record = host_.gameRecordString();
+        record = host_.gameRecordString();
         if (host_.pref().KifuKiroku >= 1)
             writeGameRecord(record, blackName + kTab + whiteName);
-        if (!record.isEmpty())
-            kifuPart = blackName + kTab + whiteName + kTab + record + kTab;
     }
 
     if (host_.playState() == PlayState::Playing && recordIt) {
-        auto report = [&](const QString &code) {
-            const QStringList fields = {QStringLiteral("LKS"), QString::number(host_.selectGame()), code,
-                                        own, host_.pref().AppID, aite, host_.aiteAppID(), kifuPart};
-            host_.sendData(fields.join(kSep2));
-        };
-        if (drawn) {
-            if (p_Machiuke)
-                report(QStringLiteral("1"));
-            host_.seisekiWrite(host_.aiteAppID(), aite, 2);
-        } else if (won) {
-            report(QStringLiteral("0"));
-            host_.seisekiWrite(host_.aiteAppID(), aite, 0);
-        } else {
-            host_.seisekiWrite(host_.aiteAppID(), aite, 1);
-        }
+        const records::GameResult result = drawn ? records::Drawn : won ? records::Won : records::Lost;
+        host_.matchGameEnded(result, blackName, whiteName, record);
         host_.startGameEndCheckTimer();
     }
     p_StartCheck = false;

@@ -507,12 +507,14 @@ public:
     void setTimeBarValue(int value) override;
     void setTimeBarVisible(bool visible) override;
     void playSound(int number) override { MP_Sound(number); }
-    void sendData(const QString &message) override;
     void messagePrint(const QString &message, const QString &explanation) override;
     void setBoardChoice(const QStringList &rows) override;
     QString gameRecordString() override;
     void kifuWrite(const QString &record, const QString &players) override;
-    void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) override;
+    void matchGameEnded(records::GameResult result, const QString &black, const QString &white,
+                        const QString &record) override;
+    // Records a finished match against the opponent (MP_SeisekiWrite).
+    void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode);
     bool claimResult() override;
     void cellAction(reversiCanvas &cell) override;
 

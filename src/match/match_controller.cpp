@@ -475,6 +475,16 @@ void MatchController::lineCheckTimedOut()
 
 void MatchController::sendEnd() { host_.send(endMessage(s_.sessionId, s_.jibunId)); }
 
+void MatchController::gameEnded(records::GameResult result, const QString &black, const QString &white,
+                                const QString &record)
+{
+    if (const std::optional<QString> report =
+            gameEndReport(result, host_.machiuke(), s_.selectGame, s_.handleName, host_.ownAppId(), s_.aiteName,
+                          s_.aiteAppId, recordPart(black, white, record)))
+        host_.send(*report);
+    host_.seisekiWrite(s_.aiteAppId, s_.aiteName, result);
+}
+
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
     if (timedOut && s_.playState == PlayState::Playing) {

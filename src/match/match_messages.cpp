@@ -147,6 +147,17 @@ QString resultReport(int board, const QString &code, const QString &handle, cons
     return join({QStringLiteral("LKS"), QString::number(board), code, handle, appId, aiteName, aiteAppId, part});
 }
 
+std::optional<QString> gameEndReport(records::GameResult result, bool roomOwner, int board, const QString &handle,
+                                     const QString &appId, const QString &aiteName, const QString &aiteAppId,
+                                     const QString &recordPart)
+{
+    if (result == records::Won)
+        return resultReport(board, QStringLiteral("0"), handle, appId, aiteName, aiteAppId, recordPart);
+    if (result == records::Drawn && roomOwner)
+        return resultReport(board, QStringLiteral("1"), handle, appId, aiteName, aiteAppId, recordPart);
+    return std::nullopt;
+}
+
 QString recordPart(const QString &black, const QString &white, const QString &record)
 {
     if (record.isEmpty())
