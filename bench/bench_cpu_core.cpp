@@ -128,8 +128,6 @@ BENCHMARK(BM_SearchTrialMove);
 
 } // namespace
 
-
-
 namespace {
 
 ReversiCPU &resetPlayer()
@@ -156,8 +154,8 @@ void BM_Evaluation(benchmark::State &state)
         if (++i >= pos.size())
             i = 0;
     }
-    state.counters["evaluations_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["evaluations_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
     state.SetLabel(extended ? "extended mode " + std::to_string(mode) : "basic mode " + std::to_string(mode));
 }
 BENCHMARK(BM_Evaluation)->Arg(0)->Arg(1)->Arg(5)->Arg(6)->Arg(8)->Arg(9)->DenseRange(100, 114);
@@ -171,8 +169,8 @@ void BM_WinLossLeaf(benchmark::State &state)
         if (++i >= pos.size())
             i = 0;
     }
-    state.counters["evaluations_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["evaluations_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WinLossLeaf);
 
@@ -189,28 +187,18 @@ void BM_Level(benchmark::State &state)
         player.p_BanM = p.board;
         std::int32_t cell = 0;
         switch (level) {
-        case 1:
-            cell = player.MP_Level01(p.moves, p.colour);
-            break;
-        case 2:
-            cell = player.MP_Level02(p.moves, p.colour);
-            break;
-        case 3:
-            cell = player.MP_Level03(p.moves, p.colour);
-            break;
-        case 4:
-            cell = player.MP_Level04(p.moves, p.colour);
-            break;
-        default:
-            cell = player.MP_Level05(p.moves, p.colour);
-            break;
+        case 1: cell = player.MP_Level01(p.moves, p.colour); break;
+        case 2: cell = player.MP_Level02(p.moves, p.colour); break;
+        case 3: cell = player.MP_Level03(p.moves, p.colour); break;
+        case 4: cell = player.MP_Level04(p.moves, p.colour); break;
+        default: cell = player.MP_Level05(p.moves, p.colour); break;
         }
         benchmark::DoNotOptimize(cell);
         if (++i >= pos.size())
             i = 0;
     }
-    state.counters["moves_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Level)->DenseRange(1, 5);
 
@@ -250,7 +238,8 @@ bool fastFormsAgree()
                 ++checks;
             }
             for (int mode = 0; mode <= 14; ++mode) {
-                if (player.MP_BanmenHyoka(p.board, 0, 0, mode, colour) != player.MP_BanmenHyoka(odd, 0, 0, mode, colour) ||
+                if (player.MP_BanmenHyoka(p.board, 0, 0, mode, colour) !=
+                        player.MP_BanmenHyoka(odd, 0, 0, mode, colour) ||
                     player.MP_BanmenHyokaKakucho(p.board, 0, 0, mode, colour) !=
                         player.MP_BanmenHyokaKakucho(odd, 0, 0, mode, colour))
                     return false;

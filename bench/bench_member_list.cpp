@@ -18,8 +18,9 @@ QString memberList(int records)
     for (int i = 0; i < records; ++i) {
         QString status;
         for (const QString &f : {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("相手の名前"),
-                                 QStringLiteral("1\b5\x03" "1\b6"), QStringLiteral("0"), QStringLiteral("300"),
-                                 QStringLiteral("0")})
+                                 QStringLiteral("1\b5\x03"
+                                                "1\b6"),
+                                 QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("0")})
             status += f + soh;
         out << QStringLiteral("1\t") + QString::number(i) + QLatin1Char('\t') + status + QStringLiteral("\tメンバー") +
                    QString::number(i) + QStringLiteral("\t000128255");

@@ -54,8 +54,8 @@ void checkChat(const QString &message)
         fuzz::check(lounge::comLevelRequest(QStringLiteral("COM Lv.") + QString::number(*level)) == level,
                     "a level written back asks for the same level");
     }
-    const lounge::LoungeChat again =
-        lounge::readLoungeChat(lounge::loungeChatMessage(chat.name, QStringLiteral("1\b5"), chat.colour, chat.text));
+    const lounge::LoungeChat again = lounge::readLoungeChat(
+        lounge::loungeChatMessage(chat.name, QStringLiteral("1\b5"), chat.colour, chat.text));
     fuzz::check(again.name == chat.name && again.colour == chat.colour && again.text == chat.text,
                 "a chat message written back reads the same");
 }
@@ -102,7 +102,8 @@ void checkNews(const QString &message, FuzzedDataProvider &in)
         fuzz::check(frame.has_value(), "a running strip steps");
         fuzz::check(count >= 0 && count <= 3 * width, "the strip stays within its pass");
         fuzz::check(frame->x == width - count, "the line moves one pixel a step");
-        fuzz::check(frame->text == (queue.isEmpty() ? lounge::newsHint() : queue.first()), "the strip shows the first line");
+        fuzz::check(frame->text == (queue.isEmpty() ? lounge::newsHint() : queue.first()),
+                    "the strip shows the first line");
         fuzz::check(queue.size() == sizeBefore || (count == 0 && queue.size() + 1 == sizeBefore),
                     "a line goes only at the end of a pass");
         fuzz::check(sizeBefore == 0 || !queue.isEmpty(), "a lone line stays");

@@ -32,8 +32,7 @@ QString part(FuzzedDataProvider &in, const matchtest::MatchClient &c)
         match::Terms t;
         t.board = in.ConsumeIntegralInRange(-1, 101);
         t.boardName = in.ConsumeBool() ? QStringLiteral("オリジナル") : QStringLiteral("標準");
-        t.boardShape = in.ConsumeBool() ? fuzz::smallShape()
-                                        : QString::fromStdString(in.ConsumeRandomLengthString(64));
+        t.boardShape = in.ConsumeBool() ? fuzz::smallShape() : QString::fromStdString(in.ConsumeRandomLengthString(64));
         t.timeLimit = in.ConsumeIntegralInRange(-1, 90000);
         t.timeLimitMode = in.ConsumeIntegralInRange(-1, 2);
         return match::termsText(t);

@@ -26,9 +26,8 @@ bool sameSettings(const Preference &a, const Preference &b)
            a.SoundCheck == b.SoundCheck && a.Anime == b.Anime && a.UserName == b.UserName &&
            a.UserColor == b.UserColor && a.TimeLimit == b.TimeLimit &&
            a.OkerubashoColorJibun == b.OkerubashoColorJibun && a.OkerubashoColorAite == b.OkerubashoColorAite &&
-           a.TimeLimitMode == b.TimeLimitMode && a.NokorijikanBar == b.NokorijikanBar &&
-           a.KifuKiroku == b.KifuKiroku && a.BoardColorR == b.BoardColorR && a.BoardColorG == b.BoardColorG &&
-           a.BoardColorB == b.BoardColorB;
+           a.TimeLimitMode == b.TimeLimitMode && a.NokorijikanBar == b.NokorijikanBar && a.KifuKiroku == b.KifuKiroku &&
+           a.BoardColorR == b.BoardColorR && a.BoardColorG == b.BoardColorG && a.BoardColorB == b.BoardColorB;
 }
 
 // Whether this input also goes through the real files.

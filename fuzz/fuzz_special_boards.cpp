@@ -160,8 +160,8 @@ void checkRegistration(const QString &boardName, const QString &boardShape)
 {
     ranking::Account account;
     account.appId = QStringLiteral("R20261214ABCDEF");
-    const QByteArray request =
-        ranking::requestBytes(ranking::kBoards, ranking::boardRegistrationData(boardName, boardShape), account);
+    const QByteArray request = ranking::requestBytes(ranking::kBoards,
+                                                     ranking::boardRegistrationData(boardName, boardShape), account);
     fuzz::check(request.startsWith("SPT"), "a registration is an SPT request");
     fuzz::check(request.indexOf(ranking::kTerminator) == request.size() - ranking::kTerminator.size(),
                 "a registration ends at its only terminator");
@@ -247,6 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString &last = records.constLast();
         fuzz::check(after.value(last.section(kFs, 0, 0)) == last.section(kFs, 1), "the last record of a name wins");
     }
-    fuzz::check(specialBoards::acceptedList(accepted, &after, &custom) == accepted, "what was accepted is accepted again");
+    fuzz::check(specialBoards::acceptedList(accepted, &after, &custom) == accepted,
+                "what was accepted is accepted again");
     return 0;
 }

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int n = in.ConsumeIntegralInRange(0, 300);
         for (int i = 0; i < n && in.remaining_bytes() > 0; ++i)
             cells << (in.ConsumeIntegralInRange(0, 15) == 0 ? in.ConsumeIntegralInRange(-5, 130)
-                                                             : in.ConsumeIntegralInRange(0, 99));
+                                                            : in.ConsumeIntegralInRange(0, 99));
         moveList = match::moveListText(cells);
     }
     const QString session = in.ConsumeIntegralInRange(0, 5) == 0 ? match::sessionId(kOwnerId, kOwnId) : watched;

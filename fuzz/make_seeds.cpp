@@ -61,7 +61,8 @@ void newSeeds()
     using Server = testing_support::RankingServer;
     // The scripted ranking service's replies, each read in the mode that asked.
     Server server;
-    server.rankingList = QStringLiteral("1650\t初段\tたろう\t10\t5\t1\r\r1500\t1級\tbob\t3\t4\t0\r1400\t2級\tcarol\t0\t0\t0");
+    server.rankingList = QStringLiteral(
+        "1650\t初段\tたろう\t10\t5\t1\r\r1500\t1級\tbob\t3\t4\t0\r1400\t2級\tcarol\t0\t0\t0");
     const QString shape = matchtest::smallBoardShape();
     server.specialBoards = {editor::boardRecord(QStringLiteral("六角"), shape),
                             editor::boardRecord(QStringLiteral("8x8改"), boardShape::builtInString(1))};
@@ -72,8 +73,8 @@ void newSeeds()
         return server.serve(Server::Request{request.left(3), request}).bytes;
     };
     const int big = 0xffff;
-    seed("ranking_reply", QStringLiteral("ranking-list"), rankingHeader(ranking::kRankingList, big, 1, 0) +
-                                                              serve(ranking::kRankingList, {}));
+    seed("ranking_reply", QStringLiteral("ranking-list"),
+         rankingHeader(ranking::kRankingList, big, 1, 0) + serve(ranking::kRankingList, {}));
     seed("ranking_reply", QStringLiteral("ranking-list-pieces"),
          rankingHeader(ranking::kRankingList, big, 3, 9) + serve(ranking::kRankingList, {}) + "LKG");
     seed("ranking_reply", QStringLiteral("special-boards"),
@@ -202,15 +203,15 @@ int main(int argc, char **argv)
     terms.timeLimit = 600;
     const QByteArray login = message("MSOK1\t5\t8201\t") + message("MSRA127.0.0.1") + message("MSCL000000255") +
                              message("MSSNtest");
-    const QByteArray members =
-        message("MSMM1\t5\t" + statusOf(1, 1, {}, {}) + "\tfuzz\t000000255\r1\t7\t" + statusOf(0, 0, {}, {}) +
-                "\tpeer\t255000000");
-    const QByteArray match = data(match::challengeMessage(own, 1, aite, QStringLiteral("peer"), QStringLiteral("R-P"))) +
-                             data(match::startMessage(session, own, 1)) + data(match::moveMessage(session, aite, 37, 1)) +
-                             data(match::moveMessage(session, aite, 43, 3)) + data(match::lineCheckMessage(session, aite)) +
-                             data(match::lineCheckAnswerMessage(session, aite, 43)) +
-                             data(match::activityMessage(session, aite, true)) + data(match::goOnMessage(session, aite)) +
-                             data(match::stopMessage(session, aite, true)) + data(match::endMessage(session, aite));
+    const QByteArray members = message("MSMM1\t5\t" + statusOf(1, 1, {}, {}) + "\tfuzz\t000000255\r1\t7\t" +
+                                       statusOf(0, 0, {}, {}) + "\tpeer\t255000000");
+    const QByteArray match =
+        data(match::challengeMessage(own, 1, aite, QStringLiteral("peer"), QStringLiteral("R-P"))) +
+        data(match::startMessage(session, own, 1)) + data(match::moveMessage(session, aite, 37, 1)) +
+        data(match::moveMessage(session, aite, 43, 3)) + data(match::lineCheckMessage(session, aite)) +
+        data(match::lineCheckAnswerMessage(session, aite, 43)) + data(match::activityMessage(session, aite, true)) +
+        data(match::goOnMessage(session, aite)) + data(match::stopMessage(session, aite, true)) +
+        data(match::endMessage(session, aite));
     seed("lounge_stream", QStringLiteral("login"), login + message("P") + members);
     seed("lounge_stream", QStringLiteral("match"), login + members + match);
     seed("lounge_stream", QStringLiteral("split"), (login + members + match).mid(7, 300));
@@ -222,7 +223,8 @@ int main(int argc, char **argv)
     // Match messages: the builders' bytes (the target reads them as choices).
     seed("match_messages", QStringLiteral("match"), match);
     seed("match_messages", QStringLiteral("terms"),
-         data(match::answerMessage(session, own, match::termsText(terms), QStringLiteral("fuzz"), QStringLiteral("R-F"))));
+         data(match::answerMessage(session, own, match::termsText(terms), QStringLiteral("fuzz"),
+                                   QStringLiteral("R-F"))));
     newSeeds();
     (void)fakes;
     return 0;

@@ -48,8 +48,7 @@ inline std::unique_ptr<matchtest::MatchClient> clientIn(State state)
     };
     switch (state) {
     case State::Lounge:
-    case State::Count:
-        break;
+    case State::Count: break;
     case State::OwnRoom:
         c->playState = 1;
         c->selectGame = 1;
@@ -61,15 +60,9 @@ inline std::unique_ptr<matchtest::MatchClient> clientIn(State state)
         c->aiteId = kAiteId;
         c->sessionId = match::sessionId(kAiteId, kOwnId);
         break;
-    case State::PlayingOwner:
-        play(kOwnId, kAiteId, 1, 1);
-        break;
-    case State::PlayingChallenger:
-        play(kAiteId, kOwnId, 2, 1);
-        break;
-    case State::PlayingCustom:
-        play(kOwnId, kAiteId, 1, 51);
-        break;
+    case State::PlayingOwner: play(kOwnId, kAiteId, 1, 1); break;
+    case State::PlayingChallenger: play(kAiteId, kOwnId, 2, 1); break;
+    case State::PlayingCustom: play(kOwnId, kAiteId, 1, 51); break;
     case State::Spectating:
         c->playState = 3;
         c->sessionId = match::sessionId(kAiteId, kStrangerId);

@@ -12,10 +12,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -260,11 +260,11 @@ void makeTitle()
 constexpr int kRate = 22050;
 
 struct Tone {
-    double start;    // seconds
-    double length;   // seconds
-    double freq;     // Hz; 0 for noise
-    double level;    // 0..1
-    double freqEnd;  // glide target; 0 = steady
+    double start;   // seconds
+    double length;  // seconds
+    double freq;    // Hz; 0 for noise
+    double level;   // 0..1
+    double freqEnd; // glide target; 0 = steady
 };
 
 // A fixed linear congruential generator, so the noise is the same every run.
@@ -351,13 +351,10 @@ void makeSounds()
               {{0, 0.14, C5, 0.55, 0}, {0.11, 0.14, E5, 0.55, 0}, {0.22, 0.35, G5, 0.6, 0}});
     writeWave(QStringLiteral("ReverseSE2"), {{0, 0.05, 0, 0.9, 0}, {0, 0.04, 1800, 0.25, 900}});
     writeWave(QStringLiteral("PassSE"), {{0, 0.16, E5, 0.5, 0}, {0.14, 0.28, C5, 0.5, 0}});
-    writeWave(QStringLiteral("GameEndSE"),
-              {{0, 0.9, C5, 0.4, 0}, {0, 0.9, E5, 0.35, 0}, {0, 0.9, G5, 0.35, 0}});
+    writeWave(QStringLiteral("GameEndSE"), {{0, 0.9, C5, 0.4, 0}, {0, 0.9, E5, 0.35, 0}, {0, 0.9, G5, 0.35, 0}});
     writeWave(QStringLiteral("GameChatSE"), {{0, 0.06, 990, 0.45, 0}, {0.07, 0.08, 1320, 0.45, 0}});
-    writeWave(QStringLiteral("endsound"), {{0, 0.14, G5 / 2, 0.5, 0},
-                                           {0.12, 0.14, C5, 0.5, 0},
-                                           {0.24, 0.14, E5, 0.5, 0},
-                                           {0.36, 0.6, C6, 0.5, 0}});
+    writeWave(QStringLiteral("endsound"),
+              {{0, 0.14, G5 / 2, 0.5, 0}, {0.12, 0.14, C5, 0.5, 0}, {0.24, 0.14, E5, 0.5, 0}, {0.36, 0.6, C6, 0.5, 0}});
     writeWave(QStringLiteral("KirikaeSE"), {{0, 0.16, 0, 0.6, 0}, {0, 0.14, 400, 0.2, 1600}});
     writeWave(QStringLiteral("specialaddsound"),
               {{0, 0.12, C6, 0.35, 0}, {0.08, 0.12, C6 * 1.26, 0.35, 0}, {0.16, 0.3, C6 * 1.5, 0.35, 0}});

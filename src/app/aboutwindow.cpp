@@ -187,10 +187,7 @@ void applemenu::MP_VerUpCheck()
     socket_->connectToHost(site.makerHost, static_cast<quint16>(site.makerPort));
 }
 
-void applemenu::VerUpCheckSocket_Connected()
-{
-    socket_->write(versioncheck::request(seams::site().makerHost));
-}
+void applemenu::VerUpCheckSocket_Connected() { socket_->write(versioncheck::request(seams::site().makerHost)); }
 
 void applemenu::VerUpCheckSocket_DataAvailable()
 {
@@ -231,14 +228,13 @@ void applemenu::readReply()
             for (const QString &entry : r.entries)
                 myGlobal::g_ServerList().append(entry);
             switch (r.decision) {
-            case versioncheck::Decision::Start:
-                p_KidouOK = true;
-                break;
+            case versioncheck::Decision::Start: p_KidouOK = true; break;
             case versioncheck::Decision::StartWithNotice:
                 p_KidouOK = true;
-                myGlobal::MG_MsgPrint(QStringLiteral("最新版が見つかりました"),
-                                      QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。") +
-                                          seams::site().makerPageUrl());
+                myGlobal::MG_MsgPrint(
+                    QStringLiteral("最新版が見つかりました"),
+                    QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。") +
+                        seams::site().makerPageUrl());
                 break;
             case versioncheck::Decision::UpdateDialog: {
                 seams::Box box;
@@ -250,8 +246,7 @@ void applemenu::readReply()
                     seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
                 break;
             }
-            case versioncheck::Decision::Refuse:
-                break;
+            case versioncheck::Decision::Refuse: break;
             }
         }
         p_ServerListReadCheck = true;

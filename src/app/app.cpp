@@ -41,7 +41,8 @@ App *App::instance() { return theApp(); }
 
 void App::installMenu(Menu *menu)
 {
-    connect(menu, &Menu::itemChosen, this, [this](const QString &name) { errors::guard([&] { menuItemChosen(name); }); });
+    connect(menu, &Menu::itemChosen, this,
+            [this](const QString &name) { errors::guard([&] { menuItemChosen(name); }); });
     connect(menu, &Menu::refreshing, this, [this] { errors::guard([this] { Event_EnableMenuItems(); }); });
     menu->refresh();
 }

@@ -2,8 +2,8 @@
 
 #include "app/shellhost.h"
 #include "core/errors.h"
-#include "core/seams.h"
 #include "core/play_state.h"
+#include "core/seams.h"
 
 bool App::Event_UnhandledException(const std::exception &e)
 {

@@ -1,11 +1,11 @@
 #include "app/app.h"
 #include "app/menubar.h"
 #include "app/shellhost.h"
+#include "core/play_state.h"
 #include "game/reversi.h"
 #include "lounge/chat_commands.h"
 #include "mainwindow/mainwindow.h"
 #include "net/towp_socket.h"
-#include "core/play_state.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,10 +23,7 @@ public:
     QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->p_CPUCheck; }
-    bool loggedIn() override
-    {
-        return window() && window()->PushButton1() && window()->PushButton1()->isEnabled();
-    }
+    bool loggedIn() override { return window() && window()->PushButton1() && window()->PushButton1()->isEnabled(); }
     bool loginToggleDown() override
     {
         return window() && window()->BevelButton5() && window()->BevelButton5()->Value();

@@ -1,7 +1,7 @@
 #include "app/menubar.h"
 
-#include "core/errors.h"
 #include "controls/text_fields.h"
+#include "core/errors.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -25,9 +25,8 @@ const char *const kAutoProperty = "qvoAutoEnable";
 
 const QStringList &standardEditItems()
 {
-    static const QStringList names = {QStringLiteral("EditUndo"), QStringLiteral("EditCut"),
-                                      QStringLiteral("EditCopy"), QStringLiteral("EditPaste"),
-                                      QStringLiteral("EditClear")};
+    static const QStringList names = {QStringLiteral("EditUndo"), QStringLiteral("EditCut"), QStringLiteral("EditCopy"),
+                                      QStringLiteral("EditPaste"), QStringLiteral("EditClear")};
     return names;
 }
 
@@ -177,8 +176,8 @@ void Menu::Untitled1()
                             QKeySequence(QStringLiteral("Ctrl+O")), true);
     connect(open, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("menu_kifuFolderOpen")); });
     addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), {}, true);
-    QAction *quit = addItem(m, QStringLiteral("FileQuit"), QStringLiteral("終了"), QKeySequence(QStringLiteral("Ctrl+Q")),
-                            true, QAction::QuitRole);
+    QAction *quit = addItem(m, QStringLiteral("FileQuit"), QStringLiteral("終了"),
+                            QKeySequence(QStringLiteral("Ctrl+Q")), true, QAction::QuitRole);
     connect(quit, &QAction::triggered, this, [this] { Q_EMIT itemChosen(QStringLiteral("FileQuit")); });
 }
 
@@ -191,12 +190,13 @@ void Menu::Untitled2()
         const char *shortcut;
     };
     static const Row rows[] = {
-        {"EditUndo", "取り消し", "Ctrl+Z"}, {"UntitledMenu3", "-", ""},       {"EditCut", "カット", "Ctrl+X"},
+        {"EditUndo", "取り消し", "Ctrl+Z"}, {"UntitledMenu3", "-", ""},          {"EditCut", "カット", "Ctrl+X"},
         {"EditCopy", "コピー", "Ctrl+C"},   {"EditPaste", "ペースト", "Ctrl+V"}, {"EditClear", "クリア", ""},
     };
     for (const Row &r : rows) {
         const QString name = QString::fromLatin1(r.name);
-        QAction *a = addItem(m, name, QString::fromUtf8(r.caption), QKeySequence(QString::fromLatin1(r.shortcut)), false);
+        QAction *a = addItem(m, name, QString::fromUtf8(r.caption), QKeySequence(QString::fromLatin1(r.shortcut)),
+                             false);
         if (!a->isSeparator()) {
             // The focused field performs these; its own key handling comes first.
             a->setShortcutContext(Qt::WindowShortcut);
@@ -269,23 +269,38 @@ void Menu::standardEdit(const QString &name)
 {
     QWidget *w = QApplication::focusWidget();
     if (auto *le = qobject_cast<QLineEdit *>(w)) {
-        if (name == QLatin1String("EditUndo")) le->undo();
-        else if (name == QLatin1String("EditCut")) le->cut();
-        else if (name == QLatin1String("EditCopy")) le->copy();
-        else if (name == QLatin1String("EditPaste")) le->paste();
-        else if (name == QLatin1String("EditClear")) le->del();
+        if (name == QLatin1String("EditUndo"))
+            le->undo();
+        else if (name == QLatin1String("EditCut"))
+            le->cut();
+        else if (name == QLatin1String("EditCopy"))
+            le->copy();
+        else if (name == QLatin1String("EditPaste"))
+            le->paste();
+        else if (name == QLatin1String("EditClear"))
+            le->del();
     } else if (auto *te = qobject_cast<QTextEdit *>(w)) {
-        if (name == QLatin1String("EditUndo")) te->undo();
-        else if (name == QLatin1String("EditCut")) te->cut();
-        else if (name == QLatin1String("EditCopy")) te->copy();
-        else if (name == QLatin1String("EditPaste")) te->paste();
-        else if (name == QLatin1String("EditClear")) te->textCursor().removeSelectedText();
+        if (name == QLatin1String("EditUndo"))
+            te->undo();
+        else if (name == QLatin1String("EditCut"))
+            te->cut();
+        else if (name == QLatin1String("EditCopy"))
+            te->copy();
+        else if (name == QLatin1String("EditPaste"))
+            te->paste();
+        else if (name == QLatin1String("EditClear"))
+            te->textCursor().removeSelectedText();
     } else if (auto *pe = qobject_cast<QPlainTextEdit *>(w)) {
-        if (name == QLatin1String("EditUndo")) pe->undo();
-        else if (name == QLatin1String("EditCut")) pe->cut();
-        else if (name == QLatin1String("EditCopy")) pe->copy();
-        else if (name == QLatin1String("EditPaste")) pe->paste();
-        else if (name == QLatin1String("EditClear")) pe->textCursor().removeSelectedText();
+        if (name == QLatin1String("EditUndo"))
+            pe->undo();
+        else if (name == QLatin1String("EditCut"))
+            pe->cut();
+        else if (name == QLatin1String("EditCopy"))
+            pe->copy();
+        else if (name == QLatin1String("EditPaste"))
+            pe->paste();
+        else if (name == QLatin1String("EditClear"))
+            pe->textCursor().removeSelectedText();
     }
 }
 

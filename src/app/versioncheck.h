@@ -27,7 +27,7 @@ enum class Decision {
 
 struct Reply {
     bool isVersionFile = false;
-    QString verStr;     // bytes 4 to 6 of the body
+    QString verStr;      // bytes 4 to 6 of the body
     QStringList entries; // server-list entries, in file order
     Decision decision = Decision::Refuse;
 };

@@ -36,8 +36,7 @@ class MouseDownFilter : public QObject {
 public:
     MouseDownFilter(QObject *parent, std::function<bool(int, int)> handler)
         : QObject(parent), handler_(std::move(handler))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -203,8 +202,7 @@ void noteInputEvent(const QEvent *e)
         n.modifiers = static_cast<const QKeyEvent *>(e)->modifiers();
         n.contextual = false;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -221,8 +219,8 @@ bool MG_EditMenu(QLineEdit *field, EditCMenu *menu)
 {
     if (!field || !menu || !isContextualClick())
         return false;
-    menu->setRows(editMenuRows(!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(),
-                               clipboardHasText()));
+    menu->setRows(
+        editMenuRows(!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(), clipboardHasText()));
     menu->CMEditfield = field;
     menu->popup(note().globalPos);
     return true;

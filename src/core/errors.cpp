@@ -12,7 +12,11 @@ namespace errors {
 
 namespace {
 
-template <class K> bool is(const std::exception &e) { return dynamic_cast<const K *>(&e) != nullptr; }
+template <class K>
+bool is(const std::exception &e)
+{
+    return dynamic_cast<const K *>(&e) != nullptr;
+}
 
 thread_local int receivePathDepth = 0;
 

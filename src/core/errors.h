@@ -23,11 +23,11 @@ private:
     std::string detail_;
 };
 
-#define QVO_ERROR_KIND(Name, Base)                                                 \
-    class Name : public Base {                                                     \
-    public:                                                                        \
-        using Base::Base;                                                          \
-        const char *kind() const noexcept override { return #Name; }               \
+#define QVO_ERROR_KIND(Name, Base)                                   \
+    class Name : public Base {                                       \
+    public:                                                          \
+        using Base::Base;                                            \
+        const char *kind() const noexcept override { return #Name; } \
     };
 
 QVO_ERROR_KIND(EndException, RuntimeException)
@@ -72,7 +72,8 @@ inline int checkedCell(long long cell)
 }
 
 // Throws NilObjectException when p is null, else returns it.
-template <class T> T *checkedPtr(T *p, const char *what = "object")
+template <class T>
+T *checkedPtr(T *p, const char *what = "object")
 {
     if (!p)
         throw NilObjectException(std::string("nil ") + what);
@@ -87,7 +88,8 @@ void reportUnhandled(const std::exception &e);
 
 // Runs fn and hands any escaping error to the unhandled-error handler, so no
 // exception ever unwinds through Qt's frames. Wrap every slot body with it.
-template <class Fn> void guard(Fn &&fn) noexcept
+template <class Fn>
+void guard(Fn &&fn) noexcept
 {
     try {
         fn();

@@ -80,13 +80,9 @@ QString MG_zeroset(const QString &text)
 namespace {
 QString hms(const QTime &t)
 {
-    return MG_zeroset(t.hour()) + QLatin1Char(':') + MG_zeroset(t.minute()) + QLatin1Char(':') +
-           MG_zeroset(t.second());
+    return MG_zeroset(t.hour()) + QLatin1Char(':') + MG_zeroset(t.minute()) + QLatin1Char(':') + MG_zeroset(t.second());
 }
-QString ymd(const QDate &d)
-{
-    return MG_zeroset(d.year()) + MG_zeroset(d.month()) + MG_zeroset(d.day());
-}
+QString ymd(const QDate &d) { return MG_zeroset(d.year()) + MG_zeroset(d.month()) + MG_zeroset(d.day()); }
 } // namespace
 
 QString MG_Time() { return hms(seams::clock().now().time()); }

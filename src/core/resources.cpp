@@ -3,10 +3,10 @@
 #include "core/seams.h"
 #include "core/sound_number.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 
 #include <memory>
 #include <optional>
@@ -101,13 +101,13 @@ void dropPictures()
 
 bool Sound::play() { return seams::services().sound->play(path_, volume); }
 
-#define QVO_DEFINE_PICTURE(name, file)                                                                             \
+#define QVO_DEFINE_PICTURE(name, file) \
     const QPixmap *name() { return slot_##name.get(file); }
 QVO_RESOURCE_PICTURES(QVO_DEFINE_PICTURE)
 #undef QVO_DEFINE_PICTURE
 
-#define QVO_DEFINE_SOUND(name, file)                                                                               \
-    Sound *name() { return slot_##name.get(file); }                                                                \
+#define QVO_DEFINE_SOUND(name, file)                \
+    Sound *name() { return slot_##name.get(file); } \
     void release_##name() { slot_##name.sound.reset(); }
 QVO_RESOURCE_SOUNDS(QVO_DEFINE_SOUND)
 #undef QVO_DEFINE_SOUND

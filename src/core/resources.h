@@ -31,45 +31,45 @@ private:
     QString path_;
 };
 
-#define QVO_RESOURCE_PICTURES(X)                                                                                   \
-    X(reversiBack1, "reversiBack1")                                                                                \
-    X(GameButton, "GameButton")                                                                                    \
-    X(GameButtonMsk, "GameButtonMsk")                                                                              \
-    X(GameButton2, "GameButton2")                                                                                  \
-    X(reversi12, "reversi1-2")                                                                                     \
-    X(reversi13, "reversi1-3")                                                                                     \
-    X(reversi14, "reversi1-4")                                                                                     \
-    X(reversi15, "reversi1-5")                                                                                     \
-    X(reversi16, "reversi1-6")                                                                                     \
-    X(reversi22, "reversi2-2")                                                                                     \
-    X(reversi23, "reversi2-3")                                                                                     \
-    X(reversi24, "reversi2-4")                                                                                     \
-    X(reversi25, "reversi2-5")                                                                                     \
-    X(reversi26, "reversi2-6")                                                                                     \
-    X(reversi11, "reversi1-1")                                                                                     \
-    X(reversi21, "reversi2-1")                                                                                     \
-    X(reversi1mask, "reversi1mask")                                                                                \
-    X(reversi2mask, "reversi2mask")                                                                                \
-    X(reversi3mask, "reversi3mask")                                                                                \
-    X(reversi4mask, "reversi4mask")                                                                                \
-    X(reversi5mask, "reversi5mask")                                                                                \
-    X(reversi6mask, "reversi6mask")                                                                                \
-    X(reversi1, "reversi1")                                                                                        \
-    X(reversi2, "reversi2")                                                                                        \
-    X(QuelvarOnlineTitle, "QuelvarOnlineTitle")                                                                    \
+#define QVO_RESOURCE_PICTURES(X)                \
+    X(reversiBack1, "reversiBack1")             \
+    X(GameButton, "GameButton")                 \
+    X(GameButtonMsk, "GameButtonMsk")           \
+    X(GameButton2, "GameButton2")               \
+    X(reversi12, "reversi1-2")                  \
+    X(reversi13, "reversi1-3")                  \
+    X(reversi14, "reversi1-4")                  \
+    X(reversi15, "reversi1-5")                  \
+    X(reversi16, "reversi1-6")                  \
+    X(reversi22, "reversi2-2")                  \
+    X(reversi23, "reversi2-3")                  \
+    X(reversi24, "reversi2-4")                  \
+    X(reversi25, "reversi2-5")                  \
+    X(reversi26, "reversi2-6")                  \
+    X(reversi11, "reversi1-1")                  \
+    X(reversi21, "reversi2-1")                  \
+    X(reversi1mask, "reversi1mask")             \
+    X(reversi2mask, "reversi2mask")             \
+    X(reversi3mask, "reversi3mask")             \
+    X(reversi4mask, "reversi4mask")             \
+    X(reversi5mask, "reversi5mask")             \
+    X(reversi6mask, "reversi6mask")             \
+    X(reversi1, "reversi1")                     \
+    X(reversi2, "reversi2")                     \
+    X(QuelvarOnlineTitle, "QuelvarOnlineTitle") \
     X(Info, "Info")
 
-#define QVO_RESOURCE_SOUNDS(X)                                                                                     \
-    X(LoungeEnterSE, "LoungeEnterSE")                                                                              \
-    X(LoungeChatSE, "LoungeChatSE")                                                                                \
-    X(GameStartSE, "GameStartSE")                                                                                  \
-    X(ReverseSE2, "ReverseSE2")                                                                                    \
-    X(PassSE, "PassSE")                                                                                            \
-    X(GameEndSE, "GameEndSE")                                                                                      \
-    X(GameChatSE, "GameChatSE")                                                                                    \
-    X(endsound, "endsound")                                                                                        \
-    X(KirikaeSE, "KirikaeSE")                                                                                      \
-    X(specialaddsound, "specialaddsound")                                                                          \
+#define QVO_RESOURCE_SOUNDS(X)            \
+    X(LoungeEnterSE, "LoungeEnterSE")     \
+    X(LoungeChatSE, "LoungeChatSE")       \
+    X(GameStartSE, "GameStartSE")         \
+    X(ReverseSE2, "ReverseSE2")           \
+    X(PassSE, "PassSE")                   \
+    X(GameEndSE, "GameEndSE")             \
+    X(GameChatSE, "GameChatSE")           \
+    X(endsound, "endsound")               \
+    X(KirikaeSE, "KirikaeSE")             \
+    X(specialaddsound, "specialaddsound") \
     X(ReverseSEdown, "ReverseSEdown")
 
 // Picture accessors: the cached picture, or nullptr when it is not there.
@@ -78,8 +78,8 @@ QVO_RESOURCE_PICTURES(QVO_DECLARE_PICTURE)
 #undef QVO_DECLARE_PICTURE
 
 // Sound accessors: the cached sound, or nullptr; and their release routines.
-#define QVO_DECLARE_SOUND(name, file)                                                                              \
-    Sound *name();                                                                                                 \
+#define QVO_DECLARE_SOUND(name, file) \
+    Sound *name();                    \
     void release_##name();
 QVO_RESOURCE_SOUNDS(QVO_DECLARE_SOUND)
 #undef QVO_DECLARE_SOUND

@@ -139,10 +139,7 @@ public:
 class SystemDesktop final : public Desktop {
 public:
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
-    bool revealFolder(const QString &path) override
-    {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    }
+    bool revealFolder(const QString &path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 };
 
 class SystemFolders final : public Folders {
@@ -182,10 +179,7 @@ QString envOr(const char *name, const QString &fallback)
 
 } // namespace
 
-QString SiteSettings::makerPageUrl() const
-{
-    return QStringLiteral("http://") + makerHost + makerPagePath;
-}
+QString SiteSettings::makerPageUrl() const { return QStringLiteral("http://") + makerHost + makerPagePath; }
 
 SiteSettings SiteSettings::builtIn()
 {
@@ -203,11 +197,11 @@ SiteSettings SiteSettings::builtIn()
     s.idCharOffset = 48;
     s.idPositionOrder = {12, 6, 9, 10, 4, 8, 2, 3, 7, 11, 5, 1};
     s.scrambleKey = QStringLiteral("kelvarq");
-    s.scrambleKeyTable = {87, 10, 64, 16, 11, 72, 92, 14, 50, 51, 93, 74, 52, 59, 86, 56, 19, 82, 66, 49, 17,
-                          96, 30, 53, 81, 13, 18, 5,  62, 70, 12, 47, 97, 100, 28, 39, 45, 9, 94, 90, 57, 40,
-                          22, 8,  4,  91, 77, 63, 0,  7,  95, 37, 6,  26, 1,  60, 36, 83, 79, 99, 41, 2,  34,
-                          58, 73, 98, 65, 35, 42, 75, 89, 88, 25, 84, 29, 61, 27, 67, 71, 80, 85, 23, 3,  68,
-                          24, 31, 21, 69, 20, 54, 33, 44, 43, 15, 55, 48, 76, 46, 32, 38, 78};
+    s.scrambleKeyTable = {87, 10, 64, 16, 11, 72, 92, 14, 50, 51, 93, 74, 52,  59, 86, 56, 19, 82, 66, 49, 17,
+                          96, 30, 53, 81, 13, 18, 5,  62, 70, 12, 47, 97, 100, 28, 39, 45, 9,  94, 90, 57, 40,
+                          22, 8,  4,  91, 77, 63, 0,  7,  95, 37, 6,  26, 1,   60, 36, 83, 79, 99, 41, 2,  34,
+                          58, 73, 98, 65, 35, 42, 75, 89, 88, 25, 84, 29, 61,  27, 67, 71, 80, 85, 23, 3,  68,
+                          24, 31, 21, 69, 20, 54, 33, 44, 43, 15, 55, 48, 76,  46, 32, 38, 78};
     s.scrambleKeyOffset = 90;
     s.scrambleAlphabet = QStringLiteral("J5rnYF1PhMjx0BUKmH3lSfR2v4gidZObIkuoTzDAywsVepX67GNE8cq9CWatQL");
     s.scrambleLengthOffset = 417;
@@ -294,21 +288,19 @@ SiteSettings SiteSettings::fromEnvironment()
     if (!servers.isEmpty())
         s.builtInServers = servers.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
-    applyOverride("QVO_ID_CODE_TABLE", s.idCodeTable, parseText, [](const QString &v) {
-        return v.size() == 120 && allIn(v, QLatin1Char('A'), QLatin1Char('Z'));
-    });
+    applyOverride("QVO_ID_CODE_TABLE", s.idCodeTable, parseText,
+                  [](const QString &v) { return v.size() == 120 && allIn(v, QLatin1Char('A'), QLatin1Char('Z')); });
     applyOverride("QVO_ID_CHAR_OFFSET", s.idCharOffset, parseInt, [](int v) { return v >= 0 && v <= 1000; });
     applyOverride("QVO_ID_POSITION_ORDER", s.idPositionOrder, parseIntList, [](const QList<int> &v) {
         return isPermutation(v, 1, 12) && v != QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     });
-    applyOverride("QVO_SCRAMBLE_KEY", s.scrambleKey, parseText, [](const QString &v) {
-        return v.size() == 7 && allIn(v, QLatin1Char('a'), QLatin1Char('z'));
-    });
+    applyOverride("QVO_SCRAMBLE_KEY", s.scrambleKey, parseText,
+                  [](const QString &v) { return v.size() == 7 && allIn(v, QLatin1Char('a'), QLatin1Char('z')); });
     applyOverride("QVO_SCRAMBLE_KEY_TABLE", s.scrambleKeyTable, parseIntList,
-             [](const QList<int> &v) { return isPermutation(v, 0, 100); });
+                  [](const QList<int> &v) { return isPermutation(v, 0, 100); });
     // Every key letter less the offset must land in 0..100.
     applyOverride("QVO_SCRAMBLE_KEY_OFFSET", s.scrambleKeyOffset, parseInt,
-             [](int v) { return v >= 'z' - 100 && v <= 'a'; });
+                  [](int v) { return v >= 'z' - 100 && v <= 'a'; });
     applyOverride("QVO_SCRAMBLE_ALPHABET", s.scrambleAlphabet, parseText, [](const QString &v) {
         if (v.size() != 62)
             return false;
@@ -317,7 +309,7 @@ SiteSettings SiteSettings::fromEnvironment()
         return sorted == QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     });
     applyOverride("QVO_SCRAMBLE_LENGTH_OFFSET", s.scrambleLengthOffset, parseInt,
-             [](int v) { return v >= 99 && v <= 996; });
+                  [](int v) { return v >= 99 && v <= 996; });
     return s;
 }
 

@@ -5,8 +5,8 @@
 // through setServices() (see tests/support/fakes.h).
 
 #include <QColor>
-#include <QList>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -65,7 +65,7 @@ struct Box {
     QString explanation;
     // Button captions, first is the default; empty means a single OK.
     QStringList buttons;
-    bool windowModal = false; // a sheet on its parent rather than app-modal
+    bool windowModal = false;          // a sheet on its parent rather than app-modal
     std::shared_ptr<BoxCloser> closer; // none: the box stays until answered
 };
 
@@ -110,18 +110,18 @@ public:
 class Folders {
 public:
     virtual ~Folders() = default;
-    virtual QString preferences() const = 0;  // ~/.config
-    virtual QString documents() const = 0;    // ~/Documents
+    virtual QString preferences() const = 0; // ~/.config
+    virtual QString documents() const = 0;   // ~/Documents
     virtual QString application() const = 0; // where the program lives
-    virtual QString resources() const = 0;    // pictures and sounds
+    virtual QString resources() const = 0;   // pictures and sounds
 };
 
 // Values the maker chose for the site. Overridable through environment
 // variables so a test or a private lounge can point the program elsewhere.
 struct SiteSettings {
-    QString makerHost;        // serves the version file on port 80
+    QString makerHost; // serves the version file on port 80
     int makerPort = 80;
-    QString makerPagePath;    // the maker's page on that host
+    QString makerPagePath; // the maker's page on that host
     QString rightsNotice;
     // The default lounge servers, "label:host:port" entries appended to an
     // empty server list when the main window opens.

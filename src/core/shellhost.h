@@ -22,13 +22,13 @@ public:
     virtual QWidget *existingMainWindow() = 0;
 
     // Session state of the main window.
-    virtual int playState() = 0;            // a PlayState value
+    virtual int playState() = 0; // a PlayState value
     virtual QString sessionId() = 0;
     virtual QString ownMemberId() = 0;
     virtual bool computerMode() = 0;
-    virtual bool loggedIn() = 0;            // the lounge's send button is enabled
-    virtual bool loginToggleDown() = 0;     // the lounge's log-in toggle is down
-    virtual void showPage(int page) = 0;    // 4 user registration, 5 ID recovery
+    virtual bool loggedIn() = 0;         // the lounge's send button is enabled
+    virtual bool loginToggleDown() = 0;  // the lounge's log-in toggle is down
+    virtual void showPage(int page) = 0; // 4 user registration, 5 ID recovery
     virtual void setRegistrationName(const QString &name) = 0;
     // Re-sends the own member status record with the given hide flag.
     virtual void propertyChange(bool hide) = 0;

@@ -94,7 +94,6 @@ inline void storeStepRun(std::int32_t *out, int cell, const std::array<std::int3
 #endif
 }
 
-
 // The discs a disc of `own` on `bit` turns, all directions; with `undo`,
 // also replaces its contents by the undo list the byte rules record: per
 // capturing direction in direction order, the placed cell, then the turned
@@ -112,11 +111,13 @@ inline std::uint64_t flipsWithUndo(int cell, int bit, std::uint64_t own, std::ui
         // (none when it captures nothing): no branch per disc.
         std::int32_t *list = undo->storage();
         int n = 0;
-        [&]<std::size_t... D>(std::index_sequence<D...>) {
+        [&]<std::size_t... D>(std::index_sequence<D...>)
+        {
             ((storeStepRun(list + n, cell, detail::kStepMultiples[D]),
               n += std::popcount(f[D]) + static_cast<int>(f[D] != 0)),
              ...);
-        }(std::make_index_sequence<8>{});
+        }
+        (std::make_index_sequence<8>{});
         undo->setSize(n);
     }
     return all;
@@ -126,8 +127,7 @@ inline std::uint64_t flipsWithUndo(int cell, int bit, std::uint64_t own, std::ui
 // block in the standard shape whose masks are `own` (the colour's) and
 // `opp`. False, with nothing written, when no disc is captured; otherwise
 // writes the bytes and records `undo` as flipsWithUndo does.
-inline bool playFromMasks(Board &b, int cell, int bit, int colour, std::uint64_t own, std::uint64_t opp,
-                          UndoList *undo)
+inline bool playFromMasks(Board &b, int cell, int bit, int colour, std::uint64_t own, std::uint64_t opp, UndoList *undo)
 {
     const std::uint64_t all = flipsWithUndo(cell, bit, own, opp, undo);
     if (!all)

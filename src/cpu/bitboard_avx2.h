@@ -27,10 +27,10 @@ namespace cpu::bits::detail {
 {
     const __m256i shift = _mm256_set_epi64x(9, 7, 8, 1);
     const __m256i shift2 = _mm256_set_epi64x(18, 14, 16, 2);
-    const __m256i o = _mm256_and_si256(
-        _mm256_set1_epi64x(static_cast<long long>(opp)),
-        _mm256_set_epi64x(static_cast<long long>(kInnerFiles), static_cast<long long>(kInnerFiles), -1LL,
-                          static_cast<long long>(kInnerFiles)));
+    const __m256i o = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(opp)),
+                                       _mm256_set_epi64x(static_cast<long long>(kInnerFiles),
+                                                         static_cast<long long>(kInnerFiles), -1LL,
+                                                         static_cast<long long>(kInnerFiles)));
     const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
     __m256i l = _mm256_and_si256(o, _mm256_sllv_epi64(mine, shift));
     __m256i r = _mm256_and_si256(o, _mm256_srlv_epi64(mine, shift));

@@ -19,8 +19,8 @@ namespace cpu::bits::detail {
 struct FlipHalves {
     __m256i up, down;
 };
-[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline FlipHalves flipHalvesAvx512(
-    int bit, std::uint64_t own, std::uint64_t opp)
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline FlipHalves
+flipHalvesAvx512(int bit, std::uint64_t own, std::uint64_t opp)
 {
     const RayStops r = rayStops(bit, own, opp);
     const __m256i o = r.own, up = r.up, down = r.down, upStops = r.upStops, downStops = r.downStops;
@@ -32,14 +32,14 @@ struct FlipHalves {
     const __m256i downFirst = _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63)),
                                                 _mm256_lzcnt_epi64(downStops));
     const __mmask8 downClosed = _mm256_test_epi64_mask(downFirst, o);
-    const __m256i downFlips =
-        _mm256_maskz_and_epi64(downClosed, _mm256_sub_epi64(zero, _mm256_add_epi64(downFirst, downFirst)), down);
+    const __m256i downFlips = _mm256_maskz_and_epi64(
+        downClosed, _mm256_sub_epi64(zero, _mm256_add_epi64(downFirst, downFirst)), down);
     return {upFlips, downFlips};
 }
 
 // All eight directions together.
-[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline std::uint64_t flipsAvx512(
-    int bit, std::uint64_t own, std::uint64_t opp)
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline std::uint64_t
+flipsAvx512(int bit, std::uint64_t own, std::uint64_t opp)
 {
     const FlipHalves f = flipHalvesAvx512(bit, own, opp);
     return unionOfLanes(_mm256_or_si256(f.up, f.down));
@@ -47,8 +47,8 @@ struct FlipHalves {
 
 // The eight directions in the eight 64-bit lanes of one vector, in
 // direction order.
-[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline __m512i inDirectionOrder(
-    const FlipHalves &f)
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd"), gnu::always_inline]] inline __m512i
+inDirectionOrder(const FlipHalves &f)
 {
     return _mm512_permutex2var_epi64(_mm512_castsi256_si512(f.down), _mm512_setr_epi64(0, 1, 8, 9, 10, 11, 2, 3),
                                      _mm512_castsi256_si512(f.up));
@@ -58,14 +58,14 @@ struct FlipHalves {
 // d (cell + i * step) is kept when i <= k for the k > 0 discs the
 // direction turns; the kept entries of each pair of directions are packed
 // together and stored as one block. Returns the length.
-[[gnu::target("avx512f,avx512vpopcntdq,popcnt,bmi2"), gnu::always_inline]] inline int storeUndoEightLanes(
-    std::int32_t *list, int cell, __m512i f)
+[[gnu::target("avx512f,avx512vpopcntdq,popcnt,bmi2"), gnu::always_inline]] inline int
+storeUndoEightLanes(std::int32_t *list, int cell, __m512i f)
 {
     const __mmask8 some = _mm512_test_epi64_mask(f, f);
     const __m512i count = _mm512_popcnt_epi64(f);
     // Byte d of `keep`: k + 1 low bits for a direction that turns k > 0.
-    const __m512i keepLanes =
-        _mm512_maskz_sub_epi64(some, _mm512_maskz_sllv_epi64(0xff, _mm512_set1_epi64(2), count), _mm512_set1_epi64(1));
+    const __m512i keepLanes = _mm512_maskz_sub_epi64(some, _mm512_maskz_sllv_epi64(0xff, _mm512_set1_epi64(2), count),
+                                                     _mm512_set1_epi64(1));
     const auto keep = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi64_epi8(0xff, keepLanes)));
     const __m512i c = _mm512_set1_epi32(cell);
     const std::int32_t *multiples = kStepMultiples[0].data();
@@ -83,13 +83,11 @@ struct FlipHalves {
 }
 
 // The lanes stored in direction order, a form a test can call.
-[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline void flipsByDirectionAvx512(int bit, std::uint64_t own,
-                                                                                    std::uint64_t opp,
-                                                                                    std::uint64_t (&out)[8])
+[[gnu::target("avx2,avx512f,avx512vl,avx512cd")]] inline void
+flipsByDirectionAvx512(int bit, std::uint64_t own, std::uint64_t opp, std::uint64_t (&out)[8])
 {
     _mm512_storeu_si512(out, inDirectionOrder(flipHalvesAvx512(bit, own, opp)));
 }
-
 
 } // namespace cpu::bits::detail
 #endif
@@ -125,9 +123,8 @@ inline void storeWindows(std::uint8_t *p, __m512i first, __m512i high)
 // True when every byte of both windows fits the standard shape.
 inline bool windowsStandard(const Windows &w)
 {
-    const __mmask64 badFirst =
-        _mm512_cmpgt_epu8_mask(_mm512_xor_si512(w.first, _mm512_load_si512(kShape.borderTemplateFirst)),
-                               _mm512_load_si512(kShape.limitFirst));
+    const __mmask64 badFirst = _mm512_cmpgt_epu8_mask(
+        _mm512_xor_si512(w.first, _mm512_load_si512(kShape.borderTemplateFirst)), _mm512_load_si512(kShape.limitFirst));
     const __mmask64 badHigh = _mm512_cmpgt_epu8_mask(
         _mm512_xor_si512(w.high, _mm512_load_si512(kShape.borderTemplateHigh)), _mm512_load_si512(kShape.limitHigh));
     return _kortestz_mask64_u8(badFirst, badHigh) != 0;

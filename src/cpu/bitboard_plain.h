@@ -23,8 +23,8 @@ struct Sides {
     std::uint64_t own = 0, opp = 0;
 };
 
-inline constexpr std::uint64_t kNotFileA = 0xfefefefefefefefeULL; // column 1 cleared
-inline constexpr std::uint64_t kNotFileH = 0x7f7f7f7f7f7f7f7fULL; // column 8 cleared
+inline constexpr std::uint64_t kNotFileA = 0xfefefefefefefefeULL;   // column 1 cleared
+inline constexpr std::uint64_t kNotFileH = 0x7f7f7f7f7f7f7f7fULL;   // column 8 cleared
 inline constexpr std::uint64_t kInnerFiles = 0x7e7e7e7e7e7e7e7eULL; // columns 2 to 7
 
 constexpr int cellOfBit(int k) { return 11 + k + 2 * (k >> 3); }
@@ -50,8 +50,7 @@ struct ShapeTables {
     // among bytes 36 to 99 (bits 21 to 63), as byte positions of each window.
     std::uint64_t playingBytesFirst = 0, playingBytesHigh = 0;
     constexpr ShapeTables()
-        : borderTemplate{}, limit{}, borderTemplateHigh{}, limitHigh{}, borderTemplateFirst{}, limitFirst{},
-          cellIndex{}
+        : borderTemplate{}, limit{}, borderTemplateHigh{}, limitHigh{}, borderTemplateFirst{}, limitFirst{}, cellIndex{}
     {
         for (int i = 0; i < 64; ++i) {
             if (isPlayingCell(i) && i < 36)
@@ -181,8 +180,8 @@ constexpr std::uint64_t legalMovesPlain(std::uint64_t own, std::uint64_t opp)
     const std::uint64_t empty = ~(own | opp);
     const std::uint64_t inner = opp & kInnerFiles;
     return movesAlong<8>(own, opp, empty) | movesAlong<-8>(own, opp, empty) | movesAlong<1>(own, inner, empty) |
-           movesAlong<-1>(own, inner, empty) | movesAlong<7>(own, inner, empty) |
-           movesAlong<-7>(own, inner, empty) | movesAlong<9>(own, inner, empty) | movesAlong<-9>(own, inner, empty);
+           movesAlong<-1>(own, inner, empty) | movesAlong<7>(own, inner, empty) | movesAlong<-7>(own, inner, empty) |
+           movesAlong<9>(own, inner, empty) | movesAlong<-9>(own, inner, empty);
 }
 
 // ---- Flips of one move ------------------------------------------------------

@@ -82,7 +82,10 @@ std::int32_t stableDiscs(const Board &b, int colour, int opponent, int cornerWei
 constexpr std::uint64_t kFileA = 0x0101010101010101ULL;
 inline unsigned topLine(std::uint64_t x) { return static_cast<unsigned>(x & 0xff); }
 inline unsigned bottomLine(std::uint64_t x) { return static_cast<unsigned>(x >> 56); }
-inline unsigned leftLine(std::uint64_t x) { return static_cast<unsigned>(((x & kFileA) * 0x0102040810204080ULL) >> 56); }
+inline unsigned leftLine(std::uint64_t x)
+{
+    return static_cast<unsigned>(((x & kFileA) * 0x0102040810204080ULL) >> 56);
+}
 inline unsigned rightLine(std::uint64_t x) { return leftLine(x >> 7); }
 constexpr std::array<std::uint8_t, 256> kReversed = [] {
     std::array<std::uint8_t, 256> t{};
@@ -229,7 +232,7 @@ int cornerWalkOnLines(unsigned own, unsigned opp)
     if (k >= 6)
         return 10 * k;
     if (((opp >> k) & 1u) == 0)
-        return 10 * k; // the cell after the run is empty
+        return 10 * k;                                 // the cell after the run is empty
     const unsigned behind = 0x7fu & ~((2u << k) - 1u); // walk cells k+1 .. 6
     return (own & behind) == behind ? -100 : 10 * (k - 1);
 }
@@ -340,8 +343,8 @@ struct StageBits {
             for (int n = 0; n < 100; ++n) {
                 const int m = kStage.cell[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)];
                 const bool playing = m >= 11 && m <= 88 && m % 10 >= 1 && m % 10 <= 8;
-                bit[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)] =
-                    static_cast<std::int8_t>(playing ? bits::bitOfCell(m) : -1);
+                bit[static_cast<std::size_t>(s)][static_cast<std::size_t>(n)] = static_cast<std::int8_t>(
+                    playing ? bits::bitOfCell(m) : -1);
             }
     }
 };
@@ -549,8 +552,11 @@ std::int32_t ReversiCPU::MP_Henhyoka4(const Board &board, std::int32_t colour, s
 
 std::int32_t ReversiCPU::MP_Henhyoka3(const Board &board, std::int32_t colour, std::int32_t opponent)
 {
-    return henhyoka3([&](int s) { return StageView{board, kStage.cell[static_cast<std::size_t>(s)]}; }, colour,
-                     opponent);
+    return henhyoka3(
+        [&](int s) {
+            return StageView{board, kStage.cell[static_cast<std::size_t>(s)]};
+        },
+        colour, opponent);
 }
 
 namespace {
@@ -558,13 +564,19 @@ namespace {
 // MP_Henhyoka4 and MP_Henhyoka3 on the masks.
 std::int32_t henhyoka4OnMasks(std::uint64_t white, std::uint64_t black, int colour)
 {
-    return henhyoka4([&](int s) { return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]}; },
-                     colour);
+    return henhyoka4(
+        [&](int s) {
+            return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]};
+        },
+        colour);
 }
 std::int32_t henhyoka3OnMasks(std::uint64_t white, std::uint64_t black, int colour, int opponent)
 {
-    return henhyoka3([&](int s) { return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]}; },
-                     colour, opponent);
+    return henhyoka3(
+        [&](int s) {
+            return MaskStageView{white, black, kStageBits.bit[static_cast<std::size_t>(s)]};
+        },
+        colour, opponent);
 }
 
 } // namespace
@@ -674,14 +686,13 @@ public:
     std::uint64_t own = 0, opp = 0;
     const bool masks;
 
-    LeafView(const Board &board, int c) : colour(c), opponent(opponentOf(c)), masks(split(board, c, own, opp)), b_(&board)
-    {
-    }
+    LeafView(const Board &board, int c)
+        : colour(c), opponent(opponentOf(c)), masks(split(board, c, own, opp)), b_(&board)
+    {}
     LeafView(std::uint64_t white, std::uint64_t black, int c)
         : colour(c), opponent(opponentOf(c)), own(c == kWhite ? white : black), opp(c == kWhite ? black : white),
           masks(true)
-    {
-    }
+    {}
 
     // MP_BanmenHyokaStoneCount.
     std::int32_t discScore() const
@@ -769,12 +780,9 @@ std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
     if (wipe == 10000 || wipe == -10000)
         return wipe;
     switch (mode) {
-    case 0:
-        return v.stable(1) + 2 * v.edgeRuns();
-    case 1:
-        return 2 * v.mobility() + 10 * v.stable(1) + v.henhyoka4() + v.weights(active) + 10 * v.edgeRuns();
-    case 5:
-        return 2 * v.mobility() + 10 * v.stable(1) + 3 * v.pattern() + v.weights(active);
+    case 0: return v.stable(1) + 2 * v.edgeRuns();
+    case 1: return 2 * v.mobility() + 10 * v.stable(1) + v.henhyoka4() + v.weights(active) + 10 * v.edgeRuns();
+    case 5: return 2 * v.mobility() + 10 * v.stable(1) + 3 * v.pattern() + v.weights(active);
     case 6: {
         // The end-of-game form: the opponent's moves are asked for only when
         // the colour has none.
@@ -784,12 +792,9 @@ std::int32_t basicModes(const LeafView &v, int mode, const CellTable &active)
             value = value > 0 ? 1000 : value < 0 ? -1000 : 0;
         return value + v.weights(active);
     }
-    case 8:
-        return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * v.edgeRuns();
-    case 9:
-        return 2 * v.mobility() + 10 * v.stable(1) + 2 * v.henhyoka3() + v.weights(active) + 10 * v.edgeRuns();
-    default:
-        return 0;
+    case 8: return 5 * v.mobility() + 100 * v.stable(1) + v.weights(active) + 10 * v.edgeRuns();
+    case 9: return 2 * v.mobility() + 10 * v.stable(1) + 2 * v.henhyoka3() + v.weights(active) + 10 * v.edgeRuns();
+    default: return 0;
     }
 }
 
@@ -806,38 +811,22 @@ std::int32_t extendedModes(const LeafView &v, int mode, const CellTable &active,
     const auto table6 = [&] { return v.weights(t6); };
     const auto table7 = [&] { return v.weights(t7); };
     switch (mode) {
-    case 0:
-        return 2 * v.mobility() + 10 * stable() + 3 * pattern() + v.weights(active);
-    case 1:
-        return 2 * v.mobility() + table6();
-    case 2:
-        return 2 * v.mobility() + 10 * stable() + table6();
-    case 3:
-        return 10 * stable() + 3 * pattern() + table6();
-    case 4:
-        return 10 * stable() + table6();
-    case 5:
-        return 2 * v.mobility() + 10 * stable();
-    case 6:
-        return 10 * stable();
-    case 7:
-        return d + v.weights(active);
-    case 8:
-        return d - v.mobility() + 10 * stable() + table6();
-    case 9:
-        return v.mobility();
-    case 10:
-        return v.mobility() + 5 * stable10();
-    case 11:
-        return v.mobility() + 10 * stable10();
-    case 12:
-        return 7 * stable10() + 3 * pattern() + table6();
-    case 13:
-        return (v.movesOfColour() - 1) + table7();
-    case 14:
-        return pattern() + table7();
-    default:
-        return 0;
+    case 0: return 2 * v.mobility() + 10 * stable() + 3 * pattern() + v.weights(active);
+    case 1: return 2 * v.mobility() + table6();
+    case 2: return 2 * v.mobility() + 10 * stable() + table6();
+    case 3: return 10 * stable() + 3 * pattern() + table6();
+    case 4: return 10 * stable() + table6();
+    case 5: return 2 * v.mobility() + 10 * stable();
+    case 6: return 10 * stable();
+    case 7: return d + v.weights(active);
+    case 8: return d - v.mobility() + 10 * stable() + table6();
+    case 9: return v.mobility();
+    case 10: return v.mobility() + 5 * stable10();
+    case 11: return v.mobility() + 10 * stable10();
+    case 12: return 7 * stable10() + 3 * pattern() + table6();
+    case 13: return (v.movesOfColour() - 1) + table7();
+    case 14: return pattern() + table7();
+    default: return 0;
     }
 }
 
@@ -864,10 +853,13 @@ std::int32_t ReversiCPU::MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_
     if (opp == 0)
         return 10000;
     switch (mode) {
-    case 0: case 1: case 5: case 6: case 8: case 9:
-        return basicModes(LeafView(white, black, colour), mode, p_BanHyoka3);
-    default:
-        return 0;
+    case 0:
+    case 1:
+    case 5:
+    case 6:
+    case 8:
+    case 9: return basicModes(LeafView(white, black, colour), mode, p_BanHyoka3);
+    default: return 0;
     }
 }
 

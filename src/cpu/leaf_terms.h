@@ -132,8 +132,7 @@ movesOfBothAvx512(std::uint64_t own, std::uint64_t opp, std::uint64_t &ownMoves,
 #endif
 }
 
-[[gnu::always_inline]] inline std::int32_t weightsOnMasks(std::uint64_t own, std::uint64_t opp,
-                                                          const CellTable &table)
+[[gnu::always_inline]] inline std::int32_t weightsOnMasks(std::uint64_t own, std::uint64_t opp, const CellTable &table)
 {
 #if defined(QVO_VECTOR_WEIGHTS) && defined(__AVX512F__) && defined(__AVX512VL__)
     return weightsAvx512(own, opp, table);

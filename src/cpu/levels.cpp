@@ -151,8 +151,8 @@ std::int32_t ReversiCPU::MP_Level03(const MoveList &moves, std::int32_t colour)
 {
     if (!isColour(colour))
         return 0;
-    const CellTable table =
-        lowLevelBuckets(p_BanM, true, [this, colour](int lineCase) { return MP_LineReverse(lineCase, colour); });
+    const CellTable table = lowLevelBuckets(p_BanM, true,
+                                            [this, colour](int lineCase) { return MP_LineReverse(lineCase, colour); });
     const auto buckets = sortIntoBuckets(moves, table, 1, 4);
     const MoveList *bucket = bestBucket(buckets, 1, 4);
     return bucket ? withinList(moves, MP_IteHyoka(*bucket, colour)) : 0;

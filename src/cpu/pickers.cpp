@@ -74,9 +74,8 @@ int followUpMark(const ReversiCoreCPU &afterCandidate, int colour)
     int mark = 0;
     for (int f : followUps) {
         second.MP_Action(f, colour);
-        const bool quiet = isQuiet(second, f, colour, [&second](int c, int ex, int col) {
-            return second.MP_8houkouCheck(c, ex, col);
-        });
+        const bool quiet = isQuiet(second, f, colour,
+                                   [&second](int c, int ex, int col) { return second.MP_8houkouCheck(c, ex, col); });
         if (quiet)
             mark = f;
     }

@@ -19,33 +19,33 @@ namespace cpu::search {
 
 // The player's own evaluations as the searches' leaves.
 class PlayerEvaluator final : public Evaluator {
- public:
-  explicit PlayerEvaluator(const ReversiCPU& player) : player_(player) {}
-  int basic(const Block& board, int cell, int colour, int mode, int rootColour) override;
-  int extended(const Block& board, int cell, int colour, int mode, int rootColour) override;
-  int basicOnMasks(const Position& p, int cell, int colour, int mode, int rootColour) override;
-  int extendedOnMasks(const Position& p, int cell, int colour, int mode, int rootColour) override;
+public:
+    explicit PlayerEvaluator(const ReversiCPU &player) : player_(player) {}
+    int basic(const Block &board, int cell, int colour, int mode, int rootColour) override;
+    int extended(const Block &board, int cell, int colour, int mode, int rootColour) override;
+    int basicOnMasks(const Position &p, int cell, int colour, int mode, int rootColour) override;
+    int extendedOnMasks(const Position &p, int cell, int colour, int mode, int rootColour) override;
 
- private:
-  const ReversiCPU& player_;
+private:
+    const ReversiCPU &player_;
 };
 
 class PlayerSearch {
- public:
-  explicit PlayerSearch(ReversiCPU& player, const AtomicFlag* stop = nullptr,
-                        std::function<void(const std::string&)> log = {});
-  PlayerSearch(const PlayerSearch&) = delete;
-  PlayerSearch& operator=(const PlayerSearch&) = delete;
+public:
+    explicit PlayerSearch(ReversiCPU &player, const AtomicFlag *stop = nullptr,
+                          std::function<void(const std::string &)> log = {});
+    PlayerSearch(const PlayerSearch &) = delete;
+    PlayerSearch &operator=(const PlayerSearch &) = delete;
 
-  Searcher& searcher() { return searcher_; }
-  Searcher* operator->() { return &searcher_; }
+    Searcher &searcher() { return searcher_; }
+    Searcher *operator->() { return &searcher_; }
 
- private:
-  PlayerEvaluator evaluator_;
-  Searcher searcher_;
+private:
+    PlayerEvaluator evaluator_;
+    Searcher searcher_;
 };
 
 // The book lookup with the player's board and generator.
-int playerBookMove(ReversiCPU& player, const MoveList& moves, int colour);
+int playerBookMove(ReversiCPU &player, const MoveList &moves, int colour);
 
-}  // namespace cpu::search
+} // namespace cpu::search

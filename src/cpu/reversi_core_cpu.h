@@ -60,8 +60,7 @@ public:
     std::int32_t MP_Action2(Board &board, std::int32_t cell, std::int32_t colour)
     {
         p_OitaBasyoSave = cell;
-        if (static_cast<unsigned>(cell) >= 100u || board[static_cast<std::size_t>(cell)] != kEmpty ||
-            !isColour(colour))
+        if (static_cast<unsigned>(cell) >= 100u || board[static_cast<std::size_t>(cell)] != kEmpty || !isColour(colour))
             return -1;
         const int bit = bits::kBitOfCell[static_cast<std::size_t>(cell)];
         if (bit >= 0) {

@@ -174,11 +174,11 @@ public:
     // ---- Evaluation (evaluation.cpp) -----------------------------------
     // Basic position evaluation, modes 0, 1, 5, 6, 8, 9 (any other: 0);
     // +-10000 when a side has no disc.
-    std::int32_t MP_BanmenHyoka(const Board &board, std::int32_t cell, std::int32_t mover,
-                                std::int32_t mode, std::int32_t colour) const;
+    std::int32_t MP_BanmenHyoka(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
+                                std::int32_t colour) const;
     // Extended evaluation, modes 0..14 (any other: 0); +-10000 on a wipe-out.
-    std::int32_t MP_BanmenHyokaKakucho(const Board &board, std::int32_t cell, std::int32_t mover,
-                                       std::int32_t mode, std::int32_t colour) const;
+    std::int32_t MP_BanmenHyokaKakucho(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
+                                       std::int32_t colour) const;
     // The same two on the position's masks: exactly the value they give on
     // the block in the standard shape that holds these discs (the searches'
     // leaves, which never build that block unless a mode reads cells).
@@ -193,15 +193,15 @@ public:
     // 1 when `colour` has a disc anywhere on the block, else 0.
     static std::int32_t MP_StoneCount(const Board &board, std::int32_t colour);
     // Win/loss leaf: 1 when `colour` has strictly more discs, else -1.
-    static std::int32_t MP_BanmenHyoka3(const Board &board, std::int32_t cell, std::int32_t mover,
-                                        std::int32_t mode, std::int32_t colour);
+    static std::int32_t MP_BanmenHyoka3(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
+                                        std::int32_t colour);
     // Plain disc difference over cells 11..88.
-    static std::int32_t MP_BanmenHyoka2(const Board &board, std::int32_t cell, std::int32_t mover,
-                                        std::int32_t mode, std::int32_t colour);
+    static std::int32_t MP_BanmenHyoka2(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
+                                        std::int32_t colour);
     // Mode 0 only: +-1000 base for a side without discs and moves, plus the
     // empty neighbours of `cell`.
-    static std::int32_t MP_BanmenHyoka1(const Board &board, std::int32_t cell, std::int32_t unused,
-                                        std::int32_t mode, std::int32_t colour);
+    static std::int32_t MP_BanmenHyoka1(const Board &board, std::int32_t cell, std::int32_t unused, std::int32_t mode,
+                                        std::int32_t colour);
     // Stable-disc difference (corners weigh 1); `extra` is neither read nor
     // written.
     static std::int32_t MP_Kakuteiseki(const Board &board, std::int32_t colour, std::int32_t opponent,

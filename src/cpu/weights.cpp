@@ -46,12 +46,8 @@ void writeTable(CellTable &t, const TableValues &v)
 void ReversiCPU::MP_BanPoint(CellTable &table, std::int32_t number)
 {
     switch (number) {
-    case 3:
-        writeTable(table, {50, -20, -30, -5, 0, -10, -10, true, false, true, true});
-        break;
-    case 4:
-        writeTable(table, {50, -20, -30, -5, 0, -15, -10, true, false, true, true});
-        break;
+    case 3: writeTable(table, {50, -20, -30, -5, 0, -10, -10, true, false, true, true}); break;
+    case 4: writeTable(table, {50, -20, -30, -5, 0, -15, -10, true, false, true, true}); break;
     case 5:
         // The only table that writes every cell 11..88, the border cells
         // among them included.
@@ -59,14 +55,9 @@ void ReversiCPU::MP_BanPoint(CellTable &table, std::int32_t number)
             table[static_cast<std::size_t>(i)] = 0;
         writeTable(table, {30, -15, -20, -2, -3, 0, 0, true, true, true, true});
         break;
-    case 6:
-        writeTable(table, {80, -30, -40, 0, 0, 0, 0, false, false, false, false});
-        break;
-    case 7:
-        writeTable(table, {50, -20, -30, 5, 10, -5, 0, true, true, true, false});
-        break;
-    default:
-        break;
+    case 6: writeTable(table, {80, -30, -40, 0, 0, 0, 0, false, false, false, false}); break;
+    case 7: writeTable(table, {50, -20, -30, 5, 10, -5, 0, true, true, true, false}); break;
+    default: break;
     }
 }
 

@@ -5,10 +5,10 @@
 // the two buttons that hand a saved shape to the lounge and to the ranking
 // service. Each use of the menu item opens one more, independent window.
 
+#include "controls/text_fields.h"
 #include "editor/editorhost.h"
 #include "editor/editreversicanvas.h"
 #include "editor/shapetext.h"
-#include "controls/text_fields.h"
 
 #include <QMap>
 #include <QWidget>
@@ -116,7 +116,10 @@ public:
     // Texts of the messages.
     static QString nameBadText() { return QStringLiteral("盤面名に使えない文字が含まれています"); }
     static QString computerModeText() { return QStringLiteral("コンピュータモードでは公式登録できません"); }
-    static QString changedElsewhereText() { return QStringLiteral("カスタム盤面がこのウインドウを開いた後に変更されています"); }
+    static QString changedElsewhereText()
+    {
+        return QStringLiteral("カスタム盤面がこのウインドウを開いた後に変更されています");
+    }
 
 protected:
     void MP_Tuika(const QString &shape);

@@ -1,19 +1,15 @@
 #include "game/gamehost.h"
 
 #include "core/errors.h"
+#include "core/sound_number.h"
 #include "core/splitter.h"
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "core/sound_number.h"
-
 
 reversi &GameHost::model() { return *errors::checkedPtr(gameModel(), "game model"); }
 
-reversiCanvas &GameHost::cell(int index)
-{
-    return *errors::checkedPtr(boardCell(index), "cell");
-}
+reversiCanvas &GameHost::cell(int index) { return *errors::checkedPtr(boardCell(index), "cell"); }
 
 void GameHost::cellAction(reversiCanvas &)
 {

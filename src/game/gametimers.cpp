@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/preference.h"
 #include "game/gamehost.h"
-#include "core/play_state.h"
 
 myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // The timers of the game: the turn clock and the two move queues.
 
+#include "controls/controls.h"
 #include <QString>
 #include <QStringList>
-#include "controls/controls.h"
 
 #include <QTimer>
 #include <QVector>

@@ -28,8 +28,8 @@ void PieceAnimetionTimer::Event_Action()
     if (PieceCanvas) {
         // Every frame is a fresh picture; an entry is never drawn over.
         const int n = qBound(0, AnimationCount, 5) + 1;
-        model.p_PiecePic[errors::checkedCell(PieceCanvas->index())] =
-            host_->boardDisplay().pieceFrame(PieceCheck, n, PieceCanvas->width(), PieceCanvas->height());
+        model.p_PiecePic[errors::checkedCell(PieceCanvas->index())] = host_->boardDisplay().pieceFrame(
+            PieceCheck, n, PieceCanvas->width(), PieceCanvas->height());
     }
     ++AnimationCount;
     model.MP_BackSet();

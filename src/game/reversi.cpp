@@ -1,17 +1,16 @@
 #include "game/reversi.h"
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/preference.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "core/splitter.h"
 #include "game/boarddisplay.h"
 #include "game/boardshape.h"
 #include "game/gamehost.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
-#include "core/play_state.h"
-#include "core/sound_number.h"
-
 
 namespace {
 const QChar kTab(9);
@@ -100,10 +99,7 @@ void reversi::MP_PositionSet()
 
 // --- picture and texts ------------------------------------------------------------
 
-void reversi::MP_BackSet()
-{
-    host_.boardDisplay().showBoard();
-}
+void reversi::MP_BackSet() { host_.boardDisplay().showBoard(); }
 
 void reversi::MP_Print(const QString &text)
 {

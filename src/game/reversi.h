@@ -35,20 +35,20 @@ public:
     bool p_SenkouCheck = false;
     bool p_ActionCheck = false;
     int p_BoardNo = 0;
-    int p_TurnCount = 0;  // moves and passes so far; even: black to move
+    int p_TurnCount = 0; // moves and passes so far; even: black to move
     bool p_StartCheck = false;
-    int p_TurnSkip = 0;   // passes in a row
-    int p_JibunPiece = 0; // own piece code: 2 black, 1 white
+    int p_TurnSkip = 0;    // passes in a row
+    int p_JibunPiece = 0;  // own piece code: 2 black, 1 white
     QVector<int> p_Record; // cell index of each move, passes not recorded
     QString p_WatchSenkouName;
     QString p_WatchKoukouName;
-    QStringList p_ReversiGameIDList;  // the board-name list
-    QHash<QString, int> p_ReversiGameID; // board name -> board number
+    QStringList p_ReversiGameIDList;                // the board-name list
+    QHash<QString, int> p_ReversiGameID;            // board name -> board number
     std::optional<BoardDictionary> p_OriginalBoard; // custom boards
-    QString p_BattleBoard;     // board-shape string of a custom or special match board
+    QString p_BattleBoard;                          // board-shape string of a custom or special match board
     QString p_BattleBoardName;
     std::optional<BoardDictionary> p_SpecialBoard;
-    bool p_Machiuke = false; // this client opened the room of the match
+    bool p_Machiuke = false;            // this client opened the room of the match
     std::array<QImage, 100> p_PiecePic; // face of each cell's piece; null = none
     records::SeisekiTable p_Seiseki;    // results table, one row per opponent
     int p_SessionNo = 0;

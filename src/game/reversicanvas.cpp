@@ -10,8 +10,7 @@
 
 #include <QMouseEvent>
 
-reversiCanvas::reversiCanvas(GameHost *host, int index, QWidget *parent)
-    : QWidget(parent), host_(host), index_(index)
+reversiCanvas::reversiCanvas(GameHost *host, int index, QWidget *parent) : QWidget(parent), host_(host), index_(index)
 {
     // A see-through hit area: the board picture under it shows the square.
     setAttribute(Qt::WA_NoSystemBackground);

@@ -14,10 +14,7 @@ bool acceptableName(const QString &name)
     return !controlChars::containsControl(name);
 }
 
-QString listOf(const QString &text)
-{
-    return text.section(QChar(2), 1, 1);
-}
+QString listOf(const QString &text) { return text.section(QChar(2), 1, 1); }
 
 QString acceptedList(const QString &list, const Dictionary *special, const Dictionary *custom)
 {

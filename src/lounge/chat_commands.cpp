@@ -61,10 +61,7 @@ const QStringList &shortcutList()
     return list;
 }
 
-QString commandList()
-{
-    return QStringLiteral("/EXIT---------退出\r/CMD--------コマンドリスト表示\r");
-}
+QString commandList() { return QStringLiteral("/EXIT---------退出\r/CMD--------コマンドリスト表示\r"); }
 
 bool MG_CMD(const QString &text, Host &host)
 {

@@ -21,8 +21,7 @@ inline constexpr int kStampLength = 11;
 QString typedText(const QString &text);
 
 // "CTR" STX name STX member ID STX colour text STX chat text.
-QString loungeChatMessage(const QString &name, const QString &memberId, const QString &colour,
-                          const QString &text);
+QString loungeChatMessage(const QString &name, const QString &memberId, const QString &colour, const QString &text);
 
 // The fields of a received "CTR" that are shown; missing fields read as "".
 struct LoungeChat {

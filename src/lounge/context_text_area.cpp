@@ -101,8 +101,7 @@ void ContextTextArea::appendChatLine(const QString &name, const QString &colourT
     const QString line = chatLogLine(time, who, typedText(text));
     const QColor c = colourFromText(colourText);
     const qint32 stamp = static_cast<qint32>(time.size()) + 3;
-    MP_iroSet(line, 0, stamp, 120, 120, 120, stamp + 1, static_cast<qint32>(who.size()), c.red(), c.green(),
-              c.blue());
+    MP_iroSet(line, 0, stamp, 120, 120, 120, stamp + 1, static_cast<qint32>(who.size()), c.red(), c.green(), c.blue());
     scrollToEnd();
 }
 

@@ -43,8 +43,8 @@ void paintTitleBanner(QPainter &g, const QSize &size)
 
 void paintLoungeHeading(QPainter &g, const QSize &size)
 {
-    paintShadowed(g, size, QColor(120, 180, 255), QStringLiteral("Lounge"), 12, QColor(100, 100, 200),
-                  QPoint(16, 15), QPoint(15, 14));
+    paintShadowed(g, size, QColor(120, 180, 255), QStringLiteral("Lounge"), 12, QColor(100, 100, 200), QPoint(16, 15),
+                  QPoint(15, 14));
 }
 
 std::optional<QColor> memberRowFill(int rowCount, int row, const QString &playState)
@@ -82,12 +82,12 @@ std::optional<QColor> stripeFill(int row)
 const PageButton *pageButton(const QString &name)
 {
     static const PageButton kButtons[] = {
-        {"PushButton2", true, 0, SoundNumber::PageSwitch, Redraw::Nothing},      // lounge → game
-        {"PushButton3", true, 1, SoundNumber::PageSwitch, Redraw::Window},       // game → lounge
-        {"BevelButton2", false, 3, -1, Redraw::PagePanel},  // lounge → ranking
-        {"BevelButton3", false, 2, -1, Redraw::PagePanel},  // lounge → match record
-        {"PushButton5", false, 1, -1, Redraw::PagePanel},   // match record → lounge
-        {"PushButton6", false, 1, -1, Redraw::PagePanel},   // ranking → lounge
+        {"PushButton2", true, 0, SoundNumber::PageSwitch, Redraw::Nothing}, // lounge → game
+        {"PushButton3", true, 1, SoundNumber::PageSwitch, Redraw::Window},  // game → lounge
+        {"BevelButton2", false, 3, -1, Redraw::PagePanel},                  // lounge → ranking
+        {"BevelButton3", false, 2, -1, Redraw::PagePanel},                  // lounge → match record
+        {"PushButton5", false, 1, -1, Redraw::PagePanel},                   // match record → lounge
+        {"PushButton6", false, 1, -1, Redraw::PagePanel},                   // ranking → lounge
     };
     for (const PageButton &b : kButtons)
         if (name == QLatin1String(b.name))

@@ -42,7 +42,7 @@ struct PageButton {
     const char *name;
     bool onlyDuringMatch; // play state 2 or 3, else the button does nothing
     int page;
-    int sound;            // -1: none
+    int sound; // -1: none
     Redraw redraw;
 };
 // The rule of the button with that control name, or null.

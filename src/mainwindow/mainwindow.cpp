@@ -80,10 +80,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     setAttribute(Qt::WA_DeleteOnClose);
     matchHost_ = std::make_unique<MainWindowMatchHost>(*this);
     match_ = std::make_unique<match::MatchController>(
-        match::SessionFields{p_GamePlayCheck, p_SelectGame, p_JibunID, p_HandleName, p_AiteID, p_AiteName,
-                             p_AiteAppID, p_SessionID, p_TaisenCallCheck, p_TimeLimit, p_TimeLimitMode, p_ResCheck,
-                             p_GameEndCheck, p_kyoseiEndCheck, p_PingSendCheck, p_BattleString, p_LastIndex,
-                             p_Aitenoban, p_CPUCheck, p_CPULevel, p_CPUrandam},
+        match::SessionFields{p_GamePlayCheck, p_SelectGame, p_JibunID,      p_HandleName,      p_AiteID,
+                             p_AiteName,      p_AiteAppID,  p_SessionID,    p_TaisenCallCheck, p_TimeLimit,
+                             p_TimeLimitMode, p_ResCheck,   p_GameEndCheck, p_kyoseiEndCheck,  p_PingSendCheck,
+                             p_BattleString,  p_LastIndex,  p_Aitenoban,    p_CPUCheck,        p_CPULevel,
+                             p_CPUrandam},
         *matchHost_);
     spectateHost_ = std::make_unique<MainWindowSpectateHost>(*this);
     spectate_ = std::make_unique<match::Spectate>(*match_, *matchHost_, *spectateHost_);
@@ -155,8 +156,8 @@ QWidget *MainWindow::parentFor(int page) const
     return central_;
 }
 
-void MainWindow::registerMember(QObject *object, const QString &name, int page, const QRect &rect, int locks,
-                                int tab, int index)
+void MainWindow::registerMember(QObject *object, const QString &name, int page, const QRect &rect, int locks, int tab,
+                                int index)
 {
     object->setObjectName(name);
     if (index < 0 || !registry_.contains(name))
@@ -218,8 +219,7 @@ void MainWindow::applyTabOrder()
     }
     for (auto it = chains.begin(); it != chains.end(); ++it) {
         auto &chain = it.value();
-        std::stable_sort(chain.begin(), chain.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(chain.begin(), chain.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (int i = 1; i < chain.size(); ++i)
             QWidget::setTabOrder(chain[i - 1].second, chain[i].second);
     }

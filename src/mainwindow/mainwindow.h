@@ -22,11 +22,11 @@
 // controls through the accessors named as the controls.
 
 #include "controls/controls.h"
+#include "core/play_state.h"
 #include "game/gamehost.h"
 #include "mainwindow/mainwindow_types.h"
 #include "mainwindow/threads.h"
 #include "view/canvasboarddisplay.h"
-#include "core/play_state.h"
 
 #include <QHash>
 #include <QList>
@@ -56,7 +56,7 @@ class MainWindowSpectateHost;
 namespace match {
 class MatchController;
 class Spectate;
-}
+} // namespace match
 
 namespace mw {
 
@@ -86,21 +86,21 @@ enum Place { OnWindow = -1, NonVisual = -2 };
 
 struct DirectoryEntry {
     QString name;
-    int index = -1;   // the cell index for the board cells, else -1
+    int index = -1; // the cell index for the board cells, else -1
     int page = NonVisual;
-    QRect rect;       // as created
+    QRect rect; // as created
     int locks = LockNone;
-    int tab = -1;     // -1: no place in the tab order
+    int tab = -1; // -1: no place in the tab order
     QObject *object = nullptr;
 };
 
 } // namespace mw
 
-#define QVO_MW_MEMBER(Type, Name)                                                    \
-public:                                                                             \
-    Type *Name() const { return m_##Name; }                                          \
-                                                                                    \
-private:                                                                            \
+#define QVO_MW_MEMBER(Type, Name)           \
+public:                                     \
+    Type *Name() const { return m_##Name; } \
+                                            \
+private:                                    \
     Type *m_##Name = nullptr;
 
 class MainWindow : public QMainWindow, public GameHost {
@@ -120,10 +120,10 @@ public:
     // What the window needs of the application object, wired by it at start.
     // An unset link is a step that is skipped.
     struct AppLinks {
-        std::function<QMenuBar *()> menuBar;          // the application's menu bar
-        std::function<void()> readCustomBoards;        // custom-boards file into the game model
-        std::function<void()> readResults;             // results file into the results table
-        std::function<void()> writePreferences;        // the settings record to its file
+        std::function<QMenuBar *()> menuBar;    // the application's menu bar
+        std::function<void()> readCustomBoards; // custom-boards file into the game model
+        std::function<void()> readResults;      // results file into the results table
+        std::function<void()> writePreferences; // the settings record to its file
         std::function<void()> writeCustomBoards;
         std::function<void()> writeResults;
         std::function<void(const QString &record, const QString &players)> writeKifu; // App.MP_KifuWrite
@@ -551,25 +551,26 @@ private:
     void Layout();
     void CreateControls();
     // The form, in creation order.
-    void createLoungeChat();   // TOWPSocket1, PagePanel1, EditField2, EditField1, PushButton1
-    void buildBoardArea();     // BackgroundCanvas, the 100 cells, the three holders
-    void createPageControls(); // Canvas2 … allEditfield4
+    void createLoungeChat();       // TOWPSocket1, PagePanel1, EditField2, EditField1, PushButton1
+    void buildBoardArea();         // BackgroundCanvas, the 100 cells, the three holders
+    void createPageControls();     // Canvas2 … allEditfield4
     void createLatePageControls(); // StaticText9 … PushButton11
-    void createMembers();      // the timers, connections, threads, menu and off-view controls
+    void createMembers();          // the timers, connections, threads, menu and off-view controls
     void finishForm();
 
     void registerMember(QObject *object, const QString &name, int page, const QRect &rect, int locks, int tab,
                         int index = -1);
     QWidget *parentFor(int page) const;
-    template <class T> T *makeWidget(const QString &name, int page, const QRect &rect, int locks, int tab);
+    template <class T>
+    T *makeWidget(const QString &name, int page, const QRect &rect, int locks, int tab);
     // Sets up a form timer; made is a timer of a derived class to use instead of a new one.
     controls::WindowTimer *makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
-                               controls::WindowTimer *made = nullptr);
+                                     controls::WindowTimer *made = nullptr);
     controls::StaticText *makeLabel(const QString &name, int page, const QRect &rect, int tab, const QString &text);
     QPushButton *makeButton(const QString &name, int page, const QRect &rect, int locks, int tab,
                             const QString &caption, void (MainWindow::*handler)());
     controls::BevelButton *makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
-                               const QString &caption, void (MainWindow::*handler)());
+                                     const QString &caption, void (MainWindow::*handler)());
     mw::InputField *makeField(const QString &name, int page, const QRect &rect, int locks, int tab);
     void bindLoungeConnection();
     void bindRankingConnection();

@@ -5,13 +5,13 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "lounge/chat_commands.h"
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"
 #include "match/spectate.h"
-#include "core/play_state.h"
-#include "core/sound_number.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
             m_EditField1->setPlainText(QStringLiteral("Add Server: ") + *host);
             break;
         }
-        case lounge::LoungeInputCommand::None:
-            break;
+        case lounge::LoungeInputCommand::None: break;
         }
         PushButton1_Action();
         m_EditField2->clear();
@@ -116,8 +115,8 @@ void MainWindow::PushButton1_Action()
     }
     // The own line shows when the lounge relays it back.
     if (loungeConnected()) {
-        sendDataMessage(lounge::loungeChatMessage(m_TOWPSocket1->p_MemberName, p_JibunID,
-                                                  m_TOWPSocket1->p_MemberColor, text));
+        sendDataMessage(
+            lounge::loungeChatMessage(m_TOWPSocket1->p_MemberName, p_JibunID, m_TOWPSocket1->p_MemberColor, text));
         m_EditField2->clear();
     }
 }

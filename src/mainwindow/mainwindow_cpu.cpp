@@ -16,6 +16,7 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "cpu/cpu_levels.h"
 #include "cpu/opening_book.h"
@@ -24,7 +25,6 @@
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 #include "records/text_util.h"
-#include "core/play_state.h"
 
 #include <QScrollBar>
 #include <QTextCursor>
@@ -96,8 +96,8 @@ const CpuAccount *accountOf(qint32 level)
 qint32 leadingValue(const QString &text)
 {
     const qint64 v = records::readNumber(text);
-    return static_cast<qint32>(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(),
-                                                   std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(
+        std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 } // namespace
@@ -222,10 +222,7 @@ void MainWindow::playSearchResult(int cell, int turn, int piece, SearchJob *job)
 // ones stored). The memory is handed back, not copied; the job is done with
 // it. A run whose cell is dropped keeps the memory it took: the next search
 // then starts from an empty one, as after a reset.
-void MainWindow::carryBackSearchState(SearchJob &job)
-{
-    cpu::takeBackFromSearch(*p_ReversiCPU, job.player);
-}
+void MainWindow::carryBackSearchState(SearchJob &job) { cpu::takeBackFromSearch(*p_ReversiCPU, job.player); }
 
 void MainWindow::armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64 generation, int limit)
 {
@@ -233,7 +230,8 @@ void MainWindow::armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64
         m_CPUTimeoutTimer = new QTimer(this);
         m_CPUTimeoutTimer->setObjectName(QStringLiteral("CPUTimeoutTimer"));
         m_CPUTimeoutTimer->setInterval(1000);
-        connect(m_CPUTimeoutTimer, &QTimer::timeout, this, [this] { errors::guard([this] { CPUTimeoutTimer_Action(); }); });
+        connect(m_CPUTimeoutTimer, &QTimer::timeout, this,
+                [this] { errors::guard([this] { CPUTimeoutTimer_Action(); }); });
     }
     // The solve may already be over by the time this call arrives.
     {
@@ -372,8 +370,8 @@ void MainWindow::MP_CPUrandam()
         int testHi;
         int levelLo, levelHi;
     };
-    static constexpr Step kSteps[] = {{5, 22, 32},   {30, 13, 15},  {50, 17, 17},   {50, 16, 16},
-                                      {80, 21, 21},  {100, 19, 19}, {150, 18, 18}, {200, 20, 20}};
+    static constexpr Step kSteps[] = {{5, 22, 32},  {30, 13, 15},  {50, 17, 17},  {50, 16, 16},
+                                      {80, 21, 21}, {100, 19, 19}, {150, 18, 18}, {200, 20, 20}};
     int level = -1;
     for (const Step &s : kSteps) {
         if (tests->inRange(0, s.testHi) == 1) {

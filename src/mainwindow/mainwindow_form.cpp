@@ -22,7 +22,7 @@ QString help(std::initializer_list<const char16_t *> lines)
 // ---------------------------------------------------------------- builders
 
 controls::StaticText *MainWindow::makeLabel(const QString &name, int page, const QRect &rect, int tab,
-                                      const QString &text)
+                                            const QString &text)
 {
     auto *l = makeWidget<controls::StaticText>(name, page, rect, mw::LockNone, tab);
     l->setFont(controls::systemFont());
@@ -43,7 +43,7 @@ QPushButton *MainWindow::makeButton(const QString &name, int page, const QRect &
 }
 
 controls::BevelButton *MainWindow::makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
-                                       const QString &caption, void (MainWindow::*handler)())
+                                             const QString &caption, void (MainWindow::*handler)())
 {
     auto *b = new controls::BevelButton(toggle, parentFor(page));
     b->setGeometry(rect);
@@ -95,8 +95,8 @@ void MainWindow::createLoungeChat()
     m_EditField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    m_PushButton1 = makeButton(QStringLiteral("PushButton1"), 1, QRect(424, 461, 67, 25),
-                               mw::LockTop | mw::LockBottom, 2, QStringLiteral("発言"), &MainWindow::PushButton1_Action);
+    m_PushButton1 = makeButton(QStringLiteral("PushButton1"), 1, QRect(424, 461, 67, 25), mw::LockTop | mw::LockBottom,
+                               2, QStringLiteral("発言"), &MainWindow::PushButton1_Action);
     m_PushButton1->setEnabled(false);
     m_PushButton1->setToolTip(help({u"発言欄に文字を入力してこのボタンを押すと", u"発言することができます"}));
 }
@@ -110,7 +110,7 @@ void MainWindow::createPageControls()
     m_Canvas2->onPaint = [this](QPainter &g) { Canvas2_Paint(g); };
 
     m_MemberListBox1 = makeWidget<controls::ListBox>(QStringLiteral("MemberListBox1"), 1, QRect(351, 163, 140, 230),
-                                               mw::LockNone, 108);
+                                                     mw::LockNone, 108);
     m_MemberListBox1->setFont(controls::osakaListFont(12));
     m_MemberListBox1->setHeadings({QStringLiteral("ラウンジメンバー"), QStringLiteral("Game"), QString(), QString()});
     m_MemberListBox1->setColumnWidths(QStringLiteral("*,0,0,0"));
@@ -147,12 +147,12 @@ void MainWindow::createPageControls()
     m_EditField4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_EditField4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    m_PushButton4 = makeButton(QStringLiteral("PushButton4"), 0, QRect(424, 461, 67, 25),
-                               mw::LockTop | mw::LockBottom, 114, QStringLiteral("発言"), &MainWindow::PushButton4_Action);
+    m_PushButton4 = makeButton(QStringLiteral("PushButton4"), 0, QRect(424, 461, 67, 25), mw::LockTop | mw::LockBottom,
+                               114, QStringLiteral("発言"), &MainWindow::PushButton4_Action);
 
     // Lounge page: room list, create-room toggle, board choice.
     m_ReversiListBox1 = makeWidget<controls::ListBox>(QStringLiteral("ReversiListBox1"), 1, QRect(9, 163, 335, 230),
-                                                mw::LockNone, 115);
+                                                      mw::LockNone, 115);
     m_ReversiListBox1->setFont(controls::osakaListFont(12));
     m_ReversiListBox1->setHeadings({QStringLiteral("名前"), QStringLiteral("盤面"), QStringLiteral("3"),
                                     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("対戦相手"),
@@ -177,7 +177,7 @@ void MainWindow::createPageControls()
         QStringLiteral("部屋を作って対戦待ちするには下のリストで何も選ばずにこのボタンを押します"));
 
     m_PopupMenu1 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu1"), 1, QRect(136, 72, 144, 20),
-                                             mw::LockNone, 117);
+                                                   mw::LockNone, 117);
     m_PopupMenu1->setFont(controls::osakaFont(12));
     m_PopupMenu1->setEnabled(false);
     m_PopupMenu1->setToolTip(help({u"お好きな盤面を選択してから対戦ボタンを押して", u"待ち受けすることができます",
@@ -192,7 +192,7 @@ void MainWindow::createPageControls()
 
     // Match-record page.
     m_SeisekiListBox1 = makeWidget<controls::ListBox>(QStringLiteral("SeisekiListBox1"), 2, QRect(20, 52, 460, 452),
-                                                mw::LockTop | mw::LockBottom, 119);
+                                                      mw::LockTop | mw::LockBottom, 119);
     m_SeisekiListBox1->setFont(controls::osakaListFont(12));
     m_SeisekiListBox1->setHeadings({QStringLiteral("対戦相手"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
                                     QStringLiteral("負け"), QStringLiteral("引分"), QStringLiteral("勝率")});
@@ -223,7 +223,7 @@ void MainWindow::createPageControls()
 
     // Ranking page.
     m_LankingListBox1 = makeWidget<controls::ListBox>(QStringLiteral("LankingListBox1"), 3, QRect(20, 52, 460, 452),
-                                                mw::LockTop | mw::LockBottom, 124);
+                                                      mw::LockTop | mw::LockBottom, 124);
     m_LankingListBox1->setFont(controls::osakaListFont(12));
     m_LankingListBox1->setHeadings({QStringLiteral("順位"), QStringLiteral("クラス"), QStringLiteral("レート"),
                                     QStringLiteral("名前"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
@@ -248,7 +248,7 @@ void MainWindow::createPageControls()
 
     // Lounge page: server choice, log-in toggle, news line.
     m_PopupMenu3 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu3"), 1, QRect(287, 42, 107, 20),
-                                             mw::LockNone, 128);
+                                                   mw::LockNone, 128);
     m_PopupMenu3->setFont(controls::osakaFont(12));
     for (const char16_t *label : {u"白鯖", u"黒鯖", u"青鯖"})
         m_PopupMenu3->addRow(QString::fromUtf16(label));
@@ -275,8 +275,8 @@ void MainWindow::createPageControls()
     m_StaticText3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_StaticText3->setTextColor(QColor(0xFF, 0x00, 0x00));
 
-    m_ProgressBar1 = makeWidget<QProgressBar>(QStringLiteral("ProgressBar1"), 0, QRect(9, 405, 408, 18),
-                                              mw::LockNone, -1);
+    m_ProgressBar1 = makeWidget<QProgressBar>(QStringLiteral("ProgressBar1"), 0, QRect(9, 405, 408, 18), mw::LockNone,
+                                              -1);
     m_ProgressBar1->setRange(0, 0);
     m_ProgressBar1->setValue(0);
     m_ProgressBar1->setTextVisible(false);
@@ -289,8 +289,8 @@ void MainWindow::createPageControls()
     m_BevelButton7 = makeBevel(QStringLiteral("BevelButton7"), 1, QRect(9, 100, 120, 23), 131, false,
                                QStringLiteral("誰でも対戦"), &MainWindow::BevelButton7_Action);
     m_BevelButton7->setEnabled(false);
-    m_BevelButton7->setToolTip(help({u"誰かが部屋を作っていれば", u"このボタンを押してすぐに対戦できます",
-                                     u"対戦相手はランダムになります"}));
+    m_BevelButton7->setToolTip(
+        help({u"誰かが部屋を作っていれば", u"このボタンを押してすぐに対戦できます", u"対戦相手はランダムになります"}));
 
     m_StaticText4 = makeLabel(QStringLiteral("StaticText4"), 0, QRect(424, 493, 67, 20), 136,
                               QStringLiteral("! ! ! !"));
@@ -310,12 +310,14 @@ void MainWindow::createPageControls()
                               QStringLiteral("【必須】ニックネームを入力してください（12文字以内）"));
     m_StaticText6 = makeLabel(QStringLiteral("StaticText6"), 4, QRect(19, 14, 399, 20), 2,
                               QStringLiteral("■ユーザー登録"));
-    m_Separator2 = makeWidget<controls::Separator>(QStringLiteral("Separator2"), 4, QRect(19, 36, 461, 12), mw::LockNone, 3);
+    m_Separator2 = makeWidget<controls::Separator>(QStringLiteral("Separator2"), 4, QRect(19, 36, 461, 12),
+                                                   mw::LockNone, 3);
     m_allEditfield2 = makeField(QStringLiteral("allEditfield2"), 4, QRect(19, 267, 461, 22), mw::LockNone, 4);
     m_allEditfield2->setFont(controls::systemFont());
     m_StaticText7 = makeLabel(QStringLiteral("StaticText7"), 4, QRect(19, 240, 461, 20), 5,
                               QStringLiteral("【任意】メールアドレスを入力してください"));
-    m_Separator3 = makeWidget<controls::Separator>(QStringLiteral("Separator3"), 4, QRect(19, 122, 461, 12), mw::LockNone, 6);
+    m_Separator3 = makeWidget<controls::Separator>(QStringLiteral("Separator3"), 4, QRect(19, 122, 461, 12),
+                                                   mw::LockNone, 6);
     m_StaticText8 = makeLabel(QStringLiteral("StaticText8"), 4, QRect(19, 303, 461, 20), 7,
                               QStringLiteral("【任意】パスワードを入力してください（英数半角12文字以内）"));
     m_allEditfield3 = makeField(QStringLiteral("allEditfield3"), 4, QRect(19, 330, 461, 22), mw::LockNone, 8);
@@ -343,9 +345,10 @@ void MainWindow::createLatePageControls()
     m_PushButton10 = makeButton(QStringLiteral("PushButton10"), 4, QRect(175, 458, 150, 20), mw::LockNone, 12,
                                 QStringLiteral("登録する"), &MainWindow::PushButton10_Action);
     m_PushButton10->setFont(controls::systemFont());
-    m_Separator4 = makeWidget<controls::Separator>(QStringLiteral("Separator4"), 4, QRect(19, 422, 461, 12), mw::LockNone, 13);
+    m_Separator4 = makeWidget<controls::Separator>(QStringLiteral("Separator4"), 4, QRect(19, 422, 461, 12),
+                                                   mw::LockNone, 13);
     m_ProgressWheel1 = makeWidget<controls::ProgressWheel>(QStringLiteral("ProgressWheel1"), 4, QRect(464, 14, 16, 16),
-                                                     mw::LockNone, 14);
+                                                           mw::LockNone, 14);
     m_ProgressWheel1->setVisible(false);
 
     // The ID-recovery page.
@@ -359,15 +362,15 @@ void MainWindow::createLatePageControls()
                                QStringLiteral("メールアドレスを入力してください"));
     m_allEditfield6 = makeField(QStringLiteral("allEditfield6"), 5, QRect(19, 169, 461, 22), mw::LockNone, 0);
     m_allEditfield6->setFont(controls::systemFont());
-    m_StaticText13 = makeLabel(QStringLiteral("StaticText13"), 5, QRect(19, 14, 399, 20), 6,
-                               QStringLiteral("■ID復帰"));
+    m_StaticText13 = makeLabel(QStringLiteral("StaticText13"), 5, QRect(19, 14, 399, 20), 6, QStringLiteral("■ID復帰"));
     m_ProgressWheel2 = makeWidget<controls::ProgressWheel>(QStringLiteral("ProgressWheel2"), 5, QRect(464, 14, 16, 16),
-                                                     mw::LockNone, 7);
+                                                           mw::LockNone, 7);
     m_ProgressWheel2->setVisible(false);
     m_StaticText14 = makeLabel(
         QStringLiteral("StaticText14"), 5, QRect(19, 42, 461, 82), 8,
-        QStringLiteral("もしレートが消えてしまってレート表示がnewになってしまった場合、サーバーにユーザー登録していれば、"
-                       "登録したメールアドレスとパスワードを入力することでID復帰が可能になります"));
+        QStringLiteral(
+            "もしレートが消えてしまってレート表示がnewになってしまった場合、サーバーにユーザー登録していれば、"
+            "登録したメールアドレスとパスワードを入力することでID復帰が可能になります"));
     m_StaticText14->setWordWrap(true);
     m_StaticText14->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_PushButton11 = makeButton(QStringLiteral("PushButton11"), 5, QRect(175, 285, 150, 20), mw::LockNone, 3,

@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-
 // The board area: the canvas the board picture is drawn into, the 100 cells
 // over it (cell i at 15 + 34 × (i mod 10), 47 + 34 × (i div 10), 32 × 32,
 // tab 4 + i) and the three holders of the message line, the side
@@ -36,8 +35,8 @@ void MainWindow::buildBoardArea()
 
     m_MassageCanvas1 = makeWidget<mw::MessageHolder>(QStringLiteral("MassageCanvas1"), 0, QRect(15, 13, 338, 22),
                                                      mw::LockNone, 104);
-    m_InfoCanvas1 = makeWidget<mw::InfoHolder>(QStringLiteral("InfoCanvas1"), 0, QRect(366, 91, 119, 240),
-                                               mw::LockNone, 105);
+    m_InfoCanvas1 = makeWidget<mw::InfoHolder>(QStringLiteral("InfoCanvas1"), 0, QRect(366, 91, 119, 240), mw::LockNone,
+                                               105);
     m_InfoCanvas1->setBackdrop(m_BackgroundCanvas);
     m_RStartButtonCanvas1 = new mw::EndButtonHolder(this, parentFor(0));
     m_RStartButtonCanvas1->setGeometry(QRect(366, 347, 119, 42));

@@ -4,9 +4,9 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "match/match_controller.h"
-#include "core/play_state.h"
 
 #include <QCloseEvent>
 
@@ -103,7 +103,8 @@ void MainWindow::runAppStep(const char *place, const std::function<void()> &step
 
 void MainWindow::Event_Close()
 {
-    runAppStep("Session End Error", [this] { MP_SessionEnd(); }, false);
+    runAppStep(
+        "Session End Error", [this] { MP_SessionEnd(); }, false);
     runAppStep("Preferences Write Error", appLinks().writePreferences, true);
     runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true);
     runAppStep("Results Write Error", appLinks().writeResults, true);

@@ -2,6 +2,7 @@
 // colours, the room list, and the lounge page's buttons.
 #include "mainwindow/mainwindow.h"
 
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "game/reversi.h"
 #include "lounge/chat_text.h"
@@ -9,7 +10,6 @@
 #include "match/match_controller.h"
 #include "match/room_list.h"
 #include "records/data_files.h"
-#include "core/play_state.h"
 
 #include <QGuiApplication>
 #include <QPainter>

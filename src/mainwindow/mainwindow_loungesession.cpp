@@ -5,12 +5,12 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "game/reversi.h"
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"
-#include "core/play_state.h"
-#include "core/sound_number.h"
 
 namespace {
 
@@ -105,7 +105,10 @@ void MainWindow::TOWPSocket1_MSN0()
 
 void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(SoundNumber::MemberLeft); }
 
-void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &) { MP_Sound(SoundNumber::MemberEntered); }
+void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &)
+{
+    MP_Sound(SoundNumber::MemberEntered);
+}
 
 void MainWindow::TOWPSocket1_MSDD(const QString &data)
 {
@@ -193,6 +196,6 @@ void MainWindow::MP_Memberlist()
 
 void MainWindow::MP_PropertyChange(bool hide)
 {
-    m_TOWPSocket1->MP_MCPR(net::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide,
-                                                p_TimeLimit, p_TimeLimitMode));
+    m_TOWPSocket1->MP_MCPR(
+        net::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide, p_TimeLimit, p_TimeLimitMode));
 }

@@ -23,8 +23,7 @@ void MainWindow::bindLoungeConnection()
     connect(s, &T::MSDD, this, [this, run](T *, const QString &a) { run([&] { TOWPSocket1_MSDD(a); }); });
     connect(s, &T::LinkError, this, [this, run](T *) { run([&] { TOWPSocket1_LinkError(); }); });
     connect(s, &T::Error, this, [this, run](T *, std::int32_t code) { run([&] { TOWPSocket1_Error(code); }); });
-    connect(s, &T::Connected, this,
-            [this, run](T *, const QString &a) { run([&] { TOWPSocket1_Connected(a); }); });
+    connect(s, &T::Connected, this, [this, run](T *, const QString &a) { run([&] { TOWPSocket1_Connected(a); }); });
     connect(s, &T::MSRA, this, [this, run](T *, const QString &a) { run([&] { TOWPSocket1_MSRA(a); }); });
     connect(s, &T::MSOK, this,
             [this, run](T *, std::int32_t server, std::int32_t client, std::int32_t port, const QString &text) {
@@ -38,4 +37,3 @@ bool MainWindow::loungeConnected() const { return m_TOWPSocket1 && m_TOWPSocket1
 void MainWindow::sendDataMessage(const QString &message) { m_TOWPSocket1->MP_MCDD(message); }
 
 void MainWindow::disconnectLounge() { m_TOWPSocket1->MP_Disconnect(); }
-

@@ -9,10 +9,10 @@
 #include "core/global.h"
 #include "core/player_id.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "game/reversi.h"
 #include "game/specialboards.h"
 #include "net/ranking_text.h"
-#include "core/sound_number.h"
 
 #include <QPainter>
 
@@ -48,7 +48,8 @@ bool accountServiceEndpoint(QString &host, qint32 &port)
     return true;
 }
 
-const QString kServiceUnreachable = QStringLiteral("サーバーと通信できませんでした。しばらくしてからもう一度お試しください");
+const QString kServiceUnreachable = QStringLiteral(
+    "サーバーと通信できませんでした。しばらくしてからもう一度お試しください");
 
 } // namespace
 
@@ -62,10 +63,9 @@ void MainWindow::bindRankingConnection()
         return ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
-        connect(s, signal, this,
-                [this, handler](LankingSocket *, const QString &payload) {
-                    errors::guard([&] { (this->*handler)(payload); });
-                });
+        connect(s, signal, this, [this, handler](LankingSocket *, const QString &payload) {
+            errors::guard([&] { (this->*handler)(payload); });
+        });
     };
     bind(&LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
     bind(&LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
@@ -92,9 +92,7 @@ void MainWindow::forgetAccountSecrets()
 void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistration)
 {
     switch (mode) {
-    case ranking::kRankingList:
-        m_PushButton7->setEnabled(true);
-        break;
+    case ranking::kRankingList: m_PushButton7->setEnabled(true); break;
     case ranking::kBoards:
         m_PushButton7->setEnabled(true);
         m_PushButton9->setEnabled(true);
@@ -118,8 +116,7 @@ void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistratio
         forgetAccountSecrets();
         myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -388,11 +385,11 @@ void MainWindow::LankingSocket1_IDfukki(const QString &text)
     m_allEditfield5->clear();
     forgetAccountSecrets();
     if (text.isEmpty()) {
-        myGlobal::MG_MsgPrint(
-            QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"), QString());
+        myGlobal::MG_MsgPrint(QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"),
+                              QString());
     } else if (text == QLatin1String("NG")) {
-        myGlobal::MG_MsgPrint(
-            QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"), QString());
+        myGlobal::MG_MsgPrint(QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"),
+                              QString());
     } else if (playerid::isWellFormed(text)) {
         myGlobal::Pref().AppID = text;
         myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に成功しました"), QString());

@@ -38,9 +38,11 @@ void MainWindowSpectateHost::setWatchNames(const QString &black, const QString &
 
 void MainWindowSpectateHost::initReplay() { w_.ReplayTimer1()->MP_Initialize(); }
 QString MainWindowSpectateHost::timeText() const { return myGlobal::MG_Time(); }
-void MainWindowSpectateHost::appendChatLine(const match::ChatLine &line) { appendMatchChatLine(*w_.EditField4(), line); }
+void MainWindowSpectateHost::appendChatLine(const match::ChatLine &line)
+{
+    appendMatchChatLine(*w_.EditField4(), line);
+}
 
 void MainWindow::MP_BattleChat(const QString &data) { spectate_->chat(data); }
 void MainWindow::MP_BattleWatchCall(const QString &data) { spectate_->watchCall(data); }
 void MainWindow::MP_BattleWatchCallRes(const QString &data) { spectate_->watchCallRes(data); }
-

@@ -8,7 +8,7 @@
 #include "core/errors.h"
 
 controls::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
-                                       controls::WindowTimer *made)
+                                             controls::WindowTimer *made)
 {
     auto *t = made ? made : new controls::WindowTimer(this);
     registerMember(t, name, mw::NonVisual, QRect(), mw::LockNone, -1);
@@ -16,18 +16,21 @@ controls::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int 
     t->setPeriod(period);
     t->setMode(mode);
     if (handler)
-        connect(t, &controls::WindowTimer::Action, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+        connect(t, &controls::WindowTimer::Action, this,
+                [this, handler] { errors::guard([&] { (this->*handler)(); }); });
     return t;
 }
 
 void MainWindow::createMembers()
 {
-    m_TurnSkipTimer = makeTimer(QStringLiteral("TurnSkipTimer"), controls::TimerMode::Off, 50, &MainWindow::TurnSkipTimer_Action);
-    m_NextTurnTimer = makeTimer(QStringLiteral("NextTurnTimer"), controls::TimerMode::Off, 50, &MainWindow::NextTurnTimer_Action);
+    m_TurnSkipTimer = makeTimer(QStringLiteral("TurnSkipTimer"), controls::TimerMode::Off, 50,
+                                &MainWindow::TurnSkipTimer_Action);
+    m_NextTurnTimer = makeTimer(QStringLiteral("NextTurnTimer"), controls::TimerMode::Off, 50,
+                                &MainWindow::NextTurnTimer_Action);
 
     // Below the page panel, out of sight: the product name.
     m_PopupMenu2 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu2"), mw::OnWindow, QRect(44, 549, 166, 20),
-                                             mw::LockNone, 4);
+                                                   mw::LockNone, 4);
     m_PopupMenu2->setFont(controls::osakaFont(12));
     m_PopupMenu2->addRow(QStringLiteral("クェルヴァー"));
     m_PopupMenu2->setListIndex(0);
@@ -36,29 +39,32 @@ void MainWindow::createMembers()
     m_ReplayTimer1 = new mw::ReplayQueueTimer(this);
     registerMember(m_ReplayTimer1, QStringLiteral("ReplayTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_ReplayTimer1->setPeriod(500);
-    connect(m_ReplayTimer1, &controls::WindowTimer::Action, this, [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
+    connect(m_ReplayTimer1, &controls::WindowTimer::Action, this,
+            [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
 
     m_LankingSocket1 = new mw::RankingConnection(this);
     registerMember(m_LankingSocket1, QStringLiteral("LankingSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     bindRankingConnection();
 
     m_LankingRQTimer1 = new mw::RankingEndpointTimer(this);
-    makeTimer(QStringLiteral("LankingRQTimer1"), controls::TimerMode::Off, 0, &MainWindow::LankingRQTimer1_Action, m_LankingRQTimer1);
-    m_LankingListGetTimer1 =
-        makeTimer(QStringLiteral("LankingListGetTimer1"), controls::TimerMode::Off, 5000, &MainWindow::LankingListGetTimer1_Action);
+    makeTimer(QStringLiteral("LankingRQTimer1"), controls::TimerMode::Off, 0, &MainWindow::LankingRQTimer1_Action,
+              m_LankingRQTimer1);
+    m_LankingListGetTimer1 = makeTimer(QStringLiteral("LankingListGetTimer1"), controls::TimerMode::Off, 5000,
+                                       &MainWindow::LankingListGetTimer1_Action);
     m_Timer1 = makeTimer(QStringLiteral("Timer1"), controls::TimerMode::Multiple, 20, &MainWindow::Timer1_Action);
     m_Timer2 = makeTimer(QStringLiteral("Timer2"), controls::TimerMode::Off, 5000, &MainWindow::Timer2_Action);
-    m_ResCheckTimer = makeTimer(QStringLiteral("ResCheckTimer"), controls::TimerMode::Off, 30000, &MainWindow::ResCheckTimer_Action);
-    m_GameEndCheckTimer =
-        makeTimer(QStringLiteral("GameEndCheckTimer"), controls::TimerMode::Off, 8000, &MainWindow::GameEndCheckTimer_Action);
+    m_ResCheckTimer = makeTimer(QStringLiteral("ResCheckTimer"), controls::TimerMode::Off, 30000,
+                                &MainWindow::ResCheckTimer_Action);
+    m_GameEndCheckTimer = makeTimer(QStringLiteral("GameEndCheckTimer"), controls::TimerMode::Off, 8000,
+                                    &MainWindow::GameEndCheckTimer_Action);
     m_Timer3 = makeTimer(QStringLiteral("Timer3"), controls::TimerMode::Off, 5000, &MainWindow::Timer3_Action);
 
     // The chat inputs' contextual edit menu; the system's own additions are not offered.
     m_EditCMenu1 = new mw::EditMenu(this);
     registerMember(m_EditCMenu1, QStringLiteral("EditCMenu1"), mw::NonVisual, QRect(), mw::LockNone, -1);
 
-    m_BattleTurnResTimer =
-        makeTimer(QStringLiteral("BattleTurnResTimer"), controls::TimerMode::Off, 5000, &MainWindow::BattleTurnResTimer_Action);
+    m_BattleTurnResTimer = makeTimer(QStringLiteral("BattleTurnResTimer"), controls::TimerMode::Off, 5000,
+                                     &MainWindow::BattleTurnResTimer_Action);
     // The turn clock's tick reaches its handler with the time-out flag and
     // the seconds left; its own class supplies them.
     m_TimeLimitTimer = new mw::TurnClock(this);
@@ -67,8 +73,8 @@ void MainWindow::createMembers()
     connect(m_TimeLimitTimer, &mw::TurnClock::Action, this, [this](bool timedOut, int secondsLeft) {
         errors::guard([&] { TimeLimitTimer_Action(timedOut, secondsLeft); });
     });
-    m_AitekakuninTimeOutTimer =
-        makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), controls::TimerMode::Off, 30000, &MainWindow::AitekakuninTimeOutTimer_Action);
+    m_AitekakuninTimeOutTimer = makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), controls::TimerMode::Off, 30000,
+                                          &MainWindow::AitekakuninTimeOutTimer_Action);
 
     // Beyond the right edge, out of sight: the edit menu's scratch area.
     m_EditField5 = makeWidget<QPlainTextEdit>(QStringLiteral("EditField5"), mw::OnWindow, QRect(541, 422, 80, 22),
@@ -77,9 +83,10 @@ void MainWindow::createMembers()
     m_EditField5->setTabChangesFocus(true);
     m_EditField5->setVisible(false);
 
-    m_TurnKakuninTimer =
-        makeTimer(QStringLiteral("TurnKakuninTimer"), controls::TimerMode::Off, 1000, &MainWindow::TurnKakuninTimer_Action);
-    m_PingTimer = makeTimer(QStringLiteral("PingTimer"), controls::TimerMode::Off, 10000, &MainWindow::PingTimer_Action);
+    m_TurnKakuninTimer = makeTimer(QStringLiteral("TurnKakuninTimer"), controls::TimerMode::Off, 1000,
+                                   &MainWindow::TurnKakuninTimer_Action);
+    m_PingTimer = makeTimer(QStringLiteral("PingTimer"), controls::TimerMode::Off, 10000,
+                            &MainWindow::PingTimer_Action);
     m_Timer4 = makeTimer(QStringLiteral("Timer4"), controls::TimerMode::Off, 5000, &MainWindow::Timer4_Action);
     m_TaskCashTimer1 = new mw::PendingMoveTimer(this);
     registerMember(m_TaskCashTimer1, QStringLiteral("TaskCashTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
@@ -87,13 +94,14 @@ void MainWindow::createMembers()
     connect(m_TaskCashTimer1, &controls::WindowTimer::Action, this,
             [this] { errors::guard([this] { TaskCashTimer1_Action(); }); });
     m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), controls::TimerMode::Off, 1000, &MainWindow::CPUTimer_Action);
-    m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), controls::TimerMode::Off, 5000, &MainWindow::CPUTaikiTimer_Action);
+    m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), controls::TimerMode::Off, 5000,
+                                &MainWindow::CPUTaikiTimer_Action);
 
     m_CPUThread1 = new mw::CPUThread(this);
     registerMember(m_CPUThread1, QStringLiteral("CPUThread1"), mw::NonVisual, QRect(), mw::LockNone, -1);
 
-    m_TaisenTimeOutTimer =
-        makeTimer(QStringLiteral("TaisenTimeOutTimer"), controls::TimerMode::Off, 60000, &MainWindow::TaisenTimeOutTimer_Action);
+    m_TaisenTimeOutTimer = makeTimer(QStringLiteral("TaisenTimeOutTimer"), controls::TimerMode::Off, 60000,
+                                     &MainWindow::TaisenTimeOutTimer_Action);
 
     m_myThread1 = new mw::myThread(this);
     registerMember(m_myThread1, QStringLiteral("myThread1"), mw::NonVisual, QRect(), mw::LockNone, -1);
@@ -106,6 +114,6 @@ void MainWindow::createMembers()
     m_PushButton9->setFocusPolicy(Qt::NoFocus);
 
     m_Separator1 = makeWidget<controls::Separator>(QStringLiteral("Separator1"), mw::OnWindow, QRect(-2, -2, 504, 4),
-                                             mw::LockNone, 7);
+                                                   mw::LockNone, 7);
     m_Separator1->setVisible(false);
 }

@@ -3,11 +3,11 @@
 // under a name that says what the window holds it for.
 
 #include "controls/controls.h"
+#include "controls/text_fields.h"
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
 #include "lounge/context_text_area.h"
 #include "lounge/news_line.h"
-#include "controls/text_fields.h"
 #include "net/lanking_rq_timer.h"
 #include "net/lanking_socket.h"
 #include "net/towp_socket.h"

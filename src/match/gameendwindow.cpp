@@ -35,8 +35,7 @@ void GameEndWindow::closeFor(const match::MatchController &flow)
         s_instance->close();
 }
 
-GameEndWindow::GameEndWindow(QWidget *parent, match::MatchController &flow)
-    : QDialog(parent, Qt::Sheet), flow_(flow)
+GameEndWindow::GameEndWindow(QWidget *parent, match::MatchController &flow) : QDialog(parent, Qt::Sheet), flow_(flow)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -76,7 +75,8 @@ void GameEndWindow::CreateControls()
     };
     StaticText1_ = label(QRect(20, 16, 320, 20), QStringLiteral("対戦を終了する場合は、下のボタンを押してください。"));
     PushButton1_ = button(QRect(232, 155, 94, 20), QStringLiteral("対戦中止"), &GameEndWindow::PushButton1_Action);
-    StaticText2_ = label(QRect(20, 67, 320, 20), QStringLiteral("対戦中止----------相手の同意が必要で勝敗はノーカウント"));
+    StaticText2_ = label(QRect(20, 67, 320, 20),
+                         QStringLiteral("対戦中止----------相手の同意が必要で勝敗はノーカウント"));
     StaticText3_ = label(QRect(20, 89, 320, 20), QStringLiteral("まいった-----------自分の負けで対戦を終了する"));
     StaticText4_ = label(QRect(20, 111, 320, 20), QStringLiteral("キャンセル---------このウインドウを閉じます"));
     PushButton2_ = button(QRect(126, 155, 94, 20), QStringLiteral("まいった"), &GameEndWindow::PushButton2_Action);

@@ -1,12 +1,12 @@
 #include "match/match_controller.h"
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "match/gameendwindow.h"
 #include "match/pending_moves.h"
 #include "net/lounge_text.h"
-#include "core/play_state.h"
-#include "core/sound_number.h"
 
 #include <QCoreApplication>
 
@@ -126,8 +126,7 @@ void MatchController::dispatch(const QString &m)
         // Their handlers test what they need themselves.
         host_.otherMessage(tag, m);
         break;
-    case Tag::None:
-        break;
+    case Tag::None: break;
     }
 }
 
@@ -468,7 +467,8 @@ void MatchController::lineCheckTimedOut()
         sessionEnd();
         return;
     }
-    host_.msgPrint(QStringLiteral("相手を確認できませんでした"), QStringLiteral("終了ボタンを押してゲームを終了してください"));
+    host_.msgPrint(QStringLiteral("相手を確認できませんでした"),
+                   QStringLiteral("終了ボタンを押してゲームを終了してください"));
 }
 
 // ------------------------------------------------------------------ ending
@@ -478,9 +478,9 @@ void MatchController::sendEnd() { host_.send(endMessage(s_.sessionId, s_.jibunId
 void MatchController::gameEnded(records::GameResult result, const QString &black, const QString &white,
                                 const QString &record)
 {
-    if (const std::optional<QString> report =
-            gameEndReport(result, host_.machiuke(), s_.selectGame, s_.handleName, host_.ownAppId(), s_.aiteName,
-                          s_.aiteAppId, recordPart(black, white, record)))
+    if (const std::optional<QString> report = gameEndReport(result, host_.machiuke(), s_.selectGame, s_.handleName,
+                                                            host_.ownAppId(), s_.aiteName, s_.aiteAppId,
+                                                            recordPart(black, white, record)))
         host_.send(*report);
     host_.seisekiWrite(s_.aiteAppId, s_.aiteName, result);
 }

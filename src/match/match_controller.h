@@ -26,33 +26,33 @@
 namespace seams {
 struct Box;
 class BoxCloser;
-}
+} // namespace seams
 
 namespace match {
 
 // The window's session fields the match flow reads and writes.
 struct SessionFields {
-    qint32 &playState;      // p_GamePlayCheck
-    qint32 &selectGame;     // p_SelectGame
-    QString &jibunId;       // p_JibunID
-    QString &handleName;    // p_HandleName
-    QString &aiteId;        // p_AiteID
-    QString &aiteName;      // p_AiteName
-    QString &aiteAppId;     // p_AiteAppID
-    QString &sessionId;     // p_SessionID
-    bool &taisenCallCheck;  // p_TaisenCallCheck
-    qint32 &timeLimit;      // p_TimeLimit
-    qint32 &timeLimitMode;  // p_TimeLimitMode
-    qint32 &resCheck;       // p_ResCheck
-    bool &gameEndCheck;     // p_GameEndCheck
-    bool &kyoseiEndCheck;   // p_kyoseiEndCheck
-    bool &pingSendCheck;    // p_PingSendCheck
-    QString &battleString;  // p_BattleString
-    qint32 &lastIndex;      // p_LastIndex
-    bool &aitenoban;        // p_Aitenoban
-    bool &cpuCheck;         // p_CPUCheck
-    qint32 &cpuLevel;       // p_CPULevel
-    bool &cpuRandam;        // p_CPUrandam
+    qint32 &playState;     // p_GamePlayCheck
+    qint32 &selectGame;    // p_SelectGame
+    QString &jibunId;      // p_JibunID
+    QString &handleName;   // p_HandleName
+    QString &aiteId;       // p_AiteID
+    QString &aiteName;     // p_AiteName
+    QString &aiteAppId;    // p_AiteAppID
+    QString &sessionId;    // p_SessionID
+    bool &taisenCallCheck; // p_TaisenCallCheck
+    qint32 &timeLimit;     // p_TimeLimit
+    qint32 &timeLimitMode; // p_TimeLimitMode
+    qint32 &resCheck;      // p_ResCheck
+    bool &gameEndCheck;    // p_GameEndCheck
+    bool &kyoseiEndCheck;  // p_kyoseiEndCheck
+    bool &pingSendCheck;   // p_PingSendCheck
+    QString &battleString; // p_BattleString
+    qint32 &lastIndex;     // p_LastIndex
+    bool &aitenoban;       // p_Aitenoban
+    bool &cpuCheck;        // p_CPUCheck
+    qint32 &cpuLevel;      // p_CPULevel
+    bool &cpuRandam;       // p_CPUrandam
 };
 
 // The window's timers that belong to a match.
@@ -168,18 +168,18 @@ public:
     void dispatch(const QString &message);
 
     // Handlers by tag (each tests acceptance itself).
-    void battleMain(const QString &m);     // TST
-    void windowActiv(const QString &m);    // TSF
-    void battleTurnNo(const QString &m);   // TSB
-    void battleInfo(const QString &m);     // TSI
-    void battleInfoRes(const QString &m);  // TSU
-    void battleCall(const QString &m);     // TSR
-    void battleCallRes(const QString &m);  // TSO
-    void battleStart(const QString &m);    // TSS
-    void battleEnd(const QString &m);      // TSE
-    void battleStop(const QString &m);     // TSM
-    void battleGoOn(const QString &m);     // TSA
-    void kaisenTimeOut(const QString &m);  // TSD (the whole message)
+    void battleMain(const QString &m);    // TST
+    void windowActiv(const QString &m);   // TSF
+    void battleTurnNo(const QString &m);  // TSB
+    void battleInfo(const QString &m);    // TSI
+    void battleInfoRes(const QString &m); // TSU
+    void battleCall(const QString &m);    // TSR
+    void battleCallRes(const QString &m); // TSO
+    void battleStart(const QString &m);   // TSS
+    void battleEnd(const QString &m);     // TSE
+    void battleStop(const QString &m);    // TSM
+    void battleGoOn(const QString &m);    // TSA
+    void kaisenTimeOut(const QString &m); // TSD (the whole message)
 
     // Ends whatever session is open; callable in every play state.
     void sessionEnd();
@@ -195,18 +195,18 @@ public:
     void cellAction(int cell, bool opponentsMove, int colour);
 
     // Timer actions.
-    void pendingStep();        // TaskCashTimer1
-    void lineCheckTick();      // TaisenTimeOutTimer
-    void lineCheckTimedOut();  // AitekakuninTimeOutTimer
-    void abortTimedOut();      // ResCheckTimer
-    void gameEndTimedOut();    // GameEndCheckTimer
+    void pendingStep();         // TaskCashTimer1
+    void lineCheckTick();       // TaisenTimeOutTimer
+    void lineCheckTimedOut();   // AitekakuninTimeOutTimer
+    void abortTimedOut();       // ResCheckTimer
+    void gameEndTimedOut();     // GameEndCheckTimer
     void checkButtonTimedOut(); // Timer3
     // One tick of the turn clock.
     void clockTick(bool timedOut, int secondsLeft, bool limitCheck);
 
     // Controls.
-    void lineCheckButton();    // the opponent-check button
-    bool endButton();          // the end button on the board picture
+    void lineCheckButton(); // the opponent-check button
+    bool endButton();       // the end button on the board picture
     // The create-room toggle after the click has flipped it; `selected` is
     // the room list's selected row, if any.
     void taisenmachi(const RoomRow *selected, bool shift);
@@ -250,8 +250,8 @@ private:
     SessionFields s_;
     MatchHost &host_;
     bool resultTaken_ = false;
-    bool noticeOpen_ = false;        // the lounge server's notice
-    bool abortQuestionOpen_ = false; // the opponent's abort request
+    bool noticeOpen_ = false;                         // the lounge server's notice
+    bool abortQuestionOpen_ = false;                  // the opponent's abort request
     std::shared_ptr<seams::BoxCloser> abortQuestion_; // takes it down when the session ends
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,8 +1,8 @@
 #include "match/match_messages.h"
 
+#include "core/play_state.h"
 #include "core/splitter.h"
 #include "net/lounge_text.h"
-#include "core/play_state.h"
 
 namespace match {
 
@@ -39,10 +39,7 @@ QString field(const QString &message, int n) { return myNTFCF::MG_nthField(messa
 
 QString subField(const QString &text, int n) { return myNTFCF::MG_nthField(text, QChar(kEot), n); }
 
-QString sessionId(const QString &ownerId, const QString &challengerId)
-{
-    return ownerId + QChar(kEtx) + challengerId;
-}
+QString sessionId(const QString &ownerId, const QString &challengerId) { return ownerId + QChar(kEtx) + challengerId; }
 
 QString ownerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx), 1); }
 
@@ -200,39 +197,29 @@ bool accepts(Tag tag, const QString &m, const SessionView &v)
         if (v.playState == PlayState::Playing)
             return fromAite;
         return v.playState == PlayState::Spectating && session && fromPlayer;
-    case Tag::TSB:
-        return v.playState == PlayState::Playing && session && fromAite;
+    case Tag::TSB: return v.playState == PlayState::Playing && session && fromAite;
     case Tag::TSI:
-    case Tag::TSU:
-        return session && fromAite;
-    case Tag::TSC:
-        return (v.playState == PlayState::Playing || v.playState == PlayState::Spectating) && session;
+    case Tag::TSU: return session && fromAite;
+    case Tag::TSC: return (v.playState == PlayState::Playing || v.playState == PlayState::Spectating) && session;
     case Tag::TSR:
-        return v.playState == PlayState::RoomWaiting && !v.ownId.isEmpty() && f2 == v.ownId && lenientNumber(f3) <= kMaxBoard;
-    case Tag::TSO:
-        return v.challengePending && session && fromAite;
-    case Tag::TSS:
-        return v.playState == PlayState::InLounge && session && fromAite;
+        return v.playState == PlayState::RoomWaiting && !v.ownId.isEmpty() && f2 == v.ownId &&
+               lenientNumber(f3) <= kMaxBoard;
+    case Tag::TSO: return v.challengePending && session && fromAite;
+    case Tag::TSS: return v.playState == PlayState::InLounge && session && fromAite;
     case Tag::TSE:
         if (v.playState == PlayState::Playing)
             return session && (fromAite || (!v.ownId.isEmpty() && f3 == v.ownId));
         return v.playState == PlayState::Spectating && session && fromPlayer;
     case Tag::TSM:
         return v.playState == PlayState::Playing && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
-    case Tag::TSA:
-        return session && fromAite && field(m, 4) == QStringLiteral("1");
-    case Tag::TSK:
-        return v.playState == PlayState::Playing && session && ownerOf(v.sessionId) == v.ownId;
-    case Tag::TSW:
-        return v.playState == PlayState::InLounge && session && f3 == ownerOf(v.sessionId);
-    case Tag::TSD:
-        return v.playState == PlayState::Playing || v.playState == PlayState::Spectating;
+    case Tag::TSA: return session && fromAite && field(m, 4) == QStringLiteral("1");
+    case Tag::TSK: return v.playState == PlayState::Playing && session && ownerOf(v.sessionId) == v.ownId;
+    case Tag::TSW: return v.playState == PlayState::InLounge && session && f3 == ownerOf(v.sessionId);
+    case Tag::TSD: return v.playState == PlayState::Playing || v.playState == PlayState::Spectating;
     case Tag::SPC:
     case Tag::SPT:
-    case Tag::LKG:
-        return true;
-    case Tag::None:
-        return false;
+    case Tag::LKG: return true;
+    case Tag::None: return false;
     }
     return false;
 }

@@ -33,7 +33,7 @@ inline constexpr int kMaxBoard = 99;
 // Boards a match can be played on: 1-50 built in, 51 custom, 52 special.
 inline constexpr int kMaxPlayableBoard = 52;
 // Caps on texts from peers, applied before they are stored or echoed.
-inline constexpr int kMaxNameLength = 64;       // handles, member and App IDs
+inline constexpr int kMaxNameLength = 64; // handles, member and App IDs
 inline constexpr int kMaxBoardNameLength = 128;
 inline constexpr int kMaxTimeLimit = 86400;
 
@@ -75,22 +75,22 @@ std::optional<Terms> parseTerms(const QString &termsText);
 
 // --- builders (the exact bytes peers expect) -----------------------------------
 QString challengeMessage(const QString &ownerId, int ownBoard, const QString &ownId, const QString &handle,
-                         const QString &appId);                                            // TSR
-QString answerMessage(const QString &sessionId, const QString &ownerId, const QString &terms,
-                      const QString &handle, const QString &appId);                        // TSO
+                         const QString &appId); // TSR
+QString answerMessage(const QString &sessionId, const QString &ownerId, const QString &terms, const QString &handle,
+                      const QString &appId);                                                 // TSO
 QString startMessage(const QString &sessionId, const QString &ownerId, int challengerPiece); // TSS
-QString endMessage(const QString &sessionId, const QString &ownId);                         // TSE
-QString moveMessage(const QString &sessionId, const QString &ownId, int cell, int turn);    // TST
-QString lineCheckMessage(const QString &sessionId, const QString &ownId);                   // TSI
+QString endMessage(const QString &sessionId, const QString &ownId);                          // TSE
+QString moveMessage(const QString &sessionId, const QString &ownId, int cell, int turn);     // TST
+QString lineCheckMessage(const QString &sessionId, const QString &ownId);                    // TSI
 // The last cell of the move record, or an empty field when there is none.
 QString lineCheckAnswerMessage(const QString &sessionId, const QString &ownId,
-                               std::optional<int> lastCell);                                // TSU
-QString stopMessage(const QString &sessionId, const QString &ownId, bool resign);           // TSM
-QString goOnMessage(const QString &sessionId, const QString &ownId);                        // TSA
-QString activityMessage(const QString &sessionId, const QString &ownId, bool inactive);     // TSF
+                               std::optional<int> lastCell);                                        // TSU
+QString stopMessage(const QString &sessionId, const QString &ownId, bool resign);                   // TSM
+QString goOnMessage(const QString &sessionId, const QString &ownId);                                // TSA
+QString activityMessage(const QString &sessionId, const QString &ownId, bool inactive);             // TSF
 QString watchRequestMessage(const QString &sessionId, const QString &ownId, const QString &handle); // TSK
 QString chatMessage(const QString &sessionId, const QString &name, const QString &colour,
-                    const QString &text);                                                   // TSC
+                    const QString &text); // TSC
 // The result report: code "0" the sender won, "1" a draw.
 QString resultReport(int board, const QString &code, const QString &handle, const QString &appId,
                      const QString &aiteName, const QString &aiteAppId, const QString &recordPart); // LKS

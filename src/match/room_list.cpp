@@ -1,7 +1,7 @@
 #include "match/room_list.h"
 
-#include "match/match_messages.h"
 #include "core/play_state.h"
+#include "match/match_messages.h"
 
 namespace match {
 

@@ -1,9 +1,9 @@
 #include "match/spectate.h"
 
 #include "core/errors.h"
-#include "net/lounge_text.h"
 #include "core/play_state.h"
 #include "core/sound_number.h"
+#include "net/lounge_text.h"
 
 #include <algorithm>
 
@@ -73,8 +73,7 @@ ChatLine chatLine(const QString &time, const QString &name, const QString &text,
 
 Spectate::Spectate(MatchController &flow, MatchHost &host, SpectateHost &view)
     : flow_(flow), s_(flow.fields()), host_(host), view_(view)
-{
-}
+{}
 
 void Spectate::watchCall(const QString &m)
 {
@@ -142,15 +141,16 @@ void Spectate::watchCallRes(const QString &m)
 void Spectate::chat(const QString &m)
 {
     if (onBoard(s_.selectGame))
-        view_.appendChatLine(chatLine(view_.timeText(), net::stripControl(field(m, 3)),
-                                      net::stripControl(field(m, 5)), field(m, 4)));
+        view_.appendChatLine(
+            chatLine(view_.timeText(), net::stripControl(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
     host_.playSound(SoundNumber::GameChat);
 }
 
 bool Spectate::sendChat(const QString &typed)
 {
     const QString text = net::stripControl(typed);
-    if (!host_.connected() || (s_.playState != PlayState::Playing && s_.playState != PlayState::Spectating) || !onBoard(s_.selectGame) || text.isEmpty())
+    if (!host_.connected() || (s_.playState != PlayState::Playing && s_.playState != PlayState::Spectating) ||
+        !onBoard(s_.selectGame) || text.isEmpty())
         return false;
     host_.send(chatMessage(s_.sessionId, view_.memberName(), host_.memberColor(), text));
     return true;

@@ -26,8 +26,8 @@ QVector<int> moveListCells(const QString &list, int limit = kMaxReplayQueue);
 
 // TSW: session, owner's member ID, the match terms, then black's name, EOT,
 // white's name, EOT, the move list.
-QString watchAnswerMessage(const QString &sessionId, const QString &ownerId, const QString &terms,
-                           const QString &black, const QString &white, const QString &moveList);
+QString watchAnswerMessage(const QString &sessionId, const QString &ownerId, const QString &terms, const QString &black,
+                           const QString &white, const QString &moveList);
 
 struct Rgb {
     int red = 0;

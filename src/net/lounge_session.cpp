@@ -32,8 +32,8 @@ QString memberId(std::int32_t serverId, std::int32_t clientId)
     return QString::number(serverId) + QChar(kBs) + QString::number(clientId);
 }
 
-QString statusRecord(std::int32_t board, std::int32_t playState, const QString &opponent,
-                     const QString &sessionId, bool hide, std::int32_t timeLimit, std::int32_t timeLimitMode)
+QString statusRecord(std::int32_t board, std::int32_t playState, const QString &opponent, const QString &sessionId,
+                     bool hide, std::int32_t timeLimit, std::int32_t timeLimitMode)
 {
     const QChar soh(kSoh);
     QString r;

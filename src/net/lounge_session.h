@@ -21,8 +21,7 @@ inline constexpr char16_t kBs = 0x08;  // inside member IDs
 // Handle, AppID, "MacOSX", machine ID and TrueID joined by ETX. Control
 // characters are taken out of each field first, so a typed name can add no
 // field to the record nor to the login line around it.
-QString loginRecord(const QString &handle, const QString &appId, const QString &machineId,
-                    const QString &trueId);
+QString loginRecord(const QString &handle, const QString &appId, const QString &machineId, const QString &trueId);
 
 // 32 lower-case hex digits of the MD5 digest of the local-address text; in
 // computer mode "CPU" and the CPU level in decimal instead.
@@ -35,8 +34,8 @@ QString memberId(std::int32_t serverId, std::int32_t clientId);
 // opponent's name and the session ID came from peers; their control
 // characters are removed (the session ID keeps its BS and ETX) so they
 // cannot add fields to the record.
-QString statusRecord(std::int32_t board, std::int32_t playState, const QString &opponent,
-                     const QString &sessionId, bool hide, std::int32_t timeLimit, std::int32_t timeLimitMode);
+QString statusRecord(std::int32_t board, std::int32_t playState, const QString &opponent, const QString &sessionId,
+                     bool hide, std::int32_t timeLimit, std::int32_t timeLimitMode);
 
 // One row of the member table: member ID, name, colour text, then the
 // seven status fields.
@@ -58,9 +57,9 @@ QList<MemberRow> memberTable(const QString &memberList);
 // One row of the lounge's member list.
 struct MemberListRow {
     QString name;
-    QString game;   // "リバ" while the member has a room or match on a board
-    QString color;  // colour text
-    QString state;  // play state, empty for a hidden member
+    QString game;  // "リバ" while the member has a room or match on a board
+    QString color; // colour text
+    QString state; // play state, empty for a hidden member
 };
 // The rows of the lounge's member list: table rows up to (not including)
 // the first one without a member ID.

@@ -18,10 +18,14 @@ std::int64_t number(const QString &field)
 
 QStringList RankingRow::cells() const
 {
-    return {QString::number(rank),   klass,
-            rate,                    name,
-            QString::number(games()), QString::number(wins),
-            QString::number(losses), QString::number(draws),
+    return {QString::number(rank),
+            klass,
+            rate,
+            name,
+            QString::number(games()),
+            QString::number(wins),
+            QString::number(losses),
+            QString::number(draws),
             winRateText(wins, losses)};
 }
 

@@ -13,10 +13,10 @@ namespace ranking {
 
 // One row of the ranking page, its cells in column order.
 struct RankingRow {
-    int rank = 0;      // the line's number in the list, counted from 1
-    QString klass;     // field 2
-    QString rate;      // field 1
-    QString name;      // field 3
+    int rank = 0;  // the line's number in the list, counted from 1
+    QString klass; // field 2
+    QString rate;  // field 1
+    QString name;  // field 3
     std::int64_t wins = 0, losses = 0, draws = 0;
     std::int64_t games() const { return wins + losses + draws; }
     QStringList cells() const;

@@ -26,11 +26,11 @@ public:
     // Codes carried by Error. 101 alone leads to silent reconnection.
     enum ErrorCode : std::int32_t {
         kOtherSocketError = 100,
-        kConnectFailed = 101,   // the server could not be reached
-        kConnectionLost = 102,  // the server or the network ended the connection
+        kConnectFailed = 101,  // the server could not be reached
+        kConnectionLost = 102, // the server or the network ended the connection
         kHostNotFound = 103,
-        kClosedHere = 104,      // this client disconnected
-        kMessageTooLong = 105,  // no longer raised: an oversized message is skipped
+        kClosedHere = 104,     // this client disconnected
+        kMessageTooLong = 105, // no longer raised: an oversized message is skipped
     };
     // A message longer than this is skipped up to its terminator; the
     // connection stays up and never holds more than about this much of it.
@@ -142,8 +142,7 @@ Q_SIGNALS:
     void Connected(TOWPSocket *socket, const QString &ok);
     void DataAvailable(TOWPSocket *socket, const QString &code, const QString &payload);
     void Error(TOWPSocket *socket, std::int32_t code);
-    void MSOK(TOWPSocket *socket, std::int32_t serverId, std::int32_t clientId, std::int32_t port,
-              const QString &text);
+    void MSOK(TOWPSocket *socket, std::int32_t serverId, std::int32_t clientId, std::int32_t port, const QString &text);
     void MSN0(TOWPSocket *socket);
     void MSN1(TOWPSocket *socket);
     void MSMR(TOWPSocket *socket, const QString &payload);

@@ -95,8 +95,8 @@ QString DataFiles::wthorFilePath() { return kifuFolderPath() + QStringLiteral("/
 void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 {
     errors::catchAll(QStringLiteral("ERROR App Open"), [&] {
-        const std::optional<QByteArray> bytes =
-            readDataFile(boardsFilePath(), boardsReadWhole_, "custom-boards file unreadable");
+        const std::optional<QByteArray> bytes = readDataFile(boardsFilePath(), boardsReadWhole_,
+                                                             "custom-boards file unreadable");
         if (bytes && dict)
             parseBoardsFile(*bytes, *dict);
     });
@@ -115,8 +115,8 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 void DataFiles::MP_SeisekiRead(SeisekiTable &table)
 {
     errors::catchAll(QStringLiteral("ERROR Record Open"), [&] {
-        const std::optional<QByteArray> bytes =
-            readDataFile(resultsFilePath(), resultsReadWhole_, "results file unreadable");
+        const std::optional<QByteArray> bytes = readDataFile(resultsFilePath(), resultsReadWhole_,
+                                                             "results file unreadable");
         if (!bytes)
             return;
         SeisekiTable read = parseResultsFile(*bytes);
@@ -184,8 +184,8 @@ void DataFiles::MP_KifuFolderOpen()
     myGlobal::MG_FolderOpen(makeFolder(folder) ? folder : QString());
 }
 
-void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files,
-                  const BoardDictionary *boards, const SeisekiTable *results)
+void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards,
+                  const SeisekiTable *results)
 {
     if (writePreferences)
         errors::guard(writePreferences);

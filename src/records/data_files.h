@@ -34,10 +34,7 @@ public:
     // Stores the custom boards of the file into dict (nothing when dict is
     // null). A missing file reads as no boards.
     void MP_OriginalBoardRead(BoardDictionary *dict);
-    void MP_OriginalBoardRead(std::optional<BoardDictionary> &dict)
-    {
-        MP_OriginalBoardRead(dict ? &*dict : nullptr);
-    }
+    void MP_OriginalBoardRead(std::optional<BoardDictionary> &dict) { MP_OriginalBoardRead(dict ? &*dict : nullptr); }
     // Rewrites the custom-boards file from dict; with a null dict the file
     // keeps its content. Returns false when it was left alone because the
     // read of this run failed.
@@ -79,7 +76,7 @@ private:
 // (writePreferences), the custom-boards file and the results file. Each runs
 // on its own: an error goes to the unhandled-error report and the next write
 // still runs. A null results table means the game model is not there yet.
-void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files,
-                  const BoardDictionary *boards, const SeisekiTable *results);
+void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards,
+                  const SeisekiTable *results);
 
 } // namespace records

@@ -14,10 +14,7 @@ bool onBoard(int cell)
     return col >= 1 && col <= 8;
 }
 
-QString squareName(int column, int row)
-{
-    return QString(QChar(u'a' + (column - 1))) + QChar(u'0' + row);
-}
+QString squareName(int column, int row) { return QString(QChar(u'a' + (column - 1))) + QChar(u'0' + row); }
 
 // One of the eight symmetries: how the cell index is transformed, and whether
 // the transformed index is named directly or mirrored left to right.

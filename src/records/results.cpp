@@ -105,9 +105,8 @@ QList<SeisekiListRow> listRows(const SeisekiTable &table)
         if (r.value(SeisekiColumn::AppID).isEmpty()) {
             lr.blank = true;
         } else {
-            lr.cells = {r.value(SeisekiColumn::Name),   r.value(SeisekiColumn::Games),
-                        r.value(SeisekiColumn::Wins),   r.value(SeisekiColumn::Losses),
-                        r.value(SeisekiColumn::Draws),  winRate(r)};
+            lr.cells = {r.value(SeisekiColumn::Name),   r.value(SeisekiColumn::Games), r.value(SeisekiColumn::Wins),
+                        r.value(SeisekiColumn::Losses), r.value(SeisekiColumn::Draws), winRate(r)};
         }
         rows.append(lr);
     }

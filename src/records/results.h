@@ -32,9 +32,9 @@ enum GameResult { Won = 0, Lost = 1, Drawn = 2 };
 
 // What recording one game did to the table.
 enum class RecordOutcome {
-    Updated,  // an existing row changed
-    Added,    // a new row
-    Refused,  // the ID cannot be stored in the file; nothing changed
+    Updated, // an existing row changed
+    Added,   // a new row
+    Refused, // the ID cannot be stored in the file; nothing changed
 };
 
 // An opponent ID that would add fields or lines to the results file.

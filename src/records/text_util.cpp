@@ -51,4 +51,3 @@ QString flattenLines(QString text)
 }
 
 } // namespace records
-

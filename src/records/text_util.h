@@ -24,4 +24,3 @@ inline constexpr char kLineEnd = '\n';
 QString flattenLines(QString text);
 
 } // namespace records
-

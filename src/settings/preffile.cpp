@@ -189,8 +189,8 @@ QString installIdFile()
     const QString inPrefs = seams::folders().preferences() + QStringLiteral("/QVO");
     const QFileInfo info(inPrefs);
     const bool writeable = info.exists()
-        ? (info.isFile() && (info.permissions() & QFile::WriteOwner) && info.isWritable())
-        : canWriteIn(seams::folders().preferences());
+                               ? (info.isFile() && (info.permissions() & QFile::WriteOwner) && info.isWritable())
+                               : canWriteIn(seams::folders().preferences());
     if (writeable)
         return inPrefs;
     return seams::folders().documents() + QStringLiteral("/QVO");
@@ -288,8 +288,7 @@ bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine
     return sound;
 }
 
-QString idLineToWrite(const Preference &p, const QString &damagedIdLine,
-                      const std::function<QString()> &lineOnFile)
+QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const std::function<QString()> &lineOnFile)
 {
     const QString key = seams::site().scrambleKey;
     const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;

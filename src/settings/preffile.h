@@ -51,8 +51,7 @@ QStringList fileLines(const QByteArray &bytes);
 bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine);
 // - the line 1 the writer stores: the damaged line while no well-formed ID
 //   replaces it, the scrambled ID, or else lineOnFile() (the file's line 1);
-QString idLineToWrite(const Preference &p, const QString &damagedIdLine,
-                      const std::function<QString()> &lineOnFile);
+QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const std::function<QString()> &lineOnFile);
 // - the sixteen lines the writer stores with that line 1.
 QByteArray preferenceBytes(const Preference &p, const QString &idLine);
 

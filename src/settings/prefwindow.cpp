@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "core/shellhost.h"
-#include "core/play_state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -255,8 +255,8 @@ void PrefWindow::Event_Open()
     const QByteArray colour = pref.UserColor.toUtf8();
     rectangle1_->setColor(QColor(colourPart(colour, 0), colourPart(colour, 3), colourPart(colour, 6)));
     p_myUserColor = pref.UserColor;
-    rectangle2_->setColor(QColor(qBound(0, pref.BoardColorR, 255), qBound(0, pref.BoardColorG, 255),
-                                 qBound(0, pref.BoardColorB, 255)));
+    rectangle2_->setColor(
+        QColor(qBound(0, pref.BoardColorR, 255), qBound(0, pref.BoardColorG, 255), qBound(0, pref.BoardColorB, 255)));
     p_TimeLimit = pref.TimeLimit;
     {
         const QSignalBlocker block(checkBox3_);
@@ -334,7 +334,10 @@ void PrefWindow::PushButton2_Action()
     close();
 }
 
-void PrefWindow::reject() { errors::guard([this] { PushButton2_Action(); }); }
+void PrefWindow::reject()
+{
+    errors::guard([this] { PushButton2_Action(); });
+}
 
 void PrefWindow::PushButton3_Action()
 {

@@ -1,12 +1,12 @@
 #include "view/boardpicture.h"
 
+#include "core/play_state.h"
 #include "core/preference.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 #include "view/displaycontrols.h"
 #include "view/piecepictures.h"
-#include "core/play_state.h"
 
 #include <QPainter>
 
@@ -121,10 +121,19 @@ QImage compose(GameHost &host)
         QColor shadow, colour;
         bool draw = true;
         switch (info->p_WinCheck) {
-        case 1: shadow = QColor(100, 30, 30); colour = QColor(255, 30, 30); break;
-        case 2: shadow = QColor(50, 50, 50); colour = QColor(200, 200, 200); break;
+        case 1:
+            shadow = QColor(100, 30, 30);
+            colour = QColor(255, 30, 30);
+            break;
+        case 2:
+            shadow = QColor(50, 50, 50);
+            colour = QColor(200, 200, 200);
+            break;
         case 3:
-        case 4: shadow = QColor(80, 80, 0); colour = QColor(255, 255, 30); break;
+        case 4:
+            shadow = QColor(80, 80, 0);
+            colour = QColor(255, 255, 30);
+            break;
         default: draw = false; break;
         }
         if (draw) {

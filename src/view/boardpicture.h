@@ -16,9 +16,9 @@ constexpr int kHeight = 400;
 QImage compose(GameHost &host);
 
 // Colours of the layers.
-inline constexpr QRgb kLastMove = 0xffff0000;  // (255, 0, 0)
-inline constexpr QRgb kHint = 0xff00dc00;      // (0, 220, 0)
-inline constexpr QRgb kLabel = 0xff9696ff;     // (150, 150, 255)
-inline constexpr QRgb kMessage = 0xff0000ff;   // (0, 0, 255)
+inline constexpr QRgb kLastMove = 0xffff0000; // (255, 0, 0)
+inline constexpr QRgb kHint = 0xff00dc00;     // (0, 220, 0)
+inline constexpr QRgb kLabel = 0xff9696ff;    // (150, 150, 255)
+inline constexpr QRgb kMessage = 0xff0000ff;  // (0, 0, 255)
 
 } // namespace boardPicture

@@ -36,7 +36,4 @@ QImage CanvasBoardDisplay::pieceFrame(int target, int n, int w, int h)
     return piecePictures::frame(host_, target, n, w, h);
 }
 
-QImage CanvasBoardDisplay::pieceFace(int code, int w, int h)
-{
-    return piecePictures::finalFace(host_, code, w, h);
-}
+QImage CanvasBoardDisplay::pieceFace(int code, int w, int h) { return piecePictures::finalFace(host_, code, w, h); }

@@ -75,7 +75,7 @@ RStartButtonCanvas::RStartButtonCanvas(GameHost *host, QWidget *parent) : QWidge
 void RStartButtonCanvas::rebuild()
 {
     const QImage face = piecePictures::resource(*host_, p_OverCheck ? QStringLiteral("GameButton2")
-                                                                     : QStringLiteral("GameButton"));
+                                                                    : QStringLiteral("GameButton"));
     const QImage mask = piecePictures::resource(*host_, QStringLiteral("GameButtonMsk"));
     Pic = piecePictures::combine(face, mask, width(), height());
 }

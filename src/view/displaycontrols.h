@@ -52,8 +52,8 @@ class InfoCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit InfoCanvas(QWidget *parent = nullptr);
-    QString p_Text;  // side information, lines ended by CR
-    QString p_Text2; // banner text
+    QString p_Text;     // side information, lines ended by CR
+    QString p_Text2;    // banner text
     int p_WinCheck = 0; // 0 none, 1 win, 2 loss, 3 draw, 4 end of a watched game
     // Sets the banner for a result banner code and has the picture recomposed.
     void MP_WinInfo(int code);

@@ -196,9 +196,6 @@ QImage frame(GameHost &host, int target, int n, int w, int h)
     return combine(resource(host, frameName(target, n)), resource(host, maskName(n)), w, h);
 }
 
-QImage finalFace(GameHost &host, int code, int w, int h)
-{
-    return frame(host, code == 2 ? 2 : 1, 6, w, h);
-}
+QImage finalFace(GameHost &host, int code, int w, int h) { return frame(host, code == 2 ? 2 : 1, 6, w, h); }
 
 } // namespace piecePictures

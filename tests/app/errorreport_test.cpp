@@ -116,7 +116,11 @@ public:
     QWidget *mainWindow() override { return &window; }
     QWidget *existingMainWindow() override { return &window; }
     int playState() override { return state; }
-    QString sessionId() override { return QStringLiteral("A01\x03" "B02"); }
+    QString sessionId() override
+    {
+        return QStringLiteral("A01\x03"
+                              "B02");
+    }
     QString ownMemberId() override { return QStringLiteral("A01"); }
     bool computerMode() override { return false; }
     bool loggedIn() override { return true; }
@@ -140,9 +144,13 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
         auto host = std::make_shared<LoopbackHost>();
         host->state = state;
         auto previous = core::setHost(host);
-        host->socket.MP_Start(QStringLiteral("ffff"), QStringLiteral("name\x03R1\x03" "x\x03" "y\x03T1"), QString(), 0,
-                              0, server.entry());
-        ASSERT_TRUE(testing_support::waitFor([&] { return server.loggedInCount() == 1 && host->socket.isConnected(); }));
+        host->socket.MP_Start(QStringLiteral("ffff"),
+                              QStringLiteral("name\x03R1\x03"
+                                             "x\x03"
+                                             "y\x03T1"),
+                              QString(), 0, 0, server.entry());
+        ASSERT_TRUE(
+            testing_support::waitFor([&] { return server.loggedInCount() == 1 && host->socket.isConnected(); }));
 
         App app;
         EXPECT_TRUE(app.Event_UnhandledException(NilObjectException()));
@@ -150,8 +158,10 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
         EXPECT_EQ(fakes.presenter->shown[0].box.message, "NilObjectException");
         if (state == 2) {
             ASSERT_TRUE(testing_support::waitFor([&] { return !server.receivedWith(0, "MCDD").isEmpty(); }));
-            EXPECT_EQ(server.receivedWith(0, "MCDD"),
-                      QList<QByteArray>{QByteArray("MCDDffffTSE\x02" "A01\x03" "B02\x02" "A01")});
+            EXPECT_EQ(server.receivedWith(0, "MCDD"), QList<QByteArray>{QByteArray("MCDDffffTSE\x02"
+                                                                                   "A01\x03"
+                                                                                   "B02\x02"
+                                                                                   "A01")});
             EXPECT_TRUE(testing_support::waitFor([&] { return !server.client(0).socket; }) ||
                         server.client(0).socket->state() != QAbstractSocket::ConnectedState);
             EXPECT_FALSE(host->socket.isConnected());

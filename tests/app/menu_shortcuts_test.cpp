@@ -182,9 +182,11 @@ protected:
         QApplication::setActiveWindow(top);
         if (target->focusPolicy() != Qt::NoFocus && target != top) {
             target->setFocus(Qt::OtherFocusReason);
-            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == target; }, 3000)) << name(target).toStdString();
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == target; }, 3000))
+                << name(target).toStdString();
         } else {
-            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == top; }, 3000)) << name(target).toStdString();
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == top; }, 3000))
+                << name(target).toStdString();
         }
     }
 

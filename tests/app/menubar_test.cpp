@@ -95,7 +95,8 @@ TEST_F(MenuBar, RefreshEnablesTheApplicationItemsInEveryPlayState)
     for (int state : {0, 1, 2, 3}) {
         host->state = state;
         Menu::instance()->refresh();
-        for (const char *name : {"menu_Apple", "menu_EditBoard", "menuPref", "menu_WEB", "menu_kifuFolderOpen", "FileQuit"})
+        for (const char *name :
+             {"menu_Apple", "menu_EditBoard", "menuPref", "menu_WEB", "menu_kifuFolderOpen", "FileQuit"})
             EXPECT_TRUE(item(name)->isEnabled()) << name << " in state " << state;
     }
 }

@@ -64,10 +64,10 @@ TEST_F(VersionCheck, DecisionTable)
         Outcome outcome;
     };
     const Case cases[] = {
-        {"QVO2101", Start},     {"QVO2091", Start},   {"QVO2111", Notice},    {"QVO2110", Dialog},
-        {"QVO211", Dialog},     {"QVO2201", Dialog},  {"QVO3001", Dialog},    {"QVOabc1", Start},
-        {"<html>Not Found</html>", Silent},           {"", Silent},           {" QVO2101", Silent},
-        {"\xEF\xBB\xBFQVO2101", Silent},
+        {"QVO2101", Start},  {"QVO2091", Start},   {"QVO2111", Notice},
+        {"QVO2110", Dialog}, {"QVO211", Dialog},   {"QVO2201", Dialog},
+        {"QVO3001", Dialog}, {"QVOabc1", Start},   {"<html>Not Found</html>", Silent},
+        {"", Silent},        {" QVO2101", Silent}, {"\xEF\xBB\xBFQVO2101", Silent},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);

@@ -8,7 +8,8 @@ namespace {
 // Sets an environment variable for one scope.
 class EnvVar {
 public:
-    EnvVar(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    EnvVar(const char *name, const QByteArray &value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -63,7 +64,7 @@ TEST(SiteSettings, OverridesAreTakenOnlyInTheirForm)
         EXPECT_EQ(s.builtInServers, QStringList({"Local:127.0.0.1:8200", "Other:127.0.0.1:8300"}));
     }
     {
-        EnvVar key("QVO_SCRAMBLE_KEY", "ABC");                      // not seven lower-case letters
+        EnvVar key("QVO_SCRAMBLE_KEY", "ABC");                               // not seven lower-case letters
         EnvVar order("QVO_ID_POSITION_ORDER", "1,2,3,4,5,6,7,8,9,10,11,12"); // the identity
         EnvVar table("QVO_SCRAMBLE_KEY_TABLE", "1,2,3");
         EnvVar alpha("QVO_SCRAMBLE_ALPHABET", QByteArray(62, 'A'));
@@ -92,8 +93,8 @@ TEST(Folders, PreferencesFollowTheConfigHome)
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 // Texts from outside show as they are: no markup, no links, in the main
 // text and the detail alike.

@@ -22,12 +22,12 @@ TEST(Splitter, FieldsByNumber)
     const Case cases[] = {
         {pieces, ",", 1, "144"},
         {pieces, ",", 4, "155"},
-        {pieces, ",", 5, ""},      // after the trailing separator
+        {pieces, ",", 5, ""}, // after the trailing separator
         {pieces, ",", 6, ""},
         {pieces, ",", 1000, ""},
-        {pieces, ",", 0, pieces},  // below 1: the whole text
+        {pieces, ",", 0, pieces}, // below 1: the whole text
         {pieces, ",", -7, pieces},
-        {"a,,c", ",", 2, ""},      // two separators enclose an empty field
+        {"a,,c", ",", 2, ""}, // two separators enclose an empty field
         {"a,,c", ",", 3, "c"},
         {"", ",", 1, ""},
         {"", ",", 2, ""},
@@ -35,11 +35,11 @@ TEST(Splitter, FieldsByNumber)
         {"abc", ",", 2, ""},
         {",abc", ",", 1, ""},
         {",abc", ",", 2, "abc"},
-        {"a\n\n\nb", "\n\n", 1, "a"},   // no overlap: the search resumes behind the match
+        {"a\n\n\nb", "\n\n", 1, "a"}, // no overlap: the search resumes behind the match
         {"a\n\n\nb", "\n\n", 2, "\nb"},
-        {"ab", "abc", 1, "ab"},         // separator longer than the text
+        {"ab", "abc", 1, "ab"}, // separator longer than the text
         {"ab", "abc", 2, ""},
-        {"ab", "", 1, "ab"},            // an empty separator is never found
+        {"ab", "", 1, "ab"}, // an empty separator is never found
         {"ab", "", 2, ""},
     };
     for (const Case &c : cases)

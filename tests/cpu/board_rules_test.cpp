@@ -53,12 +53,11 @@ TEST(CpuBoard, NewPlayerHasZeroTablesAndRefusesMovesBeforeReset)
 TEST(CpuBoard, SquareClassTableMatchesGrid)
 {
     ScriptedPlayer s;
-    const int grid[10][10] = {
-        {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, {-1, 4, 0, 3, 3, 3, 3, 0, 4, -1},
-        {-1, 0, 1, 2, 2, 2, 2, 1, 0, -1},         {-1, 3, 2, 2, 2, 2, 2, 2, 3, -1},
-        {-1, 3, 2, 2, -1, -1, 2, 2, 3, -1},       {-1, 3, 2, 2, -1, -1, 2, 2, 3, -1},
-        {-1, 3, 2, 2, 2, 2, 2, 2, 3, -1},         {-1, 0, 1, 2, 2, 2, 2, 1, 0, -1},
-        {-1, 4, 0, 3, 3, 3, 3, 0, 4, -1},         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+    const int grid[10][10] = {{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, {-1, 4, 0, 3, 3, 3, 3, 0, 4, -1},
+                              {-1, 0, 1, 2, 2, 2, 2, 1, 0, -1},         {-1, 3, 2, 2, 2, 2, 2, 2, 3, -1},
+                              {-1, 3, 2, 2, -1, -1, 2, 2, 3, -1},       {-1, 3, 2, 2, -1, -1, 2, 2, 3, -1},
+                              {-1, 3, 2, 2, 2, 2, 2, 2, 3, -1},         {-1, 0, 1, 2, 2, 2, 2, 1, 0, -1},
+                              {-1, 4, 0, 3, 3, 3, 3, 0, 4, -1},         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(s.cpu.p_BanHyoka[i], grid[i / 10][i % 10]) << i;
 }
@@ -128,7 +127,7 @@ TEST(CpuBoard, MultiDirectionCaptureStopsAtOwnDisc)
 
 TEST(CpuBoard, WalkThroughOpponentToEmptyOrBorderCapturesNothing)
 {
-    EXPECT_FALSE(ReversiCPU::MP_DirectionCheck2(boardWith({12, 13}, {}), 11, 2));  // ends on empty 14
+    EXPECT_FALSE(ReversiCPU::MP_DirectionCheck2(boardWith({12, 13}, {}), 11, 2)); // ends on empty 14
     EXPECT_FALSE(ReversiCPU::MP_DirectionCheck2(boardWith({12, 13, 14, 15, 16, 17, 18}, {}), 11, 2)); // border
     EXPECT_TRUE(ReversiCPU::MP_DirectionCheck2(boardWith({12, 13}, {14}), 11, 2));
 }
@@ -197,9 +196,8 @@ TEST(CpuBoard, SquareNamesToCells)
     struct Case {
         const char *text;
         int cell;
-    } cases[] = {{"f5", 56}, {"F5", 56}, {"a1", 11}, {"h8", 88}, {"d3", 34}, {"c4", 43}, {"e6", 65},
-                 {"i5", 0},  {"z1", 0},  {"5f", 0},  {"", 0},    {"f12", 26}, {"axx2", 21}, {"f9", 96},
-                 {"f0", 6},  {"f", 6}};
+    } cases[] = {{"f5", 56}, {"F5", 56}, {"a1", 11}, {"h8", 88},  {"d3", 34},   {"c4", 43}, {"e6", 65}, {"i5", 0},
+                 {"z1", 0},  {"5f", 0},  {"", 0},    {"f12", 26}, {"axx2", 21}, {"f9", 96}, {"f0", 6},  {"f", 6}};
     for (auto c : cases)
         EXPECT_EQ(ReversiCPU::MP_KifuHenkan(c.text), c.cell) << c.text;
 }

@@ -14,23 +14,26 @@ namespace {
 constexpr int N = -1; // a cell the table does not name (the -1 fill shows)
 
 // Expected 8x8 grids after a reset's -1 fill.
-constexpr int kTable3[8][8] = {
-    {50, -20, -5, N, N, -5, -20, 50},        {-20, -30, -10, -10, -10, -10, -30, -20},
-    {-5, -10, N, N, N, N, -10, -5},          {N, -10, N, 0, 0, N, -10, N},
-    {N, -10, N, 0, 0, N, -10, N},            {-5, -10, N, N, N, N, -10, -5},
-    {-20, -30, -10, -10, -10, -10, -30, -20}, {50, -20, -5, N, N, -5, -20, 50}};
-constexpr int kTable5[8][8] = {
-    {30, -15, -2, -3, -3, -2, -15, 30}, {-15, -20, 0, 0, 0, 0, -20, -15}, {-2, 0, 0, 0, 0, 0, 0, -2},
-    {-3, 0, 0, 0, 0, 0, 0, -3},         {-3, 0, 0, 0, 0, 0, 0, -3},       {-2, 0, 0, 0, 0, 0, 0, -2},
-    {-15, -20, 0, 0, 0, 0, -20, -15},   {30, -15, -2, -3, -3, -2, -15, 30}};
-constexpr int kTable6[8][8] = {
-    {80, -30, N, N, N, N, -30, 80}, {-30, -40, N, N, N, N, -40, -30}, {N, N, N, N, N, N, N, N},
-    {N, N, N, 0, 0, N, N, N},       {N, N, N, 0, 0, N, N, N},         {N, N, N, N, N, N, N, N},
-    {-30, -40, N, N, N, N, -40, -30}, {80, -30, N, N, N, N, -30, 80}};
-constexpr int kTable7[8][8] = {
-    {50, -20, 5, 10, 10, 5, -20, 50}, {-20, -30, -5, N, N, -5, -30, -20}, {5, -5, N, N, N, N, -5, 5},
-    {10, N, N, 0, 0, N, N, 10},       {10, N, N, 0, 0, N, N, 10},         {5, -5, N, N, N, N, -5, 5},
-    {-20, -30, -5, N, N, -5, -30, -20}, {50, -20, 5, 10, 10, 5, -20, 50}};
+constexpr int kTable3[8][8] = {{50, -20, -5, N, N, -5, -20, 50},
+                               {-20, -30, -10, -10, -10, -10, -30, -20},
+                               {-5, -10, N, N, N, N, -10, -5},
+                               {N, -10, N, 0, 0, N, -10, N},
+                               {N, -10, N, 0, 0, N, -10, N},
+                               {-5, -10, N, N, N, N, -10, -5},
+                               {-20, -30, -10, -10, -10, -10, -30, -20},
+                               {50, -20, -5, N, N, -5, -20, 50}};
+constexpr int kTable5[8][8] = {{30, -15, -2, -3, -3, -2, -15, 30}, {-15, -20, 0, 0, 0, 0, -20, -15},
+                               {-2, 0, 0, 0, 0, 0, 0, -2},         {-3, 0, 0, 0, 0, 0, 0, -3},
+                               {-3, 0, 0, 0, 0, 0, 0, -3},         {-2, 0, 0, 0, 0, 0, 0, -2},
+                               {-15, -20, 0, 0, 0, 0, -20, -15},   {30, -15, -2, -3, -3, -2, -15, 30}};
+constexpr int kTable6[8][8] = {{80, -30, N, N, N, N, -30, 80},   {-30, -40, N, N, N, N, -40, -30},
+                               {N, N, N, N, N, N, N, N},         {N, N, N, 0, 0, N, N, N},
+                               {N, N, N, 0, 0, N, N, N},         {N, N, N, N, N, N, N, N},
+                               {-30, -40, N, N, N, N, -40, -30}, {80, -30, N, N, N, N, -30, 80}};
+constexpr int kTable7[8][8] = {{50, -20, 5, 10, 10, 5, -20, 50},   {-20, -30, -5, N, N, -5, -30, -20},
+                               {5, -5, N, N, N, N, -5, 5},         {10, N, N, 0, 0, N, N, 10},
+                               {10, N, N, 0, 0, N, N, 10},         {5, -5, N, N, N, N, -5, 5},
+                               {-20, -30, -5, N, N, -5, -30, -20}, {50, -20, 5, 10, 10, 5, -20, 50}};
 
 CellTable filled(int v)
 {
@@ -461,7 +464,8 @@ TEST(CpuEvaluation, MobilityOnlyPosition)
     EXPECT_EQ(s.cpu.MP_BanmenHyoka(kMobilityOnly, 0, 0, 5, 2), -4);
     // Mobility counts moves, not flips; 9 is mobility alone, 13 own moves less one.
     EXPECT_EQ(s.cpu.MP_BanmenHyokaKakucho(kMobilityOnly, 0, 0, 9, 2), -2);
-    EXPECT_EQ(s.cpu.MP_BanmenHyokaKakucho(kMobilityOnly, 0, 0, 13, 2), 2 + weights(kMobilityOnly, s.cpu.p_BanHyoka5, 2));
+    EXPECT_EQ(s.cpu.MP_BanmenHyokaKakucho(kMobilityOnly, 0, 0, 13, 2),
+              2 + weights(kMobilityOnly, s.cpu.p_BanHyoka5, 2));
 }
 
 TEST(CpuEvaluation, EndOfGameFormOfModeSix)
@@ -477,9 +481,9 @@ TEST(CpuEvaluation, EndOfGameFormOfModeSix)
         {fullBoard(31), 1, -1000},
         {boardWith({88}, {11, 12}), 2, 1000}, // neither can move, not full
         {boardWith({88}, {11, 12}), 1, -1000},
-        {boardWith({12}, {11}), 1, 0},        // white cannot move, black can: 3D
-        {boardWith({12}, {11}), 2, 0},        // black can move, white cannot: 3D
-        {boardWith({44, 45}, {54}), 2, -3},   // moves left: 3D
+        {boardWith({12}, {11}), 1, 0},      // white cannot move, black can: 3D
+        {boardWith({12}, {11}), 2, 0},      // black can move, white cannot: 3D
+        {boardWith({44, 45}, {54}), 2, -3}, // moves left: 3D
     };
     for (const auto &c : cases)
         EXPECT_EQ(s.cpu.MP_BanmenHyoka(c.board, 0, 0, 6, c.colour), c.base + weights(c.board, t3, c.colour));
@@ -515,13 +519,20 @@ TEST(CpuEvaluation, EveryModeIsItsWeightedSumOfTerms)
                 // The cell and the mover never change the score.
                 EXPECT_EQ(p.MP_BanmenHyoka(b, 55, o, mode, c), value);
             }
-            const int extended[][2] = {{0, 2 * M + 10 * S + 3 * P + W}, {1, 2 * M + W6},
-                                       {2, 2 * M + 10 * S + W6},        {3, 10 * S + 3 * P + W6},
-                                       {4, 10 * S + W6},                {5, 2 * M + 10 * S},
-                                       {6, 10 * S},                     {7, d + W},
-                                       {8, d - M + 10 * S + W6},        {9, M},
-                                       {10, M + 5 * S10},               {11, M + 10 * S10},
-                                       {12, 7 * S10 + 3 * P + W6},      {13, moveCount(b, c) - 1 + W7},
+            const int extended[][2] = {{0, 2 * M + 10 * S + 3 * P + W},
+                                       {1, 2 * M + W6},
+                                       {2, 2 * M + 10 * S + W6},
+                                       {3, 10 * S + 3 * P + W6},
+                                       {4, 10 * S + W6},
+                                       {5, 2 * M + 10 * S},
+                                       {6, 10 * S},
+                                       {7, d + W},
+                                       {8, d - M + 10 * S + W6},
+                                       {9, M},
+                                       {10, M + 5 * S10},
+                                       {11, M + 10 * S10},
+                                       {12, 7 * S10 + 3 * P + W6},
+                                       {13, moveCount(b, c) - 1 + W7},
                                        {14, P + W7}};
             for (auto [mode, value] : extended) {
                 EXPECT_EQ(p.MP_BanmenHyokaKakucho(b, 0, 0, mode, c), value) << "extended mode " << mode;

@@ -43,8 +43,8 @@ TEST(CpuEdgeJudgement, EachClassOnAllFourEdges)
         {"opponent disc stays on the edge", boardWith({13, 16}, {12}), 14, 2, 2},
         {"clean edge", boardWith({13}, {12}), 14, 3, 3},
         {"early wall behind the edge", boardWith({14}, {15, 23, 24, 25, 26}), 13, 3, 1},
-        {"no wall once 14 discs stand",
-         boardWith({14}, {15, 23, 24, 25, 26, 61, 62, 63, 64, 65, 66, 67, 68}), 13, 3, 3},
+        {"no wall once 14 discs stand", boardWith({14}, {15, 23, 24, 25, 26, 61, 62, 63, 64, 65, 66, 67, 68}), 13, 3,
+         3},
         {"C-square: own run broken once (12)", boardWith({22}, {13, 14, 16, 32}), 12, 0, 0},
         {"C-square: run not broken", boardWith({22}, {13, 14, 32}), 12, 3, 3},
         {"C-square: own run broken once (17)", boardWith({27}, {12, 14, 15, 16, 37}), 17, 0, 0},
@@ -119,16 +119,11 @@ TEST(CpuLevels, EmptyListAndForeignCellsGiveNoMove)
         const Board before = s.cpu.p_BanM;
         const auto call = [&](const MoveList &m, int colour) {
             switch (level) {
-            case 1:
-                return s.cpu.MP_Level01(m, colour);
-            case 2:
-                return s.cpu.MP_Level02(m, colour);
-            case 3:
-                return s.cpu.MP_Level03(m, colour);
-            case 4:
-                return s.cpu.MP_Level04(m, colour);
-            default:
-                return s.cpu.MP_Level05(m, colour);
+            case 1: return s.cpu.MP_Level01(m, colour);
+            case 2: return s.cpu.MP_Level02(m, colour);
+            case 3: return s.cpu.MP_Level03(m, colour);
+            case 4: return s.cpu.MP_Level04(m, colour);
+            default: return s.cpu.MP_Level05(m, colour);
             }
         };
         EXPECT_EQ(call(MoveList{}, 2), 0);

@@ -104,8 +104,7 @@ TEST(MidgameLeaf, EveryModeOnMasksEqualsTheBlockForm)
                     ASSERT_EQ(player.MP_BanmenHyokaKakuchoOnMasks(p.white, p.black, mode, colour), extended)
                         << "extended " << mode << " colour " << colour;
                     ASSERT_EQ(asked.basicOnMasks(p, 44, 1, mode, colour), asked.basic(b, 44, 1, mode, colour));
-                    ASSERT_EQ(asked.extendedOnMasks(p, 44, 1, mode, colour),
-                              asked.extended(b, 44, 1, mode, colour));
+                    ASSERT_EQ(asked.extendedOnMasks(p, 44, 1, mode, colour), asked.extended(b, 44, 1, mode, colour));
                 }
             }
         }
@@ -124,7 +123,8 @@ TEST(MidgameLeaf, EveryWeightFormAgreesWithThePlainOne)
         Form form;
     };
     const std::vector<Named> forms = {
-        {"picked", true, [](std::uint64_t a, std::uint64_t b, const CellTable &t) { return leaf::weightsOnMasks(a, b, t); }},
+        {"picked", true,
+         [](std::uint64_t a, std::uint64_t b, const CellTable &t) { return leaf::weightsOnMasks(a, b, t); }},
 #if defined(QVO_VECTOR_WEIGHTS)
         {"avx2", __builtin_cpu_supports("avx2") != 0, &leaf::weightsAvx2},
         {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"), &leaf::weightsAvx512},

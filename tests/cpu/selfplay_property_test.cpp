@@ -13,16 +13,11 @@ namespace {
 std::int32_t playLevel(ReversiCPU &p, int level, const MoveList &moves, int colour)
 {
     switch (level) {
-    case 1:
-        return p.MP_Level01(moves, colour);
-    case 2:
-        return p.MP_Level02(moves, colour);
-    case 3:
-        return p.MP_Level03(moves, colour);
-    case 4:
-        return p.MP_Level04(moves, colour);
-    default:
-        return p.MP_Level05(moves, colour);
+    case 1: return p.MP_Level01(moves, colour);
+    case 2: return p.MP_Level02(moves, colour);
+    case 3: return p.MP_Level03(moves, colour);
+    case 4: return p.MP_Level04(moves, colour);
+    default: return p.MP_Level05(moves, colour);
     }
 }
 

@@ -26,7 +26,7 @@ struct Name {
 };
 
 const Name kNames[] = {
-    {"NUL", 0x00}, {"SOH", 0x01}, {"TAB", 0x09}, {"LF", 0x0A}, {"US", 0x1F},
+    {"NUL", 0x00}, {"SOH", 0x01}, {"TAB", 0x09}, {"LF", 0x0A},  {"US", 0x1F},
     {"DEL", 0x7F}, {"PAD", 0x80}, {"NEL", 0x85}, {"CSI", 0x9B}, {"APC", 0x9F},
 };
 
@@ -57,7 +57,8 @@ TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
         EXPECT_EQ(net::statusRecord(1, 1, name, QString(), false, 600, 0),
                   net::statusRecord(1, 1, kClean, QString(), false, 600, 0));
         EXPECT_EQ(editor::boardRecord(name, shape), kClean + QChar(4) + shape);
-        EXPECT_EQ(editor::distributionMessage(name, shape), QStringLiteral("SPC") + QChar(2) + kClean + QChar(4) + shape);
+        EXPECT_EQ(editor::distributionMessage(name, shape),
+                  QStringLiteral("SPC") + QChar(2) + kClean + QChar(4) + shape);
         ranking::Account account;
         account.appId = name;
         account.userName = name;

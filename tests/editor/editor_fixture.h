@@ -76,8 +76,8 @@ protected:
     // Mouse on the overlay, in its own coordinates.
     static void press(EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
     {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)),
-                      Qt::LeftButton, Qt::LeftButton, keys);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                      Qt::LeftButton, keys);
         QApplication::sendEvent(w.Canvas2(), &e);
     }
     static void drag(EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})

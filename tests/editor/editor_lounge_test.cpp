@@ -11,8 +11,8 @@
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "support/peer_window_fixture.h"
 #include "records/data_files.h"
+#include "support/peer_window_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,8 +79,10 @@ protected:
     {
         auto synced = [&] { return w.p_Reversi->p_Record == peer.record; };
         for (int i = 0; i < 100 && (running(w) || peer.running); ++i) {
-            ASSERT_TRUE(waitFor([&] { return synced() && (peer.ownTurn() || toMove(w) || (!running(w) && !peer.running)); }))
-                << "move " << i;
+            ASSERT_TRUE(waitFor([&] {
+                return synced() && (peer.ownTurn() || toMove(w) || (!running(w) && !peer.running));
+            })) << "move "
+                << i;
             if (peer.ownTurn())
                 ASSERT_TRUE(peer.click(peer.firstLegal()));
             else if (toMove(w))
@@ -106,9 +108,8 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
     // The shape goes to the lounge as a special board, in the exact bytes.
     e.ListBox1()->setCurrentItem(e.ListBox1()->topLevelItem(0));
     e.PushButton8()->click();
-    ASSERT_TRUE(waitFor([&] {
-        return lounge.data().contains(mwtest::Lounge::expected(QStringLiteral("SPC\x02mini4\x04") + shape));
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return lounge.data().contains(mwtest::Lounge::expected(QStringLiteral("SPC\x02mini4\x04") + shape)); }));
 
     e.PushButton6()->click();
     EXPECT_EQ(w.p_Reversi->p_OriginalBoard->value(QStringLiteral("mini4")), shape);

@@ -232,14 +232,14 @@ TEST_F(EditorTest, TheSaveChecksComeInTheirOrder)
         QString message; // "" for saved
     };
     const std::vector<Case> cases = {
-        {fifteen, kTooLong},                                  // too long, though also taken
-        {QStringLiteral("6x6盤"), kSame},                     // a built-in board
-        {QStringLiteral("special"), kSame},                   // a special board
-        {QStringLiteral("applied"), kSame},                   // a custom board as applied
+        {fifteen, kTooLong},                // too long, though also taken
+        {QStringLiteral("6x6盤"), kSame},   // a built-in board
+        {QStringLiteral("special"), kSame}, // a special board
+        {QStringLiteral("applied"), kSame}, // a custom board as applied
         {QStringLiteral("tab\there"), EditWindow::nameBadText()},
         {QString(), kEmpty},
-        {QStringLiteral("四文字盤ab"), QString()},           // 14 bytes pass
-        {QStringLiteral("四文字盤AB"), kSame},                // the same row name in another case
+        {QStringLiteral("四文字盤ab"), QString()}, // 14 bytes pass
+        {QStringLiteral("四文字盤AB"), kSame},     // the same row name in another case
     };
     for (const Case &c : cases) {
         clearDeferred();
@@ -293,8 +293,8 @@ TEST_F(EditorTest, OverwriteKeepsTheRowSelectedAndNeverTakesAnotherRowsName)
 
 TEST_F(EditorTest, PreviewShowsARowAndABrokenRowLeavesTheCells)
 {
-    game.model->p_OriginalBoard->insert(QStringLiteral("broken"), QString(QStringLiteral("1,")).repeated(100) +
-                                                                        QStringLiteral(" 144,1100,"));
+    game.model->p_OriginalBoard->insert(QStringLiteral("broken"),
+                                        QString(QStringLiteral("1,")).repeated(100) + QStringLiteral(" 144,1100,"));
     game.model->p_OriginalBoard->insert(QStringLiteral("mini"), miniShape());
     game.model->MP_CreateReversiGameListMenu();
     EditWindow &w = open();
@@ -343,8 +343,8 @@ TEST_F(EditorTest, ARowMovedInTheListStaysThereAndApplyTakesTheListAsItStands)
     QPointer<EditWindow> p(&w);
     w.PushButton6()->click();
     EXPECT_TRUE(closed(p));
-    EXPECT_EQ(game.model->p_OriginalBoard->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
-                                                                QStringLiteral("c")}));
+    EXPECT_EQ(game.model->p_OriginalBoard->keys(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 TEST_F(EditorTest, ApplyReplacesTheCustomBoardsAndRebuildsTheBoardList)

@@ -42,7 +42,8 @@ TEST(ShapeText, ReadingFollowsTheEditorsOwnRules)
         {"a piece on a cell whose flag is 0 shows", allOff + QStringLiteral(" 17,"), {{7, 2}, {8, 0}}},
         {"code 0 gives an empty cell", allOff + QStringLiteral(" 012,"), {{12, 1}}},
         {"code 2 gives black", allOff + QStringLiteral(" 299,"), {{99, 3}}},
-        {"a flag other than exactly 1 is no cell", QStringLiteral("1,01,x,11,") + allOff.mid(8) + QStringLiteral(" "),
+        {"a flag other than exactly 1 is no cell",
+         QStringLiteral("1,01,x,11,") + allOff.mid(8) + QStringLiteral(" "),
          {{0, 1}, {1, 0}, {2, 0}, {3, 0}}},
         {"fewer than 100 flags leave the rest off", QStringLiteral("1,1, "), {{0, 1}, {1, 1}, {2, 0}, {99, 0}}},
         {"empty tokens are skipped", allOff + QStringLiteral(" ,,150,,"), {{50, 2}}},
@@ -60,7 +61,8 @@ TEST(ShapeText, ReadingFollowsTheEditorsOwnRules)
 TEST(ShapeText, ACellIndexOffTheGridRefusesTheWholeString)
 {
     const QString on = flags([](int) { return true; });
-    for (const QString &pieces : {QStringLiteral(" 144,1100,"), QStringLiteral(" 1-1,"), QStringLiteral(" 15,2999999999,")})
+    for (const QString &pieces :
+         {QStringLiteral(" 144,1100,"), QStringLiteral(" 1-1,"), QStringLiteral(" 15,2999999999,")})
         EXPECT_FALSE(readShape(on + pieces)) << pieces.toStdString();
     // Text that is not a number reads as 0, which is on the grid.
     const auto states = readShape(on + QStringLiteral(" 1x,"));
@@ -76,14 +78,14 @@ TEST(ShapeText, WritingGivesHundredFlagsASpaceAndPiecesInCellOrder)
     s[1] = WhitePiece;
     s[2] = EmptyCell;
     s[4] = 9; // a state from a broken string is no cell
-    EXPECT_EQ(writeShape(s), QStringLiteral("0,1,1,1,") + QString(QStringLiteral("0,")).repeated(96) +
-                                 QStringLiteral(" 11,23,"));
+    EXPECT_EQ(writeShape(s),
+              QStringLiteral("0,1,1,1,") + QString(QStringLiteral("0,")).repeated(96) + QStringLiteral(" 11,23,"));
 }
 
 TEST(ShapeText, NamesAreCountedInUtf8BytesAndComparedWithoutCase)
 {
-    EXPECT_FALSE(nameTooLong(QStringLiteral("四文字盤ab")));  // 14 bytes
-    EXPECT_TRUE(nameTooLong(QStringLiteral("五文字の盤")));    // 15 bytes
+    EXPECT_FALSE(nameTooLong(QStringLiteral("四文字盤ab"))); // 14 bytes
+    EXPECT_TRUE(nameTooLong(QStringLiteral("五文字の盤")));  // 15 bytes
     EXPECT_FALSE(nameTooLong(QString(14, u'a')));
     EXPECT_TRUE(nameTooLong(QString(15, u'a')));
     EXPECT_TRUE(hasControlCharacters(QStringLiteral("a\nb")));
@@ -101,7 +103,13 @@ TEST(ShapeText, TheDistributionBytes)
 
     // Control bytes never reach the wire: no STX to add a field, no LF LF to
     // end the lounge message, no RS or EOT to split a special-board record.
-    const QString name = QStringLiteral("a\x02" "b\n\nc\x05" "d\x04" "e\r");
-    EXPECT_EQ(distributionMessage(name, QStringLiteral("1,\n ")), QStringLiteral("SPC\x02" "abcde\x04" "1, "));
-    EXPECT_EQ(boardRecord(name, QStringLiteral("1,\r ")), QStringLiteral("abcde\x04" "1, "));
+    const QString name = QStringLiteral("a\x02"
+                                        "b\n\nc\x05"
+                                        "d\x04"
+                                        "e\r");
+    EXPECT_EQ(distributionMessage(name, QStringLiteral("1,\n ")), QStringLiteral("SPC\x02"
+                                                                                 "abcde\x04"
+                                                                                 "1, "));
+    EXPECT_EQ(boardRecord(name, QStringLiteral("1,\r ")), QStringLiteral("abcde\x04"
+                                                                         "1, "));
 }

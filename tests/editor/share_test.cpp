@@ -37,12 +37,15 @@ TEST_F(ShareTest, DistributeSendsTheExactNoticeAndConfirms)
 
 TEST_F(ShareTest, ANameWithControlCharactersFromTheFileIsStrippedAtSend)
 {
-    EditWindow &w = withRow(QStringLiteral("a\x02" "b\n\nc"));
+    EditWindow &w = withRow(QStringLiteral("a\x02"
+                                           "b\n\nc"));
     select(w, 0);
     w.PushButton8()->click();
     w.PushButton9()->click();
     ASSERT_EQ(host->sent.size(), 1);
-    EXPECT_EQ(host->sent[0], QStringLiteral("SPC\x02" "abc\x04") + boardShape::builtInString(1));
+    EXPECT_EQ(host->sent[0], QStringLiteral("SPC\x02"
+                                            "abc\x04") +
+                                 boardShape::builtInString(1));
     ASSERT_EQ(host->registrations.size(), 1);
     EXPECT_EQ(host->registrations[0], QStringLiteral("abc\x04") + boardShape::builtInString(1));
 }

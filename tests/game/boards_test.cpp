@@ -155,17 +155,21 @@ TEST(BoardShapeString, OtherClientsBoardsArePlayedAndOnlyUnsafeOnesRefused)
         {"as this program writes it", cells + QStringLiteral(" 144,245,254,155,"), 64, standard},
         {"last token without a comma", cells + QStringLiteral(" 144,245,254,155"), 64, standard},
         {"empty token", cells + QStringLiteral(" 144,,245,254,155,"), 64, standard},
-        {"piece code 0 empties the cell", cells + QStringLiteral(" 144,245,254,155,044,"), 64,
+        {"piece code 0 empties the cell",
+         cells + QStringLiteral(" 144,245,254,155,044,"),
+         64,
          {{45, 2}, {54, 2}, {55, 1}}},
         {"piece codes 3 to 9 change nothing", cells + QStringLiteral(" 144,245,254,155,344,955,"), 64, standard},
-        {"the last token for a cell decides", cells + QStringLiteral(" 144,245,254,155,244,"), 64,
+        {"the last token for a cell decides",
+         cells + QStringLiteral(" 144,245,254,155,244,"),
+         64,
          {{44, 2}, {45, 2}, {54, 2}, {55, 1}}},
         {"text after a second space", cells + QStringLiteral(" 144,245,254,155, 233,"), 64, standard},
         {"trailing whitespace", cells + QStringLiteral(" 144,245,254,155,\r\n"), 64, standard},
         {"one-digit cells", cells + QStringLiteral(" 14,25,"), 64, {{4, 1}, {5, 2}}},
         {"flags other than 1 leave cells out",
-         QString(cells).replace(22, 1, QStringLiteral("2")).replace(24, 1, QStringLiteral("x"))
-             + QStringLiteral(" 144,245,254,155,"),
+         QString(cells).replace(22, 1, QStringLiteral("2")).replace(24, 1, QStringLiteral("x")) +
+             QStringLiteral(" 144,245,254,155,"),
          62, standard},
         {"fewer than 100 flags", cells.left(100) + QStringLiteral(" 144,245,254,155,"), 32, standard},
         {"more than 100 flags", cells + QStringLiteral("1,1, 144,245,254,155,"), 64, standard},
@@ -219,7 +223,7 @@ TEST(BoardShapeString, ABrokenMatchBoardIsRefusedBeforeTheGameStarts)
     h.model->p_BattleBoardName = QStringLiteral("broken");
     EXPECT_FALSE(h.model->MP_ReversiStart(2, 2, 51));
     EXPECT_FALSE(h.model->p_StartCheck);
-    EXPECT_TRUE(h.sounds.empty()); // not even the start sound
+    EXPECT_TRUE(h.sounds.empty());                                   // not even the start sound
     EXPECT_EQ(h.model->p_BattleBoardName, QStringLiteral("broken")); // nothing was reset
     ASSERT_EQ(h.messages.size(), 1);
     for (int i = 0; i < 100; ++i)
@@ -254,9 +258,8 @@ TEST(BoardLists, BuiltInOnlyThenCustomAndSpecialGroups)
 
     h.model->p_OriginalBoard->insert(QStringLiteral("mine"), boardShape::builtInString(2));
     const QChar c4(4), c5(5);
-    h.model->MP_SpecialBoardAdd(QStringLiteral("sp1") + c4 + boardShape::builtInString(3) + c5 +
-                                QStringLiteral("sp2") + c4 + QStringLiteral("x") + c5 + QStringLiteral("sp3") +
-                                c4 + QStringLiteral("y") + c5);
+    h.model->MP_SpecialBoardAdd(QStringLiteral("sp1") + c4 + boardShape::builtInString(3) + c5 + QStringLiteral("sp2") +
+                                c4 + QStringLiteral("x") + c5 + QStringLiteral("sp3") + c4 + QStringLiteral("y") + c5);
     const QStringList &list = h.model->p_ReversiGameIDList;
     ASSERT_EQ(list.size(), 50 + 2 + 4);
     EXPECT_EQ(list[50], QStringLiteral("-"));

@@ -134,7 +134,7 @@ TEST(Clock, PointerCrossingTheEdgeEvery20msKeepsTheClockGoing)
     // 30 ms have passed): one tick every 40 ms.
     const struct {
         const char *name;
-        bool alternate;  // enter, leave, enter, ... or enter every time
+        bool alternate;   // enter, leave, enter, ... or enter every time
         double msPerTick; // the mean period the switching gives
     } cases[] = {{"enter and leave", true, 40}, {"enter only", false, 100}};
     for (const auto &c : cases) {

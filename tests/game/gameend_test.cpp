@@ -64,7 +64,7 @@ TEST(GameEnd, TheTableOfResults)
         bool host;
         QString suffix;
         int banner, sound;
-        int resultCode; // -1: nothing recorded
+        int resultCode;     // -1: nothing recorded
         QString reportCode; // empty: no report
     } rows[] = {
         {33, 31, 0, 1, false, QStringLiteral("あなたの勝ちです"), 1, 7, 0, QStringLiteral("0")},
@@ -88,7 +88,8 @@ TEST(GameEnd, TheTableOfResults)
         h.model->p_WatchKoukouName = QStringLiteral("Shiro");
         endOn(h, filledBoard(r.white, r.black, r.empty), r.own);
         const QString where = QStringLiteral("%1-%2 own %3").arg(r.white).arg(r.black).arg(r.own);
-        EXPECT_EQ(h.message(), QStringLiteral("白=%1  黒=%2  ").arg(r.white).arg(r.black) + r.suffix) << where.toStdString();
+        EXPECT_EQ(h.message(), QStringLiteral("白=%1  黒=%2  ").arg(r.white).arg(r.black) + r.suffix)
+            << where.toStdString();
         EXPECT_EQ(h.area.info->p_WinCheck, r.banner) << where.toStdString();
         EXPECT_EQ(h.sounds.back(), r.sound) << where.toStdString();
         if (r.reportCode.isEmpty())
@@ -100,7 +101,8 @@ TEST(GameEnd, TheTableOfResults)
             EXPECT_FALSE(h.gameEnd.isActive());
         } else {
             ASSERT_EQ(h.seiseki.size(), 1u);
-            EXPECT_EQ(h.seiseki[0], std::make_tuple(QStringLiteral("ROPPONENT0001"), QStringLiteral("opp"), r.resultCode));
+            EXPECT_EQ(h.seiseki[0],
+                      std::make_tuple(QStringLiteral("ROPPONENT0001"), QStringLiteral("opp"), r.resultCode));
             EXPECT_TRUE(h.gameEnd.isActive());
             EXPECT_TRUE(h.gameEnd.isSingleShot());
         }
@@ -147,7 +149,9 @@ TEST(GameEnd, StandardBoardHandsTheGameToTheRecordsAndReportsIt)
     ASSERT_EQ(h.kifuWrites.size(), 1u);
     EXPECT_EQ(h.kifuWrites[0].first, QStringLiteral("f5d6c3"));
     EXPECT_EQ(h.kifuWrites[0].second, QStringLiteral("opp") + TAB + QStringLiteral("me"));
-    const QString expected = QStringLiteral("LKS\x02" "1\x02" "0\x02me\x02RMYOWNAPPID01\x02opp\x02ROPPONENT0001\x02opp\tme\tf5d6c3\t");
+    const QString expected = QStringLiteral("LKS\x02"
+                                            "1\x02"
+                                            "0\x02me\x02RMYOWNAPPID01\x02opp\x02ROPPONENT0001\x02opp\tme\tf5d6c3\t");
     ASSERT_EQ(h.sent.size(), 1);
     EXPECT_EQ(h.sent[0].toUtf8(), expected.toUtf8());
     EXPECT_EQ(h.model->p_Record.size(), 60);

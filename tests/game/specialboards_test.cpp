@@ -21,16 +21,16 @@ TEST(SpecialBoards, EachRecordIsCheckedAlone)
     };
     const Case cases[] = {
         {QStringLiteral("ひろば"), shape(), true},
-        {QStringLiteral("12345678901234"), shape(), true},      // 14 bytes
-        {QStringLiteral("123456789012345"), shape(), false},    // 15 bytes
-        {QStringLiteral("ひろいひろば"), shape(), false},        // 18 bytes
+        {QStringLiteral("12345678901234"), shape(), true},   // 14 bytes
+        {QStringLiteral("123456789012345"), shape(), false}, // 15 bytes
+        {QStringLiteral("ひろいひろば"), shape(), false},    // 18 bytes
         {QString(), shape(), false},
         {QStringLiteral("a\tb"), shape(), false},
         {QStringLiteral("a\x7f"), shape(), false},
-        {QStringLiteral("-"), shape(), false},                  // the list's separator row
-        {boardShape::builtInName(1), shape(), false},           // a built-in name stays built-in
-        {QStringLiteral("mine"), shape(), false},               // a custom board's name
-        {QStringLiteral("bad"), QStringLiteral("0,0,"), false},  // no cell to play on
+        {QStringLiteral("-"), shape(), false},                             // the list's separator row
+        {boardShape::builtInName(1), shape(), false},                      // a built-in name stays built-in
+        {QStringLiteral("mine"), shape(), false},                          // a custom board's name
+        {QStringLiteral("bad"), QStringLiteral("0,0,"), false},            // no cell to play on
         {QStringLiteral("far"), shape() + QStringLiteral("1100,"), false}, // a piece past cell 99
         {QStringLiteral("empty"), QString(), false},
     };
@@ -57,9 +57,9 @@ TEST(SpecialBoards, TheNumberOfBoardsIsCapped)
     const QString list = record(QStringLiteral("new1"), shape()) + RS + record(QStringLiteral("new2"), shape()) + RS +
                          record(QStringLiteral("s5"), shape()) + RS + record(QStringLiteral("new1"), shape());
     // One place left: new1 takes it; a replacement of a known name still passes.
-    EXPECT_EQ(specialBoards::acceptedList(list, &special, nullptr),
-              record(QStringLiteral("new1"), shape()) + RS + record(QStringLiteral("s5"), shape()) + RS +
-                  record(QStringLiteral("new1"), shape()));
+    EXPECT_EQ(specialBoards::acceptedList(list, &special, nullptr), record(QStringLiteral("new1"), shape()) + RS +
+                                                                        record(QStringLiteral("s5"), shape()) + RS +
+                                                                        record(QStringLiteral("new1"), shape()));
 }
 
 TEST(SpecialBoards, TheListIsTheFieldAfterTheFirstStx)
@@ -67,7 +67,8 @@ TEST(SpecialBoards, TheListIsTheFieldAfterTheFirstStx)
     const QChar stx(2);
     EXPECT_EQ(specialBoards::listOf(QStringLiteral("SPC") + stx + QStringLiteral("a") + FS + QStringLiteral("b")),
               QStringLiteral("a") + FS + QStringLiteral("b"));
-    EXPECT_EQ(specialBoards::listOf(stx + QStringLiteral("list") + stx + QStringLiteral("more")), QStringLiteral("list"));
+    EXPECT_EQ(specialBoards::listOf(stx + QStringLiteral("list") + stx + QStringLiteral("more")),
+              QStringLiteral("list"));
     EXPECT_EQ(specialBoards::listOf(QStringLiteral("SPC")), QString());
     EXPECT_EQ(specialBoards::listOf(QString()), QString());
 }

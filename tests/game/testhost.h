@@ -21,8 +21,8 @@
 #include <utility>
 
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -52,8 +52,7 @@ public:
         prefs.BoardColorG = 124;
         prefs.BoardColorB = 175;
         prefs.Anime = 1; // final faces at once unless a test asks otherwise
-        QObject::connect(area.message, &MassageCanvas::TextSet, &page,
-                         [this](const QString &t) { printed.append(t); });
+        QObject::connect(area.message, &MassageCanvas::TextSet, &page, [this](const QString &t) { printed.append(t); });
     }
 
     // --- GameHost -----------------------------------------------------------------

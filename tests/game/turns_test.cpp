@@ -31,7 +31,9 @@ std::vector<int> playOut(TestHost &h)
     for (int guard = 0; guard < 200 && h.model->p_StartCheck; ++guard) {
         const std::vector<int> legal = h.legalCells();
         const bool black = h.model->p_TurnCount % 2 == 0;
-        const QString expected = h.model->p_TurnCount == 0 ? QStringLiteral("あなたは先手です") : black ? kMine : kTheirs;
+        const QString expected = h.model->p_TurnCount == 0 ? QStringLiteral("あなたは先手です")
+                                 : black                   ? kMine
+                                                           : kTheirs;
         EXPECT_EQ(h.message(), expected) << "turn " << h.model->p_TurnCount;
         for (int i = 0; i < 100; ++i)
             EXPECT_EQ(h.cell(i).PlayPieceColor, black ? 2 : 1);
@@ -63,18 +65,24 @@ TEST(Games, SmallAndStandardBoardsPlayToAFullBoard)
 {
     const Script scripts[] = {
         {7, {34, 33, 43, 35, 36, 53, 63, 46, 56, 64, 65, 66}, 10, 6},
-        {2, {34, 33, 32, 22, 43, 35, 23, 24, 25, 26, 36, 42, 56, 37, 27, 46,
-             47, 63, 53, 62, 52, 64, 72, 57, 65, 66, 67, 73, 74, 75, 76, 77}, 18, 18},
-        {1, {34, 33, 32, 22, 12, 11, 43, 13, 23, 24, 14, 15, 21, 31, 56, 25, 16, 17, -1, 26, -1, 35,
-             -1, 52, 42, 51, 41, 53, 61, 46, 36, 37, 27, 28, 18, 38, 48, 47, 63, 57, 58, 62, 73, 64,
-             65, 66, 67, 68, 78, 71, -1, 72, 81, 74, 75, 76, 77, 87, 82, 83, 84, 85, 86, 88}, 45, 19},
+        {2,
+         {34, 33, 32, 22, 43, 35, 23, 24, 25, 26, 36, 42, 56, 37, 27, 46,
+          47, 63, 53, 62, 52, 64, 72, 57, 65, 66, 67, 73, 74, 75, 76, 77},
+         18,
+         18},
+        {1,
+         {34, 33, 32, 22, 12, 11, 43, 13, 23, 24, 14, 15, 21, 31, 56, 25, 16, 17, -1, 26, -1, 35,
+          -1, 52, 42, 51, 41, 53, 61, 46, 36, 37, 27, 28, 18, 38, 48, 47, 63, 57, 58, 62, 73, 64,
+          65, 66, 67, 68, 78, 71, -1, 72, 81, 74, 75, 76, 77, 87, 82, 83, 84, 85, 86, 88},
+         45,
+         19},
     };
     for (const Script &s : scripts) {
         TestHost h;
         h.state = 2;
         ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, s.board));
-        EXPECT_EQ(h.printed.mid(0, 3), (QStringList{QString(), QStringLiteral("ゲーム開始"),
-                                                     QStringLiteral("あなたは先手です")}));
+        EXPECT_EQ(h.printed.mid(0, 3),
+                  (QStringList{QString(), QStringLiteral("ゲーム開始"), QStringLiteral("あなたは先手です")}));
         EXPECT_EQ(playOut(h), s.events) << "board " << s.board;
         EXPECT_FALSE(h.model->p_StartCheck);
         EXPECT_EQ(h.model->MP_ColorCount(1), s.white);
@@ -100,8 +108,7 @@ TEST(Games, TwoPassesInARowEndTheGameWithEmptyCells)
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 51));
     h.printed.clear();
     ASSERT_TRUE(h.play(41));
-    EXPECT_EQ(h.printed, (QStringList{kTheirs, kPass, kMine, kPass,
-                                      QStringLiteral("白=0  黒=3  あなたの勝ちです")}));
+    EXPECT_EQ(h.printed, (QStringList{kTheirs, kPass, kMine, kPass, QStringLiteral("白=0  黒=3  あなたの勝ちです")}));
     EXPECT_EQ(h.model->p_TurnCount, 2);
     EXPECT_EQ(h.model->p_TurnSkip, 2);
     EXPECT_EQ(gametest::countOf(h.sounds, 4), 2);

@@ -137,7 +137,7 @@ TEST_F(ChatCommands, ShortcutCycleStartsAtNameAndSharesItsIndex)
     };
     // The first use gives /NAME even with shift; then both directions step
     // through the five entries from the same index.
-    const Step steps[] = {{true, "/NAME "}, {true, "/CMD"},  {true, "/EXIT"},   {false, "/CMD"},
+    const Step steps[] = {{true, "/NAME "},  {true, "/CMD"},     {true, "/EXIT"},   {false, "/CMD"},
                           {false, "/NAME "}, {false, "/SNAME "}, {false, "/RNAME"}, {true, "/SNAME "}};
     for (const Step &s : steps) {
         CMD::MG_CMDshort(&field, s.shift);

@@ -17,26 +17,42 @@ TEST(ChatText, LoungeChatMessageIsFiveFieldsWithoutATrailingSeparator)
 {
     const QString m = lounge::loungeChatMessage(QStringLiteral("bob"), QStringLiteral("1\b7"),
                                                 QStringLiteral("000000255"), QStringLiteral("hi <b>"));
-    EXPECT_EQ(m.toUtf8(), QByteArray("CTR\x02" "bob\x02" "1\b7\x02" "000000255\x02" "hi <b>"));
+    EXPECT_EQ(m.toUtf8(), QByteArray("CTR\x02"
+                                     "bob\x02"
+                                     "1\b7\x02"
+                                     "000000255\x02"
+                                     "hi <b>"));
 }
 
 TEST(ChatText, TypedTextLosesControlCharactersOnly)
 {
-    EXPECT_EQ(lounge::typedText(QStringLiteral("a\x02" "b\tc\rd\ne <i>&amp;")), QStringLiteral("abcde <i>&amp;"));
+    EXPECT_EQ(lounge::typedText(QStringLiteral("a\x02"
+                                               "b\tc\rd\ne <i>&amp;")),
+              QStringLiteral("abcde <i>&amp;"));
     EXPECT_EQ(lounge::typedText(QStringLiteral("日本語 text")), QStringLiteral("日本語 text"));
 }
 
 TEST(ChatText, ReceivedLoungeChatReadsFieldsTwoFourAndFive)
 {
-    const lounge::LoungeChat full =
-        lounge::readLoungeChat(QStringLiteral("CTR\x02" "ann\x02" "1\b2\x02" "255000000\x02" "hello"));
+    const lounge::LoungeChat full = lounge::readLoungeChat(QStringLiteral("CTR\x02"
+                                                                          "ann\x02"
+                                                                          "1\b2\x02"
+                                                                          "255000000\x02"
+                                                                          "hello"));
     EXPECT_EQ(full.name, QStringLiteral("ann"));
     EXPECT_EQ(full.colour, QStringLiteral("255000000"));
     EXPECT_EQ(full.text, QStringLiteral("hello"));
     // A sixth field (an STX inside the text) cuts the text there.
-    EXPECT_EQ(lounge::readLoungeChat(QStringLiteral("CTR\x02" "a\x02" "i\x02" "c\x02" "x\x02" "y")).text,
+    EXPECT_EQ(lounge::readLoungeChat(QStringLiteral("CTR\x02"
+                                                    "a\x02"
+                                                    "i\x02"
+                                                    "c\x02"
+                                                    "x\x02"
+                                                    "y"))
+                  .text,
               QStringLiteral("x"));
-    const lounge::LoungeChat shortMsg = lounge::readLoungeChat(QStringLiteral("CTR\x02" "ann"));
+    const lounge::LoungeChat shortMsg = lounge::readLoungeChat(QStringLiteral("CTR\x02"
+                                                                              "ann"));
     EXPECT_EQ(shortMsg.name, QStringLiteral("ann"));
     EXPECT_TRUE(shortMsg.colour.isEmpty());
     EXPECT_TRUE(shortMsg.text.isEmpty());
@@ -77,11 +93,10 @@ TEST(ChatText, ChatLogLineAndColourText)
         QColor colour;
     };
     const Case cases[] = {
-        {"255128000", QColor(255, 128, 0)},
-        {"", QColor(0, 0, 0)},          // an empty colour text is black
-        {"255", QColor(255, 0, 0)},     // missing parts read 0
-        {"999abc050", QColor(255, 0, 50)}, // above 255 is 255, unreadable 0
-        {"12x034", QColor(12, 34, 0)},  // a part reads its leading digits
+        {"255128000", QColor(255, 128, 0)}, {"", QColor(0, 0, 0)}, // an empty colour text is black
+        {"255", QColor(255, 0, 0)},                                // missing parts read 0
+        {"999abc050", QColor(255, 0, 50)},                         // above 255 is 255, unreadable 0
+        {"12x034", QColor(12, 34, 0)},                             // a part reads its leading digits
     };
     for (const Case &c : cases)
         EXPECT_EQ(lounge::colourFromText(QString::fromUtf8(c.text)), c.colour) << c.text;
@@ -97,13 +112,13 @@ TEST(ChatText, FirstWebAddressOfALine)
         {QStringLiteral("see http://abc def"), lounge::UrlSpan{4, 10}},
         {QStringLiteral("see HTTP://abc def"), lounge::UrlSpan{4, 10}},       // letter case ignored
         {QStringLiteral("at end http://x.jp/a?b=1"), lounge::UrlSpan{7, 17}}, // runs to the line's end
-        {QStringLiteral("bare http://"), std::nullopt},                      // nothing after the scheme
-        {QStringLiteral("http:// x"), lounge::UrlSpan{0, 7}},                // the scheme alone, then a blank
+        {QStringLiteral("bare http://"), std::nullopt},                       // nothing after the scheme
+        {QStringLiteral("http:// x"), lounge::UrlSpan{0, 7}},                 // the scheme alone, then a blank
         {QStringLiteral("http://a http://bb"), lounge::UrlSpan{0, 8}},        // only the first
         {QStringLiteral("http://abc日本"), lounge::UrlSpan{0, 10}},
         {QStringLiteral("\"http://abc\" x"), lounge::UrlSpan{1, 10}},
         {QStringLiteral("[http://abc]"), lounge::UrlSpan{1, 10}},
-        {QStringLiteral("https://abc.jp only"), std::nullopt},               // the s scheme is not looked for
+        {QStringLiteral("https://abc.jp only"), std::nullopt}, // the s scheme is not looked for
         {QStringLiteral("no address"), std::nullopt},
     };
     for (const Case &c : cases)
@@ -143,8 +158,10 @@ TEST(ChatText, AddedServerHostIsTrimmedAndCannotCorruptTheList)
 {
     EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver   example.org  ")), QStringLiteral("example.org"));
     EXPECT_EQ(lounge::addServerHost(QStringLiteral("/ADDSERVER 10.0.0.5")), QStringLiteral("10.0.0.5"));
-    for (const QString &t : {QStringLiteral("/addserver"), QStringLiteral("/addserver    "),
-                             QStringLiteral("/addserver a:99"), QStringLiteral("/addserver a\x01" "b")})
+    for (const QString &t :
+         {QStringLiteral("/addserver"), QStringLiteral("/addserver    "), QStringLiteral("/addserver a:99"),
+          QStringLiteral("/addserver a\x01"
+                         "b")})
         EXPECT_FALSE(lounge::addServerHost(t)) << t.toStdString();
     EXPECT_EQ(lounge::addedServerEntry(QStringLiteral("h.example")), QStringLiteral("カスタム:h.example:8200"));
 }

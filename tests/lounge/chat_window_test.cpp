@@ -40,9 +40,8 @@ protected:
         MainWindow &w = open();
         w.BevelButton5()->setValue(true);
         w.MP_LoginLogout();
-        EXPECT_TRUE(waitFor([&] {
-            return w.PushButton1()->isEnabled() && !lounge.server.receivedWith(0, "MCPR").isEmpty();
-        }));
+        EXPECT_TRUE(
+            waitFor([&] { return w.PushButton1()->isEnabled() && !lounge.server.receivedWith(0, "MCPR").isEmpty(); }));
         return w;
     }
     // The data messages sent so far, without "MCDD" and the creator code.
@@ -76,12 +75,16 @@ protected:
 TEST_F(ChatWindow, LoungeChatGoesOutAsCtrAndShowsWhenTheLoungeRelaysIt)
 {
     MainWindow &w = loggedIn();
-    w.EditField2()->setText(QStringLiteral("<b>hi</b> &amp; \x01" "bye\x02"));
+    w.EditField2()->setText(QStringLiteral("<b>hi</b> &amp; \x01"
+                                           "bye\x02"));
     pressReturn(w.EditField2());
     EXPECT_TRUE(w.EditField2()->text().isEmpty());
     ASSERT_TRUE(waitFor([&] { return !sent().isEmpty(); }));
-    EXPECT_EQ(lounge.data().first(),
-              QByteArray("MCDDffffCTR\x02" "tester\x02" "1\b1\x02" "000128255\x02" "<b>hi</b> &amp; bye"));
+    EXPECT_EQ(lounge.data().first(), QByteArray("MCDDffffCTR\x02"
+                                                "tester\x02"
+                                                "1\b1\x02"
+                                                "000128255\x02"
+                                                "<b>hi</b> &amp; bye"));
     // Nothing is shown until the relay brings the line back, and then once.
     ASSERT_TRUE(waitFor([&] { return !w.EditField1()->toPlainText().isEmpty(); }));
     EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("[09:05:03] tester :  <b>hi</b> &amp; bye"));
@@ -131,7 +134,8 @@ TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)
 TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
 {
     MainWindow &w = loggedIn();
-    w.p_SessionID = QStringLiteral("1\b1\x03" "1\b2");
+    w.p_SessionID = QStringLiteral("1\b1\x03"
+                                   "1\b2");
     w.p_SelectGame = 1;
     // In the lounge, Return empties the game input without sending.
     QTest::keyClicks(w.EditField3(), QStringLiteral("early"));
@@ -143,8 +147,12 @@ TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
     pressReturn(w.EditField3());
     ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
     ASSERT_EQ(lounge.data().size(), 1);
-    EXPECT_EQ(lounge.data().first(), QByteArray("MCDDffffTSC\x02" "1\b1\x03" "1\b2\x02" "tester\x02"
-                                                "000128255\x02" "good game"));
+    EXPECT_EQ(lounge.data().first(), QByteArray("MCDDffffTSC\x02"
+                                                "1\b1\x03"
+                                                "1\b2\x02"
+                                                "tester\x02"
+                                                "000128255\x02"
+                                                "good game"));
     // A board outside 1 to 99 sends nothing and keeps the text.
     w.p_SelectGame = 0;
     w.EditField3()->setText(QStringLiteral("x"));
@@ -176,7 +184,10 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
     EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Set Level = 5 Random"));
     EXPECT_TRUE(w.CPUTaikiTimer()->isActive());
     ASSERT_TRUE(waitFor([&] { return renames().size() == 1; }));
-    EXPECT_EQ(renames().first(), QByteArray("MCRNCOM LV.5\x02" "000128255\x02" "CPU\x02" "R_COM_LEVEL_05"));
+    EXPECT_EQ(renames().first(), QByteArray("MCRNCOM LV.5\x02"
+                                            "000128255\x02"
+                                            "CPU\x02"
+                                            "R_COM_LEVEL_05"));
 
     QTest::keyClicks(w.EditField2(), QStringLiteral("/stopautocpu"));
     pressReturn(w.EditField2());
@@ -184,8 +195,10 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
     EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Stop"));
     EXPECT_FALSE(w.CPUTaikiTimer()->isActive());
     ASSERT_TRUE(waitFor([&] { return renames().size() == 2; }));
-    EXPECT_EQ(renames().at(1),
-              QByteArray("MCRNtester\x02" "000128255\x02" "T2026121409050B\x02" "R2026121409050A"));
+    EXPECT_EQ(renames().at(1), QByteArray("MCRNtester\x02"
+                                          "000128255\x02"
+                                          "T2026121409050B\x02"
+                                          "R2026121409050A"));
 
     // Sent with the button instead, it is an unknown command: dropped silently.
     w.EditField2()->setText(QStringLiteral("/autocpu5r"));
@@ -206,15 +219,11 @@ TEST_F(ChatWindow, ComLvReLevelsOnlyAWaitingRandomLevelAccount)
         const char *command; // how computer mode was switched on
         int playState;
         const char *text;
-        int level;           // the level afterwards
+        int level; // the level afterwards
     };
     const Case cases[] = {
-        {"/autocpu3r", 1, "COM Lv.7", 7},
-        {"/autocpu3r", 1, "com lv.9!", 9},
-        {"/autocpu3r", 1, "COM Lv.12", 3},
-        {"/autocpu3r", 1, "COM Lv.0", 3},
-        {"/autocpu3r", 2, "COM Lv.7", 3},
-        {"/autocpu3r", 0, "COM Lv.7", 3},
+        {"/autocpu3r", 1, "COM Lv.7", 7}, {"/autocpu3r", 1, "com lv.9!", 9}, {"/autocpu3r", 1, "COM Lv.12", 3},
+        {"/autocpu3r", 1, "COM Lv.0", 3}, {"/autocpu3r", 2, "COM Lv.7", 3},  {"/autocpu3r", 0, "COM Lv.7", 3},
         {"/autocpu3", 1, "COM Lv.7", 3},
     };
     for (const Case &c : cases) {
@@ -276,7 +285,8 @@ TEST_F(ChatWindow, NameCommandsWorkOnlyBeforeTheLogInIsAccepted)
     pressReturn(w.EditField2());
     EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester abc"));
     ASSERT_TRUE(waitFor([&] { return renames().size() == 1; }));
-    EXPECT_EQ(renames().first(), QByteArray("MCRNtester abc\x02" "000128255"));
+    EXPECT_EQ(renames().first(), QByteArray("MCRNtester abc\x02"
+                                            "000128255"));
     w.EditField2()->setText(QStringLiteral("/rname"));
     pressReturn(w.EditField2());
     EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester"));

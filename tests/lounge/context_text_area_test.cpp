@@ -75,8 +75,7 @@ TEST_F(ChatLogArea, EveryLineButTheFirstFollowsOneLineBreak)
 TEST_F(ChatLogArea, PeerTextIsShownAsTypedNeverAsMarkup)
 {
     const QString text = QStringLiteral("<b>bold</b> &amp; <a href='x'>link</a> <img src=x>");
-    area.appendChatLine(QStringLiteral("<i>eve</i>"), QStringLiteral("000000000"),
-                        text + QStringLiteral("\x01\x1f\t"));
+    area.appendChatLine(QStringLiteral("<i>eve</i>"), QStringLiteral("000000000"), text + QStringLiteral("\x01\x1f\t"));
     EXPECT_EQ(area.toPlainText(), QStringLiteral("[12:34:56] <i>eve</i> :  ") + text);
     EXPECT_FALSE(area.document()->toHtml().contains(QStringLiteral("<b>bold")));
 }

@@ -143,8 +143,11 @@ TEST_F(LoungePage, MemberRowsAreColouredByStateAndNamesByTheirColour)
         const char *state;
         QColor fill;
     };
-    const Row rows[] = {{"0", QColor(255, 255, 255)}, {"1", QColor(200, 255, 200)}, {"2", QColor(255, 210, 200)},
-                        {"3", QColor(200, 200, 255)}, {"", QColor(255, 255, 255)}};
+    const Row rows[] = {{"0", QColor(255, 255, 255)},
+                        {"1", QColor(200, 255, 200)},
+                        {"2", QColor(255, 210, 200)},
+                        {"3", QColor(200, 200, 255)},
+                        {"", QColor(255, 255, 255)}};
     for (const Row &r : rows)
         list.addRow({QStringLiteral("████"), QString(), QStringLiteral("000000255"), QString::fromLatin1(r.state)});
     for (int i = 0; i < 5; ++i) {
@@ -159,8 +162,8 @@ TEST_F(LoungePage, MemberRowsAreColouredByStateAndNamesByTheirColour)
         const char *colour;
         QColor pen;
     };
-    for (const Name &n : {Name{"000000255", QColor(0, 0, 255)}, Name{"", QColor(0, 0, 0)},
-                          Name{"12x", QColor(12, 0, 0)}}) {
+    for (const Name &n :
+         {Name{"000000255", QColor(0, 0, 255)}, Name{"", QColor(0, 0, 0)}, Name{"12x", QColor(12, 0, 0)}}) {
         list.setCell(0, 2, QString::fromLatin1(n.colour));
         QImage img(10, 10, QImage::Format_RGB32);
         QPainter p(&img);
@@ -185,8 +188,8 @@ TEST_F(LoungePage, MemberRowsAreColouredByStateAndNamesByTheirColour)
 TEST_F(LoungePage, RecordListsStripeEveryEvenRow)
 {
     MainWindow &w = open();
-    for (auto handler : {&MainWindow::SeisekiListBox1_CellBackgroundPaint,
-                         &MainWindow::LankingListBox1_CellBackgroundPaint}) {
+    for (auto handler :
+         {&MainWindow::SeisekiListBox1_CellBackgroundPaint, &MainWindow::LankingListBox1_CellBackgroundPaint}) {
         for (int row : {0, 1, 2, 7}) {
             QImage img(20, 10, QImage::Format_RGB32);
             img.fill(Qt::magenta);

@@ -15,8 +15,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
-using mwtest::WindowTest;
 using mwtest::waitFor;
+using mwtest::WindowTest;
 
 namespace {
 
@@ -46,8 +46,13 @@ cpu::Board boardWith(std::initializer_list<std::pair<int, std::uint8_t>> discs)
 // first-move rule nor the opening book knows the position.
 cpu::Board unbookedOpening()
 {
-    return boardWith({{44, cpu::kWhite}, {55, cpu::kWhite}, {45, cpu::kBlack}, {54, cpu::kBlack},
-                      {33, cpu::kWhite}, {11, cpu::kWhite}, {88, cpu::kBlack}});
+    return boardWith({{44, cpu::kWhite},
+                      {55, cpu::kWhite},
+                      {45, cpu::kBlack},
+                      {54, cpu::kBlack},
+                      {33, cpu::kWhite},
+                      {11, cpu::kWhite},
+                      {88, cpu::kBlack}});
 }
 
 // Waits for the worker to end without running the event loop, so whatever
@@ -349,13 +354,19 @@ TEST_F(WindowTest, SwitchingOnTakesTheAccountOfTheLevel)
     };
     const Row rows[] = {
         {"/autocpu12", 12, false, "R_COM_LEVEL_12", QStringLiteral("COM LV.12"), QStringLiteral("CPU Set Level = 12")},
-        {"/autocpu5r", 5, true, "R_COM_LEVEL_05", QStringLiteral("COM LV.5"), QStringLiteral("CPU Set Level = 5 Random")},
+        {"/autocpu5r", 5, true, "R_COM_LEVEL_05", QStringLiteral("COM LV.5"),
+         QStringLiteral("CPU Set Level = 5 Random")},
         {"/autocpu", 0, false, "R_COM_LEVEL_00", QStringLiteral("COM LV.?"), QStringLiteral("CPU Set Level = 0")},
-        {"/autocpuR", 0, true, "R_COM_LEVEL_00", QStringLiteral("COM LV.?"), QStringLiteral("CPU Set Level = 0 Random")},
-        {"/autocpu1000", 1000, false, "R_COM_LV_JOKER", QStringLiteral("JOKER"), QStringLiteral("CPU Set Level = 1000")},
-        {"/autocpu29", 29, false, "R_COM_ANDROMED", QStringLiteral("COM LV.アンドロメダ"), QStringLiteral("CPU Set Level = 29")},
-        {"/autocpu30", 30, false, "R_COM_ANDROMED", QStringLiteral("COM LV.アンドロメダ"), QStringLiteral("CPU Set Level = 30")},
-        {"/autocpu13", 13, false, "R_COM_KESTRAVO", QStringLiteral("COM LV.ケストラヴォ"), QStringLiteral("CPU Set Level = 13")},
+        {"/autocpuR", 0, true, "R_COM_LEVEL_00", QStringLiteral("COM LV.?"),
+         QStringLiteral("CPU Set Level = 0 Random")},
+        {"/autocpu1000", 1000, false, "R_COM_LV_JOKER", QStringLiteral("JOKER"),
+         QStringLiteral("CPU Set Level = 1000")},
+        {"/autocpu29", 29, false, "R_COM_ANDROMED", QStringLiteral("COM LV.アンドロメダ"),
+         QStringLiteral("CPU Set Level = 29")},
+        {"/autocpu30", 30, false, "R_COM_ANDROMED", QStringLiteral("COM LV.アンドロメダ"),
+         QStringLiteral("CPU Set Level = 30")},
+        {"/autocpu13", 13, false, "R_COM_KESTRAVO", QStringLiteral("COM LV.ケストラヴォ"),
+         QStringLiteral("CPU Set Level = 13")},
     };
     MainWindow &w = open();
     for (const Row &r : rows) {
@@ -410,12 +421,11 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
     // Each switch re-announced the member under its new name and IDs.
     ASSERT_TRUE(waitFor([&] { return lounge.server.receivedWith(0, "MCRN").size() == 3; }));
     const QList<QByteArray> renames = lounge.server.receivedWith(0, "MCRN");
-    EXPECT_EQ(QString::fromUtf8(renames[1]),
-              QStringLiteral("MCRNCOM LV.7") + kSTX + QStringLiteral("255000000") + kSTX + QStringLiteral("CPU") + kSTX +
-                  QStringLiteral("R_COM_LEVEL_07"));
-    EXPECT_EQ(QString::fromUtf8(renames[2]),
-              QStringLiteral("MCRNtester") + kSTX + QStringLiteral("255000000") + kSTX + QStringLiteral("T20261214B") +
-                  kSTX + QStringLiteral("R20261214A"));
+    EXPECT_EQ(QString::fromUtf8(renames[1]), QStringLiteral("MCRNCOM LV.7") + kSTX + QStringLiteral("255000000") +
+                                                 kSTX + QStringLiteral("CPU") + kSTX +
+                                                 QStringLiteral("R_COM_LEVEL_07"));
+    EXPECT_EQ(QString::fromUtf8(renames[2]), QStringLiteral("MCRNtester") + kSTX + QStringLiteral("255000000") + kSTX +
+                                                 QStringLiteral("T20261214B") + kSTX + QStringLiteral("R20261214A"));
 }
 
 TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
@@ -468,12 +478,11 @@ TEST_F(WindowTest, RatingToLevelTable)
 {
     MainWindow &w = open();
     const std::pair<qint32, qint32> rows[] = {
-        {-50, 1},   {999, 1},   {1000, 2},  {1199, 2},  {1200, 3},  {1349, 4},  {1350, 22}, {1379, 22},
-        {1380, 5},  {1419, 5},  {1420, 24}, {1499, 24}, {1500, 23}, {1530, 13}, {1560, 25}, {1600, 6},
-        {1630, 17}, {1660, 21}, {1690, 28}, {1719, 28}, {1720, 16}, {1734, 16}, {1735, 7},  {1749, 7},
-        {1750, 31}, {1779, 31}, {1780, 8},  {1799, 8},  {1800, 9},  {1820, 14}, {1840, 20}, {1860, 10},
-        {1880, 19}, {1900, 18}, {1920, 15}, {1950, 26}, {2000, 29}, {2050, 27}, {2099, 27}, {2100, 29},
-        {9999, 29},
+        {-50, 1},   {999, 1},   {1000, 2},  {1199, 2},  {1200, 3},  {1349, 4},  {1350, 22}, {1379, 22}, {1380, 5},
+        {1419, 5},  {1420, 24}, {1499, 24}, {1500, 23}, {1530, 13}, {1560, 25}, {1600, 6},  {1630, 17}, {1660, 21},
+        {1690, 28}, {1719, 28}, {1720, 16}, {1734, 16}, {1735, 7},  {1749, 7},  {1750, 31}, {1779, 31}, {1780, 8},
+        {1799, 8},  {1800, 9},  {1820, 14}, {1840, 20}, {1860, 10}, {1880, 19}, {1900, 18}, {1920, 15}, {1950, 26},
+        {2000, 29}, {2050, 27}, {2099, 27}, {2100, 29}, {9999, 29},
     };
     for (const auto &[rating, level] : rows)
         EXPECT_EQ(MainWindowTestAccess::cpuLevelFor(w, rating), level) << rating;
@@ -488,9 +497,9 @@ TEST_F(WindowTest, NameRatingOfTheOpponent)
     MainWindow &w = open();
     const std::pair<QString, qint32> rows[] = {
         {QStringLiteral("[1234]あきら"), 1234}, {QStringLiteral("[New]ben"), 1500},
-        {QStringLiteral("[new]ben"), 1500},      {QStringLiteral("[]ben"), 1500},
-        {QStringLiteral("[NEW1650]x"), 1650},    {QStringLiteral("ab"), 0},
-        {QStringLiteral("[1800"), 1800},         {QStringLiteral("あ1234]"), 0},
+        {QStringLiteral("[new]ben"), 1500},     {QStringLiteral("[]ben"), 1500},
+        {QStringLiteral("[NEW1650]x"), 1650},   {QStringLiteral("ab"), 0},
+        {QStringLiteral("[1800"), 1800},        {QStringLiteral("あ1234]"), 0},
     };
     w.p_Member.reset(1);
     w.p_Member.setCell(0, 0, QStringLiteral("7\b1"));

@@ -38,10 +38,7 @@ protected:
     }
 
     // Cuts the window off when its own message with the tag reaches the server.
-    void cutOn(const QByteArray &tag)
-    {
-        cutTag = tag;
-    }
+    void cutOn(const QByteArray &tag) { cutTag = tag; }
 
     QByteArray cutTag;
     bool cutDone = false;
@@ -73,7 +70,10 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
         lounge.server.answerLogin = false;
         w.TOWPSocket1()->MP_Start(QStringLiteral("ffff"), QStringLiteral("tester\x03R-W\x03MacOSX\x03x\x03T1"),
                                   QString(), 0, 0, lounge.server.entry());
-        ASSERT_TRUE(waitFor([&] { return lounge.server.clientCount() > 0 && !lounge.server.client(lounge.server.clientCount() - 1).raw.isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return lounge.server.clientCount() > 0 &&
+                   !lounge.server.client(lounge.server.clientCount() - 1).raw.isEmpty();
+        }));
         QTest::qWait(int(rng.bounded(30)));
         lounge.server.cutOff(lounge.server.clientCount() - 1);
         ASSERT_TRUE(waitFor([&] { return !w.loungeConnected(); }));

@@ -121,10 +121,7 @@ const Row kDirectory[] = {
     {"Separator1", WIN, {-2, -2, 504, 4}, 0, 7, false, true},
 };
 
-QWidget *pageOf(MainWindow &w, int page)
-{
-    return page >= 0 ? w.PagePanel1()->page(page) : w.centralWidget();
-}
+QWidget *pageOf(MainWindow &w, int page) { return page >= 0 ? w.PagePanel1()->page(page) : w.centralWidget(); }
 
 } // namespace
 
@@ -236,8 +233,8 @@ TEST_F(WindowTest, AnchoredControlsFollowTheWindowsHeight)
 
     EXPECT_EQ(w.PagePanel1()->geometry(), QRect(0, 0, 500, 630));
     // Grow with the window.
-    for (const char *name : {"EditField1", "PushButton1", "EditField4", "PushButton4", "SeisekiListBox1",
-                             "LankingListBox1"}) {
+    for (const char *name :
+         {"EditField1", "PushButton1", "EditField4", "PushButton4", "SeisekiListBox1", "LankingListBox1"}) {
         SCOPED_TRACE(name);
         auto *c = qobject_cast<QWidget *>(w.control(QString::fromLatin1(name)));
         QRect expected;
@@ -289,8 +286,8 @@ TEST_F(WindowTest, LoungeControlsAtCreation)
 
     EXPECT_TRUE(w.BevelButton1()->isToggle());
     EXPECT_TRUE(w.BevelButton5()->isToggle());
-    for (auto *b : {w.BevelButton2(), w.BevelButton3(), w.BevelButton4(), w.BevelButton6(), w.BevelButton7(),
-                    w.BevelButton8()})
+    for (auto *b :
+         {w.BevelButton2(), w.BevelButton3(), w.BevelButton4(), w.BevelButton6(), w.BevelButton7(), w.BevelButton8()})
         EXPECT_FALSE(b->isToggle()) << b->objectName().toStdString();
     // A click on the log-in toggle presses it and starts a log-in, so the
     // toggle is taken again only once Timer2 has fired.

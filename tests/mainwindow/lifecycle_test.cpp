@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 
-using mwtest::WindowTest;
 using mwtest::waitFor;
+using mwtest::WindowTest;
 
 namespace {
 
-const QString kSession = QStringLiteral("1\b2\x03" "3\b4");
+const QString kSession = QStringLiteral("1\b2\x03"
+                                        "3\b4");
 const QString kMe = QStringLiteral("1\b2");
 
 QByteArray dataMessage(const QString &text) { return mwtest::Lounge::expected(text); }
@@ -110,8 +111,8 @@ TEST_F(WindowTest, AnEmptyServerListGetsTheThreeDefaultServers)
     fakes.current().site.builtInServers = seams::SiteSettings::builtIn().builtInServers;
     MainWindow &w = open();
     EXPECT_EQ(myGlobal::g_ServerList(), QStringList({QStringLiteral("白鯖:lounge1.example.net:8200"),
-                                                    QStringLiteral("黒鯖:lounge2.example.net:8200"),
-                                                    QStringLiteral("青鯖:lounge2.example.net:8200")}));
+                                                     QStringLiteral("黒鯖:lounge2.example.net:8200"),
+                                                     QStringLiteral("青鯖:lounge2.example.net:8200")}));
     EXPECT_EQ(w.PopupMenu3()->rowCount(), 3);
     EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
 }
@@ -175,7 +176,8 @@ TEST_F(WindowTest, ClosingWhileNotConnectedWritesTheFilesAndSendsNothing)
     w.move(33, 44);
     const QPoint at = w.pos();
     EXPECT_TRUE(w.requestClose());
-    EXPECT_EQ(writers.order, (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
+    EXPECT_EQ(writers.order,
+              (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
     EXPECT_EQ(myGlobal::Pref().WindowPosLeft, at.x());
     EXPECT_EQ(myGlobal::Pref().WindowPosTop, at.y());
     QFile prefs(writers.folder + QStringLiteral("/prefs"));
@@ -199,7 +201,8 @@ TEST_F(WindowTest, AFailedWriteIsReportedAndTheOtherFilesAreStillWritten)
     writers.install(/*failPreferences=*/true);
     MainWindow &w = open();
     EXPECT_TRUE(w.requestClose());
-    EXPECT_EQ(writers.order, (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
+    EXPECT_EQ(writers.order,
+              (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
     EXPECT_TRUE(QFile::exists(writers.folder + QStringLiteral("/boards")));
     EXPECT_TRUE(QFile::exists(writers.folder + QStringLiteral("/results")));
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
@@ -264,9 +267,12 @@ TEST_F(WindowTest, ActivityNoticesFollowTheApplicationNotTheWindowsOwnDialogs)
     w.applicationStateChanged(Qt::ApplicationHidden); // still away: no second notice
     w.applicationStateChanged(Qt::ApplicationActive);
     w.applicationStateChanged(Qt::ApplicationActive);
-    const QList<QByteArray> expected{
-        dataMessage(QStringLiteral("TSF\x02") + kSession + QChar(2) + kMe + QStringLiteral("\x02" "1")),
-        dataMessage(QStringLiteral("TSF\x02") + kSession + QChar(2) + kMe + QStringLiteral("\x02" "0"))};
+    const QList<QByteArray> expected{dataMessage(QStringLiteral("TSF\x02") + kSession + QChar(2) + kMe +
+                                                 QStringLiteral("\x02"
+                                                                "1")),
+                                     dataMessage(QStringLiteral("TSF\x02") + kSession + QChar(2) + kMe +
+                                                 QStringLiteral("\x02"
+                                                                "0"))};
     ASSERT_TRUE(waitFor([&] { return lounge.data().size() >= 2; }));
     QTest::qWait(20);
     EXPECT_EQ(lounge.data(), expected);
@@ -329,7 +335,8 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
     w.BevelButton1()->setText(QStringLiteral("キャンセル"));
     w.StaticText4()->setVisible(true);
     w.EditField4()->setPlainText(QStringLiteral("log"));
-    for (controls::WindowTimer *t : std::initializer_list<controls::WindowTimer *>{w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
+    for (controls::WindowTimer *t : std::initializer_list<controls::WindowTimer *>{
+             w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
         t->setMode(2);
     w.PagePanel1()->setValue(0);
 
@@ -369,7 +376,8 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
     EXPECT_EQ(w.BevelButton1()->text(), QStringLiteral("部屋を作る"));
     EXPECT_TRUE(w.StaticText4()->isHidden());
     EXPECT_TRUE(w.EditField4()->toPlainText().isEmpty());
-    for (controls::WindowTimer *t : std::initializer_list<controls::WindowTimer *>{w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
+    for (controls::WindowTimer *t : std::initializer_list<controls::WindowTimer *>{
+             w.ReplayTimer1(), w.ResCheckTimer(), w.TaskCashTimer1(), w.TaisenTimeOutTimer(), w.TimeLimitTimer()})
         EXPECT_EQ(t->Mode(), 0) << t->objectName().toStdString();
     EXPECT_EQ(w.Timer1()->Mode(), 2) << "the news line keeps running";
     EXPECT_EQ(w.PagePanel1()->value(), 1);

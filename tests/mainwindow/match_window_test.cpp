@@ -32,7 +32,8 @@ protected:
         for (int i = 0; i < 200 && (windowRunning(w) || peer.running); ++i) {
             ASSERT_TRUE(waitFor([&] {
                 return synced(w) && (peer.ownTurn() || windowToMove(w) || (!windowRunning(w) && !peer.running));
-            })) << "move " << i;
+            })) << "move "
+                << i;
             if (peer.ownTurn()) {
                 ASSERT_TRUE(peer.click(peer.firstLegal()));
             } else if (windowToMove(w)) {

@@ -30,8 +30,7 @@ protected:
         };
         links.writeCustomBoards = [this] {
             MainWindow *w = MainWindow::existing();
-            files.MP_OriginalBoardWrite(w && w->p_Reversi->p_OriginalBoard ? &*w->p_Reversi->p_OriginalBoard
-                                                                            : nullptr);
+            files.MP_OriginalBoardWrite(w && w->p_Reversi->p_OriginalBoard ? &*w->p_Reversi->p_OriginalBoard : nullptr);
         };
         links.writeKifu = [this](const QString &record, const QString &players) {
             files.MP_KifuWrite(record, players, 2);
@@ -71,7 +70,7 @@ protected:
         QString flags;
         for (int i = 0; i < 100; ++i)
             flags += (i / 10 >= 3 && i / 10 <= 6 && i % 10 >= 3 && i % 10 <= 6) ? QStringLiteral("1,")
-                                                                               : QStringLiteral("0,");
+                                                                                : QStringLiteral("0,");
         return flags + QStringLiteral(" 144,245,254,155,");
     }
 
@@ -109,7 +108,8 @@ protected:
         for (int i = 0; i < 200 && (windowRunning(w) || peer.running); ++i) {
             ASSERT_TRUE(waitFor([&] {
                 return synced(w) && (peer.ownTurn() || windowToMove(w) || (!windowRunning(w) && !peer.running));
-            })) << "move " << i;
+            })) << "move "
+                << i;
             stepMatch(w);
         }
         ASSERT_TRUE(waitFor([&] { return !windowRunning(w) && !peer.running && synced(w); }));

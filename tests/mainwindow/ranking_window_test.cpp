@@ -73,7 +73,10 @@ protected:
         if (myGlobal::g_MsgTimer())
             myGlobal::g_MsgTimer()->MsgText.clear();
     }
-    QString lastBox() const { return fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message; }
+    QString lastBox() const
+    {
+        return fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message;
+    }
     int sounds() const { return static_cast<int>(fakes.sound->played.size()); }
     const reversi::BoardDictionary &specials() const { return *w->p_Reversi->p_SpecialBoard; }
     void fillRegistration(const QString &name, const QString &mail, const QString &pass, const QString &confirm)
@@ -170,11 +173,11 @@ TEST_F(RankingWindow, LoungeNoticesSpcSptAndLkg)
     // SPC from any member: good boards are added with sound 11; malformed
     // and over-long ones are refused.
     int before = sounds();
-    lounge.broadcast("MSDD" + (QStringLiteral("SPC") + STX + board(QStringLiteral("つどい")) + RS +
-                               board(QStringLiteral("ながすぎるなまえのばん")) + RS + QStringLiteral("x\x01y") + FS +
-                               boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS +
-                               QStringLiteral("0,0,"))
-                                  .toUtf8());
+    lounge.broadcast("MSDD" +
+                     (QStringLiteral("SPC") + STX + board(QStringLiteral("つどい")) + RS +
+                      board(QStringLiteral("ながすぎるなまえのばん")) + RS + QStringLiteral("x\x01y") + FS +
+                      boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS + QStringLiteral("0,0,"))
+                         .toUtf8());
     ASSERT_TRUE(waitFor([&] { return specials().contains(QStringLiteral("つどい")); }));
     EXPECT_EQ(specials().size(), 1);
     EXPECT_EQ(sounds(), before + 1);
@@ -353,8 +356,9 @@ TEST_F(RankingWindow, IdRecovery)
 {
     service.accounts.insert(QStringLiteral("me@example.jp"),
                             {QStringLiteral("RZZZZZZZZZZZZZ"), kTrueId, QStringLiteral("pass12"), QStringLiteral("n")});
-    service.accounts.insert(QStringLiteral("odd@example.jp"),
-                            {QStringLiteral("R\x01" "bad\tid"), kTrueId, QStringLiteral("pass12"), QStringLiteral("n")});
+    service.accounts.insert(QStringLiteral("odd@example.jp"), {QStringLiteral("R\x01"
+                                                                              "bad\tid"),
+                                                               kTrueId, QStringLiteral("pass12"), QStringLiteral("n")});
     struct Case {
         QString mail, pass;
         QString message;
@@ -390,8 +394,7 @@ TEST_F(RankingWindow, IdRecovery)
     w->allEditfield5()->setText(QStringLiteral("pass12"));
     w->PushButton11_Action();
     ASSERT_TRUE(waitFor([&] { return w->PushButton11()->isEnabled(); }));
-    EXPECT_EQ(service.requests.back().bytes,
-              ("GIDRZZZZZZZZZZZZZ\t" + kTrueId + "\t\t\ttester").toUtf8());
+    EXPECT_EQ(service.requests.back().bytes, ("GIDRZZZZZZZZZZZZZ\t" + kTrueId + "\t\t\ttester").toUtf8());
 
     // An address and no password: asked for, nothing sent.
     const auto count = service.requests.size();

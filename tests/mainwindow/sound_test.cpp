@@ -42,10 +42,10 @@ TEST_F(SoundTest, EveryNumberPlaysItsResourceAtItsVolume)
         int volume;
     };
     const Case cases[] = {
-        {0, "LoungeEnterSE.wav", 100}, {1, "LoungeChatSE.wav", 100},     {2, "GameStartSE.wav", 100},
-        {3, "ReverseSE2.wav", 100},    {4, "PassSE.wav", 100},           {5, "GameEndSE.wav", 90},
-        {6, "GameChatSE.wav", 100},    {7, "endsound.wav", 100},         {8, "endsound.wav", 100},
-        {9, "endsound.wav", 100},      {10, "KirikaeSE.wav", 100},       {11, "specialaddsound.wav", 70},
+        {0, "LoungeEnterSE.wav", 100},  {1, "LoungeChatSE.wav", 100}, {2, "GameStartSE.wav", 100},
+        {3, "ReverseSE2.wav", 100},     {4, "PassSE.wav", 100},       {5, "GameEndSE.wav", 90},
+        {6, "GameChatSE.wav", 100},     {7, "endsound.wav", 100},     {8, "endsound.wav", 100},
+        {9, "endsound.wav", 100},       {10, "KirikaeSE.wav", 100},   {11, "specialaddsound.wav", 70},
         {12, "ReverseSEdown.wav", 100},
     };
     for (const Case &c : cases) {

@@ -7,9 +7,9 @@
 
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
+#include "mainwindow/spectatehost.h"
 #include "match/match_client.h"
 #include "match/spectate.h"
-#include "mainwindow/spectatehost.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -112,7 +112,8 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
 
     // Without a selected row the watch button asks for one.
     EXPECT_TRUE(w.BevelButton4()->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
     w.BevelButton4_Action();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown.back().box.message, QStringLiteral("対戦中の相手をリストで選択してください"));
@@ -185,7 +186,8 @@ TEST_F(SpectateWindowTest, WhenThePlayersVanishTheEndButtonStillLeaves)
     MainWindow &w = loggedIn({&a, &b});
     startPeerMatch();
     peerStep();
-    ASSERT_TRUE(waitFor([&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
     w.ReversiListBox1()->setListIndex(windowRow(w, a.jibunId));
     w.ReversiListBox1_DoubleClick();
     ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 3 && w.p_Reversi->p_Record == a.record; }, 5000));
@@ -236,10 +238,10 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
         if (m.startsWith("MCDDffffTSW"))
             answers << m;
     ASSERT_EQ(answers.size(), 1);
-    EXPECT_EQ(answers[0], mwtest::Lounge::expected(QStringLiteral("TSW") + S + w.p_SessionID + S + w.p_JibunID + S +
-                                                   "OK1" + EOT + w.PopupMenu1()->currentText() + EOT + EOT +
-                                                   QString::number(w.p_TimeLimit) + EOT +
-                                                   QString::number(w.p_TimeLimitMode) + S + names + EOT + moves));
+    EXPECT_EQ(answers[0],
+              mwtest::Lounge::expected(QStringLiteral("TSW") + S + w.p_SessionID + S + w.p_JibunID + S + "OK1" + EOT +
+                                       w.PopupMenu1()->currentText() + EOT + EOT + QString::number(w.p_TimeLimit) +
+                                       EOT + QString::number(w.p_TimeLimitMode) + S + names + EOT + moves));
     c.catchUp();
     EXPECT_EQ(c.record, w.p_Reversi->p_Record);
     EXPECT_TRUE(sameBoard(w, c));
@@ -252,7 +254,8 @@ TEST(MatchChatLog, LinesAppendAsPlainTextWithTwoFormats)
     QTextEdit log;
     appendMatchChatLine(log, match::chatLine("09:05:07", "player1", "hi", "255000000"));
     appendMatchChatLine(log, match::chatLine("09:05:08", "<i>x</i>", "<a href=\"y\">y</a>", "000255000"));
-    EXPECT_EQ(log.toPlainText(), QStringLiteral("[09:05:07] player1 :  hi\n[09:05:08] <i>x</i> :  <a href=\"y\">y</a>"));
+    EXPECT_EQ(log.toPlainText(),
+              QStringLiteral("[09:05:07] player1 :  hi\n[09:05:08] <i>x</i> :  <a href=\"y\">y</a>"));
     EXPECT_EQ(log.document()->blockCount(), 2);
     const QTextBlock first = log.document()->firstBlock();
     auto it = first.begin();

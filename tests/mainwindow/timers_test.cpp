@@ -8,8 +8,8 @@
 
 #include <atomic>
 
-using mwtest::WindowTest;
 using mwtest::waitFor;
+using mwtest::WindowTest;
 
 namespace {
 
@@ -20,13 +20,26 @@ struct TimerRow {
 };
 
 const TimerRow kTimers[] = {
-    {"TurnSkipTimer", 50, 0},         {"NextTurnTimer", 50, 0},      {"ReplayTimer1", 500, 0},
-    {"LankingRQTimer1", 0, 0},        {"LankingListGetTimer1", 5000, 0}, {"Timer1", 20, 2},
-    {"Timer2", 5000, 0},              {"ResCheckTimer", 30000, 0},   {"GameEndCheckTimer", 8000, 0},
-    {"Timer3", 5000, 0},              {"BattleTurnResTimer", 5000, 0}, {"TimeLimitTimer", 100, 0},
-    {"AitekakuninTimeOutTimer", 30000, 0}, {"TurnKakuninTimer", 1000, 0}, {"PingTimer", 10000, 0},
-    {"Timer4", 5000, 0},              {"TaskCashTimer1", 1000, 0},   {"CPUTimer", 1000, 0},
-    {"CPUTaikiTimer", 5000, 0},       {"TaisenTimeOutTimer", 60000, 0},
+    {"TurnSkipTimer", 50, 0},
+    {"NextTurnTimer", 50, 0},
+    {"ReplayTimer1", 500, 0},
+    {"LankingRQTimer1", 0, 0},
+    {"LankingListGetTimer1", 5000, 0},
+    {"Timer1", 20, 2},
+    {"Timer2", 5000, 0},
+    {"ResCheckTimer", 30000, 0},
+    {"GameEndCheckTimer", 8000, 0},
+    {"Timer3", 5000, 0},
+    {"BattleTurnResTimer", 5000, 0},
+    {"TimeLimitTimer", 100, 0},
+    {"AitekakuninTimeOutTimer", 30000, 0},
+    {"TurnKakuninTimer", 1000, 0},
+    {"PingTimer", 10000, 0},
+    {"Timer4", 5000, 0},
+    {"TaskCashTimer1", 1000, 0},
+    {"CPUTimer", 1000, 0},
+    {"CPUTaikiTimer", 5000, 0},
+    {"TaisenTimeOutTimer", 60000, 0},
 };
 
 } // namespace
@@ -115,7 +128,8 @@ TEST_F(WindowTest, MatchCheckTimerProbesTheOpponentDuringAMatch)
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
     w.p_GamePlayCheck = 2;
-    w.p_SessionID = QStringLiteral("1\b2\x03" "3\b4");
+    w.p_SessionID = QStringLiteral("1\b2\x03"
+                                   "3\b4");
     w.p_JibunID = QStringLiteral("1\b2");
     w.TaisenTimeOutTimer()->setMode(2);
     w.TaisenTimeOutTimer_Action();
@@ -123,7 +137,10 @@ TEST_F(WindowTest, MatchCheckTimerProbesTheOpponentDuringAMatch)
     EXPECT_EQ(w.AitekakuninTimeOutTimer()->Mode(), 1);
     EXPECT_TRUE(w.p_PingSendCheck);
     ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
-    EXPECT_EQ(lounge.data().first(), mwtest::Lounge::expected(QStringLiteral("TSI\x02" "1\b2\x03" "3\b4\x02" "1\b2\x02")));
+    EXPECT_EQ(lounge.data().first(), mwtest::Lounge::expected(QStringLiteral("TSI\x02"
+                                                                             "1\b2\x03"
+                                                                             "3\b4\x02"
+                                                                             "1\b2\x02")));
     w.AitekakuninTimeOutTimer()->setMode(0);
     w.TaisenTimeOutTimer()->setMode(0);
 }

@@ -24,7 +24,8 @@ struct Sheet : ::testing::Test {
     void SetUp() override
     {
         c.playState = 2;
-        c.sessionId = QStringLiteral("1\b1\x03" "1\b2");
+        c.sessionId = QStringLiteral("1\b1\x03"
+                                     "1\b2");
         c.jibunId = QStringLiteral("1\b1");
         c.aiteId = QStringLiteral("1\b2");
         c.aiteName = QStringLiteral("ben");
@@ -73,7 +74,8 @@ TEST_F(Sheet, ResignRecordsOneLossAndCloses)
     open().PushButton2()->click();
     EXPECT_EQ(c.sent.size(), 1);
     EXPECT_TRUE(c.sent[0].startsWith(QStringLiteral("TSM")));
-    EXPECT_TRUE(c.sent[0].endsWith(QStringLiteral("\x02" "1")));
+    EXPECT_TRUE(c.sent[0].endsWith(QStringLiteral("\x02"
+                                                  "1")));
     EXPECT_EQ(c.results, (QList<std::tuple<QString, QString, int>>{{"R-B", "ben", 1}}));
     // The close request goes back to the game page.
     EXPECT_EQ(c.page, 0);
@@ -86,7 +88,8 @@ TEST_F(Sheet, AbortSendsTheRequestAndArmsItsTimeOut)
 {
     open().PushButton1()->click();
     ASSERT_EQ(c.sent.size(), 1);
-    EXPECT_TRUE(c.sent[0].endsWith(QStringLiteral("\x02" "0")));
+    EXPECT_TRUE(c.sent[0].endsWith(QStringLiteral("\x02"
+                                                  "0")));
     EXPECT_TRUE(c.timerOn(match::MatchTimer::AbortAnswer));
     EXPECT_FALSE(c.repeating[match::MatchTimer::AbortAnswer]);
     EXPECT_TRUE(c.results.isEmpty());

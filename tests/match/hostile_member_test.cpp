@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using match::MatchTimer;
 using matchtest::MatchClient;
 using matchtest::waitFor;
-using match::MatchTimer;
 
 namespace {
 
@@ -23,8 +23,8 @@ class HostileMember : public ::testing::Test {
 protected:
     testing_support::FakeServices fakes;
     testing_support::LoungeServer server;
-    MatchClient a{QStringLiteral("あきら"), QStringLiteral("R-A")}; // room owner, black, client 0
-    MatchClient b{QStringLiteral("ben"), QStringLiteral("R-B")};    // challenger, white, client 1
+    MatchClient a{QStringLiteral("あきら"), QStringLiteral("R-A")};  // room owner, black, client 0
+    MatchClient b{QStringLiteral("ben"), QStringLiteral("R-B")};     // challenger, white, client 1
     MatchClient c{QStringLiteral("mallory"), QStringLiteral("R-C")}; // hostile, client 2
 
     void SetUp() override

@@ -59,13 +59,13 @@ public:
     bool kifuFails = false;  // the game-record write throws
 
     // --- what happened --------------------------------------------------------
-    QStringList received;  // every relayed data message
-    QStringList sent;      // every data message handed to the connection
+    QStringList received;                             // every relayed data message
+    QStringList sent;                                 // every data message handed to the connection
     QList<std::tuple<QString, QString, int>> results; // opponent AppID, name, code
     QList<std::pair<QString, QString>> kifuLines;
-    QStringList notices;   // deferred message boxes
+    QStringList notices; // deferred message boxes
     QList<seams::Box> asked;
-    QList<int> answers;    // the buttons the next modal boxes get
+    QList<int> answers;                       // the buttons the next modal boxes get
     std::map<match::MatchTimer, bool> timers; // running
     std::map<match::MatchTimer, bool> repeating;
     QStringList pending;
@@ -81,7 +81,7 @@ public:
          gameSwitch = false;
     QString roomCaption, notice, battleBoardName, battleBoardShape, lastLabel;
     int lastBar = -1;
-    QList<int> published;  // play state at each publish
+    QList<int> published; // play state at each publish
 
     // --- the game ------------------------------------------------------------
     cpu::Board board{};
@@ -90,10 +90,11 @@ public:
     bool running = false, eightByEight = false, busy = false;
 
     explicit MatchClient(QString name, QString id)
-        : flow(match::SessionFields{playState, selectGame, jibunId, handleName, aiteId, aiteName, aiteAppId,
-                                    sessionId, taisenCallCheck, timeLimit, timeLimitMode, resCheck, gameEndCheck,
-                                    kyoseiEndCheck, pingSendCheck, battleString, lastIndex, aitenoban, cpuCheck,
-                                    cpuLevel, cpuRandam},
+        : flow(match::SessionFields{playState,     selectGame, jibunId,      handleName,      aiteId,
+                                    aiteName,      aiteAppId,  sessionId,    taisenCallCheck, timeLimit,
+                                    timeLimitMode, resCheck,   gameEndCheck, kyoseiEndCheck,  pingSendCheck,
+                                    battleString,  lastIndex,  aitenoban,    cpuCheck,        cpuLevel,
+                                    cpuRandam},
                *this),
           appId(std::move(id))
     {
@@ -115,8 +116,7 @@ public:
     void login(const QString &entry)
     {
         socket.MP_Start(QStringLiteral("ffff"),
-                        net::loginRecord(handleName, appId, net::machineId(QString(), false, 0),
-                                            QStringLiteral("T1")),
+                        net::loginRecord(handleName, appId, net::machineId(QString(), false, 0), QStringLiteral("T1")),
                         QStringLiteral("000000000"), 0, 0, entry);
     }
 
@@ -299,7 +299,10 @@ public:
             throw errors::IOException("disk full");
         kifuLines << std::make_pair(rec, players);
     }
-    void seisekiWrite(const QString &id, const QString &name, int code) override { results << std::make_tuple(id, name, code); }
+    void seisekiWrite(const QString &id, const QString &name, int code) override
+    {
+        results << std::make_tuple(id, name, code);
+    }
     void aiteRate(const QString &) override {}
     int randomInRange(int lo, int) override { return lo; }
     void cpuPlay(int cell, int colour) override { cpuMoves << std::make_pair(cell, colour); }
@@ -334,7 +337,10 @@ public:
     void redraw() override {}
     void playSound(int number) override { sounds << number; }
     void beep() override { ++beeps; }
-    void msgPrint(const QString &m, const QString &e) override { notices << (e.isEmpty() ? m : m + QLatin1Char('/') + e); }
+    void msgPrint(const QString &m, const QString &e) override
+    {
+        notices << (e.isEmpty() ? m : m + QLatin1Char('/') + e);
+    }
     // Runs while a box is up, as the user's time in front of it.
     std::function<void(const seams::Box &)> whileAsking;
     int ask(const seams::Box &box) override
@@ -437,8 +443,8 @@ private:
         }
         if (playState != 2 || !flow.claimResult())
             return;
-        const records::GameResult result =
-            mine == theirs ? records::Drawn : (mine > theirs ? records::Won : records::Lost);
+        const records::GameResult result = mine == theirs ? records::Drawn
+                                                          : (mine > theirs ? records::Won : records::Lost);
         flow.gameEnded(result, black, white, record);
         startTimer(match::MatchTimer::GameEnd, false);
     }

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using match::MatchTimer;
 using matchtest::MatchClient;
 using matchtest::waitFor;
-using match::MatchTimer;
 
 namespace {
 
@@ -109,8 +109,8 @@ TEST_F(MatchFlow, WholeMatchOnTheStandardBoard)
     EXPECT_EQ(b.aiteAppId, QStringLiteral("R-A"));
     EXPECT_EQ(b.timeLimit, 300);
     // The exact bytes of the challenge, the terms and the start.
-    EXPECT_EQ(dataFrom(1, "TSR"), QStringList{QStringLiteral("TSR") + S + a.jibunId + S + "0" + S + b.jibunId + S +
-                                              "ben" + S + "R-B"});
+    EXPECT_EQ(dataFrom(1, "TSR"),
+              QStringList{QStringLiteral("TSR") + S + a.jibunId + S + "0" + S + b.jibunId + S + "ben" + S + "R-B"});
     const QString eot(QChar(4));
     EXPECT_EQ(dataFrom(0, "TSO"), QStringList{QStringLiteral("TSO") + S + sid + S + a.jibunId + S + "OK1" + eot +
                                               "標準" + eot + eot + "300" + eot + "0" + S + "あきら" + S + "R-A"});
@@ -139,8 +139,7 @@ TEST_F(MatchFlow, WholeMatchOnTheStandardBoard)
     ASSERT_TRUE(waitFor([&] { return dataFrom(0, "LKS").size() + dataFrom(1, "LKS").size() == 1; }));
     const QStringList reports = dataFrom(0, "LKS") + dataFrom(1, "LKS");
     const QString record = records::MP_GetKifu(QList<int>(a.record.begin(), a.record.end()));
-    const QString part = record.isEmpty() ? QString()
-                                          : QStringLiteral("あきら\tben\t") + record + QLatin1Char('\t');
+    const QString part = record.isEmpty() ? QString() : QStringLiteral("あきら\tben\t") + record + QLatin1Char('\t');
     if (codeA == 0 || codeA == 2)
         EXPECT_EQ(reports[0], QStringLiteral("LKS") + S + "1" + S + (codeA == 0 ? "0" : "1") + S + "あきら" + S +
                                   "R-A" + S + "ben" + S + "R-B" + S + part);
@@ -228,8 +227,8 @@ TEST_F(MatchFlow, ADroppedMoveIsRestoredByTheLineCheck)
     EXPECT_EQ(b.lastIndex, first);
     EXPECT_FALSE(b.timerOn(MatchTimer::LineCheckAnswer));
     EXPECT_TRUE(b.notices.isEmpty()); // the automatic check shows nothing
-    EXPECT_EQ(dataFrom(0, "TSU"), QStringList{QStringLiteral("TSU") + S + a.sessionId + S + a.jibunId + S +
-                                              QString::number(first)});
+    EXPECT_EQ(dataFrom(0, "TSU"),
+              QStringList{QStringLiteral("TSU") + S + a.sessionId + S + a.jibunId + S + QString::number(first)});
     // The restored move counts as an opponent move: the computer player saw it.
     EXPECT_TRUE(b.cpuMoves.contains(std::make_pair(first, 2)));
     // The game goes on from there on both boards.
@@ -271,7 +270,8 @@ TEST_F(MatchFlow, ASilentOpponentEndsTheMatchAfterTheAnswerTime)
     EXPECT_TRUE(a.timerOn(MatchTimer::LineCheckAnswer));
     a.flow.lineCheckTimedOut(); // 30 s without an answer
     EXPECT_TRUE(a.kyoseiEndCheck);
-    EXPECT_EQ(a.notices.value(0), QStringLiteral("相手を確認できませんでした/終了ボタンを押してゲームを終了してください"));
+    EXPECT_EQ(a.notices.value(0),
+              QStringLiteral("相手を確認できませんでした/終了ボタンを押してゲームを終了してください"));
     EXPECT_EQ(a.playState, 2);
     // The end button now ends the match at once, without the dialog.
     a.flow.endButton();

@@ -33,15 +33,16 @@ TEST(MatchMessages, BuildersWriteTheBytesPeersExpect)
     EXPECT_EQ(stopMessage(SID, OWNER, false), QStringLiteral("TSM") + S + SID + S + OWNER + S + "0");
     EXPECT_EQ(goOnMessage(SID, CHAL), QStringLiteral("TSA") + S + SID + S + CHAL + S + "1");
     EXPECT_EQ(activityMessage(SID, CHAL, true), QStringLiteral("TSF") + S + SID + S + CHAL + S + "1");
-    EXPECT_EQ(watchRequestMessage(SID, THIRD, QStringLiteral("c")), QStringLiteral("TSK") + S + SID + S + THIRD + S + "c");
+    EXPECT_EQ(watchRequestMessage(SID, THIRD, QStringLiteral("c")),
+              QStringLiteral("TSK") + S + SID + S + THIRD + S + "c");
     Terms t{7, QStringLiteral("標準"), QString(), 180, 0};
     EXPECT_EQ(termsText(t), QStringLiteral("OK7") + E + "標準" + E + E + "180" + E + "0");
     EXPECT_EQ(answerMessage(SID, OWNER, termsText(t), QStringLiteral("あ"), QStringLiteral("R1")),
               QStringLiteral("TSO") + S + SID + S + OWNER + S + termsText(t) + S + "あ" + S + "R1");
     EXPECT_EQ(resultReport(1, QStringLiteral("0"), QStringLiteral("a"), QStringLiteral("R1"), QStringLiteral("b"),
-                           QStringLiteral("R2"), recordPart(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("f5d6"))),
-              QStringLiteral("LKS") + S + "1" + S + "0" + S + "a" + S + "R1" + S + "b" + S + "R2" + S +
-                  "a\tb\tf5d6\t");
+                           QStringLiteral("R2"),
+                           recordPart(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("f5d6"))),
+              QStringLiteral("LKS") + S + "1" + S + "0" + S + "a" + S + "R1" + S + "b" + S + "R2" + S + "a\tb\tf5d6\t");
     EXPECT_EQ(recordPart(QStringLiteral("a"), QStringLiteral("b"), QString()), QString());
     EXPECT_EQ(sessionId(OWNER, CHAL), SID);
     EXPECT_EQ(ownerOf(SID), OWNER);
@@ -61,14 +62,14 @@ TEST(MatchMessages, TermsReadBackAndOutOfRangeNumbersAreRefused)
     EXPECT_TRUE(isRefusal(QStringLiteral("NO")));
     EXPECT_FALSE(isRefusal(termsText(t)));
     // A time limit of 0 would divide the remaining-time display.
-    for (const QString &bad : {QStringLiteral("OK0") + E + "n" + E + E + "180" + E + "0",
-                               QStringLiteral("OK100") + E + "n" + E + E + "180" + E + "0",
-                               QStringLiteral("OK1") + E + "n" + E + E + "0" + E + "0",
-                               QStringLiteral("OK1") + E + "n" + E + E + "-5" + E + "0",
-                               QStringLiteral("OK1") + E + "n" + E + E + "180" + E + "2",
-                               QStringLiteral("OKx") + E + "n" + E + E + "180" + E + "0",
-                               QStringLiteral("OK1") + E + "n" + E + E + "99999999999" + E + "0",
-                               QStringLiteral("NO"), QString()})
+    for (const QString &bad :
+         {QStringLiteral("OK0") + E + "n" + E + E + "180" + E + "0",
+          QStringLiteral("OK100") + E + "n" + E + E + "180" + E + "0",
+          QStringLiteral("OK1") + E + "n" + E + E + "0" + E + "0",
+          QStringLiteral("OK1") + E + "n" + E + E + "-5" + E + "0",
+          QStringLiteral("OK1") + E + "n" + E + E + "180" + E + "2",
+          QStringLiteral("OKx") + E + "n" + E + E + "180" + E + "0",
+          QStringLiteral("OK1") + E + "n" + E + E + "99999999999" + E + "0", QStringLiteral("NO"), QString()})
         EXPECT_FALSE(parseTerms(bad)) << bad.toStdString();
 }
 
@@ -129,7 +130,8 @@ TEST(MatchMessages, EachMessageIsTakenOnlyFromTheMemberItMustComeFrom)
         {"start from the room owner", QStringLiteral("TSS") + S + SID + S + OWNER + S + "1", challenger, true},
         {"start forged", QStringLiteral("TSS") + S + SID + S + THIRD + S + "1", challenger, false},
         {"challenge to the waiting owner", QStringLiteral("TSR") + S + OWNER + S + "0" + S + CHAL, waiting, true},
-        {"challenge naming another board above 99", QStringLiteral("TSR") + S + OWNER + S + "100" + S + CHAL, waiting, false},
+        {"challenge naming another board above 99", QStringLiteral("TSR") + S + OWNER + S + "100" + S + CHAL, waiting,
+         false},
         {"challenge to another member", QStringLiteral("TSR") + S + THIRD + S + "0" + S + CHAL, waiting, false},
         {"challenge while playing", QStringLiteral("TSR") + S + OWNER + S + "0" + S + THIRD, owner, false},
         {"resignation from the opponent", QStringLiteral("TSM") + S + SID + S + OWNER + S + "1", playing, true},
@@ -158,8 +160,16 @@ namespace {
 MemberColumns member(const QString &id, const QString &board, const QString &state, const QString &hide = "0",
                      const QString &mode = "0")
 {
-    return {id, QStringLiteral("n") + id, QStringLiteral("255000010"), board, state, QStringLiteral("opp"),
-            QStringLiteral("s") + id, hide, QStringLiteral("180"), mode};
+    return {id,
+            QStringLiteral("n") + id,
+            QStringLiteral("255000010"),
+            board,
+            state,
+            QStringLiteral("opp"),
+            QStringLiteral("s") + id,
+            hide,
+            QStringLiteral("180"),
+            mode};
 }
 
 } // namespace
@@ -168,10 +178,9 @@ TEST(RoomList, ListsBoardsOneToNinetyNineWithTheirNamesAndLimits)
 {
     const QStringList names{QStringLiteral("標準"), QStringLiteral("二番")};
     const QList<MemberColumns> table = {
-        member("a", "0", "0"),   member("b", "1", "1"),  member("c", "2", "2", "1", "1"),
-        member("d", "51", "2"),  member("e", "52", "3"), member("f", "53", "1"),
-        member("g", "051", "1"), member("h", "100", "1"), member("i", "abc", "1"), member("j", "", "1"),
-        member("k", "99", "7", "", ""),
+        member("a", "0", "0"),   member("b", "1", "1"),  member("c", "2", "2", "1", "1"), member("d", "51", "2"),
+        member("e", "52", "3"),  member("f", "53", "1"), member("g", "051", "1"),         member("h", "100", "1"),
+        member("i", "abc", "1"), member("j", "", "1"),   member("k", "99", "7", "", ""),
     };
     const RoomList list = buildRoomList(table, names, 0);
     QStringList ids, boards;

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using match::MatchTimer;
 using matchtest::MatchClient;
 using matchtest::waitFor;
-using match::MatchTimer;
 
 namespace {
 
@@ -142,8 +142,8 @@ TEST_F(Spectating, ASpectatorFollowsFromTheStartFromTheMiddleAndAfterAPass)
     ASSERT_TRUE(waitFor([&] { return a.chatLog.size() == 1 && b.chatLog.size() == 1 && c.chatLog.size() == 1; }));
     for (MatchClient *m : {&a, &b, &c})
         EXPECT_EQ(m->chatLog[0].text, joined);
-    EXPECT_EQ(dataFrom(2, "TSC"), QStringList{QStringLiteral("TSC") + S + sid() + S + "carol" + S + "000000255" + S +
-                                              "carolが観戦します"});
+    EXPECT_EQ(dataFrom(2, "TSC"),
+              QStringList{QStringLiteral("TSC") + S + sid() + S + "carol" + S + "000000255" + S + "carolが観戦します"});
 
     for (int i = 0; i < 6; ++i)
         step();
@@ -202,9 +202,9 @@ TEST_F(Spectating, TheWatchRequestAndTheAnswerCarryTheseBytes)
     EXPECT_EQ(dataFrom(2, "TSK"), QStringList{QStringLiteral("TSK") + S + sid() + S + c.jibunId + S + "carol"});
     const QString moves = QString::number(a.record[0]) + "," + QString::number(a.record[1]) + ",";
     // Only the owner answers; the challenger and the spectator do not.
-    EXPECT_EQ(dataFrom(0, "TSW"), QStringList{QStringLiteral("TSW") + S + sid() + S + a.jibunId + S + "OK1" + EOT +
-                                              "標準" + EOT + EOT + "300" + EOT + "0" + S + "ben" + EOT + "あきら" + EOT +
-                                              moves});
+    EXPECT_EQ(dataFrom(0, "TSW"),
+              QStringList{QStringLiteral("TSW") + S + sid() + S + a.jibunId + S + "OK1" + EOT + "標準" + EOT + EOT +
+                          "300" + EOT + "0" + S + "ben" + EOT + "あきら" + EOT + moves});
     EXPECT_TRUE(dataFrom(1, "TSW").isEmpty());
     EXPECT_EQ(c.watchBlack, QStringLiteral("ben"));
     EXPECT_TRUE(c.battleBoardShape.isEmpty());
@@ -355,7 +355,8 @@ TEST_F(Spectating, ChatLinesFromBothPlayersAndASpectator)
         }
         EXPECT_EQ(m->sounds.count(6), 4);
     }
-    EXPECT_EQ(dataFrom(0, "TSC"), QStringList{QStringLiteral("TSC") + S + sid() + S + "あきら" + S + "000000255" + S + "hi"});
+    EXPECT_EQ(dataFrom(0, "TSC"),
+              QStringList{QStringLiteral("TSC") + S + sid() + S + "あきら" + S + "000000255" + S + "hi"});
     EXPECT_EQ(dataFrom(1, "TSC").value(0), QStringLiteral("TSC") + S + sid() + S + "ben" + S + "000000255" + S + "yo");
 
     // Another session's chat, and chat in the lounge, are dropped; a
@@ -364,7 +365,10 @@ TEST_F(Spectating, ChatLinesFromBothPlayersAndASpectator)
     d.login(server.entry());
     ASSERT_TRUE(waitFor([&] { return !d.jibunId.isEmpty(); }));
     d.send(match::chatMessage(QStringLiteral("9\b9") + QChar(3) + "9\b8", "dan", "255000000", "elsewhere"));
-    d.send(match::chatMessage(sid(), QStringLiteral("d\x01" "an"), "2559", "line\r\nbreak"));
+    d.send(match::chatMessage(sid(),
+                              QStringLiteral("d\x01"
+                                             "an"),
+                              "2559", "line\r\nbreak"));
     ASSERT_TRUE(waitFor([&] { return c.chatLog.size() == 5; }));
     EXPECT_EQ(c.chatLog[4].text, QStringLiteral("[09:05:07] dan :  linebreak"));
     EXPECT_EQ(c.chatLog[4].colour, (match::Rgb{255, 9, 0}));
@@ -390,8 +394,8 @@ TEST(SpectateText, MoveListsAndColours)
         const char *list;
         QVector<int> cells;
     } lists[] = {
-        {"", {}},           {"37,43,", {37, 43}},          {"37,43", {37}},     {"0,99,100,", {0, 99}},
-        {"-1,+5, 5,", {}},  {"a,,4x,", {}},                {"007,", {7}},
+        {"", {}},          {"37,43,", {37, 43}}, {"37,43", {37}}, {"0,99,100,", {0, 99}},
+        {"-1,+5, 5,", {}}, {"a,,4x,", {}},       {"007,", {7}},
     };
     for (const auto &row : lists)
         EXPECT_EQ(match::moveListCells(QString::fromLatin1(row.list)), row.cells) << row.list;
@@ -401,15 +405,20 @@ TEST(SpectateText, MoveListsAndColours)
         const char *text;
         match::Rgb rgb;
     } colours[] = {
-        {"255000000", {255, 0, 0}}, {"000128255", {0, 128, 255}}, {"2550", {255, 0, 0}}, {"25", {25, 0, 0}},
-        {"", {0, 0, 0}},            {"999300256", {255, 255, 255}}, {"12a04b-01", {12, 4, 0}},
+        {"255000000", {255, 0, 0}},
+        {"000128255", {0, 128, 255}},
+        {"2550", {255, 0, 0}},
+        {"25", {25, 0, 0}},
+        {"", {0, 0, 0}},
+        {"999300256", {255, 255, 255}},
+        {"12a04b-01", {12, 4, 0}},
         {"0000000071234", {0, 0, 7}},
     };
     for (const auto &row : colours)
         EXPECT_EQ(match::colourOf(QString::fromLatin1(row.text)), row.rgb) << row.text;
 
-    const match::ChatLine line =
-        match::chatLine(QStringLiteral("09:05:07"), QStringLiteral("player1"), QStringLiteral("hi"), "255000000");
+    const match::ChatLine line = match::chatLine(QStringLiteral("09:05:07"), QStringLiteral("player1"),
+                                                 QStringLiteral("hi"), "255000000");
     EXPECT_EQ(line.text, QStringLiteral("[09:05:07] player1 :  hi"));
     EXPECT_EQ(line.text.left(line.greyLength), QStringLiteral("[09:05:07] "));
     EXPECT_EQ(line.colour, (match::Rgb{255, 0, 0}));

@@ -65,10 +65,18 @@ TEST_F(LankingSocketTest, EveryModeWritesItsRequestBytes)
     const Case cases[] = {
         {0, {}, account, "LKG" + kEnd},
         {1, {}, account, "SPC" + kEnd},
-        {1, board, account, "SPTRABCDEFGHIJKLM\x02" + QStringLiteral("盤").toUtf8() + "\x04" "1,0, 21," + kEnd},
-        {2, {}, account,
+        {1, board, account,
+         "SPTRABCDEFGHIJKLM\x02" + QStringLiteral("盤").toUtf8() +
+             "\x04"
+             "1,0, 21," +
+             kEnd},
+        {2,
+         {},
+         account,
          "GIDRABCDEFGHIJKLM\tTNOPQRSTUVWXYZ\ta@b.jp\tpass1234\t" + QStringLiteral("なまえ").toUtf8() + kEnd},
-        {3, {}, account,
+        {3,
+         {},
+         account,
          "TIDRABCDEFGHIJKLM\tTNOPQRSTUVWXYZ\ta@b.jp\tpass1234\t" + QStringLiteral("なまえ").toUtf8() + kEnd},
         // No e-mail and no password: three TABs in a row before the name.
         {2, {}, empty, "GIDRAPP\tTTRUE\t\t\tn" + kEnd},
@@ -80,7 +88,14 @@ TEST_F(LankingSocketTest, EveryModeWritesItsRequestBytes)
     const ranking::Account sneaky{QStringLiteral("R\n\r\n\rX"), QStringLiteral("T"), QStringLiteral("a\t@b"),
                                   QStringLiteral("p\x02"), QStringLiteral("n\r")};
     EXPECT_EQ(ranking::requestBytes(3, {}, sneaky), "TIDRX\tT\ta@b\tp\tn" + kEnd);
-    EXPECT_EQ(ranking::requestBytes(1, QStringLiteral("b\n\r\n\r\x04" "1,"), sneaky), "SPTRX\x02" "b\x04" "1," + kEnd);
+    EXPECT_EQ(ranking::requestBytes(1,
+                                    QStringLiteral("b\n\r\n\r\x04"
+                                                   "1,"),
+                                    sneaky),
+              "SPTRX\x02"
+              "b\x04"
+              "1," +
+                  kEnd);
     EXPECT_TRUE(ranking::requestBytes(4, {}, account).isEmpty());
     EXPECT_EQ(ranking::requestBytes(1, {}, account).size(), 7);
 
@@ -95,8 +110,11 @@ TEST_F(LankingSocketTest, EveryModeWritesItsRequestBytes)
 
 TEST_F(LankingSocketTest, BoardRegistrationDataLosesItsLineBreaksAndStx)
 {
-    EXPECT_EQ(ranking::boardRegistrationData(QStringLiteral("a\x02" "b\nc"), QStringLiteral("1,\r0, 21,")),
-              QStringLiteral("abc\x04" "1,0, 21,"));
+    EXPECT_EQ(ranking::boardRegistrationData(QStringLiteral("a\x02"
+                                                            "b\nc"),
+                                             QStringLiteral("1,\r0, 21,")),
+              QStringLiteral("abc\x04"
+                             "1,0, 21,"));
 }
 
 TEST_F(LankingSocketTest, RepliesWholeSplitOrWithTrailingBytesRaiseTheirEventOnce)
@@ -135,8 +153,16 @@ TEST_F(LankingSocketTest, ModesTakeOnlyTheirOwnCodes)
         QString event;
     };
     const Case cases[] = {
-        {1, "SPT" "done" + kEnd, QStringLiteral("BanmenToroku(done)")}, // SPC was asked
-        {1, "SPC" "\x02x" + kEnd, QStringLiteral("BanmenListLoad(\x02x)")},
+        {1,
+         "SPT"
+         "done" +
+             kEnd,
+         QStringLiteral("BanmenToroku(done)")}, // SPC was asked
+        {1,
+         "SPC"
+         "\x02x" +
+             kEnd,
+         QStringLiteral("BanmenListLoad(\x02x)")},
         {0, "SPC" + kEnd, QStringLiteral("RequestFailed(0,0)")},
         {2, "TIDOK" + kEnd, QStringLiteral("RequestFailed(2,0)")},
         {3, "TIDOKはい" + kEnd, QStringLiteral("IDToroku(OKはい)")},
@@ -157,7 +183,9 @@ TEST_F(LankingSocketTest, ASilentServiceTimesOutAndFrees)
 {
     socket.replyTimer()->setInterval(300);
     service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
-    ASSERT_TRUE(socket.registerBoard(QStringLiteral("b\x04" "1,"), QStringLiteral("127.0.0.1"), service.port()));
+    ASSERT_TRUE(socket.registerBoard(QStringLiteral("b\x04"
+                                                    "1,"),
+                                     QStringLiteral("127.0.0.1"), service.port()));
     EXPECT_TRUE(socket.isBusy());
     ASSERT_TRUE(waitFor([&] { return settled(); }));
     EXPECT_EQ(events, QStringList{QStringLiteral("RequestFailed(1,1)")});
@@ -193,17 +221,22 @@ TEST_F(LankingSocketTest, UnreachableOrClosingServiceFails)
 TEST_F(LankingSocketTest, AConnectingSocketIsBusyAndNoOldBoardIsResent)
 {
     service.script << RankingServer::Reply{"SPTok" + kEnd};
-    ASSERT_TRUE(socket.registerBoard(QStringLiteral("b\x04" "1,"), QStringLiteral("127.0.0.1"), service.port()));
+    ASSERT_TRUE(socket.registerBoard(QStringLiteral("b\x04"
+                                                    "1,"),
+                                     QStringLiteral("127.0.0.1"), service.port()));
     // Still connecting: every starter stands back.
     EXPECT_FALSE(start(0, false));
     EXPECT_FALSE(start(1, false));
-    EXPECT_FALSE(socket.registerBoard(QStringLiteral("c\x04" "1,"), QStringLiteral("127.0.0.1"), service.port()));
+    EXPECT_FALSE(socket.registerBoard(QStringLiteral("c\x04"
+                                                     "1,"),
+                                      QStringLiteral("127.0.0.1"), service.port()));
     ASSERT_TRUE(waitFor([&] { return settled(); }));
     EXPECT_EQ(events, QStringList{QStringLiteral("BanmenToroku(ok)")});
 
     // A board starter that does not reset still asks for the list only.
     events.clear();
-    socket.p_BanmenData = QStringLiteral("left\x04" "1,");
+    socket.p_BanmenData = QStringLiteral("left\x04"
+                                         "1,");
     ASSERT_TRUE(start(1, false));
     ASSERT_TRUE(waitFor([&] { return settled(); }));
     ASSERT_EQ(service.requests.size(), 2);

@@ -26,8 +26,7 @@ QStringList names(const TOWPSocket &s)
 void start(TOWPSocket &s, const QString &name, const QString &entry)
 {
     s.MP_Start(QStringLiteral("ffff"),
-               net::loginRecord(name, QStringLiteral("R1"), net::machineId(QString(), false, 0),
-                                   QStringLiteral("T1")),
+               net::loginRecord(name, QStringLiteral("R1"), net::machineId(QString(), false, 0), QStringLiteral("T1")),
                QStringLiteral("000000000"), 0, 0, entry);
 }
 

@@ -19,8 +19,9 @@ TEST(LoungeSessionTexts, LoginRecordHasFourSeparatorsAndNoneAtTheEnds)
     EXPECT_EQ(r, QStringLiteral("名前") + ETX + "R1" + ETX + "MacOSX" + ETX + "M" + ETX + "T1");
     // A handle with separators of its own cannot add fields to the record
     // nor to the TAB-separated login line.
-    const QString evil = loginRecord(QStringLiteral("a\x03" "b\tc\n\nd"), QStringLiteral("R1"),
-                                     QStringLiteral("M"), QStringLiteral("T1"));
+    const QString evil = loginRecord(QStringLiteral("a\x03"
+                                                    "b\tc\n\nd"),
+                                     QStringLiteral("R1"), QStringLiteral("M"), QStringLiteral("T1"));
     EXPECT_EQ(evil.count(ETX), 4);
     EXPECT_TRUE(evil.startsWith(QStringLiteral("abcd") + ETX));
 }
@@ -67,8 +68,8 @@ TEST(LoungeMemberList, RecordsBecomeRowsInOrder)
     const QString b = record("1", "6", status({"0", "0", "", "", "0", "0", "0"}), "bob", "000000255") + "\textra";
     const QList<MemberRow> t = memberTable(a + "\r" + b);
     ASSERT_EQ(t.size(), 2);
-    EXPECT_EQ(t[0], (MemberRow{QStringLiteral("1") + BS + "5", "alice", "255000000", "52", "1", "", "", "1",
-                               "180", "0"}));
+    EXPECT_EQ(t[0],
+              (MemberRow{QStringLiteral("1") + BS + "5", "alice", "255000000", "52", "1", "", "", "1", "180", "0"}));
     EXPECT_EQ(t[1][0], QStringLiteral("1") + BS + "6");
     EXPECT_EQ(t[1][2], QStringLiteral("000000255"));
     const QList<MemberListRow> rows = memberListRows(t);
@@ -91,10 +92,8 @@ TEST(LoungeMemberList, EmptyRecordsGiveEmptyRowsAndEndTheList)
         int tableRows;
         int listRows;
     };
-    for (const Row &r : std::vector<Row>{{a + "\r\r" + b, 3, 1},
-                                          {a + "\r" + b + "\r", 3, 2},
-                                          {QString(), 1, 0},
-                                          {"\r", 2, 0}}) {
+    for (const Row &r :
+         std::vector<Row>{{a + "\r\r" + b, 3, 1}, {a + "\r" + b + "\r", 3, 2}, {QString(), 1, 0}, {"\r", 2, 0}}) {
         SCOPED_TRACE(r.list.toStdString());
         const QList<MemberRow> t = memberTable(r.list);
         EXPECT_EQ(t.size(), r.tableRows);
@@ -111,14 +110,14 @@ TEST(LoungeMemberList, BoardNumberHideFlagAndShortRecords)
         QString board, hide, game, state;
     };
     for (const Row &r : std::vector<Row>{{"0", "0", "", "2"},
-                                          {"1", "0", "リバ", "2"},
-                                          {"99", "x", "リバ", "2"},
-                                          {"100", "", "", "2"},
-                                          {"abc", "1", "", ""},
-                                          {"12", "11", "リバ", "2"}}) {
+                                         {"1", "0", "リバ", "2"},
+                                         {"99", "x", "リバ", "2"},
+                                         {"100", "", "", "2"},
+                                         {"abc", "1", "", ""},
+                                         {"12", "11", "リバ", "2"}}) {
         SCOPED_TRACE((r.board + "/" + r.hide).toStdString());
-        const QList<MemberRow> t = memberTable(record("1", "5", status({r.board, "2", "", "", r.hide, "0", "0"}),
-                                                      "m", "0"));
+        const QList<MemberRow> t = memberTable(
+            record("1", "5", status({r.board, "2", "", "", r.hide, "0", "0"}), "m", "0"));
         const QList<MemberListRow> rows = memberListRows(t);
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].game, r.game);
@@ -139,7 +138,9 @@ TEST(LoungeMemberList, PeerTextsLoseControlCharacters)
     const QString session = QStringLiteral("1") + BS + "5" + ETX + "1" + BS + "6";
     const QList<MemberRow> t = memberTable(
         record("1", "5", status({"1", "2", QStringLiteral("op\x02x"), session + "\x04", "0", "60", "1"}),
-               QStringLiteral("na\x02me\x08"), QStringLiteral("000\x03" "000000")));
+               QStringLiteral("na\x02me\x08"),
+               QStringLiteral("000\x03"
+                              "000000")));
     EXPECT_EQ(t[0][1], QStringLiteral("name"));
     EXPECT_EQ(t[0][2], QStringLiteral("000000000"));
     EXPECT_EQ(t[0][5], QStringLiteral("opx"));
@@ -154,7 +155,8 @@ TEST(LoungeMemberList, AHugeListIsCappedInRowsAndTextLength)
     for (int i = 0; i < 20000; ++i)
         records << record("1", QString::number(i), status({"1", "1", "", "", "0", "300", "0"}),
                           QStringLiteral("m") + QString::number(i), "000000000");
-    records[0] = record(QString(300, u'7'), "0", status({"1", "2", QString(500, u'o'), QString(500, u's'), "0", "300", "0"}),
+    records[0] = record(QString(300, u'7'), "0",
+                        status({"1", "2", QString(500, u'o'), QString(500, u's'), "0", "300", "0"}),
                         QString(1000, u'n'), QString(200, u'c'));
     const QList<MemberRow> t = memberTable(records.join(QLatin1Char('\r')));
     ASSERT_EQ(t.size(), kMaxMemberRows);
@@ -163,8 +165,8 @@ TEST(LoungeMemberList, AHugeListIsCappedInRowsAndTextLength)
     EXPECT_EQ(t[0][2], QString(kMaxMemberText, u'c'));
     EXPECT_EQ(t[0][5], QString(kMaxMemberText, u'o'));
     EXPECT_EQ(t[0][6], QString(2 * kMaxMemberText + 1, u's'));
-    EXPECT_EQ(t.last(), (MemberRow{QStringLiteral("1") + BS + "1999", "m1999", "000000000", "1", "1", "", "", "0",
-                                   "300", "0"}));
+    EXPECT_EQ(t.last(),
+              (MemberRow{QStringLiteral("1") + BS + "1999", "m1999", "000000000", "1", "1", "", "", "0", "300", "0"}));
     EXPECT_EQ(memberListRows(t).size(), kMaxMemberRows);
 }
 

@@ -61,10 +61,7 @@ protected:
         press(true);
         ASSERT_TRUE(waitFor([&] { return server.clientCount() == 1 && !server.receivedWith(0, "MCPR").isEmpty(); }));
     }
-    QString pendingMessage() const
-    {
-        return myGlobal::g_MsgTimer() ? myGlobal::g_MsgTimer()->MsgText : QString();
-    }
+    QString pendingMessage() const { return myGlobal::g_MsgTimer() ? myGlobal::g_MsgTimer()->MsgText : QString(); }
     int soundsPlayed() const { return static_cast<int>(fakes.sound->played.size()); }
 
     testing_support::FakeServices fakes;
@@ -78,8 +75,8 @@ TEST_F(LoungeWindow, LogInRunsUpToThePublishedStatusRecord)
     logIn();
     const QList<QByteArray> got = server.client(0).received;
     ASSERT_GE(got.size(), 3);
-    EXPECT_EQ(got[0], ("M210ffff" + QStringLiteral("tester") + ETX + "R2026121409050A" + ETX + "MacOSX" + ETX + machine +
-                       ETX + "T2026121409050B\t255000000\t0\t0")
+    EXPECT_EQ(got[0], ("M210ffff" + QStringLiteral("tester") + ETX + "R2026121409050A" + ETX + "MacOSX" + ETX +
+                       machine + ETX + "T2026121409050B\t255000000\t0\t0")
                           .toUtf8());
     EXPECT_EQ(machine.size(), 32);
     EXPECT_EQ(got[1], "MCRA");
@@ -122,10 +119,10 @@ TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
 {
     logIn();
     TOWPSocket other;
-    other.MP_Start(QStringLiteral("ffff"),
-                   net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"),
-                                       QStringLiteral("T1")),
-                   QStringLiteral("000000255"), 0, 0, server.entry());
+    other.MP_Start(
+        QStringLiteral("ffff"),
+        net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"), QStringLiteral("T1")),
+        QStringLiteral("000000255"), 0, 0, server.entry());
     ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2; }));
     EXPECT_EQ(w->MemberListBox1()->cell(0, 0), QStringLiteral("tester"));
     EXPECT_EQ(w->MemberListBox1()->cell(1, 0), QStringLiteral("相手"));
@@ -136,8 +133,9 @@ TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
 
     // The other member opens a room: the next list shows it.
     other.MP_MCPR(net::statusRecord(12, 1, QString(), QString(), false, 300, 1));
-    ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2 &&
-                                     w->MemberListBox1()->cell(1, 1) == QStringLiteral("リバ"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return w->MemberListBox1()->rowCount() == 2 && w->MemberListBox1()->cell(1, 1) == QStringLiteral("リバ");
+    }));
     EXPECT_EQ(w->MemberListBox1()->cell(1, 3), QStringLiteral("1"));
     EXPECT_EQ(w->p_Member.cell(1, 8), QStringLiteral("300"));
 }

@@ -28,11 +28,14 @@ public:
         auto S = [](const QString &x) { return x; };
         auto N = [](std::int32_t n) { return QString::number(n); };
         QObject::connect(&s, &T::Connected, &s, [this, S](T *, const QString &a) { add("Connected", {S(a)}); });
-        QObject::connect(&s, &T::DataAvailable, &s,
-                         [this](T *, const QString &c, const QString &p) { add("DataAvailable", {c, p}); });
+        QObject::connect(&s, &T::DataAvailable, &s, [this](T *, const QString &c, const QString &p) {
+            add("DataAvailable", {c, p});
+        });
         QObject::connect(&s, &T::Error, &s, [this, N](T *, std::int32_t c) { add("Error", {N(c)}); });
-        QObject::connect(&s, &T::MSOK, &s, [this, N](T *, std::int32_t a, std::int32_t b, std::int32_t c,
-                                                     const QString &d) { add("MSOK", {N(a), N(b), N(c), d}); });
+        QObject::connect(&s, &T::MSOK, &s,
+                         [this, N](T *, std::int32_t a, std::int32_t b, std::int32_t c, const QString &d) {
+                             add("MSOK", {N(a), N(b), N(c), d});
+                         });
         QObject::connect(&s, &T::MSN0, &s, [this](T *) { add("MSN0", {}); });
         QObject::connect(&s, &T::MSN1, &s, [this](T *) { add("MSN1", {}); });
         QObject::connect(&s, &T::MSMR, &s, [this](T *, const QString &a) { add("MSMR", {a}); });
@@ -52,15 +55,18 @@ public:
         QObject::connect(&s, &T::MSLC, &s, [this](T *, const QString &a) { add("MSLC", {a}); });
         QObject::connect(&s, &T::MSSI, &s, [this](T *, const QString &a) { add("MSSI", {a}); });
         QObject::connect(&s, &T::MSSO, &s, [this](T *, const QString &a) { add("MSSO", {a}); });
-        QObject::connect(&s, &T::MSLI, &s,
-                         [this, N](T *, std::int32_t a, std::int32_t b, const QString &c, const QString &d,
-                                   const QString &e) { add("MSLI", {N(a), N(b), c, d, e}); });
+        QObject::connect(
+            &s, &T::MSLI, &s,
+            [this, N](T *, std::int32_t a, std::int32_t b, const QString &c, const QString &d, const QString &e) {
+                add("MSLI", {N(a), N(b), c, d, e});
+            });
         QObject::connect(&s, &T::MSLO, &s, [this, N](T *, std::int32_t a, std::int32_t b, const QString &c) {
             add("MSLO", {N(a), N(b), c});
         });
         QObject::connect(&s, &T::MSDA, &s, [this](T *, const QString &a) { add("MSDA", {a}); });
-        QObject::connect(&s, &T::MSOC, &s,
-                         [this, N](T *, std::int32_t a, const QString &b) { add("MSOC", {N(a), b}); });
+        QObject::connect(&s, &T::MSOC, &s, [this, N](T *, std::int32_t a, const QString &b) {
+            add("MSOC", {N(a), b});
+        });
         QObject::connect(&s, &T::MSBA, &s, [this](T *, const QString &a) { add("MSBA", {a}); });
     }
 
@@ -75,8 +81,7 @@ public:
 private:
     void add(const char *name, const QStringList &args)
     {
-        const QString e = QString::fromLatin1(name) + QLatin1Char('(') + args.join(QLatin1Char(',')) +
-                          QLatin1Char(')');
+        const QString e = QString::fromLatin1(name) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
         s_.guardHandler([&] {
             events << e;
             if (hook)

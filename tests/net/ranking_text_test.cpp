@@ -43,8 +43,8 @@ TEST(RankingList, NumbersAndWinRates)
 
 TEST(RankingList, BlankLinesKeepTheirRankAndNoTabShowsTheWholeLineAsRate)
 {
-    const QList<ranking::RankingRow> rows =
-        ranking::rankingRows(QStringLiteral("a\tA\tone\r\rc\tC\tthree\rjust text\r"));
+    const QList<ranking::RankingRow> rows = ranking::rankingRows(
+        QStringLiteral("a\tA\tone\r\rc\tC\tthree\rjust text\r"));
     ASSERT_EQ(rows.size(), 3); // the trailing CR adds no row
     EXPECT_EQ(rows[0].rank, 1);
     EXPECT_EQ(rows[1].rank, 3);

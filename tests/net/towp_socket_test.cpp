@@ -86,13 +86,23 @@ TEST_F(LoungeConnection, EveryCommandIsWrittenExactly)
         {[&] { sock.MP_MCAR(65, QStringLiteral("one"), QStringLiteral("two")); }, "MCARAone\nfffftwo"},
         {[&] { sock.MP_MCDD(QStringLiteral("CTR\x02名前")); }, "MCDDffffCTR\x02" + QStringLiteral("名前").toUtf8()},
         {[&] { sock.MP_MCSN(); }, "MCSN"},
-        {[&] { sock.MP_MCPR(QStringLiteral("12\x01" "1\x01\x01\x01" "1\x01" "300\x01" "1\x01")); },
-         "MCPR12\x01" "1\x01\x01\x01" "1\x01" "300\x01" "1\x01"},
+        {[&] {
+             sock.MP_MCPR(QStringLiteral("12\x01"
+                                         "1\x01\x01\x01"
+                                         "1\x01"
+                                         "300\x01"
+                                         "1\x01"));
+         },
+         "MCPR12\x01"
+         "1\x01\x01\x01"
+         "1\x01"
+         "300\x01"
+         "1\x01"},
         {[&] { sock.MP_MCBC(1); }, "MCBC1"},
         {[&] { sock.MP_MCLC(2); }, "MCLC2"},
         {[&] { sock.MP_MCMM(); }, "MCMM"},
-        {[&] { sock.MP_MCRN(QStringLiteral("name") + sep + QStringLiteral("000255000")); },
-         "MCRNname\x02" "000255000"},
+        {[&] { sock.MP_MCRN(QStringLiteral("name") + sep + QStringLiteral("000255000")); }, "MCRNname\x02"
+                                                                                            "000255000"},
         {[&] { sock.MP_MCRS(QStringLiteral("x")); }, "MCRSx"},
         {[&] { sock.MP_MCCL(); }, "MCCL"},
         {[&] { sock.MP_MCOC(66, 0, QStringLiteral("ignored")); }, "MCOCffffB0"},
@@ -145,8 +155,7 @@ TEST_F(LoungeConnection, MessagesAreCutAsTheyArriveWhateverTheReads)
     server.sendRaw(0, "\n\nMSSNfour\n\n\n\nMSSNfive\n\n\nMSSNsix\n\nMSSNseven\n\n");
     ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 6; }));
     const QStringList names = log.events.filter(QStringLiteral("MSSN("));
-    EXPECT_EQ(names, (QStringList{"MSSN(one)", "MSSN(two)", "MSSN(three)", "MSSN(four)", "MSSN(five)",
-                                  "MSSN(seven)"}));
+    EXPECT_EQ(names, (QStringList{"MSSN(one)", "MSSN(two)", "MSSN(three)", "MSSN(four)", "MSSN(five)", "MSSN(seven)"}));
     EXPECT_EQ(sock.p_ServerName, QStringLiteral("seven"));
 }
 
@@ -197,8 +206,9 @@ TEST_F(LoungeConnection, BytesThatArriveWhileAHandlerWaitsAreHandledWithoutMoreT
     };
     server.sendRaw(0, "MSSNfirst\n\n");
     ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 3; }, 5000));
-    EXPECT_EQ(log.events.filter(QStringLiteral("MSSN(")),
-              (QStringList{QStringLiteral("MSSN(first)"), QStringLiteral("MSSN(second)"), QStringLiteral("MSSN(third)")}));
+    EXPECT_EQ(
+        log.events.filter(QStringLiteral("MSSN(")),
+        (QStringList{QStringLiteral("MSSN(first)"), QStringLiteral("MSSN(second)"), QStringLiteral("MSSN(third)")}));
 }
 
 // One row per server message: the events it raises in order, and a field
@@ -218,17 +228,27 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
     const std::vector<Row> rows = {
         {"MSOK3\t17", {"DataAvailable(MSOK,3\t17)", "MSOK(3,17,0,)"}, ids, "3/17"},
         {"MSOK4\t5\t8201\tx\ty", {"DataAvailable(MSOK,4\t5\t8201\tx\ty)", "MSOK(4,5,8201,x)"}, ids, "4/5"},
-        {"MSDDTSM\x02" "a", {"MSDD(TSM\x02" "a)", "DataAvailable(MSDD,TSM\x02" "a)"}, {}, {}},
+        {"MSDDTSM\x02"
+         "a",
+         {"MSDD(TSM\x02"
+          "a)",
+          "DataAvailable(MSDD,TSM\x02"
+          "a)"},
+         {},
+         {}},
         {"MSLI1\t2", {"MSLI(1,2,,,)", "DataAvailable(MSLI,1\t2)"}, {}, {}},
         {"MSLO4\t5\tbob", {"MSLO(4,5,bob)", "DataAvailable(MSLO,4\t5\tbob)"}, {}, {}},
         {"MSDAd", {"DataAvailable(MSDA,d)", "MSDA(d)"}, {}, {}},
         {"MSMM1\t5\t\x01\tn\t000000000",
          {"DataAvailable(MSMM,1\t5\t\x01\tn\t000000000)", "MSMM(1\t5\t\x01\tn\t000000000)"},
-         [](const TOWPSocket &s) { return s.p_ClientMemberList; }, "1\t5\t\x01\tn\t000000000"},
+         [](const TOWPSocket &s) { return s.p_ClientMemberList; },
+         "1\t5\t\x01\tn\t000000000"},
         {"MSOC\x07rest", {"DataAvailable(MSOC,\x07rest)", "MSOC(7,rest)"}, {}, {}},
         {"MSOC", {"DataAvailable(MSOC,)", "MSOC(0,)"}, {}, {}},
-        {"MSMNab\x01\rc", {"DataAvailable(MSMN,ab\x01\rc)", "MSMN(abc)"},
-         [](const TOWPSocket &s) { return s.p_MemberName; }, "abc"},
+        {"MSMNab\x01\rc",
+         {"DataAvailable(MSMN,ab\x01\rc)", "MSMN(abc)"},
+         [](const TOWPSocket &s) { return s.p_MemberName; },
+         "abc"},
         {"MSMRr", {"DataAvailable(MSMR,r)", "MSMR(r)"}, {}, {}},
         {"MSARa", {"DataAvailable(MSAR,a)", "MSAR(a)"}, {}, {}},
         {"MSDRd", {"MSDR(d)", "DataAvailable(MSDR,d)"}, {}, {}},
@@ -238,12 +258,18 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
         {"MSSCc", {"DataAvailable(MSSC,c)", "MSSC(c)"}, {}, {}},
         {"MSCCc", {"DataAvailable(MSCC,c)", "MSCC(c)"}, {}, {}},
         {"MSLCl", {"DataAvailable(MSLC,l)", "MSLC(l)"}, {}, {}},
-        {"MSRA127.0.0.1", {"DataAvailable(MSRA,127.0.0.1)", "MSRA(127.0.0.1)"},
-         [](const TOWPSocket &s) { return s.p_remoteIP; }, "127.0.0.1"},
-        {"MSCL255000000", {"DataAvailable(MSCL,255000000)", "MSCL(255000000)"},
-         [](const TOWPSocket &s) { return s.p_MemberColor; }, "255000000"},
-        {"MSSNlounge\t1", {"DataAvailable(MSSN,lounge\t1)", "MSSN(lounge1)"},
-         [](const TOWPSocket &s) { return s.p_ServerName; }, "lounge1"},
+        {"MSRA127.0.0.1",
+         {"DataAvailable(MSRA,127.0.0.1)", "MSRA(127.0.0.1)"},
+         [](const TOWPSocket &s) { return s.p_remoteIP; },
+         "127.0.0.1"},
+        {"MSCL255000000",
+         {"DataAvailable(MSCL,255000000)", "MSCL(255000000)"},
+         [](const TOWPSocket &s) { return s.p_MemberColor; },
+         "255000000"},
+        {"MSSNlounge\t1",
+         {"DataAvailable(MSSN,lounge\t1)", "MSSN(lounge1)"},
+         [](const TOWPSocket &s) { return s.p_ServerName; },
+         "lounge1"},
         {"MSCN9x", {"DataAvailable(MSCN,9x)", "MSCN(9)"}, cid, "9"},
         {"MSBAb", {"DataAvailable(MSBA,b)", "MSBA(b)"}, {}, {}},
         {"MSN0", {"DataAvailable(MSN0,バージョンエラー)", "MSN0()"}, {}, {}},
@@ -296,8 +322,7 @@ TEST_F(LoungeConnection, KeepAliveAndUnknownMessagesRaiseNothing)
     logIn();
     server.sendRaw(0, "P\n\nPxyz\n\nMSXX1\n\nMS\n\nMSSNa\n\n\nMSOK1\t2\n\nMSSNlast\n\n");
     ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 2; }));
-    EXPECT_EQ(log.events, (QStringList{"DataAvailable(MSSN,a)", "MSSN(a)", "DataAvailable(MSSN,last)",
-                                       "MSSN(last)"}));
+    EXPECT_EQ(log.events, (QStringList{"DataAvailable(MSSN,a)", "MSSN(a)", "DataAvailable(MSSN,last)", "MSSN(last)"}));
 }
 
 TEST(LoungeReconnect, ErrorOneOhOneRetriesEightTimesThenGivesUpAndResets)
@@ -379,12 +404,12 @@ TEST(LoungeServerEntry, HostAndPortComeFromTheEntry)
         int port;
     };
     for (const Row &r : std::vector<Row>{{"main:lounge.example:8300", "lounge.example", 8300},
-                                          {"main:lounge.example", "lounge.example", 8200},
-                                          {"main:lounge.example:", "lounge.example", 8200},
-                                          {"main:lounge.example:0", "lounge.example", 8200},
-                                          {"main:lounge.example:abc", "lounge.example", 8200},
-                                          {"main:lounge.example:99999", "lounge.example", 8200},
-                                          {"nocolon", "", 8200}}) {
+                                         {"main:lounge.example", "lounge.example", 8200},
+                                         {"main:lounge.example:", "lounge.example", 8200},
+                                         {"main:lounge.example:0", "lounge.example", 8200},
+                                         {"main:lounge.example:abc", "lounge.example", 8200},
+                                         {"main:lounge.example:99999", "lounge.example", 8200},
+                                         {"nocolon", "", 8200}}) {
         const auto e = TOWPSocket::parseServerEntry(r.entry);
         EXPECT_EQ(e.host, r.host) << r.entry.toStdString();
         EXPECT_EQ(e.port, r.port) << r.entry.toStdString();

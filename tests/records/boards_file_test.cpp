@@ -82,8 +82,8 @@ TEST_F(CustomBoards, ReadEdgeCases)
     BoardDictionary dict;
     dict.insert(QStringLiteral("kept"), QStringLiteral("k"));
     files.MP_OriginalBoardRead(&dict);
-    const BoardDictionary expected = {{"kept", "k"}, {"plain", ""}, {"", ""},        {"two", "shape"},
-                                      {"dup", "last"}, {"mid", "m"}, {" pad ", "p"}, {"no end", "x"}};
+    const BoardDictionary expected = {{"kept", "k"},   {"plain", ""}, {"", ""},       {"two", "shape"},
+                                      {"dup", "last"}, {"mid", "m"},  {" pad ", "p"}, {"no end", "x"}};
     EXPECT_EQ(dict, expected);
     EXPECT_TRUE(boxes().isEmpty());
 
@@ -145,7 +145,12 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
     boards.insert(QStringLiteral("b"), kShape);
     SeisekiTable results = {seisekiRow({QStringLiteral("R1")})};
     int prefsWrites = 0;
-    writeAtClose([&] { ++prefsWrites; throw errors::NilObjectException("prefs"); }, files, &boards, &results);
+    writeAtClose(
+        [&] {
+            ++prefsWrites;
+            throw errors::NilObjectException("prefs");
+        },
+        files, &boards, &results);
     errors::setUnhandledHandler({});
     EXPECT_EQ(prefsWrites, 1);
     EXPECT_EQ(reported, (std::vector<QString>{"NilObjectException", "NilObjectException"}));

@@ -1,9 +1,9 @@
 #include "core/errors.h"
 #include "core/global.h"
 #include "cpu/cpu_board.h"
-#include "records/notation.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
+#include "records/notation.h"
 #include "support/fakes.h"
 
 #include <QDir>
@@ -52,9 +52,8 @@ TEST_F(KifuFiles, TextLineAndDailyFileName)
     files.MP_KifuWrite(QStringLiteral("f5d6c3"), playersText(QStringLiteral("黒い人"), QStringLiteral("White")), 1);
     fakes.clock->advanceMs(3600 * 1000 + 2000);
     files.MP_KifuWrite(QString(), QStringLiteral("a\r\nb\tc"), 1);
-    EXPECT_EQ(readFile(textFile("20261214")),
-              QByteArray("20261214\t09:05:03\t黒い人\tWhite\tf5d6c3\n"
-                         "20261214\t10:05:05\ta  b\tc\t\n"));
+    EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\t黒い人\tWhite\tf5d6c3\n"
+                                                         "20261214\t10:05:05\ta  b\tc\t\n"));
     // Mode 1 never touches the database.
     EXPECT_FALSE(QFileInfo::exists(DataFiles::wthorFilePath()));
 
@@ -83,8 +82,7 @@ TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
     const QString players = QStringLiteral("b\tw");
     files.MP_KifuWrite(QStringLiteral("f5d6c3"), players, 2);
     // Black leads 5 to 2 with 57 squares empty: 62 in both score bytes.
-    QByteArray expected =
-        header20261214(1) + QByteArray(6, '\0') + bytes({62, 62, 56, 64, 33}) + QByteArray(57, '\0');
+    QByteArray expected = header20261214(1) + QByteArray(6, '\0') + bytes({62, 62, 56, 64, 33}) + QByteArray(57, '\0');
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), expected);
     ASSERT_EQ(expected.size(), 84);
 

@@ -13,14 +13,14 @@ int cellOf(int col, int row) { return 10 * row + col; }
 // The eight board symmetries written independently of the code, as maps of
 // (column, row); each takes f5 to a different first move.
 const std::function<int(int)> kImages[] = {
-    [](int m) { return m; },                                   // f5
-    [](int m) { return cellOf(9 - m % 10, 9 - m / 10); },      // c4: half turn
-    [](int m) { return cellOf(m / 10, m % 10); },              // e6: a1-h8 diagonal
-    [](int m) { return cellOf(9 - m / 10, 9 - m % 10); },      // d3: h1-a8 diagonal
-    [](int m) { return cellOf(9 - m % 10, m / 10); },          // c5: left-right
-    [](int m) { return cellOf(m % 10, 9 - m / 10); },          // f4: top-bottom
-    [](int m) { return cellOf(m / 10, 9 - m % 10); },          // e3: quarter turn
-    [](int m) { return cellOf(9 - m / 10, m % 10); },          // d6: quarter turn
+    [](int m) { return m; },                              // f5
+    [](int m) { return cellOf(9 - m % 10, 9 - m / 10); }, // c4: half turn
+    [](int m) { return cellOf(m / 10, m % 10); },         // e6: a1-h8 diagonal
+    [](int m) { return cellOf(9 - m / 10, 9 - m % 10); }, // d3: h1-a8 diagonal
+    [](int m) { return cellOf(9 - m % 10, m / 10); },     // c5: left-right
+    [](int m) { return cellOf(m % 10, 9 - m / 10); },     // f4: top-bottom
+    [](int m) { return cellOf(m / 10, 9 - m % 10); },     // e3: quarter turn
+    [](int m) { return cellOf(9 - m / 10, m % 10); },     // d6: quarter turn
 };
 
 // A line of moves reaching every region of the board, first move f5.

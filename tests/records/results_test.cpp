@@ -17,7 +17,7 @@ namespace {
 QStringList row(const char *id, const char *name, const char *g, const char *w, const char *l, const char *d)
 {
     return {QString::fromUtf8(id), QString::fromUtf8(name), QLatin1String(g), QLatin1String(w),
-            QLatin1String(l), QLatin1String(d), QString()};
+            QLatin1String(l),      QLatin1String(d),        QString()};
 }
 
 QByteArray readFile(const QString &path)
@@ -43,8 +43,8 @@ protected:
 
     void record(const QString &id, const QString &name, int code)
     {
-        MP_SeisekiWrite(table, id, name, code, [&] { ++listRefreshes; },
-                        [&] { files.MP_SeisekiWrite(table); });
+        MP_SeisekiWrite(
+            table, id, name, code, [&] { ++listRefreshes; }, [&] { files.MP_SeisekiWrite(table); });
     }
     QStringList boxes() const
     {

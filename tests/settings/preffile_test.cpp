@@ -51,8 +51,21 @@ void writePrefs(const QStringList &rest, const QString &id = QStringLiteral("RAB
 
 QStringList fullLines(int limit, int mode, int r, int g, int b)
 {
-    return {"10", "20", "1", "0", "name", "255000128", QString::number(limit), "1", "0", QString::number(mode),
-            "1", "2", QString::number(r), QString::number(g), QString::number(b)};
+    return {"10",
+            "20",
+            "1",
+            "0",
+            "name",
+            "255000128",
+            QString::number(limit),
+            "1",
+            "0",
+            QString::number(mode),
+            "1",
+            "2",
+            QString::number(r),
+            QString::number(g),
+            QString::number(b)};
 }
 
 Preference readBack(prefs::ReadResult *result = nullptr)
@@ -86,7 +99,8 @@ TEST(Preferences, FirstRunInAnEmptyHome)
     EXPECT_EQ(readAll(qvo), p.TrueID.toUtf8() + '\n');
     EXPECT_EQ(modeBits(qvo), kOwnerRW);
     const QRegularExpression id(QStringLiteral("^[A-J][A-Z]{12}$"));
-    EXPECT_TRUE(p.TrueID.startsWith(QLatin1Char('T')) && id.match(p.TrueID.mid(1)).hasMatch()) << p.TrueID.toStdString();
+    EXPECT_TRUE(p.TrueID.startsWith(QLatin1Char('T')) && id.match(p.TrueID.mid(1)).hasMatch())
+        << p.TrueID.toStdString();
     EXPECT_TRUE(p.AppID.startsWith(QLatin1Char('R')) && id.match(p.AppID.mid(1)).hasMatch()) << p.AppID.toStdString();
 
     EXPECT_EQ(p.SoundCheck, 1);
@@ -268,7 +282,7 @@ TEST(Preferences, AnIdTheScrambleCannotReadBackIsNotStored)
     p.WindowPosLeft = 77;
     ASSERT_TRUE(prefs::MP_PrefWrete(p));
     const Preference q = readBack();
-    EXPECT_EQ(q.AppID, good);      // the old value stays
+    EXPECT_EQ(q.AppID, good);       // the old value stays
     EXPECT_EQ(q.WindowPosLeft, 77); // the rest is saved
 }
 
@@ -299,7 +313,9 @@ TEST(Preferences, ARecoveredIdOfEveryAcceptedLengthSurvivesARestart)
 TEST(Preferences, ADamagedIdLineIsKeptAndReported)
 {
     using Line = std::function<QString(const QString &key)>;
-    const auto encode = [](const char *id, const QString &key) { return zorango::MG_angoEncode(QString::fromLatin1(id), key); };
+    const auto encode = [](const char *id, const QString &key) {
+        return zorango::MG_angoEncode(QString::fromLatin1(id), key);
+    };
     const auto good = [encode](const QString &key) { return encode("RABCDEFGHIJKLM", key); };
     const struct {
         const char *name;

@@ -53,7 +53,8 @@ protected:
     // The text of the deferred box that is pending, or empty.
     QString pendingMessage() const
     {
-        return myGlobal::g_MsgTimer() && myGlobal::g_MsgTimer()->isActive() ? myGlobal::g_MsgTimer()->MsgText : QString();
+        return myGlobal::g_MsgTimer() && myGlobal::g_MsgTimer()->isActive() ? myGlobal::g_MsgTimer()->MsgText
+                                                                            : QString();
     }
 
     FakeServices fakes;
@@ -136,8 +137,12 @@ TEST_F(Prefs, OpenStates)
 TEST_F(Prefs, ColourTextsReadAtOpening)
 {
     const std::pair<const char *, QColor> cases[] = {
-        {"000000255", QColor(0, 0, 255)}, {"255128001", QColor(255, 128, 1)}, {"12", QColor(12, 0, 0)},
-        {"abc045xyz", QColor(0, 45, 0)},  {"", QColor(0, 0, 0)},              {"999999999", QColor(255, 255, 255)},
+        {"000000255", QColor(0, 0, 255)},
+        {"255128001", QColor(255, 128, 1)},
+        {"12", QColor(12, 0, 0)},
+        {"abc045xyz", QColor(0, 45, 0)},
+        {"", QColor(0, 0, 0)},
+        {"999999999", QColor(255, 255, 255)},
     };
     for (const auto &[text, colour] : cases) {
         SCOPED_TRACE(text);
@@ -164,7 +169,8 @@ TEST_F(Prefs, TotalTimeBoxAndMinutesPopup)
     EXPECT_EQ(w->EditField2()->text(), "600");
     EXPECT_EQ(w->PopupMenu1()->currentIndex(), 0);
     EXPECT_TRUE(w->PopupMenu1()->isEnabled());
-    const std::pair<int, const char *> items[] = {{1, "60"}, {10, "600"}, {11, "900"}, {12, "1200"}, {13, "1500"}, {14, "1800"}};
+    const std::pair<int, const char *> items[] = {{1, "60"},    {10, "600"},  {11, "900"},
+                                                  {12, "1200"}, {13, "1500"}, {14, "1800"}};
     for (const auto &[index, text] : items) {
         w->PopupMenu1()->setCurrentIndex(index);
         EXPECT_EQ(w->EditField2()->text(), text);
@@ -213,9 +219,9 @@ TEST(PrefsRules, TimeLimitClamps)
         int mode, stored;
     };
     const Case cases[] = {
-        {"59", 0, 600},  {"60", 0, 60},  {"1800", 0, 1800}, {"1801", 0, 600}, {"", 0, 600},
+        {"59", 0, 600},  {"60", 0, 60},   {"1800", 0, 1800}, {"1801", 0, 600}, {"", 0, 600},
         {"abc", 0, 600}, {"90.5", 0, 90}, {"5", 1, 180},     {"6", 1, 6},      {"600", 1, 600},
-        {"601", 1, 180}, {"12s", 1, 12}, {"-30", 1, 180},
+        {"601", 1, 180}, {"12s", 1, 12},  {"-30", 1, 180},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PrefWindow::clampedTimeLimit(QString::fromLatin1(c.text), c.mode), c.stored)
@@ -257,14 +263,16 @@ TEST_F(Prefs, ApplyStoresEveryControl)
     // Colour and time changed: both go to the lounge, colour first.
     ASSERT_EQ(host->sent.size(), 2u);
     EXPECT_EQ(host->sent[0].kind, "rename");
-    EXPECT_EQ(host->sent[0].text, QStringLiteral("Bob\x02" "005045255"));
+    EXPECT_EQ(host->sent[0].text, QStringLiteral("Bob\x02"
+                                                 "005045255"));
     EXPECT_EQ(host->sent[1].kind, "property");
     EXPECT_EQ(host->sent[1].text, "1");
 }
 
 TEST_F(Prefs, SavingModeFollowsTheTwoBoxes)
 {
-    const std::tuple<bool, bool, int> cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 2}};
+    const std::tuple<bool, bool, int> cases[] = {
+        {false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 2}};
     for (const auto &[save, thor, mode] : cases) {
         PrefWindow *w = open();
         w->CheckBox7()->setChecked(save);
@@ -337,7 +345,8 @@ TEST_F(Prefs, LoggedInNameRules)
     EXPECT_EQ(pref().UserName, "ALICE");
     ASSERT_EQ(host->sent.size(), 1u);
     EXPECT_EQ(host->sent[0].kind, "rename");
-    EXPECT_EQ(host->sent[0].text, QStringLiteral("ALICE\x02" "255000000"));
+    EXPECT_EQ(host->sent[0].text, QStringLiteral("ALICE\x02"
+                                                 "255000000"));
 }
 
 TEST_F(Prefs, FirstRunSendsNothing)

@@ -57,7 +57,8 @@ TEST(Scramble, DeterministicAndInAlphabet)
         EXPECT_TRUE(seams::site().scrambleAlphabet.contains(c));
     // Another key gives another text.
     EXPECT_NE(zorango::MG_angoEncode(id, QStringLiteral("abcdefg")), a);
-    EXPECT_EQ(zorango::MG_angoDecode(zorango::MG_angoEncode(id, QStringLiteral("abcdefg")), QStringLiteral("abcdefg")), id);
+    EXPECT_EQ(zorango::MG_angoDecode(zorango::MG_angoEncode(id, QStringLiteral("abcdefg")), QStringLiteral("abcdefg")),
+              id);
 }
 
 TEST(Scramble, KeyNumberStaysInRange)

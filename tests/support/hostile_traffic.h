@@ -29,8 +29,7 @@ public:
 
     HostileTraffic(LoungeServer &server, int client, Target target, std::uint32_t seed)
         : server_(server), client_(client), target_(std::move(target)), rng_(seed)
-    {
-    }
+    {}
 
     // Sends one burst of one to three messages (or raw bytes) to the client.
     void burst()
@@ -79,8 +78,8 @@ private:
     // A number a forger would try: out of range, signed, too long, not digits.
     QByteArray badNumber()
     {
-        static const char *const kBad[] = {"-1", "100", "1001", "99999999999999999999", "", "4a", "+5", " 7",
-                                           "0x10", "2147483648", "-2147483649", "٣"};
+        static const char *const kBad[] = {"-1", "100",  "1001",       "99999999999999999999", "", "4a", "+5",
+                                           " 7", "0x10", "2147483648", "-2147483649",          "٣"};
         return QByteArray(kBad[pick(0, int(std::size(kBad)) - 1)]);
     }
     QByteArray anyNumber() { return maybe(2) ? badNumber() : QByteArray::number(pick(0, 99)); }
@@ -103,8 +102,10 @@ private:
             case 2: out += stranger(); break;
             case 3: out += anyNumber(); break;
             case 4: break; // empty
-            case 5: out += "OK" + anyNumber() + '\x04' + junk(pick(0, 8)) + '\x04' + junk(pick(0, 30)) + '\x04' +
-                           anyNumber() + '\x04' + anyNumber(); break;
+            case 5:
+                out += "OK" + anyNumber() + '\x04' + junk(pick(0, 8)) + '\x04' + junk(pick(0, 30)) + '\x04' +
+                       anyNumber() + '\x04' + anyNumber();
+                break;
             default: out += junk(pick(0, 20)); break;
             }
         }
@@ -123,8 +124,10 @@ private:
         const QByteArray s = session();
         switch (pick(0, 13)) {
         case 0: // another match going on in the lounge, valid
-            data("TST" + QByteArray(1, kStx) + "1\b901\x03" "1\b902" + kStx + "1\b902" + kStx +
-                 QByteArray::number(pick(0, 99)) + kStx + QByteArray::number(pick(0, 60)));
+            data("TST" + QByteArray(1, kStx) +
+                 "1\b901\x03"
+                 "1\b902" +
+                 kStx + "1\b902" + kStx + QByteArray::number(pick(0, 99)) + kStx + QByteArray::number(pick(0, 60)));
             break;
         case 1: { // a stranger in the target's session
             const QByteArray t = tag();

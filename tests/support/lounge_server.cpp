@@ -112,8 +112,8 @@ QByteArray LoungeServer::memberList() const
     for (const auto &c : clients_) {
         if (!c->loggedIn)
             continue;
-        records << QByteArray::number(serverId) + '\t' + QByteArray::number(c->clientId) + '\t' +
-                       c->status.toUtf8() + '\t' + c->name.toUtf8() + '\t' + c->color.toUtf8();
+        records << QByteArray::number(serverId) + '\t' + QByteArray::number(c->clientId) + '\t' + c->status.toUtf8() +
+                       '\t' + c->name.toUtf8() + '\t' + c->color.toUtf8();
     }
     return records.join('\r');
 }
@@ -283,9 +283,8 @@ void LoungeServer::handleLogin(int i, const QByteArray &message)
                    QByteArray::number(rankingPort) + '\t');
     for (const auto &other : clients_)
         if (other->loggedIn && other->index != i)
-            deliver(other->index, "MSLI" + QByteArray::number(serverId) + '\t' +
-                                      QByteArray::number(c.clientId) + '\t' + c.name.toUtf8() + '\t' +
-                                      c.color.toUtf8() + '\t' + c.address.toUtf8());
+            deliver(other->index, "MSLI" + QByteArray::number(serverId) + '\t' + QByteArray::number(c.clientId) + '\t' +
+                                      c.name.toUtf8() + '\t' + c.color.toUtf8() + '\t' + c.address.toUtf8());
     broadcastMemberList();
 }
 

@@ -76,8 +76,8 @@ public:
     int serverId = 1;
     int rankingPort = 8201;
     QByteArray acceptedVersion = "210";
-    bool answerLogin = true;   // false: the login line is recorded, not answered
-    bool verbose = false;      // log the traffic to stderr
+    bool answerLogin = true; // false: the login line is recorded, not answered
+    bool verbose = false;    // log the traffic to stderr
     // Messages from a client for which this returns true are recorded but not acted on.
     std::function<bool(int client, const QByteArray &message)> dropIncoming;
     // Messages to a client for which this returns true are never sent.

@@ -147,8 +147,7 @@ RankingServer::Reply RankingServer::serve(const Request &request)
         }
     } else if (request.code == "TID") {
         const QString mail = field(body, kTab, 3);
-        const Account incoming{field(body, kTab, 1), field(body, kTab, 2), field(body, kTab, 4),
-                               field(body, kTab, 5)};
+        const Account incoming{field(body, kTab, 1), field(body, kTab, 2), field(body, kTab, 4), field(body, kTab, 5)};
         if (accounts.contains(mail) && accounts.value(mail).pass != incoming.pass) {
             r.bytes = reply("TID", QStringLiteral("NGこのメールアドレスは既に登録されています"));
         } else {

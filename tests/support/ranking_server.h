@@ -38,8 +38,7 @@ public:
     struct Reply {
         Reply(QByteArray b = {}, Delivery d = Delivery::Whole, QByteArray t = {}, bool close = false)
             : bytes(std::move(b)), delivery(d), trailing(std::move(t)), closeAfter(close)
-        {
-        }
+        {}
         QByteArray bytes; // the reply with its terminator
         Delivery delivery = Delivery::Whole;
         QByteArray trailing; // written right after the reply
@@ -67,7 +66,7 @@ public:
     bool verbose = false;
 
     // The built-in service's data.
-    QString rankingList; // lines at CR, fields at TAB
+    QString rankingList;       // lines at CR, fields at TAB
     QStringList specialBoards; // records "name" Chr(4) "shape"
     struct Account {
         QString appId, trueId, pass, name;

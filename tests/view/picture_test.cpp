@@ -75,9 +75,8 @@ TEST(BoardPicture, HintsOnlyInAMatchAndByTheSettings)
         int state, jibun, aite;
         bool ownTurn, shown;
     } cases[] = {
-        {2, 1, 0, true, true},  {2, 0, 0, true, false}, {2, 0, 1, true, false},
-        {2, 0, 1, false, true}, {2, 1, 0, false, false}, {1, 1, 1, true, false},
-        {3, 1, 1, true, false}, {0, 1, 1, true, false},
+        {2, 1, 0, true, true},   {2, 0, 0, true, false}, {2, 0, 1, true, false}, {2, 0, 1, false, true},
+        {2, 1, 0, false, false}, {1, 1, 1, true, false}, {3, 1, 1, true, false}, {0, 1, 1, true, false},
     };
     for (const auto &c : cases) {
         TestHost h;
@@ -189,8 +188,11 @@ TEST(ResultBanner, TextsAndCodes)
     const struct {
         int code;
         QString text;
-    } rows[] = {{1, QStringLiteral("勝利!")}, {2, QStringLiteral("敗北!")}, {3, QStringLiteral("引分!")},
-                {4, QStringLiteral("終了!")}, {0, QString()}};
+    } rows[] = {{1, QStringLiteral("勝利!")},
+                {2, QStringLiteral("敗北!")},
+                {3, QStringLiteral("引分!")},
+                {4, QStringLiteral("終了!")},
+                {0, QString()}};
     for (const auto &r : rows) {
         info.MP_WinInfo(r.code);
         EXPECT_EQ(info.p_Text2, r.text);
