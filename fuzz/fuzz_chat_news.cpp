@@ -82,7 +82,9 @@ void checkNews(const QString &message, FuzzedDataProvider &in)
     if (waiting > 0)
         fuzz::check(queue.first() == onShow, "the line on show finishes its pass");
     if (!lines.isEmpty())
-        fuzz::check(queue.last() == lines.last(), "the newest line is queued");
+        fuzz::check(queue.last() == lounge::cutNewsLine(lines.last()), "the newest line is queued, cut");
+    for (const QString &line : queue.mid(waiting > 0 ? 1 : 0))
+        fuzz::check(line.toUcs4().size() <= lounge::kNewsLineLimit, "a queued line is no longer than the strip shows");
 
     const int width = in.ConsumeIntegralInRange(0, 1600);
     qint32 count = in.ConsumeIntegralInRange(0, 3 * width);

@@ -1,6 +1,7 @@
 // The version file's reply from the maker's web host (status line, headers,
 // body): any reply reads to a decision, and every server-list entry it adds
-// splits into a host and a port in range.
+// splits into a host and a port in range; a Content-Length, when given,
+// bounds the body, and a reply at the cap is always complete.
 
 #include "harness.h"
 
@@ -17,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(entry);
         fuzz::check(e.port > 0 && e.port <= 65535, "server port in range");
     }
+    if (const std::optional<qsizetype> length = versioncheck::contentLength(raw)) {
+        fuzz::check(*length >= 0, "a given length is never negative");
+        // Each entry takes at least its own byte and a line end of the body.
+        fuzz::check(reply.entries.size() <= *length / 2, "entries lie inside the given length");
+    }
+    if (raw.size() >= versioncheck::kMaxReply)
+        fuzz::check(versioncheck::replyComplete(raw), "a reply at the cap is complete");
     (void)versioncheck::leadingNumber(raw);
     return 0;
 }

@@ -7,7 +7,8 @@
 // text), and the client may be waiting for it or not. What must hold: an
 // answer the rule refuses changes nothing; a watched game's queue holds at
 // most 256 moves, each a cell 0..99, and exactly the in-range cells of the
-// list the owner wrote, in order; the names shown hold no control character;
+// list the owner wrote, in order; the names shown hold no control character
+// and are cut to the peer-text cap;
 // and the queue plays out to its end.
 
 #include "core/control_chars.h"
@@ -15,6 +16,7 @@
 
 #include "core/errors.h"
 #include "match/match_client.h"
+#include "net/lounge_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -60,6 +62,9 @@ QString terms(FuzzedDataProvider &in)
 QString playerName(FuzzedDataProvider &in)
 {
     QString n = QString::fromUtf8(in.ConsumeRandomLengthString(16).c_str());
+    // Now and then far longer than any real name.
+    if (in.ConsumeIntegralInRange(0, 7) == 0)
+        n = n.repeated(in.ConsumeIntegralInRange(2, 40));
     if (in.ConsumeBool())
         n.insert(in.ConsumeIntegralInRange<qsizetype>(0, n.size()), QChar(in.ConsumeIntegralInRange(1, 31)));
     return n;
@@ -123,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int cell : c.replay)
         fuzz::check(cell >= 0 && cell <= 99, "a queued move is a cell");
     fuzz::check(!hasControl(c.watchBlack) && !hasControl(c.watchWhite), "the names shown hold no control character");
+    fuzz::check(c.watchBlack.toUcs4().size() <= net::kMaxPeerText && c.watchWhite.toUcs4().size() <= net::kMaxPeerText,
+                "the names kept are cut to the peer-text cap");
     auto plain = [](const QString &name) { return !name.contains(kEot) && !name.contains(kStx); };
     if (!raw && c.running && c.playState == 3 && plain(black) && plain(white) &&
         match::field(m, 5) == black + kEot + white + kEot + moveList) {

@@ -5,9 +5,11 @@
 # The style is pinned to clang-format 14: other versions break lines
 # differently, so the check refuses to judge with one of them.
 set -euo pipefail
-root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
 fix=0
-[ "${2:-}" = "--fix" ] && fix=1
+for arg in "$@"; do
+    if [ "$arg" = "--fix" ]; then fix=1; else root="$arg"; fi
+done
 
 tool=""
 for candidate in clang-format-14 clang-format; do

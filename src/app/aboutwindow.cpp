@@ -82,6 +82,8 @@ applemenu::applemenu() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
 
     socket_ = new QTcpSocket(this);
     socket_->setObjectName(QStringLiteral("VerUpCheckSocket"));
+    // Nothing past the kept reply is ever read, so nothing more is buffered.
+    socket_->setReadBufferSize(versioncheck::kMaxReply);
     connect(socket_, &QTcpSocket::connected, this, [this] { errors::guard([this] { VerUpCheckSocket_Connected(); }); });
     connect(socket_, &QTcpSocket::readyRead, this,
             [this] { errors::guard([this] { VerUpCheckSocket_DataAvailable(); }); });
@@ -197,7 +199,24 @@ void applemenu::VerUpCheckSocket_DataAvailable()
         gotData_ = true;
         MP_Back(QStringLiteral("初期化中"));
     }
-    reply_ += socket_->readAll();
+    takeArrived();
+    // A reply whose body reached its Content-Length, or that reached the
+    // cap, is decided now: a host that holds the connection open, or
+    // streams without end, is not waited for.
+    if (versioncheck::replyComplete(reply_)) {
+        ended_ = true;
+        socket_->abort();
+        p_VerUpCompCheck = true;
+        readReply();
+    }
+}
+
+// Keeps what arrived, up to the cap; bytes beyond it are never read.
+void applemenu::takeArrived()
+{
+    const qsizetype room = versioncheck::kMaxReply - reply_.size();
+    if (room > 0)
+        reply_ += socket_->read(room);
 }
 
 void applemenu::VerUpCheckSocket_Error()
@@ -208,7 +227,7 @@ void applemenu::VerUpCheckSocket_Error()
     ended_ = true;
     if (socket_->bytesAvailable() > 0) {
         gotData_ = true;
-        reply_ += socket_->readAll();
+        takeArrived();
     }
     p_VerUpCompCheck = true;
     if (gotData_)

@@ -52,6 +52,7 @@ protected:
 private:
     applemenu();
     void readReply();
+    void takeArrived();
 
     QLabel *canvas_ = nullptr;
     QMenu *contextMenu_ = nullptr;

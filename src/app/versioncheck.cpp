@@ -20,15 +20,54 @@ long long leadingNumber(const QByteArray &text)
     return n;
 }
 
+namespace {
+
+const QByteArray &blankLine()
+{
+    static const QByteArray blank = QByteArrayLiteral("\r\n\r\n");
+    return blank;
+}
+
+} // namespace
+
+std::optional<qsizetype> contentLength(const QByteArray &raw)
+{
+    const qsizetype head = raw.indexOf(blankLine());
+    if (head < 0)
+        return std::nullopt;
+    static const QByteArray name = QByteArrayLiteral("content-length:");
+    // The status line comes first, so every header follows a CR LF.
+    for (const QByteArray &line : raw.left(head).split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.size() <= name.size() || trimmed.left(name.size()).toLower() != name)
+            continue;
+        const QByteArray value = trimmed.mid(name.size()).trimmed();
+        if (value.isEmpty() || value.at(0) < '0' || value.at(0) > '9')
+            return std::nullopt;
+        return static_cast<qsizetype>(leadingNumber(value));
+    }
+    return std::nullopt;
+}
+
+bool replyComplete(const QByteArray &raw)
+{
+    if (raw.size() >= kMaxReply)
+        return true;
+    const std::optional<qsizetype> length = contentLength(raw);
+    return length && raw.size() - (raw.indexOf(blankLine()) + blankLine().size()) >= *length;
+}
+
 Reply parse(const QByteArray &raw)
 {
     Reply r;
     // The body is the text after the first empty line, up to the next one.
-    static const QByteArray blank = QByteArrayLiteral("\r\n\r\n");
+    const QByteArray &blank = blankLine();
     const qsizetype head = raw.indexOf(blank);
     if (head < 0)
         return r;
     QByteArray body = raw.mid(head + blank.size());
+    if (const std::optional<qsizetype> length = contentLength(raw); length && body.size() > *length)
+        body.truncate(*length);
     const qsizetype end = body.indexOf(blank);
     if (end >= 0)
         body.truncate(end);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace versioncheck {
 
 // The program's own version; the lounge login sends the same number.
@@ -32,7 +34,21 @@ struct Reply {
     Decision decision = Decision::Refuse;
 };
 
-// Reads a whole reply (status line, headers, empty line, body).
+// The most of a reply that is kept: a real version file is a few hundred
+// bytes, and a host that streams more is decided on what came so far.
+inline constexpr qsizetype kMaxReply = 64 * 1024;
+
+// The body length a reply's Content-Length header gives, when it has one
+// that reads as a number; the header's name is matched without regard to
+// letter case, as HTTP has it.
+std::optional<qsizetype> contentLength(const QByteArray &raw);
+
+// True when the reply can be decided before its connection ends: its body
+// has reached the Content-Length it gave, or the reply has reached the cap.
+bool replyComplete(const QByteArray &raw);
+
+// Reads a whole reply (status line, headers, empty line, body). A body
+// longer than the reply's Content-Length is read only that far.
 Reply parse(const QByteArray &raw);
 
 } // namespace versioncheck

@@ -21,7 +21,10 @@ QString loungeChatMessage(const QString &name, const QString &memberId, const QS
 
 LoungeChat readLoungeChat(const QString &message)
 {
-    return LoungeChat{net::nthField(message, STX, 2), net::nthField(message, STX, 4), net::nthField(message, STX, 5)};
+    // The sender's name and colour text are cut where they enter; the text
+    // is the message itself.
+    return LoungeChat{net::peerText(net::nthField(message, STX, 2)), net::peerText(net::nthField(message, STX, 4)),
+                      net::nthField(message, STX, 5)};
 }
 
 QStringList newsLines(const QString &message)

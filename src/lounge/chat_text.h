@@ -29,6 +29,8 @@ struct LoungeChat {
     QString colour;
     QString text;
 };
+// The sender's name and colour text come cut to the peer-text cap and
+// without control characters; the text comes as sent.
 LoungeChat readLoungeChat(const QString &message);
 
 // The non-empty CR-separated lines after "CTI", in order.

@@ -52,6 +52,36 @@ ContextTextArea::ContextTextArea(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     setUndoRedoEnabled(false);
+    // Clearing, replacing, pasting: whatever changes the text outside the
+    // own appends leaves the count to be redone when it is next asked for.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+        if (ownEdit_ == 0)
+            bytesKnown_ = false;
+    });
+}
+
+// The characters the text holds now from `from` on, in the form
+// toPlainText gives them (block and line separators as LF, no-break spaces
+// as spaces), counted in UTF-8 bytes.
+void ContextTextArea::countAppended(int from)
+{
+    if (!bytesKnown_)
+        return;
+    QTextCursor c(document());
+    c.setPosition(from);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QString added = c.selectedText();
+    for (QChar &ch : added) {
+        switch (ch.unicode()) {
+        case 0xfdd0: // frame start and end marks
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator: ch = u'\n'; break;
+        case QChar::Nbsp: ch = u' '; break;
+        default: break;
+        }
+    }
+    bytes_ += added.toUtf8().size();
 }
 
 void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1, qint32 red1, qint32 green1,
@@ -66,22 +96,37 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
     const QString span1 = last1 >= first1 ? line.mid(first1 - 1, last1 - first1 + 1) : QString();
     const QString span2 = line.mid(std::max(start2, 1) - 1);
 
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    const bool empty = document()->isEmpty();
-    c.insertText(empty ? span1 : QStringLiteral("\r") + span1, colourFormat(red1, green1, blue1));
-    c.insertText(span2, colourFormat(red2, green2, blue2));
+    ++ownEdit_;
+    const struct Done {
+        int &n;
+        ~Done() { --n; }
+    } done{ownEdit_};
+    {
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        // The two spans and the address colour are one change of the text, so
+        // the area lays the new line out once, not three times.
+        const struct OneChange {
+            QTextCursor &c;
+            ~OneChange() { c.endEditBlock(); }
+        } oneChange{(c.beginEditBlock(), c)};
+        const int appendedAt = c.position();
+        const bool empty = document()->isEmpty();
+        c.insertText(empty ? span1 : QStringLiteral("\r") + span1, colourFormat(red1, green1, blue1));
+        c.insertText(span2, colourFormat(red2, green2, blue2));
+        countAppended(appendedAt);
 
-    if (URL_irocheck) {
-        const int m = document()->characterCount() - 1;
-        const int from = m - n + URL_iroStart;
-        if (from >= 0 && from + URL_iroLen <= m) {
-            QTextCursor url(document());
-            url.setPosition(from);
-            url.setPosition(from + URL_iroLen, QTextCursor::KeepAnchor);
-            QTextCharFormat f;
-            f.setForeground(QColor(URL_iro[0], URL_iro[1], URL_iro[2]));
-            url.mergeCharFormat(f);
+        if (URL_irocheck) {
+            const int m = document()->characterCount() - 1;
+            const int from = m - n + URL_iroStart;
+            if (from >= 0 && from + URL_iroLen <= m) {
+                QTextCursor url(document());
+                url.setPosition(from);
+                url.setPosition(from + URL_iroLen, QTextCursor::KeepAnchor);
+                QTextCharFormat f;
+                f.setForeground(QColor(URL_iro[0], URL_iro[1], URL_iro[2]));
+                url.mergeCharFormat(f);
+            }
         }
     }
     URL_irocheck = false;
@@ -107,9 +152,18 @@ void ContextTextArea::appendChatLine(const QString &name, const QString &colourT
 
 void ContextTextArea::appendPlain(const QString &text)
 {
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(text, QTextCharFormat());
+    {
+        ++ownEdit_;
+        const struct Done {
+            int &n;
+            ~Done() { --n; }
+        } done{ownEdit_};
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        const int from = c.position();
+        c.insertText(text, QTextCharFormat());
+        countAppended(from);
+    }
     scrollToEnd();
 }
 
@@ -121,7 +175,14 @@ void ContextTextArea::scrollToEnd()
         bar->setValue(bar->maximum());
 }
 
-qsizetype ContextTextArea::byteLength() const { return toPlainText().toUtf8().size(); }
+qsizetype ContextTextArea::byteLength() const
+{
+    if (!bytesKnown_) {
+        bytes_ = toPlainText().toUtf8().size();
+        bytesKnown_ = true;
+    }
+    return bytes_;
+}
 
 void ContextTextArea::MP_URLiro(const QString &line)
 {

@@ -56,7 +56,9 @@ public:
     void appendPlain(const QString &text);
     // The caret to the end and the last line into view.
     void scrollToEnd();
-    // The length of the text in UTF-8 bytes (what the log limit counts).
+    // The length of the text in UTF-8 bytes (what the log limit counts). The
+    // area's own appends keep it as they go; any other change to the text
+    // has it counted again on the next call.
     qsizetype byteLength() const;
 
     // The items of the contextual menu for the area's present state, as
@@ -83,6 +85,14 @@ protected:
 
     std::array<qint32, 3> MAINiro{};
     bool URL_irocheck = false;
+    // The text's UTF-8 length as the last count or own append left it;
+    // valid while bytesKnown_.
+    mutable qsizetype bytes_ = 0;
+    mutable bool bytesKnown_ = true;
+    // Set while an own append runs, so its change is counted by the append.
+    int ownEdit_ = 0;
+    // Adds the UTF-8 length of the characters now at [from, end of text).
+    void countAppended(int from);
     qint32 URL_iroLen = 0;
     qint32 URL_iroStart = 0;
 };

@@ -18,6 +18,15 @@ namespace lounge {
 QString newsHint();
 // The news queue keeps at most this many lines.
 inline constexpr int kNewsQueueLimit = 200;
+// The strip's width on the lounge page. A pass shows at most the first
+// 3 × width pixels of a line, and every character that shows takes at
+// least one, so a line is kept to that many characters.
+inline constexpr int kNewsStripWidth = 482;
+inline constexpr int kNewsLineLimit = 3 * kNewsStripWidth;
+
+// A news line cut to kNewsLineLimit characters, never inside a character
+// (a surrogate pair stays whole or goes whole).
+QString cutNewsLine(const QString &line);
 
 // What one step shows: the text with its left edge at x.
 struct NewsFrame {
@@ -30,8 +39,9 @@ struct NewsFrame {
 // first line goes when two or more are queued).
 std::optional<NewsFrame> newsStep(QStringList &lines, qint32 &count, bool paused, int width);
 
-// Appends news lines at the end of the queue. Beyond the limit the oldest
-// waiting lines go; the line on show finishes its pass.
+// Appends news lines at the end of the queue, each cut by cutNewsLine.
+// Beyond the limit the oldest waiting lines go; the line on show finishes
+// its pass.
 void appendNews(QStringList &lines, const QStringList &more);
 
 // A canvas that paints the strip as the latest step drew it; a mouse press
@@ -52,6 +62,14 @@ public:
 
     // One step: moves the strip on and draws it.
     void MP_Print();
+
+private:
+    // The step's text drawn once, on the strip's background, and moved
+    // over the strip at each step: drawing the text itself fifty times a
+    // second is what the strip would otherwise cost.
+    void prepareText(const QString &text, int width, int height);
+    QString textShown_;
+    QImage textPic_;
 };
 
 } // namespace lounge

@@ -17,12 +17,9 @@ namespace {
 // Names and handles from peers are stored without control characters, so
 // they cannot add fields to what they are echoed into, and no longer than
 // any real one.
-QString peerText(const QString &t) { return net::stripControl(t.left(kMaxNameLength * 2)).left(kMaxNameLength); }
+QString peerText(const QString &t) { return net::peerText(t, kMaxNameLength); }
 // A member ID keeps the BS between its two numbers.
-QString peerId(const QString &t)
-{
-    return net::stripControlExcept(t.left(kMaxNameLength * 2), QString(QChar(8))).left(kMaxNameLength);
-}
+QString peerId(const QString &t) { return net::peerText(t, kMaxNameLength, QString(QChar(8))); }
 
 // The notice is a line or two; nothing longer is shown.
 constexpr int kMaxNoticeLength = 2000;

@@ -72,7 +72,7 @@ std::optional<Terms> parseTerms(const QString &text)
         return std::nullopt;
     Terms t;
     t.board = *board;
-    t.boardName = subField(text, 2).left(kMaxBoardNameLength);
+    t.boardName = net::peerText(subField(text, 2), kMaxBoardNameLength);
     t.boardShape = subField(text, 3);
     t.timeLimit = *limit;
     t.timeLimitMode = *mode;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/play_state.h"
+#include "core/seams.h"
 #include "core/sound_number.h"
 #include "net/lounge_text.h"
 
@@ -71,6 +72,20 @@ ChatLine chatLine(const QString &time, const QString &name, const QString &text,
     return line;
 }
 
+bool WatchAnswerLimit::admit(const QString &member, std::int64_t now)
+{
+    // Answers older than a minute no longer count; a clock that went back
+    // counts nothing from before it did.
+    answered_.removeIf([now](const auto &a) { return now - a.second >= kWindowTicks || now < a.second; });
+    if (answered_.size() >= kPerWindow)
+        return false;
+    for (const auto &a : answered_)
+        if (a.first == member && now - a.second < kPerMemberTicks)
+            return false;
+    answered_.append({member, now});
+    return true;
+}
+
 Spectate::Spectate(MatchController &flow, MatchHost &host, SpectateHost &view)
     : flow_(flow), s_(flow.fields()), host_(host), view_(view)
 {}
@@ -97,6 +112,8 @@ void Spectate::watchCall(const QString &m)
     } else if (s_.selectGame > 52) {
         return;
     }
+    if (!answers_.admit(net::peerText(field(m, 3)), seams::clock().ticks()))
+        return;
     host_.send(watchAnswerMessage(s_.sessionId, s_.jibunId, termsText(t), black, white, moves));
 }
 
@@ -117,8 +134,9 @@ void Spectate::watchCallRes(const QString &m)
     s_.selectGame = t->board;
     host_.setBattleBoard(t->boardName, t->boardShape);
     const QString players = field(m, 5);
-    const QString black = net::stripControl(subField(players, 1));
-    const QString white = net::stripControl(subField(players, 2));
+    // The names go on into the own status record and the game record.
+    const QString black = net::peerText(subField(players, 1));
+    const QString white = net::peerText(subField(players, 2));
     view_.setWatchNames(black, white);
     if (!host_.startGame(3, 1, s_.selectGame)) {
         flow_.sessionEnd();
@@ -142,7 +160,7 @@ void Spectate::chat(const QString &m)
 {
     if (onBoard(s_.selectGame))
         view_.appendChatLine(
-            chatLine(view_.timeText(), net::stripControl(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
+            chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
     host_.playSound(SoundNumber::GameChat);
 }
 

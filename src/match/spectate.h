@@ -7,8 +7,12 @@
 
 #include "match/match_controller.h"
 
+#include <QList>
 #include <QString>
 #include <QVector>
+
+#include <cstdint>
+#include <utility>
 
 namespace match {
 
@@ -50,6 +54,25 @@ struct ChatLine {
 inline constexpr Rgb kChatGrey{120, 120, 120};
 ChatLine chatLine(const QString &time, const QString &name, const QString &text, const QString &colourText);
 
+// How often a room owner answers watch requests. Each answer carries the
+// whole move list through the relay to every client, so one member's flood
+// of requests must not become a flood of answers: at most one answer per
+// requesting member in 10 s and 20 a minute in all; the rest are dropped
+// without a word. Times are the clock's 1/60 s ticks.
+class WatchAnswerLimit {
+public:
+    static constexpr std::int64_t kPerMemberTicks = 10 * 60;
+    static constexpr std::int64_t kWindowTicks = 60 * 60;
+    static constexpr int kPerWindow = 20;
+    // True when a request from this member may be answered now; the answer
+    // is then counted.
+    bool admit(const QString &member, std::int64_t now);
+
+private:
+    // Answers of the last minute, oldest first: the member and the tick.
+    QList<std::pair<QString, std::int64_t>> answered_;
+};
+
 // What spectating needs of the window beyond the match flow's host.
 class SpectateHost {
 public:
@@ -85,6 +108,7 @@ private:
     SessionFields s_;
     MatchHost &host_;
     SpectateHost &view_;
+    WatchAnswerLimit answers_;
 };
 
 } // namespace match

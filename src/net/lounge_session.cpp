@@ -69,9 +69,9 @@ QList<QStringView> cutFields(QStringView text, QChar sep, int wanted)
     return out;
 }
 
-// A peer's text, cut to its cap first so no work grows with its length.
-QString capped(QStringView text, int cap) { return stripControl(text.left(cap * 2).toString()).left(cap); }
-QString cappedIdentity(QStringView text, int cap) { return keepIdentity(text.left(cap * 2).toString()).left(cap); }
+// A peer's text, cut to its cap as it is read so no work grows with its length.
+QString capped(QStringView text, int cap) { return peerText(text, cap); }
+QString cappedIdentity(QStringView text, int cap) { return peerText(text, cap, QString(QChar(kBs)) + QChar(kEtx)); }
 
 } // namespace
 

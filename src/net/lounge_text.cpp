@@ -39,6 +39,27 @@ QString stripControlExcept(const QString &text, const QString &keep)
 
 QString stripControl(const QString &text) { return stripControlExcept(text, QString()); }
 
+QString peerText(QStringView text, int cap, const QString &keep)
+{
+    if (cap <= 0)
+        return {};
+    // Stripped in slices, so a megabyte of text costs what the cap keeps
+    // (plus the control characters skipped on the way).
+    QString out;
+    const qsizetype slice = 2 * static_cast<qsizetype>(cap);
+    for (qsizetype from = 0; from < text.size() && out.size() < slice; from += slice)
+        out += stripControlExcept(text.mid(from, slice).toString(), keep);
+    if (out.size() <= cap)
+        return out;
+    // Cut to cap characters, counting a surrogate pair as one.
+    qsizetype units = 0;
+    for (int chars = 0; chars < cap && units < out.size(); ++chars)
+        units += out.at(units).isHighSurrogate() && units + 1 < out.size() && out.at(units + 1).isLowSurrogate() ? 2
+                                                                                                                 : 1;
+    out.truncate(units);
+    return out;
+}
+
 QString charFromCode(std::int32_t n)
 {
     if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))

@@ -4,6 +4,7 @@
 // texts that came from other members.
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -22,6 +23,17 @@ QString stripControl(const QString &text);
 // Like stripControl, but keeps the characters in keep (a session ID holds
 // BS and ETX of its own).
 QString stripControlExcept(const QString &text, const QString &keep);
+// How much of a text from a peer or a server is kept where it enters: no
+// real name, ID or colour text is longer, and a board name may be twice as
+// long. Cutting at entry keeps the text the same size in everything it
+// later reaches: the own status record, messages sent on, files, screens.
+inline constexpr int kMaxPeerText = 64;
+inline constexpr int kMaxPeerBoardName = 128;
+// The text without control characters (those in keep stay), cut to its
+// first cap characters; a character of two UTF-16 units stays whole or
+// goes whole. Only as much of the text is looked at as the cut needs.
+QString peerText(QStringView text, int cap = kMaxPeerText, const QString &keep = QString());
+
 // The character with code n; empty when n is no character.
 QString charFromCode(std::int32_t n);
 

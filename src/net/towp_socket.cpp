@@ -413,7 +413,7 @@ void TOWPSocket::dispatch(const QByteArray &message)
         data(payload);
         raise([&] { Q_EMIT MSOC(this, first, rest); });
     } else if (codeBytes == "MSMN") {
-        p_MemberName = net::stripControl(payload);
+        p_MemberName = net::peerText(payload);
         data(payload);
         raise([&] { Q_EMIT MSMN(this, p_MemberName); });
     } else if (codeBytes == "MSMR") {
@@ -446,15 +446,15 @@ void TOWPSocket::dispatch(const QByteArray &message)
         data(payload);
         raise([&] { Q_EMIT MSLC(this, payload); });
     } else if (codeBytes == "MSRA") {
-        p_remoteIP = net::stripControl(payload);
+        p_remoteIP = net::peerText(payload);
         data(payload);
         raise([&] { Q_EMIT MSRA(this, p_remoteIP); });
     } else if (codeBytes == "MSCL") {
-        p_MemberColor = net::stripControl(payload);
+        p_MemberColor = net::peerText(payload);
         data(payload);
         raise([&] { Q_EMIT MSCL(this, p_MemberColor); });
     } else if (codeBytes == "MSSN") {
-        p_ServerName = net::stripControl(payload);
+        p_ServerName = net::peerText(payload);
         data(payload);
         raise([&] { Q_EMIT MSSN(this, p_ServerName); });
     } else if (codeBytes == "MSCN") {

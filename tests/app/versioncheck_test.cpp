@@ -219,9 +219,10 @@ TEST_F(VersionCheck, OpenConnectionWithoutAnswerSetsNothing)
     EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
 }
 
-TEST_F(VersionCheck, DataWithoutCloseIsReadWhenTheConnectionEnds)
+TEST_F(VersionCheck, DataWithoutLengthOrCloseIsReadWhenTheConnectionEnds)
 {
-    reply("QVO2101\nA:h:1\n");
+    // No Content-Length: only the connection's end says the body is whole.
+    server.pieces = {QByteArray("HTTP/1.0 200 OK\r\n\r\nQVO2101\nA:h:1\n")};
     server.closeAfterReply = false;
     applemenu *w = applemenu::instance();
     w->MP_VerUpCheck();
@@ -233,6 +234,71 @@ TEST_F(VersionCheck, DataWithoutCloseIsReadWhenTheConnectionEnds)
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_TRUE(w->p_KidouOK);
     EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:1"});
+}
+
+TEST_F(VersionCheck, ReplyWithLengthHeldOpenIsDecidedWhenTheBodyIsWhole)
+{
+    // A refusing version file whose host keeps the connection open.
+    reply("QVO2110\nA:h:1\n");
+    server.closeAfterReply = false;
+    applemenu *w = check();
+    EXPECT_TRUE(w->p_ServerListReadCheck);
+    EXPECT_FALSE(w->p_KidouOK);
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:1"});
+    EXPECT_EQ(w->VerUpCheckSocket()->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(VersionCheck, StreamingHostIsDecidedAtTheCap)
+{
+    // A refusing version file followed by server entries without end, and no
+    // Content-Length: what is kept stops at the cap and the refusal is acted on.
+    QByteArray lines;
+    while (lines.size() < 8192)
+        lines += "B:h:2\n";
+    server.pieces = {QByteArray("HTTP/1.0 200 OK\r\n\r\nQVO2200\n")};
+    for (int i = 0; i < 40; ++i)
+        server.pieces << lines;
+    server.pauseMs = 1;
+    server.closeAfterReply = false;
+    applemenu *w = check();
+    EXPECT_FALSE(server.finished);
+    EXPECT_TRUE(w->p_ServerListReadCheck);
+    EXPECT_FALSE(w->p_KidouOK);
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u);
+    qsizetype kept = 0;
+    for (const QString &entry : myGlobal::g_ServerList())
+        kept += entry.size() + 1;
+    EXPECT_GT(kept, versioncheck::kMaxReply / 2);
+    EXPECT_LE(kept, versioncheck::kMaxReply);
+    EXPECT_EQ(w->VerUpCheckSocket()->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST(VersionReply, LengthAndCompleteness)
+{
+    struct Case {
+        QByteArray raw;
+        std::optional<qsizetype> length;
+        bool complete;
+        const char *verStr;
+    };
+    const QByteArray big(versioncheck::kMaxReply, 'x');
+    const Case cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nQVO2101", 7, true, "210"},
+        {"HTTP/1.0 200 OK\r\ncontent-length:7\r\n\r\nQVO21", 7, false, "21"},
+        // Bytes past the given length are not part of the body.
+        {"HTTP/1.0 200 OK\r\nCONTENT-LENGTH: 3\r\n\r\nQVO2101", 3, true, ""},
+        {"HTTP/1.0 200 OK\r\nContent-Length: x\r\n\r\nQVO2101", std::nullopt, false, "210"},
+        {"HTTP/1.0 200 OK\r\nX-Content-Length: 7\r\n\r\nQVO2101", std::nullopt, false, "210"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n", std::nullopt, false, ""},
+        {"HTTP/1.0 200 OK\r\n\r\n" + big, std::nullopt, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raw.left(60).toStdString());
+        EXPECT_EQ(versioncheck::contentLength(c.raw), c.length);
+        EXPECT_EQ(versioncheck::replyComplete(c.raw), c.complete);
+        EXPECT_EQ(versioncheck::parse(c.raw).verStr, QString::fromLatin1(c.verStr));
+    }
 }
 
 TEST(VersionNumber, LeadingDigits)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QColor kGrey(120, 120, 120);
@@ -169,6 +171,41 @@ TEST_F(ChatLogArea, ContextualMenuOfAnEditableArea)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("b"));
     area.Event_ContextualMenuAction(QStringLiteral("Paste"));
     EXPECT_EQ(area.toPlainText(), QStringLiteral("abc"));
+}
+
+TEST_F(ChatLogArea, ByteLengthFollowsEveryChangeOfTheText)
+{
+    // The kept count must equal a fresh count of the plain text after every
+    // kind of change: own appends (with the characters the plain text
+    // rewrites), and changes made around them.
+    const QString tricky = QStringLiteral("a\u00A0b\u2028c\u2029d\U0001F600e\uFDD0日本");
+    const std::function<void()> steps[] = {
+        [&] { area.appendChatLine(QStringLiteral("名前"), QStringLiteral("255000000"), QStringLiteral("こんにちは")); },
+        [&] { area.appendChatLine(tricky, QStringLiteral("0"), tricky + QStringLiteral(" http://x.example/ z")); },
+        [&] { area.appendPlain(QStringLiteral("\r\n/CMD\r\n\n") + tricky); },
+        [&] { area.MP_iroSet(QStringLiteral("\nline"), 0, 3, 1, 2, 3, 2, 0, 4, 5, 6); },
+        [&] { area.clear(); },
+        [&] { area.appendChatLine(QStringLiteral("x"), QString(), QStringLiteral("after clear")); },
+        [&] { area.setPlainText(QStringLiteral("replaced\n") + tricky); },
+        [&] { area.appendPlain(QStringLiteral("more")); },
+        [&] { area.insertPlainText(QStringLiteral("typed\u00A0")); },
+        [&] { area.appendChatLine(QStringLiteral("y"), QString(), QStringLiteral("z")); },
+        [&] {
+            area.setReadOnly(false);
+            area.selectAll();
+            area.Event_ContextualMenuAction(QStringLiteral("Delete"));
+        },
+        [&] { area.appendPlain(tricky); },
+    };
+    int n = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(n++);
+        step();
+        EXPECT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
+        // Asked twice, with an append between, it still holds.
+        area.appendChatLine(QStringLiteral("n"), QString(), QStringLiteral("m"));
+        EXPECT_EQ(area.byteLength(), area.toPlainText().toUtf8().size());
+    }
 }
 
 } // namespace

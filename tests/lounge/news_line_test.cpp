@@ -2,7 +2,10 @@
 
 #include "lounge/news_line.h"
 
+#include "lounge/lounge_paint.h"
+
 #include <QApplication>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,63 @@ TEST(NewsCanvas, EachStepDrawsTheWholeStrip)
     canvas.MP_Print();
     EXPECT_EQ(canvas.SclCount, 100);
     EXPECT_EQ(canvas.BufferPic, before);
+}
+
+TEST(NewsQueue, LinesAreCutToWhatAPassShows)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    const int L = lounge::kNewsLineLimit;
+    struct Case {
+        QString line;
+        QString kept;
+    };
+    const Case cases[] = {
+        {QString(L, u'a'), QString(L, u'a')},
+        {QString(L + 1, u'a'), QString(L, u'a')},
+        {QString(900000, u'字'), QString(L, u'字')},
+        // Characters beyond one UTF-16 unit count once and are never split.
+        {QString(L - 1, u'a') + smile + smile, QString(L - 1, u'a') + smile},
+        {smile.repeated(L + 5), smile.repeated(L)},
+        {QStringLiteral("short"), QStringLiteral("short")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.size());
+        EXPECT_EQ(lounge::cutNewsLine(c.line), c.kept);
+        QStringList q;
+        lounge::appendNews(q, {c.line, c.line});
+        EXPECT_EQ(q, QStringList({c.kept, c.kept}));
+    }
+}
+
+// The strip moves a picture of the line made once; what it shows must be
+// what drawing the line itself at that step would show.
+TEST(NewsCanvas, MovedPictureShowsWhatDrawingTheLineShows)
+{
+    lounge::LoungeInfoCanvas canvas;
+    canvas.resize(482, 25);
+    QString longest;
+    while (longest.size() < lounge::kNewsLineLimit)
+        longest += QStringLiteral("Wお知らせ長い行 ");
+    const QString lines[] = {lounge::cutNewsLine(longest), QStringLiteral("jgy短い行"), QString()};
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.left(10).toStdString());
+        canvas.InfoText = line.isEmpty() ? QStringList() : QStringList{line};
+        canvas.SclCount = 0;
+        for (int steps : {1, 30, 482, 700, 964, 1446}) {
+            while (canvas.SclCount < steps)
+                canvas.MP_Print();
+            QImage want(482, 25, QImage::Format_RGB32);
+            want.fill(QColor(70, 70, 70));
+            {
+                QPainter g(&want);
+                g.setRenderHint(QPainter::TextAntialiasing);
+                g.setFont(lounge::roundGothicFont(12, false));
+                g.setPen(QColor(0, 255, 0));
+                g.drawText(482 - steps, 17, line.isEmpty() ? lounge::newsHint() : line);
+            }
+            EXPECT_EQ(canvas.BufferPic, want) << "after " << steps << " steps";
+        }
+    }
 }
 
 } // namespace

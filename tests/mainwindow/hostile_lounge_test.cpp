@@ -1,14 +1,20 @@
 // The real main window against a hostile lounge: for a bounded time the
 // scripted lounge mixes valid traffic with forged, cut, oversized, empty and
 // random messages and huge member lists while the window sits in the lounge,
-// owns a room and plays a match. Afterwards a plain match still runs to its
-// recorded result on the same window, memory stayed under its cap and every
-// file the window wrote reads back whole. QVO_HOSTILE_SECONDS sets the
-// hostile time (default 4), QVO_HOSTILE_SEED the traffic.
+// waits for a watch answer, owns a room (and takes a challenge under a huge
+// name) and plays a match. Afterwards a plain match still runs to its
+// recorded result on the same window, memory stayed under its cap, every
+// status record the window published stayed small, and every file the
+// window wrote reads back whole. QVO_HOSTILE_SECONDS sets the hostile time
+// (default 4), QVO_HOSTILE_SEED the traffic.
 
 #include "online_fixture.h"
 
 #include "support/hostile_traffic.h"
+
+#include "lounge/news_line.h"
+#include "match/match_messages.h"
+#include "records/results.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +39,10 @@ qint64 residentMiB()
 // freed memory in a quarantine of up to 256 MiB, which counts here too; an
 // unbounded queue or table fed by a stranger passes this within seconds.
 constexpr qint64 kGrowthCapMiB = 768;
+
+// A status record with its seven fields at their longest: two member IDs
+// and an ETX as the session, two names and a slash as the opponent.
+constexpr qsizetype kMaxStatusRecordBytes = 4 * (2 * 64 + 1) + 64 + 32;
 
 class HostileLoungeTest : public mwtest::OnlineWindowTest {
 protected:
@@ -61,10 +71,33 @@ protected:
             peakMiB = std::max(peakMiB, residentMiB());
             ASSERT_TRUE(w->loungeConnected()) << "the window lost the lounge after " << h.sent() << " messages";
         }
+        drain();
+    }
+
+    // Waits until the window has read everything the lounge sent it so far:
+    // the heavy messages can leave a backlog that the checks after a phase
+    // must not race.
+    void drain()
+    {
+        const QString marker = QStringLiteral("drained%1").arg(++drains);
+        // A cut message or a stray line feed sent last can spoil the first
+        // marker; the second then follows a clean terminator.
+        lounge.server.sendRaw(windowClient(), "\n\n");
+        lounge.server.inject(windowClient(), "MSSN" + marker.toUtf8());
+        lounge.server.inject(windowClient(), "MSSN" + marker.toUtf8());
+        ASSERT_TRUE(waitFor([&] { return w->TOWPSocket1()->p_ServerName == marker; }, 120000));
+    }
+
+    // Every status record the window sent so far is small.
+    void expectSmallStatusRecords()
+    {
+        for (const QByteArray &m : lounge.server.receivedWith(windowClient(), "MCPR"))
+            EXPECT_LE(m.size(), kMaxStatusRecordBytes) << m.left(80).toStdString();
     }
 
     MainWindow *w = nullptr;
     qint64 peakMiB = 0;
+    int drains = 0;
 };
 
 } // namespace
@@ -86,13 +119,69 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     hostileFor(hostile, ms / 4);
     EXPECT_EQ(win.p_GamePlayCheck, 0);
 
+    // Waiting for a watch answer: a stranger's match is in the room list and
+    // the window asks to watch it; answers forged under that owner's ID with
+    // huge names come among the rest.
+    const QByteArray strangerMatch = "\r1\t950\t1\x01"
+                                     "2\x01"
+                                     "y\x01"
+                                     "1\b950\x03"
+                                     "1\b951\x01"
+                                     "0\x01"
+                                     "300\x01"
+                                     "0\x01\tstranger\t000000000";
+    lounge.server.inject(windowClient(), "MSMM" + lounge.server.memberList() + strangerMatch);
+    ASSERT_TRUE(waitFor([&] { return win.ReversiListBox1()->rowCount() == 1; }));
+    win.ReversiListBox1()->setListIndex(0);
+    win.ReversiListBox1_DoubleClick();
+    ASSERT_EQ(win.p_SessionID, QStringLiteral("1\b950\x03"
+                                              "1\b951"));
+    hostile.forgedWatchAnswer();
+    ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 3; }));
+    EXPECT_EQ(win.p_AiteName.size(), 2 * 64 + 1);
+    hostileFor(hostile, ms / 4);
+    EXPECT_LE(win.p_AiteName.size(), 2 * 64 + 1);
+    expectSmallStatusRecords();
+    win.MP_SessionEnd();
+    endSessions(win);
+
     // Owning a room.
     win.BevelButton1()->setValue(true);
     win.BevelButton1_Action();
     ASSERT_EQ(win.p_GamePlayCheck, 1);
     hostileFor(hostile, ms / 4);
     EXPECT_EQ(win.p_GamePlayCheck, 1) << "a forged message took the room";
+
+    // A member challenges the room under a name and AppID of a megabyte,
+    // then resigns: what is kept, published and recorded is cut.
+    const QString phantom = QStringLiteral("1\b960");
+    const QString huge(400000, u'N'); // two of them fill most of a message
+    lounge.server.inject(
+        windowClient(),
+        ("MSDD" + match::challengeMessage(win.p_JibunID, win.p_SelectGame, phantom, huge, huge)).toUtf8());
+    ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 2; }));
+    EXPECT_EQ(win.p_AiteName, QString(64, u'N'));
+    lounge.server.inject(windowClient(), ("MSDD" + match::stopMessage(win.p_SessionID, phantom, true)).toUtf8());
+    ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 0; }));
+    bool recorded = false;
+    for (const QStringList &row : win.p_Reversi->p_Seiseki)
+        if (row.value(records::SeisekiColumn::AppID) == QString(64, u'N')) {
+            recorded = true;
+            EXPECT_EQ(row.value(records::SeisekiColumn::Name), QString(64, u'N'));
+        }
+    EXPECT_TRUE(recorded) << "the phantom's resignation is recorded under its cut AppID";
+    expectSmallStatusRecords();
+    win.MP_SessionEnd();
     endSessions(win);
+    // The lounge's member list shows the window back in the lounge.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto &m : peer.members())
+                if (m[0] == win.p_JibunID)
+                    return m[4] == QStringLiteral("0");
+            return false;
+        },
+        30000));
 
     // Playing a match, moves and hostile traffic interleaved.
     ASSERT_TRUE(startMatch(win));
@@ -124,6 +213,10 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     // The window's own stores stay bounded by what one message can hold.
     EXPECT_LE(win.TOWPSocket1()->bufferedBytes(), TOWPSocket::kMaxMessageBytes);
     EXPECT_LE(win.TaskCashTimer1()->myTrun.size(), 0);
+    expectSmallStatusRecords();
+    // The news queue holds no line longer than the strip can show.
+    for (const QString &line : win.LoungeInfoCanvas1()->InfoText.mid(1))
+        EXPECT_LE(line.size(), 2 * lounge::kNewsLineLimit);
 
     EXPECT_FALSE(readFile(records::DataFiles::wthorFilePath()).isEmpty()) << "the plain match's record is stored";
     expectFilesValid();

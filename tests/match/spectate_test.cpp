@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using match::MatchTimer;
 using matchtest::MatchClient;
 using matchtest::waitFor;
@@ -61,9 +63,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return c.roomOf(a.jibunId) >= 0 && c.rooms().rows[c.roomOf(a.jibunId)][3] == "2"; }));
     }
 
-    // The spectator picks the match in its room list and asks to watch.
+    // The spectator picks the match in its room list and asks to watch, at
+    // least 10 s after its last request (the owner answers a member no more
+    // often).
     void watch(MatchClient &m)
     {
+        fakes.clock->advanceMs(10000);
         ASSERT_TRUE(waitFor([&] { return m.roomOf(a.jibunId) >= 0 && m.rooms().rows[m.roomOf(a.jibunId)][3] == "2"; }));
         m.flow.reversiClick(&m.rooms().rows[m.roomOf(a.jibunId)]);
         ASSERT_EQ(m.sessionId, sid());
@@ -210,8 +215,9 @@ TEST_F(Spectating, TheWatchRequestAndTheAnswerCarryTheseBytes)
     EXPECT_TRUE(c.battleBoardShape.isEmpty());
     EXPECT_EQ(c.replay, a.record);
 
-    // A second request gets an answer of its own, which the spectator, now
-    // watching, drops.
+    // A second request, 10 s later, gets an answer of its own, which the
+    // spectator, now watching, drops.
+    fakes.clock->advanceMs(10000);
     c.send(match::watchRequestMessage(sid(), c.jibunId, QStringLiteral("carol")));
     ASSERT_TRUE(waitFor([&] { return c.others.count({match::Tag::TSW, dataFrom(0, "TSW").value(1)}) == 1; }));
     EXPECT_EQ(c.replay, a.record);
@@ -422,6 +428,62 @@ TEST(SpectateText, MoveListsAndColours)
     EXPECT_EQ(line.text, QStringLiteral("[09:05:07] player1 :  hi"));
     EXPECT_EQ(line.text.left(line.greyLength), QStringLiteral("[09:05:07] "));
     EXPECT_EQ(line.colour, (match::Rgb{255, 0, 0}));
+}
+
+TEST(WatchAnswerLimit, OnePerMemberInTenSecondsTwentyAMinuteInAll)
+{
+    match::WatchAnswerLimit limit;
+    const std::int64_t second = 60;
+    struct Case {
+        const char *member;
+        std::int64_t at;
+        bool answered;
+    };
+    // One member asking again and again, then others, up to the minute's cap.
+    std::vector<Case> cases = {
+        {"m", 0, true},           {"m", 1, false},          {"m", 10 * second - 1, false},
+        {"m", 10 * second, true}, {"n", 10 * second, true}, {"m", 15 * second, false},
+    };
+    for (int i = 0; i < 17; ++i)
+        cases.push_back({nullptr, 20 * second, true}); // 20 answers in the minute now
+    cases.push_back({"fresh", 30 * second, false});
+    cases.push_back({"m", 59 * second, false});
+    // The first answer leaves the minute: one more fits.
+    cases.push_back({"fresh", 60 * second, true});
+    cases.push_back({"other", 60 * second, false});
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        const QString member = c.member ? QString::fromLatin1(c.member) : QStringLiteral("x%1").arg(n);
+        EXPECT_EQ(limit.admit(member, c.at), c.answered);
+        ++n;
+    }
+}
+
+TEST_F(Spectating, AFloodOfWatchRequestsGetsOneAnswerPerMemberAndTwentyAMinute)
+{
+    startMatch();
+    const QString request = match::watchRequestMessage(sid(), c.jibunId, QStringLiteral("carol"));
+    for (int i = 0; i < 500; ++i)
+        c.send(request);
+    ASSERT_TRUE(waitFor([&] { return tagged(a, match::Tag::TSK) == 500; }, 60000));
+    QTest::qWait(50);
+    EXPECT_EQ(dataFrom(0, "TSW").size(), 1);
+
+    // Requests under any number of made-up member IDs: twenty answers a
+    // minute in all.
+    fakes.clock->advanceMs(10000);
+    for (int i = 0; i < 100; ++i)
+        c.send(match::watchRequestMessage(sid(), QStringLiteral("9\b%1").arg(i), QStringLiteral("x")));
+    ASSERT_TRUE(waitFor([&] { return tagged(a, match::Tag::TSK) == 600; }, 60000));
+    QTest::qWait(50);
+    EXPECT_EQ(dataFrom(0, "TSW").size(), 20);
+
+    // A minute on, a spectator who asks once is served as always.
+    fakes.clock->advanceMs(60000);
+    watch(c);
+    EXPECT_EQ(dataFrom(0, "TSW").size(), 21);
+    spectatorFollows();
 }
 
 } // namespace

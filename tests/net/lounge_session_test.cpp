@@ -1,6 +1,7 @@
 // The session texts: login record, machine ID, status record, member table.
 
 #include "net/lounge_session.h"
+#include "net/lounge_text.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,44 @@ QString status(const QStringList &fields)
 QString record(const QString &sid, const QString &cid, const QString &st, const QString &name, const QString &color)
 {
     return sid + "\t" + cid + "\t" + st + "\t" + name + "\t" + color;
+}
+
+// The one cut every peer text takes where it enters.
+TEST(LoungePeerText, ControlCharactersOutThenTheFirstCapCharacters)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    struct Case {
+        QString text;
+        int cap;
+        QString keep;
+        QString want;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ann"), 64, {}, QStringLiteral("ann")},
+        {QString(64, u'x'), 64, {}, QString(64, u'x')},
+        {QString(1 << 20, u'x'), 64, {}, QString(64, u'x')},
+        {QString(1 << 20, u'字'), 128, {}, QString(128, u'字')},
+        // Control characters do not count towards the cap, however many.
+        {QString(100000, QChar(1)) + QStringLiteral("ann"), 64, {}, QStringLiteral("ann")},
+        {QStringLiteral("a\x01"
+                        "b\tc"),
+         64,
+         {},
+         QStringLiteral("abc")},
+        {QStringLiteral("1\b5\x03"
+                        "1\b6\x02"),
+         64, QStringLiteral("\b\x03"),
+         QStringLiteral("1\b5\x03"
+                        "1\b6")},
+        // A character of two UTF-16 units counts once and is never split.
+        {QString(63, u'a') + smile + smile, 64, {}, QString(63, u'a') + smile},
+        {smile.repeated(100), 64, {}, smile.repeated(64)},
+        {QStringLiteral("abc"), 0, {}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        EXPECT_EQ(net::peerText(c.text, c.cap, c.keep), c.want);
+    }
 }
 
 TEST(LoungeMemberList, RecordsBecomeRowsInOrder)

@@ -159,6 +159,22 @@ TEST_F(LoungeConnection, MessagesAreCutAsTheyArriveWhateverTheReads)
     EXPECT_EQ(sock.p_ServerName, QStringLiteral("seven"));
 }
 
+// What the lounge says about this client (its name, colour, address, the
+// server's name) goes on into chat and watch messages and onto the screen:
+// each is cut where it enters, however long the lounge makes it.
+TEST_F(LoungeConnection, TheLoungesTextsAboutThisClientAreCut)
+{
+    logIn();
+    const QByteArray huge(300000, 'n');
+    server.sendRaw(0, "MSMN\x01" + huge + "\n\nMSCL" + huge + "\n\nMSRA" + huge + "\n\nMSSN" + huge + "\n\n");
+    ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 1; }));
+    const QString cut(64, u'n');
+    EXPECT_EQ(sock.p_MemberName, cut);
+    EXPECT_EQ(sock.p_MemberColor, cut);
+    EXPECT_EQ(sock.p_remoteIP, cut);
+    EXPECT_EQ(sock.p_ServerName, cut);
+}
+
 TEST_F(LoungeConnection, AnOversizedMessageIsSkippedAndTheConnectionStays)
 {
     logIn();

@@ -6,7 +6,11 @@
 // reach past the tag; it never forges what the protocol lets a real member
 // do with effect (a well-formed challenge, a legal move in the opponent's
 // name), so a test can still tell a fault from a match a peer legitimately
-// changed. Deterministic for a seed.
+// changed. Some messages cost far more than their size if a client handles
+// them carelessly: news lines as long as a message can be, watch answers
+// forged under the room owner's ID with huge names, floods of watch
+// requests, and huge names in every field that carries one. Deterministic
+// for a seed.
 
 #include "support/lounge_server.h"
 
@@ -41,6 +45,19 @@ public:
 
     int sent() const { return sent_; }
 
+    // A watch answer for the target's session under its owner's ID, with
+    // well-formed terms, names of up to 300 KB and a long move list.
+    void forgedWatchAnswer()
+    {
+        const QByteArray s = session();
+        QByteArray moves;
+        for (int i = pick(0, 300); i > 0; --i)
+            moves += QByteArray::number(pick(0, 99)) + ',';
+        data("TSW" + QByteArray(1, kStx) + s + kStx + ownerOf(s) + kStx + "OK" + QByteArray::number(pick(1, 50)) +
+             "\x04\x04\x04" + QByteArray::number(pick(1, 600)) + "\x04" + QByteArray::number(pick(0, 1)) + kStx +
+             hugeName() + '\x04' + hugeName() + '\x04' + moves);
+    }
+
     // A member list of `count` members, the real ones first.
     QByteArray memberList(int count)
     {
@@ -72,6 +89,16 @@ private:
     }
 
     QByteArray stranger() { return "1\b" + QByteArray::number(pick(900, 999)); }
+    // The owner's part of a session ID (before its ETX).
+    QByteArray ownerOf(const QByteArray &sid) { return sid.left(sid.indexOf('\x03') < 0 ? 0 : sid.indexOf('\x03')); }
+    // A name far beyond any real one, sometimes with control characters.
+    QByteArray hugeName()
+    {
+        QByteArray n(pick(1000, 300000), maybe(2) ? 'N' : 'n');
+        if (maybe(2))
+            n.insert(pick(0, 900), junk(pick(1, 8)).replace('\x02', '.').replace('\x04', '.'));
+        return n;
+    }
     QByteArray own() { return target_.ownId().toUtf8(); }
     QByteArray session() { return target_.sessionId().toUtf8(); }
 
@@ -122,7 +149,7 @@ private:
     void one()
     {
         const QByteArray s = session();
-        switch (pick(0, 13)) {
+        switch (pick(0, 17)) {
         case 0: // another match going on in the lounge, valid
             data("TST" + QByteArray(1, kStx) +
                  "1\b901\x03"
@@ -187,6 +214,40 @@ private:
         case 12: // an end or resignation from a stranger
             data((maybe(2) ? "TSE" : "TSM") + QByteArray(1, kStx) + s + kStx + stranger() + kStx + anyNumber());
             break;
+        case 13: { // a news line as long as a message can be, or many lines
+            QByteArray line = maybe(2) ? QByteArray(pick(1000, 900000), 'w')
+                                       : QString(pick(1000, 300000), u'字').toUtf8();
+            if (maybe(4))
+                line = QByteArray(pick(2, 400), '\r').replace("\r", "long line\r") + line;
+            data("CTI" + line);
+            break;
+        }
+        case 14: // a watch answer under the room owner's ID, names huge
+            forgedWatchAnswer();
+            break;
+        case 15: // a flood of watch requests to the target's session
+            for (int i = pick(20, 200); i > 0; --i)
+                data("TSK" + QByteArray(1, kStx) + s + kStx + (maybe(4) ? stranger() : QByteArray("1\b950")) + kStx +
+                     (maybe(20) ? hugeName() : QByteArray("x")));
+            break;
+        case 16: { // huge names where a message carries one, without effect
+            switch (pick(0, 3)) {
+            case 0: // a chat line in the session
+                data("TSC" + QByteArray(1, kStx) + s + kStx + hugeName() + kStx + "000000000" + kStx + "hi");
+                break;
+            case 1: // a challenge no board fits
+                data("TSR" + QByteArray(1, kStx) + own() + kStx + QByteArray::number(pick(100, 1000)) + kStx +
+                     stranger() + kStx + hugeName() + kStx + hugeName());
+                break;
+            case 2: // a lounge chat line
+                data("CTR" + QByteArray(1, kStx) + hugeName() + kStx + stranger() + kStx + hugeName() + kStx + "hi");
+                break;
+            default: // the lounge's own name and colour for the target
+                send((maybe(2) ? "MSMN" : "MSCL") + hugeName());
+                break;
+            }
+            break;
+        }
         default: // a keep-alive and an empty message
             server_.sendRaw(client_, "P\n\n\n\n");
             ++sent_;

@@ -1,0 +1,204 @@
+// The real main window on the lounge page, offscreen, running its own event
+// loop: the share of one core the process uses at rest, with the longest
+// news line a member can queue, and at rest again after a hostile lounge;
+// and the time a burst of relayed chat lines holds the event loop.
+//
+// The CPU share is the process's CPU time (all its threads) over the wall
+// time of the loop, reported as the counter cpu_pct; run pinned, e.g.
+// taskset -c 3 bench_lounge_window.
+
+#include "core/global.h"
+#include "core/resources.h"
+#include "lounge/chat_text.h"
+#include "lounge/news_line.h"
+#include "mainwindow/mainwindow.h"
+#include "support/fakes.h"
+#include "support/hostile_traffic.h"
+#include "support/lounge_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kMeasureMs = 3000;
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void runLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The process's share of one core while the event loop runs for ms.
+double cpuShare(int ms)
+{
+    QElapsedTimer wall;
+    const double before = processCpuSeconds();
+    wall.start();
+    runLoop(ms);
+    const double used = processCpuSeconds() - before;
+    return 100.0 * used / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+}
+
+// A fresh window over temp folders, shown on the lounge page.
+struct Window {
+    Window()
+    {
+        MainWindow::appLinks() = MainWindow::AppLinks{};
+        myGlobal::g_ServerList().clear();
+        resources::resetForTesting();
+        Preference &p = myGlobal::createPref();
+        p.UserName = QStringLiteral("tester");
+        p.SoundCheck = 0;
+        w = &MainWindow::instance();
+        w->show();
+        w->PagePanel1()->setValue(1);
+        runLoop(200); // settle the first paints
+    }
+    ~Window()
+    {
+        delete MainWindow::existing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindow::appLinks() = MainWindow::AppLinks{};
+        myGlobal::g_ServerList().clear();
+        myGlobal::releasePref();
+        resources::resetForTesting();
+    }
+    testing_support::FakeServices fakes;
+    MainWindow *w = nullptr;
+};
+
+// The longest news line a member can send, in wide characters: the lounge
+// lets a message of nearly 1 MiB through.
+QString longestNewsMessage() { return QStringLiteral("CTI") + QString(300000, u'字'); }
+
+void BM_LoungePageAtRest(benchmark::State &state)
+{
+    Window win;
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+}
+BENCHMARK(BM_LoungePageAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoungePageLongestNewsLine(benchmark::State &state)
+{
+    Window win;
+    win.w->MP_TOWP_DD_CT(longestNewsMessage());
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+    state.counters["queued_chars"] = static_cast<double>(win.w->LoungeInfoCanvas1()->InfoText.value(0).size());
+}
+BENCHMARK(BM_LoungePageLongestNewsLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the lounge page costs beside its news line: the strip paused (the
+// 20 ms timer still ticks, nothing is drawn), and the window on the records
+// page with no news queued (the timer stopped).
+void BM_LoungePageStripPaused(benchmark::State &state)
+{
+    Window win;
+    win.w->LoungeInfoCanvas1()->SclStop = true;
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+}
+BENCHMARK(BM_LoungePageStripPaused)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsPageAtRest(benchmark::State &state)
+{
+    Window win;
+    win.w->PagePanel1()->setValue(2);
+    runLoop(200);
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+}
+BENCHMARK(BM_RecordsPageAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Logged in to the scripted lounge, two seconds of hostile traffic (long
+// news lines, forged watch answers, request floods among the rest), then
+// the lounge calms down and the window rests.
+void BM_LoungePageAtRestAfterHostileLounge(benchmark::State &state)
+{
+    Window win;
+    testing_support::LoungeServer server;
+    server.listen();
+    const QString record = QStringLiteral("tester\x03R20261214A\x03MacOSX\x03") + QString(32, u'a') +
+                           QStringLiteral("\x03T20261214B");
+    win.w->TOWPSocket1()->MP_Start(QStringLiteral("ffff"), record, QString(), 0, 0, server.entry());
+    QElapsedTimer t;
+    t.start();
+    while (!(win.w->loungeConnected() && server.loggedInCount() == 1) && t.elapsed() < 10000)
+        runLoop(5);
+    if (!win.w->loungeConnected()) {
+        state.SkipWithError("could not log in to the scripted lounge");
+        return;
+    }
+    MainWindow &w = *win.w;
+    testing_support::HostileTraffic hostile(
+        server, 0, {[&] { return w.p_JibunID; }, [&] { return w.p_AiteID; }, [&] { return w.p_SessionID; }}, 20261215u);
+    t.restart();
+    while (t.elapsed() < 2000) {
+        hostile.burst();
+        runLoop(2);
+    }
+    server.broadcastMemberList();
+    runLoop(1000);
+    double share = 0;
+    for (auto _ : state)
+        share = cpuShare(kMeasureMs);
+    state.counters["cpu_pct"] = share;
+    state.counters["hostile_msgs"] = hostile.sent();
+    state.counters["news_queued"] = static_cast<double>(w.LoungeInfoCanvas1()->InfoText.size());
+}
+BENCHMARK(BM_LoungePageAtRestAfterHostileLounge)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 10,000 relayed chat lines through the window's chat reader, as one burst
+// that the event loop cannot serve while it lasts.
+void BM_ChatBurst(benchmark::State &state)
+{
+    Window win;
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i)
+        lines << lounge::loungeChatMessage(QStringLiteral("メンバー%1").arg(i % 50),
+                                           QStringLiteral("1\b%1").arg(i % 50), QStringLiteral("000128255"),
+                                           QStringLiteral("チャットの一行 http://example.com/%1 です").arg(i));
+    for (auto _ : state) {
+        for (const QString &m : lines)
+            win.w->MP_TOWP_DD_CT(m);
+    }
+    state.counters["log_bytes"] = static_cast<double>(win.w->EditField1()->byteLength());
+}
+BENCHMARK(BM_ChatBurst)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
