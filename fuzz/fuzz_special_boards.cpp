@@ -72,12 +72,11 @@ public:
     void setTimeBarValue(int) override { unused(); }
     void setTimeBarVisible(bool) override { unused(); }
     void playSound(int) override { unused(); }
-    void sendData(const QString &) override { unused(); }
     void messagePrint(const QString &, const QString &) override { unused(); }
     void setBoardChoice(const QStringList &rows) override { choice = rows; }
     QString gameRecordString() override { unused(); }
     void kifuWrite(const QString &, const QString &) override { unused(); }
-    void seisekiWrite(const QString &, const QString &, int) override { unused(); }
+    void matchGameEnded(records::GameResult, const QString &, const QString &, const QString &) override { unused(); }
 };
 
 const QChar kRs(5), kFs(4), kStx(2);

@@ -2,6 +2,7 @@
 
 #include "app/shellhost.h"
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 
 bool App::Event_UnhandledException(const std::exception &e)
@@ -9,7 +10,7 @@ bool App::Event_UnhandledException(const std::exception &e)
     core::ShellHost &h = core::host();
     // A main window that does not exist yet has no live connection; making
     // one here could fail again with the very error being reported.
-    if (h.existingMainWindow() && h.loungeConnected() && h.playState() == 2) {
+    if (h.existingMainWindow() && h.loungeConnected() && h.playState() == PlayState::Playing) {
         const QChar stx(2);
         h.sendData(QStringLiteral("TSE") + stx + h.sessionId() + stx + h.ownMemberId());
         h.disconnectLounge();

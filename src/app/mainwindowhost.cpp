@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/menubar.h"
 #include "app/shellhost.h"
+#include "core/play_state.h"
 #include "game/reversi.h"
 #include "lounge/chat_commands.h"
 #include "mainwindow/mainwindow.h"
@@ -18,7 +19,7 @@ class MainWindowHost final : public LoungeShellHost {
 public:
     QWidget *mainWindow() override { return &MainWindow::instance(); }
     QWidget *existingMainWindow() override { return MainWindow::existing(); }
-    int playState() override { return window() ? window()->p_GamePlayCheck : 0; }
+    int playState() override { return window() ? window()->p_GamePlayCheck : PlayState::InLounge; }
     QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->p_CPUCheck; }

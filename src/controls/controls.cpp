@@ -65,7 +65,7 @@ WindowTimer::WindowTimer(QObject *parent) : QTimer(parent)
 {
     connect(this, &QTimer::timeout, this, [this] {
         if (isSingleShot())
-            mode_ = 0;
+            mode_ = TimerMode::Off;
         Q_EMIT Action();
     });
 }
@@ -73,17 +73,17 @@ WindowTimer::WindowTimer(QObject *parent) : QTimer(parent)
 int WindowTimer::Mode() const
 {
     // A single timer that has fired reads as off, as does one stopped from outside.
-    return isActive() ? mode_ : 0;
+    return isActive() ? mode_ : TimerMode::Off;
 }
 
 void WindowTimer::setMode(int mode)
 {
-    if (mode == 1 || mode == 2) {
+    if (mode == TimerMode::Single || mode == TimerMode::Multiple) {
         mode_ = mode;
-        setSingleShot(mode == 1);
+        setSingleShot(mode == TimerMode::Single);
         start();
     } else {
-        mode_ = 0;
+        mode_ = TimerMode::Off;
         stop();
     }
 }

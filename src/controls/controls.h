@@ -33,14 +33,23 @@ QFont osakaListFont(int size = 12);
 // Japanese fallbacks.
 QFont systemFont(int size = 0);
 
-// A timer with the three modes of the original form: 0 off, 1 single (fires
-// once, then is off), 2 multiple (fires every period until switched off).
+// The three modes of a window timer.
+namespace TimerMode {
+enum Value : int {
+    Off = 0,      // not running
+    Single = 1,   // fires once, then is off
+    Multiple = 2, // fires every period until switched off
+};
+} // namespace TimerMode
+
+// A timer with the three modes of the original form (a TimerMode value).
 class WindowTimer : public QTimer {
     Q_OBJECT
 public:
     explicit WindowTimer(QObject *parent = nullptr);
     int Mode() const;
-    // Setting 1 or 2 starts the timer from now; 0 stops it.
+    // Setting Single or Multiple starts the timer from now; Off (or any
+    // other number) stops it.
     void setMode(int mode);
     int Period() const { return interval(); }
     // Changing the period of a running timer keeps it running.
@@ -49,7 +58,7 @@ Q_SIGNALS:
     void Action();
 
 private:
-    int mode_ = 0;
+    int mode_ = TimerMode::Off;
 };
 
 // The six-page panel; its value is the page shown.

@@ -1,6 +1,7 @@
 #include "core/resources.h"
 
 #include "core/seams.h"
+#include "core/sound_number.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,19 +133,19 @@ QStringList soundFiles()
 Sound *soundForNumber(int number)
 {
     switch (number) {
-    case 0: return LoungeEnterSE();
-    case 1: return LoungeChatSE();
-    case 2: return GameStartSE();
-    case 3: return ReverseSE2();
-    case 4: return PassSE();
-    case 5: return GameEndSE();
-    case 6: return GameChatSE();
-    case 7:
-    case 8:
-    case 9: return endsound();
-    case 10: return KirikaeSE();
-    case 11: return specialaddsound();
-    case 12: return ReverseSEdown();
+    case SoundNumber::MemberEntered: return LoungeEnterSE();
+    case SoundNumber::LoungeChat: return LoungeChatSE();
+    case SoundNumber::GameStart: return GameStartSE();
+    case SoundNumber::Flip: return ReverseSE2();
+    case SoundNumber::Pass: return PassSE();
+    case SoundNumber::MatchEnd: return GameEndSE();
+    case SoundNumber::GameChat: return GameChatSE();
+    case SoundNumber::Win:
+    case SoundNumber::Loss:
+    case SoundNumber::DrawOrEnd: return endsound();
+    case SoundNumber::PageSwitch: return KirikaeSE();
+    case SoundNumber::SpecialBoard: return specialaddsound();
+    case SoundNumber::MemberLeft: return ReverseSEdown();
     default: return nullptr;
     }
 }

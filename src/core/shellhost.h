@@ -22,7 +22,7 @@ public:
     virtual QWidget *existingMainWindow() = 0;
 
     // Session state of the main window.
-    virtual int playState() = 0; // 0 lounge, 1 own room, 2 playing, 3 spectating
+    virtual int playState() = 0; // a PlayState value
     virtual QString sessionId() = 0;
     virtual QString ownMemberId() = 0;
     virtual bool computerMode() = 0;

@@ -1,6 +1,7 @@
 #include "game/gamehost.h"
 
 #include "core/errors.h"
+#include "core/sound_number.h"
 #include "core/splitter.h"
 #include "game/gametimers.h"
 #include "game/reversi.h"
@@ -27,7 +28,7 @@ void GameHost::cellTurnEnd(reversiCanvas &c)
         cell(i).SenkouCheck = senkou;
 }
 
-void GameHost::cellReverseSound(reversiCanvas &) { playSound(3); }
+void GameHost::cellReverseSound(reversiCanvas &) { playSound(SoundNumber::Flip); }
 
 void GameHost::nextTurnAction()
 {

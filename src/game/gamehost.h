@@ -1,12 +1,14 @@
 #pragma once
 // What the board cells and the game model need from the window that holds
 // them: the cells and display controls, the session fields, the timers, the
-// sound, the lounge send call and the record keepers. The main window
+// sound, the match's result and the record keepers. The main window
 // implements it; tests use a small host of their own.
 //
 // The handlers of cell events and of the turn-cycle and queue timers are
 // the board's own logic, so they live here as ready-made members that the
 // cells call and that the window's timer actions run.
+
+#include "records/results.h"
 
 #include <QImage>
 #include <QString>
@@ -48,7 +50,7 @@ public:
     virtual QImage resourcePicture(const QString &name) = 0;
 
     // --- session fields ------------------------------------------------------
-    virtual int playState() const = 0; // p_GamePlayCheck
+    virtual int playState() const = 0; // p_GamePlayCheck, a PlayState value
     virtual QString handleName() const = 0;
     virtual QString aiteName() const = 0;
     virtual QString aiteAppID() const = 0;
@@ -82,8 +84,6 @@ public:
     // --- the outside world ---------------------------------------------------
     // Plays a sound number when sound is on (MP_Sound).
     virtual void playSound(int number) = 0;
-    // Hands a data message to the lounge connection (MP_MCDD).
-    virtual void sendData(const QString &message) = 0;
     // The deferred message box (MG_MsgPrint).
     virtual void messagePrint(const QString &message, const QString &explanation) = 0;
     // Replaces the rows of the lounge's board choice and selects the first.
@@ -94,8 +94,12 @@ public:
     virtual QString gameRecordString() = 0;
     // Appends a finished game to the game-record files (App.MP_KifuWrite).
     virtual void kifuWrite(const QString &record, const QString &players) = 0;
-    // Records a finished match against the opponent (MP_SeisekiWrite).
-    virtual void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) = 0;
+    // A match's game ended on the board with this side's result: the match
+    // layer records it against the opponent and reports it to the lounge.
+    // The players' names and the game-record string are empty unless the
+    // game was on the 8x8 board.
+    virtual void matchGameEnded(records::GameResult result, const QString &black, const QString &white,
+                                const QString &record) = 0;
     // A match has one result: true for the first game end, resignation or
     // time-out of the session, false once one was recorded.
     virtual bool claimResult() { return true; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/preference.h"
 #include "game/gamehost.h"
 
@@ -59,7 +60,7 @@ void myTimeLimitTimer::MP_Initialize()
     p_Count = 0;
     TimeOutSeconds = 180.0;
     LimitCheck = false;
-    setMode(0);
+    setMode(controls::TimerMode::Off);
 }
 
 TaskCashTimer::TaskCashTimer(QObject *parent) : ModeTimer(parent) { setInterval(1000); }
@@ -109,9 +110,9 @@ void ownClockStart(GameHost &host)
     clock.TimeOutSeconds = host.timeLimit();
     clock.LimitCheck = true;
     // Repeating; a clock already counting keeps its rhythm.
-    if (clock.Mode() != 2)
-        clock.setMode(2);
-    if (host.playState() == 3)
+    if (clock.Mode() != controls::TimerMode::Multiple)
+        clock.setMode(controls::TimerMode::Multiple);
+    if (host.playState() == PlayState::Spectating)
         host.setTimeLabelVisible(false);
     else if (host.pref().NokorijikanBar == 1)
         host.setTimeBarVisible(true);
@@ -128,10 +129,10 @@ void ownClockStop(GameHost &host)
         host.setTimeLabelVisible(false);
         host.setTimeBarVisible(false);
     } else {
-        clock.setMode(0);
+        clock.setMode(controls::TimerMode::Off);
     }
     clock.LimitCheck = false;
-    if (host.playState() == 3)
+    if (host.playState() == PlayState::Spectating)
         host.setTimeLabelVisible(false);
     host.setAitenoban(true);
 }

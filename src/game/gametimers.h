@@ -10,7 +10,7 @@
 
 class GameHost;
 
-// The window's timers share three modes: 0 off, 1 single, 2 multiple.
+// The window's timers share three modes (controls::TimerMode).
 using ModeTimer = controls::WindowTimer;
 
 // The turn clock: counts the own side's thinking time in steps of 0.1 s per

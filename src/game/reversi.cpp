@@ -1,8 +1,10 @@
 #include "game/reversi.h"
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/preference.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "core/splitter.h"
 #include "game/boarddisplay.h"
 #include "game/boardshape.h"
@@ -11,7 +13,6 @@
 #include "game/reversicanvas.h"
 
 namespace {
-const QChar kSep2(2); // between the fields of a data message
 const QChar kTab(9);
 const QChar kCR(13);
 } // namespace
@@ -156,7 +157,7 @@ void reversi::MP_AllInitialize()
 
 bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
 {
-    if (host_.playState() > 3 || p_StartCheck)
+    if (host_.playState() > PlayState::Spectating || p_StartCheck)
         return false;
     // A board that cannot be laid is refused before anything changes, so a
     // broken board-shape string never starts half a game.
@@ -167,7 +168,7 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
     }
     bool started = false;
     try {
-        host_.playSound(2);
+        host_.playSound(SoundNumber::GameStart);
         const QString senkou = p_WatchSenkouName, koukou = p_WatchKoukouName;
         const QString board = p_BattleBoard, boardName = p_BattleBoardName;
         MP_AllInitialize();
@@ -203,7 +204,7 @@ bool reversi::MP_GameStart(int boardNo)
     MP_BoardSet();
     MP_Print(QStringLiteral("ゲーム開始"));
     p_SenkouCheck = true;
-    const bool watching = host_.playState() == 3;
+    const bool watching = host_.playState() == PlayState::Spectating;
     for (int i = 0; i < 100; ++i) {
         reversiCanvas &c = host_.cell(i);
         if (watching)
@@ -278,7 +279,7 @@ void reversi::passTurn()
         gameClock::ownClockStop(host_);
     }
     MP_Print(passText());
-    host_.playSound(4);
+    host_.playSound(SoundNumber::Pass);
     if (p_TurnSkip >= 2) {
         endGameNow();
         return;
@@ -291,7 +292,7 @@ void reversi::passTurn()
 void reversi::MP_TurnMassage()
 {
     const bool odd = p_TurnCount % 2 > 0;
-    const bool watching = host_.playState() == 3;
+    const bool watching = host_.playState() == PlayState::Spectating;
     bool opponent;
     QString text;
     if (p_JibunPiece == 2)
@@ -365,7 +366,7 @@ void reversi::MP_GameEndMassage()
 {
     const int white = MP_ColorCount(1);
     const int black = MP_ColorCount(2);
-    const bool watching = host_.playState() == 3;
+    const bool watching = host_.playState() == PlayState::Spectating;
     const QString own = host_.handleName();
     const QString aite = host_.aiteName();
     QString whiteName, blackName;
@@ -381,29 +382,29 @@ void reversi::MP_GameEndMassage()
 
     if (white > black) {
         if (watching) {
-            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, 9);
+            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 1) {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの勝ちです"), 1, 7);
+            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
             won = true;
         } else {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの負けです"), 2, 8);
+            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
         }
     } else if (black > white) {
         if (watching) {
-            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, 9);
+            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 2) {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの勝ちです"), 1, 7);
+            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
             won = true;
         } else {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの負けです"), 2, 8);
+            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
         }
     } else {
         if (!watching) {
@@ -415,48 +416,27 @@ void reversi::MP_GameEndMassage()
                 blackName = own;
             }
         }
-        show(QStringLiteral("引き分けです"), 3, 9);
+        show(QStringLiteral("引き分けです"), 3, SoundNumber::DrawOrEnd);
         drawn = true;
     }
 
     // A match whose result is already in (a resignation or time-out that
     // crossed the last moves) records and reports nothing more.
-    const bool recordIt = host_.playState() != 2 || host_.claimResult();
-    QString kifuPart;
+    const bool recordIt = host_.playState() != PlayState::Playing || host_.claimResult();
+    QString record;
     if (p_8x8Check && recordIt) {
         if (watching) {
             blackName = p_WatchSenkouName;
             whiteName = p_WatchKoukouName;
         }
-        const QString record = host_.gameRecordString();
+        record = host_.gameRecordString();
         if (host_.pref().KifuKiroku >= 1)
             writeGameRecord(record, blackName + kTab + whiteName);
-        if (!record.isEmpty())
-            kifuPart = blackName + kTab + whiteName + kTab + record + kTab;
     }
 
-    if (host_.playState() == 2 && recordIt) {
-        auto report = [&](const QString &code) {
-            const QStringList fields = {QStringLiteral("LKS"),
-                                        QString::number(host_.selectGame()),
-                                        code,
-                                        own,
-                                        host_.pref().AppID,
-                                        aite,
-                                        host_.aiteAppID(),
-                                        kifuPart};
-            host_.sendData(fields.join(kSep2));
-        };
-        if (drawn) {
-            if (p_Machiuke)
-                report(QStringLiteral("1"));
-            host_.seisekiWrite(host_.aiteAppID(), aite, 2);
-        } else if (won) {
-            report(QStringLiteral("0"));
-            host_.seisekiWrite(host_.aiteAppID(), aite, 0);
-        } else {
-            host_.seisekiWrite(host_.aiteAppID(), aite, 1);
-        }
+    if (host_.playState() == PlayState::Playing && recordIt) {
+        const records::GameResult result = drawn ? records::Drawn : won ? records::Won : records::Lost;
+        host_.matchGameEnded(result, blackName, whiteName, record);
         host_.startGameEndCheckTimer();
     }
     p_StartCheck = false;

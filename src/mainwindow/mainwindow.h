@@ -22,6 +22,7 @@
 // controls through the accessors named as the controls.
 
 #include "controls/controls.h"
+#include "core/play_state.h"
 #include "game/gamehost.h"
 #include "mainwindow/mainwindow_types.h"
 #include "mainwindow/threads.h"
@@ -134,7 +135,7 @@ public:
     // ------------------------------------------------------------ session state
     std::shared_ptr<reversi> p_Reversi;
     mw::MemberTable p_Member;
-    qint32 p_GamePlayCheck = 0; // 0 lounge, 1 own room waiting, 2 playing, 3 spectating
+    qint32 p_GamePlayCheck = PlayState::InLounge; // a PlayState value
     QString p_IPadress;
     qint32 p_SelectGame = 0;
     QString p_JibunID;
@@ -494,10 +495,10 @@ public:
     int lastIndex() const override { return p_LastIndex; }
     void setLastIndex(int cell) override { p_LastIndex = cell; }
     void setGameEndCheck(bool v) override { p_GameEndCheck = v; }
-    void startNextTurnTimer() override { m_NextTurnTimer->setMode(1); }
-    void startTurnSkipTimer() override { m_TurnSkipTimer->setMode(1); }
-    void startCPUTimer() override { m_CPUTimer->setMode(1); }
-    void startGameEndCheckTimer() override { m_GameEndCheckTimer->setMode(1); }
+    void startNextTurnTimer() override { m_NextTurnTimer->setMode(controls::TimerMode::Single); }
+    void startTurnSkipTimer() override { m_TurnSkipTimer->setMode(controls::TimerMode::Single); }
+    void startCPUTimer() override { m_CPUTimer->setMode(controls::TimerMode::Single); }
+    void startGameEndCheckTimer() override { m_GameEndCheckTimer->setMode(controls::TimerMode::Single); }
     myTimeLimitTimer &timeLimitTimer() override { return *m_TimeLimitTimer; }
     TaskCashTimer &taskCashTimer1() override { return *m_TaskCashTimer1; }
     ReplayTimer &replayTimer1() override { return *m_ReplayTimer1; }
@@ -506,12 +507,14 @@ public:
     void setTimeBarValue(int value) override;
     void setTimeBarVisible(bool visible) override;
     void playSound(int number) override { MP_Sound(number); }
-    void sendData(const QString &message) override;
     void messagePrint(const QString &message, const QString &explanation) override;
     void setBoardChoice(const QStringList &rows) override;
     QString gameRecordString() override;
     void kifuWrite(const QString &record, const QString &players) override;
-    void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode) override;
+    void matchGameEnded(records::GameResult result, const QString &black, const QString &white,
+                        const QString &record) override;
+    // Records a finished match against the opponent (MP_SeisekiWrite).
+    void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode);
     bool claimResult() override;
     void cellAction(reversiCanvas &cell) override;
 

@@ -5,7 +5,9 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "lounge/chat_commands.h"
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"
@@ -39,7 +41,7 @@ public:
     {
         w_.BevelButton5()->setValue(false);
         w_.disconnectLounge();
-        w_.MP_Sound(12);
+        w_.MP_Sound(SoundNumber::MemberLeft);
     }
     void appendToLoungeLog(const QString &text) override { w_.EditField1()->appendPlain(text); }
 
@@ -138,7 +140,7 @@ bool MainWindow::EditField3_KeyDown(const QString &key)
 
 void MainWindow::PushButton4_Action()
 {
-    if (!loungeConnected() || (p_GamePlayCheck != 2 && p_GamePlayCheck != 3))
+    if (!loungeConnected() || (p_GamePlayCheck != PlayState::Playing && p_GamePlayCheck != PlayState::Spectating))
         return;
     if (p_SelectGame < 1 || p_SelectGame > 99)
         return;
@@ -166,12 +168,12 @@ void MainWindow::MP_TOWP_DD_CT(const QString &data)
         const lounge::LoungeChat chat = lounge::readLoungeChat(data);
         // A waiting computer account with random levels takes the level a
         // lounge member asks for, and keeps choosing random levels after it.
-        if (p_CPUCheck && p_CPURandamCheck && p_GamePlayCheck == 1) {
+        if (p_CPUCheck && p_CPURandamCheck && p_GamePlayCheck == PlayState::RoomWaiting) {
             if (const std::optional<int> level = lounge::comLevelRequest(chat.text))
                 MP_CPU(QStringLiteral("/autocpu") + QString::number(*level) + QStringLiteral("r"), true);
         }
         m_EditField1->appendChatLine(chat.name, chat.colour, chat.text);
-        MP_Sound(1);
+        MP_Sound(SoundNumber::LoungeChat);
     } else if (tag.compare(QLatin1String("CTI"), Qt::CaseInsensitive) == 0) {
         lounge::appendNews(m_LoungeInfoCanvas1->InfoText, lounge::newsLines(data));
         updateNewsTimer();
@@ -194,7 +196,7 @@ void MainWindow::updateNewsTimer()
     if (!m_Timer1 || !m_PagePanel1 || !m_LoungeInfoCanvas1)
         return;
     const bool run = m_PagePanel1->value() == 1 || !m_LoungeInfoCanvas1->InfoText.isEmpty();
-    const int mode = run ? 2 : 0;
+    const int mode = run ? controls::TimerMode::Multiple : controls::TimerMode::Off;
     if (m_Timer1->Mode() != mode)
         m_Timer1->setMode(mode);
 }

@@ -16,6 +16,7 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "cpu/cpu_levels.h"
 #include "cpu/opening_book.h"
@@ -202,7 +203,7 @@ void MainWindow::playSearchResult(int cell, int turn, int piece, SearchJob *job)
 {
     if (cell <= 0 || cell > 99)
         return;
-    if (!p_CPUCheck || p_GamePlayCheck != 2 || !p_Reversi || !p_Reversi->p_StartCheck)
+    if (!p_CPUCheck || p_GamePlayCheck != PlayState::Playing || !p_Reversi || !p_Reversi->p_StartCheck)
         return;
     if (p_Reversi->p_TurnCount != turn || p_Reversi->p_JibunPiece != piece)
         return;
@@ -284,7 +285,7 @@ void MainWindow::MP_LogPrint(const QString &text)
 // its room again, first drawing a new level when it plays random levels.
 void MainWindow::CPUTaikiTimer_Action()
 {
-    if (!loungeConnected() || p_GamePlayCheck != 0)
+    if (!loungeConnected() || p_GamePlayCheck != PlayState::InLounge)
         return;
     if (p_CPURandamCheck)
         MP_CPUrandam();
@@ -339,7 +340,7 @@ void MainWindow::MP_CPU(const QString &command, bool on)
         m_EditField2->clear();
         if ((p_CPULevel >= 10 || p_CPULevel == 0) && !cpu::book::g_JosekiCheck())
             cpu::book::MG_JosekiYomikomi();
-        m_CPUTaikiTimer->setMode(2);
+        m_CPUTaikiTimer->setMode(controls::TimerMode::Multiple);
         if (pref.CPUTrueID.isEmpty())
             pref.CPUTrueID = pref.TrueID;
         pref.TrueID = QStringLiteral("CPU");
@@ -351,7 +352,7 @@ void MainWindow::MP_CPU(const QString &command, bool on)
         MP_CPUchangeName(-1);
         m_EditField1->setPlainText(QStringLiteral("CPU Stop"));
         m_EditField2->clear();
-        m_CPUTaikiTimer->setMode(0);
+        m_CPUTaikiTimer->setMode(controls::TimerMode::Off);
         if (!pref.CPUTrueID.isEmpty())
             pref.TrueID = pref.CPUTrueID;
     }

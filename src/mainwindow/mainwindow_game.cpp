@@ -125,8 +125,6 @@ void MainWindow::setTimeBarValue(int value)
 
 void MainWindow::setTimeBarVisible(bool visible) { m_ProgressBar1->setVisible(visible); }
 
-void MainWindow::sendData(const QString &message) { m_TOWPSocket1->MP_MCDD(message); }
-
 void MainWindow::messagePrint(const QString &message, const QString &explanation)
 {
     myGlobal::MG_MsgPrint(message, explanation);

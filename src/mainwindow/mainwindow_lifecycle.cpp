@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "match/match_controller.h"
 
@@ -64,7 +65,7 @@ bool MainWindow::Event_CancelClose(bool)
 
     if (!loungeConnected())
         return false;
-    if (p_GamePlayCheck == 2) {
+    if (p_GamePlayCheck == PlayState::Playing) {
         // With the result in there is nothing left to choose.
         if (gameStarted() && p_ResCheck < 1 && !match_->resultTaken() && !closingUnasked_) {
             // The dialog lets the player abort, resign or go on; the window stays.
@@ -136,7 +137,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 void MainWindow::sendActivityNotice(const QString &flag)
 {
-    if (p_GamePlayCheck != 2 || p_CPUCheck)
+    if (p_GamePlayCheck != PlayState::Playing || p_CPUCheck)
         return;
     sendDataMessage(QStringLiteral("TSF") + STX + p_SessionID + STX + p_JibunID + STX + flag);
 }

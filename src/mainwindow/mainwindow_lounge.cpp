@@ -2,6 +2,7 @@
 // colours, the room list, and the lounge page's buttons.
 #include "mainwindow/mainwindow.h"
 
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "game/reversi.h"
 #include "lounge/chat_text.h"
@@ -77,7 +78,7 @@ void MainWindow::switchPage(const QString &button)
     const lounge::PageButton *rule = lounge::pageButton(button);
     if (!rule)
         return;
-    if (rule->onlyDuringMatch && p_GamePlayCheck != 2 && p_GamePlayCheck != 3)
+    if (rule->onlyDuringMatch && p_GamePlayCheck != PlayState::Playing && p_GamePlayCheck != PlayState::Spectating)
         return;
     m_PagePanel1->setValue(rule->page);
     if (rule->sound >= 0)

@@ -5,7 +5,9 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "game/reversi.h"
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"
@@ -39,20 +41,20 @@ void MainWindow::MP_LoginLogout()
             m_TOWPSocket1->MP_Start(kCreatorCode, record, net::stripControl(pref.UserColor), 0, 0, entry);
             m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
         } else {
-            MP_Sound(12);
+            MP_Sound(SoundNumber::MemberLeft);
             disconnectLounge();
         }
     });
     if (!ok)
         return;
     m_BevelButton5->setEnabled(false);
-    m_Timer2->setMode(1);
+    m_Timer2->setMode(controls::TimerMode::Single);
 }
 
 void MainWindow::TOWPSocket1_Connected(const QString &)
 {
     m_BevelButton5->setText(QStringLiteral("ログアウト"));
-    m_PingTimer->setMode(2);
+    m_PingTimer->setMode(controls::TimerMode::Multiple);
     newsLineRestart(false);
 }
 
@@ -65,7 +67,7 @@ void MainWindow::PingTimer_Action()
 // Created off and never started; kept for its place in the form.
 void MainWindow::Timer4_Action()
 {
-    MP_Sound(12);
+    MP_Sound(SoundNumber::MemberLeft);
     disconnectLounge();
     m_BevelButton5->setValue(false);
 }
@@ -101,9 +103,12 @@ void MainWindow::TOWPSocket1_MSN0()
                           QStringLiteral("古いバージョンは一旦終了してください"));
 }
 
-void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(12); }
+void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(SoundNumber::MemberLeft); }
 
-void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &) { MP_Sound(0); }
+void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &)
+{
+    MP_Sound(SoundNumber::MemberEntered);
+}
 
 void MainWindow::TOWPSocket1_MSDD(const QString &data)
 {
@@ -133,8 +138,8 @@ void MainWindow::TOWPSocket1_Error(qint32)
     else if (!p_CPUCheck)
         myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
     MP_SessionEnd();
-    m_PingTimer->setMode(0);
-    p_GamePlayCheck = 0;
+    m_PingTimer->setMode(controls::TimerMode::Off);
+    p_GamePlayCheck = PlayState::InLounge;
     p_JibunID.clear();
     p_AiteID.clear();
     p_SessionID.clear();

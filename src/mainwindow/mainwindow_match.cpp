@@ -20,6 +20,12 @@ void MainWindow::MP_SessionEnd()
 
 bool MainWindow::claimResult() { return match_->claimResult(); }
 
+void MainWindow::matchGameEnded(records::GameResult result, const QString &black, const QString &white,
+                                const QString &record)
+{
+    match_->gameEnded(result, black, white, record);
+}
+
 // The end-of-match dialog as a sheet on the window, without waiting.
 void MainWindow::showGameEndSheet() { GameEndWindow::showSheet(this, *match_); }
 

@@ -40,13 +40,13 @@ QString MainWindowMatchHost::memberColor() const { return w_.TOWPSocket1()->p_Me
 void MainWindowMatchHost::startTimer(match::MatchTimer timer, bool repeating)
 {
     if (controls::WindowTimer *t = timerOf(w_, timer))
-        t->setMode(repeating ? 2 : 1);
+        t->setMode(repeating ? controls::TimerMode::Multiple : controls::TimerMode::Single);
 }
 
 void MainWindowMatchHost::stopTimer(match::MatchTimer timer)
 {
     if (controls::WindowTimer *t = timerOf(w_, timer))
-        t->setMode(0);
+        t->setMode(controls::TimerMode::Off);
 }
 
 int MainWindowMatchHost::turnCount() const { return model(w_).p_TurnCount; }
@@ -117,8 +117,8 @@ void MainWindowMatchHost::clearQueues()
 }
 
 // Paused: the count it reached is kept for the resume.
-void MainWindowMatchHost::stopClock() { w_.TimeLimitTimer()->setMode(0); }
-void MainWindowMatchHost::resumeClock() { w_.TimeLimitTimer()->setMode(2); }
+void MainWindowMatchHost::stopClock() { w_.TimeLimitTimer()->setMode(controls::TimerMode::Off); }
+void MainWindowMatchHost::resumeClock() { w_.TimeLimitTimer()->setMode(controls::TimerMode::Multiple); }
 void MainWindowMatchHost::resetClock() { w_.TimeLimitTimer()->MP_Initialize(); }
 
 void MainWindowMatchHost::showRemaining(int barValue, const QString &label)

@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "core/player_id.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "game/reversi.h"
 #include "game/specialboards.h"
 #include "net/ranking_text.h"
@@ -126,7 +127,7 @@ bool MainWindow::startSpecialBoardFetch()
     if (!m_LankingSocket1->startRequest(ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
                                         false))
         return false;
-    m_LankingListGetTimer1->setMode(1);
+    m_LankingListGetTimer1->setMode(controls::TimerMode::Single);
     m_PushButton7->setEnabled(false);
     return true;
 }
@@ -134,7 +135,7 @@ bool MainWindow::startSpecialBoardFetch()
 void MainWindow::MP_SpecialBoardNotice(const QString &)
 {
     if (startSpecialBoardFetch())
-        MP_Sound(11);
+        MP_Sound(SoundNumber::SpecialBoard);
 }
 
 bool MainWindow::startBoardRegistration(const QString &boardName, const QString &boardShape)
@@ -168,7 +169,7 @@ void MainWindow::MP_SpecialBoard(const QString &data, bool sound)
             p_Reversi->p_OriginalBoard ? &*p_Reversi->p_OriginalBoard : nullptr);
         p_Reversi->MP_SpecialBoardAdd(accepted);
         if (sound)
-            MP_Sound(11);
+            MP_Sound(SoundNumber::SpecialBoard);
     });
 }
 

@@ -4,12 +4,11 @@
 
 #include "core/global.h"
 #include "core/resources.h"
+#include "core/sound_number.h"
 
-// Number: 0 a member entered, 1 a lounge chat line, 2 game start, 3 discs
-// flipped, 4 pass, 5 match ended (volume 90), 6 a match chat line, 7 won,
-// 8 lost, 9 draw (7 to 9 one shared sound), 10 page switch, 11 a new special
-// board (volume 70), 12 a member left or the own log-out. Any other number
-// is silent. The switch is read first, so nothing is even loaded while sound
+// Number: a SoundNumber value; the match end plays at volume 90 and a new
+// special board at 70, and won, lost and draw share one sound. Any other
+// number is silent. The switch is read first, so nothing is even loaded while sound
 // is off; a resource that could not be loaded stays silent for the run.
 void MainWindow::MP_Sound(qint32 number)
 {
@@ -18,9 +17,9 @@ void MainWindow::MP_Sound(qint32 number)
     resources::Sound *sound = resources::soundForNumber(number);
     if (!sound)
         return;
-    if (number == 5)
+    if (number == SoundNumber::MatchEnd)
         sound->volume = 90;
-    else if (number == 11)
+    else if (number == SoundNumber::SpecialBoard)
         sound->volume = 70;
     sound->play();
 }

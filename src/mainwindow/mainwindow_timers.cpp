@@ -23,8 +23,10 @@ controls::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int 
 
 void MainWindow::createMembers()
 {
-    m_TurnSkipTimer = makeTimer(QStringLiteral("TurnSkipTimer"), 0, 50, &MainWindow::TurnSkipTimer_Action);
-    m_NextTurnTimer = makeTimer(QStringLiteral("NextTurnTimer"), 0, 50, &MainWindow::NextTurnTimer_Action);
+    m_TurnSkipTimer = makeTimer(QStringLiteral("TurnSkipTimer"), controls::TimerMode::Off, 50,
+                                &MainWindow::TurnSkipTimer_Action);
+    m_NextTurnTimer = makeTimer(QStringLiteral("NextTurnTimer"), controls::TimerMode::Off, 50,
+                                &MainWindow::NextTurnTimer_Action);
 
     // Below the page panel, out of sight: the product name.
     m_PopupMenu2 = makeWidget<controls::PopupMenu>(QStringLiteral("PopupMenu2"), mw::OnWindow, QRect(44, 549, 166, 20),
@@ -45,21 +47,23 @@ void MainWindow::createMembers()
     bindRankingConnection();
 
     m_LankingRQTimer1 = new mw::RankingEndpointTimer(this);
-    makeTimer(QStringLiteral("LankingRQTimer1"), 0, 0, &MainWindow::LankingRQTimer1_Action, m_LankingRQTimer1);
-    m_LankingListGetTimer1 = makeTimer(QStringLiteral("LankingListGetTimer1"), 0, 5000,
+    makeTimer(QStringLiteral("LankingRQTimer1"), controls::TimerMode::Off, 0, &MainWindow::LankingRQTimer1_Action,
+              m_LankingRQTimer1);
+    m_LankingListGetTimer1 = makeTimer(QStringLiteral("LankingListGetTimer1"), controls::TimerMode::Off, 5000,
                                        &MainWindow::LankingListGetTimer1_Action);
-    m_Timer1 = makeTimer(QStringLiteral("Timer1"), 2, 20, &MainWindow::Timer1_Action);
-    m_Timer2 = makeTimer(QStringLiteral("Timer2"), 0, 5000, &MainWindow::Timer2_Action);
-    m_ResCheckTimer = makeTimer(QStringLiteral("ResCheckTimer"), 0, 30000, &MainWindow::ResCheckTimer_Action);
-    m_GameEndCheckTimer = makeTimer(QStringLiteral("GameEndCheckTimer"), 0, 8000,
+    m_Timer1 = makeTimer(QStringLiteral("Timer1"), controls::TimerMode::Multiple, 20, &MainWindow::Timer1_Action);
+    m_Timer2 = makeTimer(QStringLiteral("Timer2"), controls::TimerMode::Off, 5000, &MainWindow::Timer2_Action);
+    m_ResCheckTimer = makeTimer(QStringLiteral("ResCheckTimer"), controls::TimerMode::Off, 30000,
+                                &MainWindow::ResCheckTimer_Action);
+    m_GameEndCheckTimer = makeTimer(QStringLiteral("GameEndCheckTimer"), controls::TimerMode::Off, 8000,
                                     &MainWindow::GameEndCheckTimer_Action);
-    m_Timer3 = makeTimer(QStringLiteral("Timer3"), 0, 5000, &MainWindow::Timer3_Action);
+    m_Timer3 = makeTimer(QStringLiteral("Timer3"), controls::TimerMode::Off, 5000, &MainWindow::Timer3_Action);
 
     // The chat inputs' contextual edit menu; the system's own additions are not offered.
     m_EditCMenu1 = new mw::EditMenu(this);
     registerMember(m_EditCMenu1, QStringLiteral("EditCMenu1"), mw::NonVisual, QRect(), mw::LockNone, -1);
 
-    m_BattleTurnResTimer = makeTimer(QStringLiteral("BattleTurnResTimer"), 0, 5000,
+    m_BattleTurnResTimer = makeTimer(QStringLiteral("BattleTurnResTimer"), controls::TimerMode::Off, 5000,
                                      &MainWindow::BattleTurnResTimer_Action);
     // The turn clock's tick reaches its handler with the time-out flag and
     // the seconds left; its own class supplies them.
@@ -69,7 +73,7 @@ void MainWindow::createMembers()
     connect(m_TimeLimitTimer, &mw::TurnClock::Action, this, [this](bool timedOut, int secondsLeft) {
         errors::guard([&] { TimeLimitTimer_Action(timedOut, secondsLeft); });
     });
-    m_AitekakuninTimeOutTimer = makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), 0, 30000,
+    m_AitekakuninTimeOutTimer = makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), controls::TimerMode::Off, 30000,
                                           &MainWindow::AitekakuninTimeOutTimer_Action);
 
     // Beyond the right edge, out of sight: the edit menu's scratch area.
@@ -79,21 +83,24 @@ void MainWindow::createMembers()
     m_EditField5->setTabChangesFocus(true);
     m_EditField5->setVisible(false);
 
-    m_TurnKakuninTimer = makeTimer(QStringLiteral("TurnKakuninTimer"), 0, 1000, &MainWindow::TurnKakuninTimer_Action);
-    m_PingTimer = makeTimer(QStringLiteral("PingTimer"), 0, 10000, &MainWindow::PingTimer_Action);
-    m_Timer4 = makeTimer(QStringLiteral("Timer4"), 0, 5000, &MainWindow::Timer4_Action);
+    m_TurnKakuninTimer = makeTimer(QStringLiteral("TurnKakuninTimer"), controls::TimerMode::Off, 1000,
+                                   &MainWindow::TurnKakuninTimer_Action);
+    m_PingTimer = makeTimer(QStringLiteral("PingTimer"), controls::TimerMode::Off, 10000,
+                            &MainWindow::PingTimer_Action);
+    m_Timer4 = makeTimer(QStringLiteral("Timer4"), controls::TimerMode::Off, 5000, &MainWindow::Timer4_Action);
     m_TaskCashTimer1 = new mw::PendingMoveTimer(this);
     registerMember(m_TaskCashTimer1, QStringLiteral("TaskCashTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_TaskCashTimer1->setPeriod(1000);
     connect(m_TaskCashTimer1, &controls::WindowTimer::Action, this,
             [this] { errors::guard([this] { TaskCashTimer1_Action(); }); });
-    m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), 0, 1000, &MainWindow::CPUTimer_Action);
-    m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), 0, 5000, &MainWindow::CPUTaikiTimer_Action);
+    m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), controls::TimerMode::Off, 1000, &MainWindow::CPUTimer_Action);
+    m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), controls::TimerMode::Off, 5000,
+                                &MainWindow::CPUTaikiTimer_Action);
 
     m_CPUThread1 = new mw::CPUThread(this);
     registerMember(m_CPUThread1, QStringLiteral("CPUThread1"), mw::NonVisual, QRect(), mw::LockNone, -1);
 
-    m_TaisenTimeOutTimer = makeTimer(QStringLiteral("TaisenTimeOutTimer"), 0, 60000,
+    m_TaisenTimeOutTimer = makeTimer(QStringLiteral("TaisenTimeOutTimer"), controls::TimerMode::Off, 60000,
                                      &MainWindow::TaisenTimeOutTimer_Action);
 
     m_myThread1 = new mw::myThread(this);

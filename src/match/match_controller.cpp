@@ -1,7 +1,9 @@
 #include "match/match_controller.h"
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "match/gameendwindow.h"
 #include "match/pending_moves.h"
 #include "net/lounge_text.h"
@@ -184,7 +186,7 @@ bool MatchController::sendAnswerAndStart()
     host_.send(startMessage(s_.sessionId, s_.jibunId, challenger));
     if (s_.cpuCheck && host_.ownPiece() == 2)
         host_.startTimer(MatchTimer::Cpu, false);
-    s_.playState = 2;
+    s_.playState = PlayState::Playing;
     host_.showPage(0);
     host_.focusChat();
     host_.startTimer(MatchTimer::PendingMoves, true);
@@ -220,7 +222,7 @@ void MatchController::battleCallRes(const QString &m)
 
 void MatchController::battleStart(const QString &m)
 {
-    if (s_.playState != 0)
+    if (s_.playState != PlayState::InLounge)
         return;
     host_.setNotice(QString());
     if (!accepts(Tag::TSS, m, view()))
@@ -229,7 +231,7 @@ void MatchController::battleStart(const QString &m)
     const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
     if (piece == 0)
         return; // no colour to play: the start is dropped
-    s_.playState = 2;
+    s_.playState = PlayState::Playing;
     host_.resetCpu();
     if (s_.cpuCheck && s_.cpuRandam)
         s_.cpuLevel = host_.randomInRange(0, 12);
@@ -252,7 +254,7 @@ void MatchController::battleEnd(const QString &m)
         return;
     if (s_.selectGame >= 1 && s_.selectGame <= kMaxBoard) {
         host_.resetGame();
-        host_.playSound(5);
+        host_.playSound(SoundNumber::MatchEnd);
     }
     sessionEnd();
     host_.setGameSwitchEnabled(false);
@@ -261,9 +263,9 @@ void MatchController::battleEnd(const QString &m)
 void MatchController::sessionEnd()
 {
     if (host_.connected()) {
-        if (s_.playState == 2)
+        if (s_.playState == PlayState::Playing)
             host_.send(endMessage(s_.sessionId, s_.jibunId));
-        else if (s_.playState == 3 && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
+        else if (s_.playState == PlayState::Spectating && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
             host_.send(chatMessage(s_.sessionId, s_.handleName, host_.memberColor(),
                                    s_.handleName + QStringLiteral("が観戦を終了します")));
     }
@@ -274,7 +276,7 @@ void MatchController::sessionEnd()
     s_.aiteName.clear();
     s_.sessionId.clear();
     s_.battleString.clear();
-    s_.playState = 0;
+    s_.playState = PlayState::InLounge;
     s_.selectGame = 0;
     s_.timeLimit = 180;
     s_.timeLimitMode = 0;
@@ -319,7 +321,7 @@ void MatchController::sessionEnd()
 
 void MatchController::cellAction(int cell, bool opponentsMove, int colour)
 {
-    if (cell == s_.lastIndex || s_.playState != 2)
+    if (cell == s_.lastIndex || s_.playState != PlayState::Playing)
         return;
     host_.cpuPlay(cell, colour);
     if (opponentsMove) {
@@ -338,7 +340,7 @@ void MatchController::battleMain(const QString &m)
     const auto turn = turnNumber(field(m, 5));
     if (!cell || !turn)
         return;
-    if (s_.playState == 3) {
+    if (s_.playState == PlayState::Spectating) {
         host_.appendReplay(*cell);
         return;
     }
@@ -357,7 +359,7 @@ void MatchController::battleMain(const QString &m)
 
 void MatchController::pendingStep()
 {
-    if (s_.playState != 2)
+    if (s_.playState != PlayState::Playing)
         return;
     QStringList &queue = host_.pendingMoves();
     // One step per tick: entries that can never be played are dropped first;
@@ -395,7 +397,7 @@ void MatchController::battleTurnNo(const QString &m)
 
 void MatchController::lineCheckTick()
 {
-    if (s_.playState != 2) {
+    if (s_.playState != PlayState::Playing) {
         host_.stopTimer(MatchTimer::LineCheck);
         return;
     }
@@ -406,7 +408,7 @@ void MatchController::lineCheckTick()
 
 void MatchController::lineCheckButton()
 {
-    if (host_.moveRecord().isEmpty() || s_.playState != 2) {
+    if (host_.moveRecord().isEmpty() || s_.playState != PlayState::Playing) {
         host_.beep();
         return;
     }
@@ -442,7 +444,7 @@ void MatchController::battleInfoRes(const QString &m)
     host_.stopTimer(MatchTimer::LineCheckAnswer);
     s_.kyoseiEndCheck = false;
     const auto cell = cellIndex(field(m, 4));
-    if (cell && s_.playState == 2 && opponentToMove() && host_.playRemote(*cell))
+    if (cell && s_.playState == PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
         s_.lastIndex = *cell;
     if (!s_.cpuCheck) {
         if (!s_.pingSendCheck)
@@ -453,7 +455,7 @@ void MatchController::battleInfoRes(const QString &m)
 
 void MatchController::lineCheckTimedOut()
 {
-    if (s_.playState != 2)
+    if (s_.playState != PlayState::Playing)
         return;
     s_.kyoseiEndCheck = true;
     if (s_.cpuCheck) {
@@ -470,9 +472,19 @@ void MatchController::lineCheckTimedOut()
 
 void MatchController::sendEnd() { host_.send(endMessage(s_.sessionId, s_.jibunId)); }
 
+void MatchController::gameEnded(records::GameResult result, const QString &black, const QString &white,
+                                const QString &record)
+{
+    if (const std::optional<QString> report = gameEndReport(result, host_.machiuke(), s_.selectGame, s_.handleName,
+                                                            host_.ownAppId(), s_.aiteName, s_.aiteAppId,
+                                                            recordPart(black, white, record)))
+        host_.send(*report);
+    host_.seisekiWrite(s_.aiteAppId, s_.aiteName, result);
+}
+
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
-    if (timedOut && s_.playState == 2) {
+    if (timedOut && s_.playState == PlayState::Playing) {
         if (limitCheck && claimResult()) {
             host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
             host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
@@ -540,7 +552,7 @@ void MatchController::battleStop(const QString &m)
         abortQuestionOpen_ = false;
         if (abortQuestion_ == closer)
             abortQuestion_.reset();
-        if (s_.playState != 2 || s_.sessionId != sid || resultTaken_)
+        if (s_.playState != PlayState::Playing || s_.sessionId != sid || resultTaken_)
             return;
         if (pressed == 0) {
             claimResult();
@@ -558,14 +570,14 @@ void MatchController::battleGoOn(const QString &m)
     host_.stopTimer(MatchTimer::AbortAnswer);
     host_.msgPrint(QStringLiteral("相手は対戦続行を希望しています"), QString());
     // The clock measures only the own turn.
-    if (s_.playState == 2 && !s_.aitenoban)
+    if (s_.playState == PlayState::Playing && !s_.aitenoban)
         host_.resumeClock();
 }
 
 void MatchController::abortTimedOut()
 {
     s_.resCheck = 1;
-    if (host_.connected() && s_.playState == 2) {
+    if (host_.connected() && s_.playState == PlayState::Playing) {
         seams::Box box;
         box.icon = seams::BoxIcon::Caution;
         box.message = QStringLiteral("相手からの返事がありませんので対戦を終了します");
@@ -592,7 +604,7 @@ void MatchController::gameEndTimedOut()
 
 bool MatchController::endButton()
 {
-    if (s_.playState == 2) {
+    if (s_.playState == PlayState::Playing) {
         if (s_.kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
@@ -608,7 +620,7 @@ bool MatchController::endButton()
         } else {
             host_.beep();
         }
-    } else if (s_.playState == 3) {
+    } else if (s_.playState == PlayState::Spectating) {
         host_.resetGame();
         sessionEnd();
     }
@@ -634,7 +646,7 @@ void MatchController::kaisenTimeOut(const QString &m)
     box.buttons = {QStringLiteral("OK")};
     askLater(box, [this, sid = s_.sessionId](int) {
         noticeOpen_ = false;
-        if (s_.playState == 2 && s_.sessionId == sid)
+        if (s_.playState == PlayState::Playing && s_.sessionId == sid)
             sendEnd();
     });
 }
@@ -656,7 +668,7 @@ void MatchController::endSheetOpened() { host_.stopClock(); }
 
 void MatchController::endSheetAbort()
 {
-    if (s_.playState != 2)
+    if (s_.playState != PlayState::Playing)
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, false));
     host_.startTimer(MatchTimer::AbortAnswer, false);
@@ -664,7 +676,7 @@ void MatchController::endSheetAbort()
 
 void MatchController::endSheetResign()
 {
-    if (s_.playState != 2 || !claimResult())
+    if (s_.playState != PlayState::Playing || !claimResult())
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
     host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
@@ -673,7 +685,7 @@ void MatchController::endSheetResign()
 void MatchController::endSheetCancel()
 {
     // After the match ended meanwhile there is no clock to run.
-    if (s_.playState == 2 && !s_.aitenoban)
+    if (s_.playState == PlayState::Playing && !s_.aitenoban)
         host_.resumeClock();
 }
 
@@ -695,14 +707,14 @@ void MatchController::refuse(const QString &message)
 
 void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 {
-    if (s_.playState == 2 || s_.playState == 3) {
+    if (s_.playState == PlayState::Playing || s_.playState == PlayState::Spectating) {
         host_.setRoomButtonDown(!host_.roomButtonDown());
         return;
     }
     s_.timeLimit = host_.prefTimeLimit();
     s_.timeLimitMode = host_.prefTimeLimitMode();
     host_.setRoomButtonCaption(QStringLiteral("部屋取り消し"));
-    if (s_.playState == 1) {
+    if (s_.playState == PlayState::RoomWaiting) {
         sessionEnd();
         return;
     }
@@ -715,7 +727,7 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
         const int board = host_.boardNumber(host_.boardChoiceText());
         if (board > 0)
             s_.selectGame = board;
-        s_.playState = 1;
+        s_.playState = PlayState::RoomWaiting;
         host_.setMachiuke(true);
     } else {
         sessionEnd();
@@ -725,15 +737,15 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 
 void MatchController::reversiClick(const RoomRow *row)
 {
-    if (s_.playState == 1) {
+    if (s_.playState == PlayState::RoomWaiting) {
         refuse(QStringLiteral("部屋を取り消してください"));
         return;
     }
-    if (s_.playState == 2) {
+    if (s_.playState == PlayState::Playing) {
         host_.beep();
         return;
     }
-    if (s_.playState == 3)
+    if (s_.playState == PlayState::Spectating)
         return;
     if (s_.selectGame != 0) {
         refuse(QStringLiteral("部屋を取り消してください"));

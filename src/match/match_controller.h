@@ -184,6 +184,11 @@ public:
     // Ends whatever session is open; callable in every play state.
     void sessionEnd();
 
+    // A game of the match ended on the board with this side's result (the
+    // players' names and record empty off the 8x8 board): reports it to the
+    // lounge when this side is the one to, and records it.
+    void gameEnded(records::GameResult result, const QString &black, const QString &white, const QString &record);
+
     // A cell accepted a move, before its disc is placed (the turn number is
     // still the move's): reports it to the computer player and sends it when
     // it is this client's own.

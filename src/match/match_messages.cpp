@@ -1,5 +1,6 @@
 #include "match/match_messages.h"
 
+#include "core/play_state.h"
 #include "core/splitter.h"
 #include "net/lounge_text.h"
 
@@ -143,6 +144,17 @@ QString resultReport(int board, const QString &code, const QString &handle, cons
     return join({QStringLiteral("LKS"), QString::number(board), code, handle, appId, aiteName, aiteAppId, part});
 }
 
+std::optional<QString> gameEndReport(records::GameResult result, bool roomOwner, int board, const QString &handle,
+                                     const QString &appId, const QString &aiteName, const QString &aiteAppId,
+                                     const QString &recordPart)
+{
+    if (result == records::Won)
+        return resultReport(board, QStringLiteral("0"), handle, appId, aiteName, aiteAppId, recordPart);
+    if (result == records::Drawn && roomOwner)
+        return resultReport(board, QStringLiteral("1"), handle, appId, aiteName, aiteAppId, recordPart);
+    return std::nullopt;
+}
+
 QString recordPart(const QString &black, const QString &white, const QString &record)
 {
     if (record.isEmpty())
@@ -178,29 +190,32 @@ bool accepts(Tag tag, const QString &m, const SessionView &v)
     const bool fromPlayer = !f3.isEmpty() && (f3 == ownerOf(v.sessionId) || f3 == challengerOf(v.sessionId));
     switch (tag) {
     case Tag::TST:
-        if (v.playState == 2)
+        if (v.playState == PlayState::Playing)
             return session && fromAite;
-        return v.playState == 3 && session && fromPlayer;
+        return v.playState == PlayState::Spectating && session && fromPlayer;
     case Tag::TSF:
-        if (v.playState == 2)
+        if (v.playState == PlayState::Playing)
             return fromAite;
-        return v.playState == 3 && session && fromPlayer;
-    case Tag::TSB: return v.playState == 2 && session && fromAite;
+        return v.playState == PlayState::Spectating && session && fromPlayer;
+    case Tag::TSB: return v.playState == PlayState::Playing && session && fromAite;
     case Tag::TSI:
     case Tag::TSU: return session && fromAite;
-    case Tag::TSC: return (v.playState == 2 || v.playState == 3) && session;
-    case Tag::TSR: return v.playState == 1 && !v.ownId.isEmpty() && f2 == v.ownId && lenientNumber(f3) <= kMaxBoard;
+    case Tag::TSC: return (v.playState == PlayState::Playing || v.playState == PlayState::Spectating) && session;
+    case Tag::TSR:
+        return v.playState == PlayState::RoomWaiting && !v.ownId.isEmpty() && f2 == v.ownId &&
+               lenientNumber(f3) <= kMaxBoard;
     case Tag::TSO: return v.challengePending && session && fromAite;
-    case Tag::TSS: return v.playState == 0 && session && fromAite;
+    case Tag::TSS: return v.playState == PlayState::InLounge && session && fromAite;
     case Tag::TSE:
-        if (v.playState == 2)
+        if (v.playState == PlayState::Playing)
             return session && (fromAite || (!v.ownId.isEmpty() && f3 == v.ownId));
-        return v.playState == 3 && session && fromPlayer;
-    case Tag::TSM: return v.playState == 2 && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
+        return v.playState == PlayState::Spectating && session && fromPlayer;
+    case Tag::TSM:
+        return v.playState == PlayState::Playing && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
     case Tag::TSA: return session && fromAite && field(m, 4) == QStringLiteral("1");
-    case Tag::TSK: return v.playState == 2 && session && ownerOf(v.sessionId) == v.ownId;
-    case Tag::TSW: return v.playState == 0 && session && f3 == ownerOf(v.sessionId);
-    case Tag::TSD: return v.playState == 2 || v.playState == 3;
+    case Tag::TSK: return v.playState == PlayState::Playing && session && ownerOf(v.sessionId) == v.ownId;
+    case Tag::TSW: return v.playState == PlayState::InLounge && session && f3 == ownerOf(v.sessionId);
+    case Tag::TSD: return v.playState == PlayState::Playing || v.playState == PlayState::Spectating;
     case Tag::SPC:
     case Tag::SPT:
     case Tag::LKG: return true;

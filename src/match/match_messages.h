@@ -10,6 +10,9 @@
 // included, so a client sees its own messages come back and every message
 // of every other match; the acceptance rule is what keeps them out.
 
+#include "core/play_state.h"
+#include "records/results.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +97,12 @@ QString resultReport(int board, const QString &code, const QString &handle, cons
 // The game-record part of the result report: black, TAB, white, TAB,
 // record, TAB; empty when there is no record.
 QString recordPart(const QString &black, const QString &white, const QString &record);
+// The result report of a game that ended on the board, or nothing when this
+// side does not send one: the winner reports, a draw only the room's owner
+// (so each game is reported once), the loser never.
+std::optional<QString> gameEndReport(records::GameResult result, bool roomOwner, int board, const QString &handle,
+                                     const QString &appId, const QString &aiteName, const QString &aiteAppId,
+                                     const QString &recordPart);
 
 // --- dispatch -----------------------------------------------------------------------
 enum class Tag { TST, TSF, TSB, TSI, TSU, TSC, TSR, TSO, TSS, TSE, TSM, TSA, TSK, TSW, TSD, SPC, SPT, LKG, None };
@@ -102,7 +111,7 @@ Tag tagOf(const QString &message);
 
 // The session state the acceptance rule reads.
 struct SessionView {
-    int playState = 0; // 0 lounge, 1 own room waiting, 2 playing, 3 spectating
+    int playState = PlayState::InLounge; // a PlayState value
     QString sessionId;
     QString ownId;
     QString aiteId;

@@ -1,7 +1,9 @@
 #include "match/spectate.h"
 
 #include "core/errors.h"
+#include "core/play_state.h"
 #include "core/seams.h"
+#include "core/sound_number.h"
 #include "net/lounge_text.h"
 
 #include <algorithm>
@@ -120,7 +122,7 @@ void Spectate::watchCallRes(const QString &m)
     // Only the room owner of the asked-for session answers.
     if (!accepts(Tag::TSW, m, flow_.view()))
         return;
-    s_.playState = 3;
+    s_.playState = PlayState::Spectating;
     const QString terms = field(m, 4);
     // Terms that are no "OK" answer, or whose numbers are out of range,
     // leave nothing to watch.
@@ -159,13 +161,14 @@ void Spectate::chat(const QString &m)
     if (onBoard(s_.selectGame))
         view_.appendChatLine(
             chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
-    host_.playSound(6);
+    host_.playSound(SoundNumber::GameChat);
 }
 
 bool Spectate::sendChat(const QString &typed)
 {
     const QString text = net::stripControl(typed);
-    if (!host_.connected() || (s_.playState != 2 && s_.playState != 3) || !onBoard(s_.selectGame) || text.isEmpty())
+    if (!host_.connected() || (s_.playState != PlayState::Playing && s_.playState != PlayState::Spectating) ||
+        !onBoard(s_.selectGame) || text.isEmpty())
         return false;
     host_.send(chatMessage(s_.sessionId, view_.memberName(), host_.memberColor(), text));
     return true;

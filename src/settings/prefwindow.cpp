@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "core/seams.h"
 #include "core/shellhost.h"
 
@@ -263,7 +264,7 @@ void PrefWindow::Event_Open()
     }
     CheckBox3_Action();
     editField2_->setText(QString::number(pref.TimeLimit));
-    if (host.playState() == 2) {
+    if (host.playState() == PlayState::Playing) {
         checkBox3_->setEnabled(false);
         editField2_->setEnabled(false);
         popupMenu1_->setEnabled(false);
@@ -341,7 +342,7 @@ void PrefWindow::reject()
 void PrefWindow::PushButton3_Action()
 {
     core::ShellHost &host = core::host();
-    if (host.playState() == 2) {
+    if (host.playState() == PlayState::Playing) {
         refuse(QStringLiteral("対戦中はユーザー登録できません"), true);
     } else {
         host.setRegistrationName(myGlobal::Pref().KiokuUserName);
@@ -424,7 +425,7 @@ bool PrefWindow::MP_Setting()
         const bool colourChanged = pref.UserColor != p_myUserColor;
         bool timeChanged = false;
         if (pref.TimeLimit != p_TimeLimit) {
-            if (host.playState() == 2)
+            if (host.playState() == PlayState::Playing)
                 refuse(QStringLiteral("対戦中は制限時間を変更できません"), true);
             timeChanged = true;
         }

@@ -1,5 +1,6 @@
 #include "view/boardpicture.h"
 
+#include "core/play_state.h"
 #include "core/preference.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
@@ -55,7 +56,7 @@ QImage compose(GameHost &host)
 
     const QColor board(qBound(0, pref.BoardColorR, 255), qBound(0, pref.BoardColorG, 255),
                        qBound(0, pref.BoardColorB, 255));
-    const bool hintsAtAll = host.playState() == 2;
+    const bool hintsAtAll = host.playState() == PlayState::Playing;
     QFont labelFont = p.font();
     labelFont.setPixelSize(12);
     labelFont.setBold(false);

@@ -9,6 +9,7 @@
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
+#include "match/match_messages.h"
 #include "support/fakes.h"
 #include "view/boardarea.h"
 #include "view/canvasboarddisplay.h"
@@ -94,7 +95,6 @@ public:
     void setTimeBarValue(int v) override { barValue = v; }
     void setTimeBarVisible(bool v) override { barVisible = v; }
     void playSound(int n) override { sounds.push_back(n); }
-    void sendData(const QString &m) override { sent.append(m); }
     void messagePrint(const QString &m, const QString &e) override { messages.append(m + QLatin1Char('|') + e); }
     void setBoardChoice(const QStringList &rows) override { boardChoice = rows; }
     QString gameRecordString() override
@@ -109,9 +109,15 @@ public:
         kifuWrites.push_back({record, players});
     }
     bool claimResult() override { return !std::exchange(resultTaken, true); }
-    void seisekiWrite(const QString &id, const QString &name, int code) override
+    // The match layer's part, as the window hands the result on: the report
+    // this side sends (into `sent`) and the row it records.
+    void matchGameEnded(records::GameResult result, const QString &black, const QString &white,
+                        const QString &record) override
     {
-        seiseki.push_back({id, name, code});
+        if (const auto report = match::gameEndReport(result, model->p_Machiuke, select, handle, prefs.AppID, aite,
+                                                     aiteId, match::recordPart(black, white, record)))
+            sent.append(*report);
+        seiseki.push_back({aiteId, aite, result});
     }
 
     // --- driving ----------------------------------------------------------------------

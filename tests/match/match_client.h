@@ -435,27 +435,17 @@ private:
         running = false;
         clockRunning = false;
         const int mine = discs(own), theirs = discs(cpu::opponentOf(own));
-        QString part;
+        QString black, white, record;
         if (eightByEight) {
-            const QString black = own == 2 ? handleName : aiteName;
-            const QString white = own == 2 ? aiteName : handleName;
-            part = match::recordPart(black, white, gameRecordString());
+            black = own == 2 ? handleName : aiteName;
+            white = own == 2 ? aiteName : handleName;
+            record = gameRecordString();
         }
         if (playState != 2 || !flow.claimResult())
             return;
-        auto report = [&](const QString &code) {
-            send(match::resultReport(selectGame, code, handleName, appId, aiteName, aiteAppId, part));
-        };
-        if (mine == theirs) {
-            if (machiukeFlag)
-                report(QStringLiteral("1"));
-            seisekiWrite(aiteAppId, aiteName, 2);
-        } else if (mine > theirs) {
-            report(QStringLiteral("0"));
-            seisekiWrite(aiteAppId, aiteName, 0);
-        } else {
-            seisekiWrite(aiteAppId, aiteName, 1);
-        }
+        const records::GameResult result = mine == theirs ? records::Drawn
+                                                          : (mine > theirs ? records::Won : records::Lost);
+        flow.gameEnded(result, black, white, record);
         startTimer(match::MatchTimer::GameEnd, false);
     }
 };
