@@ -76,24 +76,26 @@ void ContextTextArea::endBatch()
         settle();
 }
 
-void ContextTextArea::beforeOwnAppend()
+ContextTextArea::OwnAppend::OwnAppend(ContextTextArea &area) : area_(area)
 {
-    if (batchDepth_ == 0)
+    ++area_.ownEdit_;
+    if (area_.batchDepth_ == 0)
         return;
-    if (!held_) {
-        held_.emplace(document());
-        held_->beginEditBlock();
-    } else if (document()->characterCount() != heldChars_) {
-        bytesKnown_ = false;
+    if (!area_.held_) {
+        area_.held_.emplace(area_.document());
+        area_.held_->beginEditBlock();
+    } else if (area_.document()->characterCount() != area_.heldChars_) {
+        area_.bytesKnown_ = false;
     }
 }
 
-void ContextTextArea::afterOwnAppend()
+ContextTextArea::OwnAppend::~OwnAppend()
 {
-    if (held_)
-        heldChars_ = document()->characterCount();
-    if (batchDepth_ > 0)
-        settlePending_ = true;
+    if (area_.held_)
+        area_.heldChars_ = area_.document()->characterCount();
+    if (area_.batchDepth_ > 0)
+        area_.settlePending_ = true;
+    --area_.ownEdit_;
 }
 
 void ContextTextArea::settle()
@@ -153,13 +155,8 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
     const QString span1 = last1 >= first1 ? line.mid(first1 - 1, last1 - first1 + 1) : QString();
     const QString span2 = line.mid(std::max(start2, 1) - 1);
 
-    ++ownEdit_;
-    const struct Done {
-        int &n;
-        ~Done() { --n; }
-    } done{ownEdit_};
-    beforeOwnAppend();
     {
+        const OwnAppend own(*this);
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
         // The two spans and the address colour are one change of the text, so
@@ -187,7 +184,6 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
             }
         }
     }
-    afterOwnAppend();
     URL_irocheck = false;
     URL_iroStart = 0;
     URL_iroLen = 0;
@@ -215,18 +211,12 @@ void ContextTextArea::appendChatLine(const QString &name, const QString &colourT
 void ContextTextArea::appendPlain(const QString &text)
 {
     {
-        ++ownEdit_;
-        const struct Done {
-            int &n;
-            ~Done() { --n; }
-        } done{ownEdit_};
-        beforeOwnAppend();
+        const OwnAppend own(*this);
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
         const int from = c.position();
         c.insertText(text, QTextCharFormat());
         countAppended(from);
-        afterOwnAppend();
     }
     scrollToEnd();
 }

@@ -116,10 +116,19 @@ protected:
     std::optional<QTextCursor> held_;
     int heldChars_ = 0;
     bool settlePending_ = false;
-    // Opens the held edit block for an own append within a batch, and takes
-    // note of changes from outside since the last own append.
-    void beforeOwnAppend();
-    void afterOwnAppend();
+    // Held over an own append: its change is counted by the append, not
+    // taken for one from outside. Within a batch it opens the held edit
+    // block and takes note of changes from outside since the last own append.
+    class OwnAppend {
+    public:
+        explicit OwnAppend(ContextTextArea &area);
+        ~OwnAppend();
+        OwnAppend(const OwnAppend &) = delete;
+        OwnAppend &operator=(const OwnAppend &) = delete;
+
+    private:
+        ContextTextArea &area_;
+    };
     // Closes the held edit block (the area lays the lines out) and moves the
     // caret and the view to the end.
     void settle();

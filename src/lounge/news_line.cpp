@@ -1,6 +1,7 @@
 #include "lounge/news_line.h"
 
 #include "lounge/lounge_paint.h"
+#include "net/lounge_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -37,16 +38,7 @@ std::optional<NewsFrame> newsStep(QStringList &lines, qint32 &count, bool paused
     return NewsFrame{lines.isEmpty() ? newsHint() : lines.first(), width - count};
 }
 
-QString cutNewsLine(const QString &line)
-{
-    if (line.size() <= kNewsLineLimit)
-        return line;
-    qsizetype units = 0;
-    for (int chars = 0; chars < kNewsLineLimit && units < line.size(); ++chars)
-        units += line.at(units).isHighSurrogate() && units + 1 < line.size() && line.at(units + 1).isLowSurrogate() ? 2
-                                                                                                                    : 1;
-    return line.left(units);
-}
+QString cutNewsLine(const QString &line) { return net::leftCharacters(line, kNewsLineLimit); }
 
 void appendNews(QStringList &lines, const QStringList &more)
 {

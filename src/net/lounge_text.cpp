@@ -49,15 +49,18 @@ QString peerText(QStringView text, int cap, const QString &keep)
     const qsizetype slice = 2 * static_cast<qsizetype>(cap);
     for (qsizetype from = 0; from < text.size() && out.size() < slice; from += slice)
         out += stripControlExcept(text.mid(from, slice).toString(), keep);
-    if (out.size() <= cap)
-        return out;
-    // Cut to cap characters, counting a surrogate pair as one.
+    return leftCharacters(out, cap);
+}
+
+QString leftCharacters(const QString &text, int count)
+{
+    if (text.size() <= count)
+        return text;
     qsizetype units = 0;
-    for (int chars = 0; chars < cap && units < out.size(); ++chars)
-        units += out.at(units).isHighSurrogate() && units + 1 < out.size() && out.at(units + 1).isLowSurrogate() ? 2
-                                                                                                                 : 1;
-    out.truncate(units);
-    return out;
+    for (int chars = 0; chars < count && units < text.size(); ++chars)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2
+                                                                                                                    : 1;
+    return text.left(units);
 }
 
 QString charFromCode(std::int32_t n)

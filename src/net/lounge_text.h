@@ -33,6 +33,9 @@ inline constexpr int kMaxPeerBoardName = 128;
 // first cap characters; a character of two UTF-16 units stays whole or
 // goes whole. Only as much of the text is looked at as the cut needs.
 QString peerText(QStringView text, int cap = kMaxPeerText, const QString &keep = QString());
+// The text's first count characters; a character of two UTF-16 units stays
+// whole or goes whole.
+QString leftCharacters(const QString &text, int count);
 
 // The character with code n; empty when n is no character.
 QString charFromCode(std::int32_t n);
