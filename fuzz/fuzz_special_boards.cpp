@@ -54,12 +54,9 @@ public:
     int timeLimit() const override { return 0; }
     int timeLimitMode() const override { return 0; }
     bool aitenoban() const override { return false; }
-    void setAitenoban(bool) override { unused(); }
-    int waitClick() const override { return -1; }
-    void setWaitClick(int) override { unused(); }
     int lastIndex() const override { return -1; }
-    void setLastIndex(int) override { unused(); }
-    void setGameEndCheck(bool) override { unused(); }
+    void turnBegan(bool) override { unused(); }
+    void boardCleared() override { unused(); }
     void startNextTurnTimer() override { unused(); }
     void startTurnSkipTimer() override { unused(); }
     void startCPUTimer() override { unused(); }

@@ -43,7 +43,7 @@ void GameHost::turnSkipAction()
         cell(i).WaitCheck = false;
     model().MP_TurnEnd();
     // A click parked during the pass pause is not played.
-    setWaitClick(-1);
+    model().p_WaitClick = -1;
 }
 
 void GameHost::replayTick()

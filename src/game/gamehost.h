@@ -1,7 +1,8 @@
 #pragma once
 // What the board cells and the game model need from the window that holds
-// them: the cells and display controls, the session fields, the timers, the
-// sound, the match's result and the record keepers. The main window
+// them: the cells and display controls, the session fields (read only: the
+// match layer owns them, and hears of the board's turns and resets through
+// this host), the timers, the sound, the match's result and the record keepers. The main window
 // implements it; tests use a small host of their own.
 //
 // The handlers of cell events and of the turn-cycle and queue timers are
@@ -49,7 +50,7 @@ public:
     // a null image when the picture cannot be had.
     virtual QImage resourcePicture(const QString &name) = 0;
 
-    // --- session fields ------------------------------------------------------
+    // --- session fields, read --------------------------------------------------
     virtual int playState() const = 0; // p_GamePlayCheck, a PlayState value
     virtual QString handleName() const = 0;
     virtual QString aiteName() const = 0;
@@ -57,13 +58,15 @@ public:
     virtual int selectGame() const = 0;
     virtual int timeLimit() const = 0;
     virtual int timeLimitMode() const = 0;
-    virtual bool aitenoban() const = 0;
-    virtual void setAitenoban(bool v) = 0;
-    virtual int waitClick() const = 0;
-    virtual void setWaitClick(int cell) = 0;
+    virtual bool aitenoban() const = 0; // the opponent is to move
     virtual int lastIndex() const = 0;
-    virtual void setLastIndex(int cell) = 0;
-    virtual void setGameEndCheck(bool v) = 0;
+
+    // --- what the board tells the session's owner --------------------------------
+    // The turn changed hands: the opponent's when true (p_Aitenoban).
+    virtual void turnBegan(bool opponentsTurn) = 0;
+    // The board was cleared for a new game or a reset: no game end and no
+    // last move of this game (p_GameEndCheck, p_LastIndex).
+    virtual void boardCleared() = 0;
 
     // --- timers (owned by the window, all created switched off) -------------
     // Each starts the window's timer of that name once (one-shot).

@@ -116,7 +116,7 @@ void ownClockStart(GameHost &host)
         host.setTimeLabelVisible(false);
     else if (host.pref().NokorijikanBar == 1)
         host.setTimeBarVisible(true);
-    host.setAitenoban(false);
+    host.turnBegan(false);
 }
 
 void ownClockStop(GameHost &host)
@@ -134,7 +134,7 @@ void ownClockStop(GameHost &host)
     clock.LimitCheck = false;
     if (host.playState() == PlayState::Spectating)
         host.setTimeLabelVisible(false);
-    host.setAitenoban(true);
+    host.turnBegan(true);
 }
 
 } // namespace gameClock

@@ -149,8 +149,7 @@ void reversi::MP_AllInitialize()
     p_BattleBoard.clear();
     p_BattleBoardName.clear();
     host_.boardDisplay().showWinBanner(0);
-    host_.setGameEndCheck(false);
-    host_.setLastIndex(-1);
+    host_.boardCleared();
     MP_Print(QString());
     p_Record.clear();
 }
@@ -222,7 +221,7 @@ bool reversi::MP_GameStart(int boardNo)
     }
     if (!MP_ReverseCheck(false)) {
         // Black cannot move at the start: it passes like at any other turn.
-        host_.setAitenoban(!watching && p_JibunPiece != 2);
+        host_.turnBegan(!watching && p_JibunPiece != 2);
         passTurn();
     }
     return true;
@@ -284,7 +283,7 @@ void reversi::passTurn()
         endGameNow();
         return;
     }
-    host_.setWaitClick(-1);
+    p_WaitClick = -1;
     host_.startTurnSkipTimer();
     MP_BackSet();
 }

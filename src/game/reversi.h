@@ -2,7 +2,8 @@
 // The game model: the state of the game on the board, the board lists and
 // dictionaries, the results table, and the operations that start a game,
 // run its turns and end it. It owns no cells: it reaches them, the display
-// controls and the session fields through its host, the main window.
+// controls and the session fields (read only) through its host, the main
+// window.
 
 #include <QHash>
 #include <QImage>
@@ -53,6 +54,9 @@ public:
     records::SeisekiTable p_Seiseki;    // results table, one row per opponent
     int p_SessionNo = 0;
     bool p_8x8Check = false;
+    // The cell clicked while the board was busy between turns, -1 after a
+    // pass; a parked click is never played, so nothing reads it back.
+    int p_WaitClick = 0;
 
     // --- operations ---------------------------------------------------------------
     // Loads the board of p_BoardNo onto the cells. False (and nothing laid)

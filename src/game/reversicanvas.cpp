@@ -137,7 +137,8 @@ bool reversiCanvas::MP_Action(bool remote)
         // The opponent is to move: a local click is simply refused.
     } else if (WaitCheck) {
         // Busy between a move or pass and the next turn: remember the cell.
-        host_->setWaitClick(index_);
+        if (reversi *m = host_->gameModel())
+            m->p_WaitClick = index_;
     } else if (!UseCheck || PieceCheck != 0) {
     } else if (MP_DirectionCheck()) {
         host_->cellAction(*this);

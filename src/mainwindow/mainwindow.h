@@ -147,7 +147,6 @@ public:
     QString p_AiteAppID;
     qint32 p_ResCheck = 0;
     bool p_GameEndCheck = false;
-    qint32 p_WaitClick = 0;
     qint32 p_LastIndex = 0;
     QString p_BattleString;
     qint32 p_TimeLimit = 0;
@@ -489,12 +488,13 @@ public:
     int timeLimit() const override { return p_TimeLimit; }
     int timeLimitMode() const override { return p_TimeLimitMode; }
     bool aitenoban() const override { return p_Aitenoban; }
-    void setAitenoban(bool v) override { p_Aitenoban = v; }
-    int waitClick() const override { return p_WaitClick; }
-    void setWaitClick(int cell) override { p_WaitClick = cell; }
     int lastIndex() const override { return p_LastIndex; }
-    void setLastIndex(int cell) override { p_LastIndex = cell; }
-    void setGameEndCheck(bool v) override { p_GameEndCheck = v; }
+    void turnBegan(bool opponentsTurn) override { p_Aitenoban = opponentsTurn; }
+    void boardCleared() override
+    {
+        p_GameEndCheck = false;
+        p_LastIndex = -1;
+    }
     void startNextTurnTimer() override { m_NextTurnTimer->setMode(controls::TimerMode::Single); }
     void startTurnSkipTimer() override { m_TurnSkipTimer->setMode(controls::TimerMode::Single); }
     void startCPUTimer() override { m_CPUTimer->setMode(controls::TimerMode::Single); }

@@ -116,7 +116,7 @@ TEST(Legality, RefusedMovesChangeNothingButRedraw)
         EXPECT_EQ(h.model->p_TurnCount, 0);
         EXPECT_FALSE(h.cell(i).MouseDownCheck);
     }
-    EXPECT_EQ(h.wait, -1);
+    EXPECT_EQ(h.model->p_WaitClick, -1);
     EXPECT_TRUE(h.sounds.empty() || h.sounds == std::vector<int>{2});
 }
 
@@ -169,10 +169,10 @@ TEST(Clicks, BusyBoardParksTheClickAndALaterOneReplacesIt)
     ASSERT_TRUE(h.click(34));
     // Every cell is busy until the next turn begins: both clicks are parked.
     EXPECT_FALSE(h.cell(43).MP_Action(false));
-    EXPECT_EQ(h.wait, 43);
+    EXPECT_EQ(h.model->p_WaitClick, 43);
     h.cell(33).MouseDownCheck = true;
     EXPECT_FALSE(h.cell(33).MP_Action(true));
-    EXPECT_EQ(h.wait, 33);
+    EXPECT_EQ(h.model->p_WaitClick, 33);
     EXPECT_EQ(h.model->p_TurnCount, 1);
     h.settle();
     // The parked cell was not played.
@@ -186,7 +186,7 @@ TEST(Clicks, OpponentsTurnRefusesLocalClicksButNotRemoteMoves)
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 1, 1)); // own white: black is the opponent
     EXPECT_FALSE(h.click(34) && h.piece(34) != 0);
     EXPECT_EQ(h.piece(34), 0);
-    EXPECT_EQ(h.wait, -1);
+    EXPECT_EQ(h.model->p_WaitClick, -1);
     h.cell(34).MouseDownCheck = true;
     EXPECT_TRUE(h.cell(34).MP_Action(true));
     EXPECT_EQ(h.piece(34), 2);

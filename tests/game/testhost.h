@@ -48,6 +48,7 @@ public:
         model = std::make_unique<reversi>(*this);
         model->p_OriginalBoard.emplace();
         model->p_SpecialBoard.emplace();
+        model->p_WaitClick = -1; // no click parked
         prefs.BoardColorR = 0;
         prefs.BoardColorG = 124;
         prefs.BoardColorB = 175;
@@ -77,12 +78,14 @@ public:
     int timeLimit() const override { return limit; }
     int timeLimitMode() const override { return limitMode; }
     bool aitenoban() const override { return aiteNoBan; }
-    void setAitenoban(bool v) override { aiteNoBan = v; }
-    int waitClick() const override { return wait; }
-    void setWaitClick(int c) override { wait = c; }
     int lastIndex() const override { return last; }
-    void setLastIndex(int c) override { last = c; }
-    void setGameEndCheck(bool v) override { gameEndCheck = v; }
+    // What the match layer would do with the board's reports.
+    void turnBegan(bool opponentsTurn) override { aiteNoBan = opponentsTurn; }
+    void boardCleared() override
+    {
+        gameEndCheck = false;
+        last = -1;
+    }
     void startNextTurnTimer() override { next.start(); }
     void startTurnSkipTimer() override { skip.start(); }
     void startCPUTimer() override { cpu.start(); }
@@ -178,7 +181,6 @@ public:
     int limit = 180;
     int limitMode = 0;
     bool aiteNoBan = false;
-    int wait = -1;
     int last = -1;
     bool gameEndCheck = false;
     QString label;

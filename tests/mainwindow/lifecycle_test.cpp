@@ -2,6 +2,8 @@
 // temp folders and a loopback lounge, the activity notices and the session end.
 #include "window_fixture.h"
 
+#include "game/reversi.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -323,7 +325,7 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
     w.p_JibunID = kMe;
     w.p_HandleName = QStringLiteral("me");
     w.p_IPadress = QStringLiteral("10.0.0.1");
-    w.p_WaitClick = 33;
+    w.p_Reversi->p_WaitClick = 33;
     w.p_CPUCheck = true;
     w.p_CPULevel = 12;
     w.p_PingSendCheck = true;
@@ -363,7 +365,7 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
     EXPECT_EQ(w.p_JibunID, kMe);
     EXPECT_EQ(w.p_HandleName, QStringLiteral("me"));
     EXPECT_EQ(w.p_IPadress, QStringLiteral("10.0.0.1"));
-    EXPECT_EQ(w.p_WaitClick, 33);
+    EXPECT_EQ(w.p_Reversi->p_WaitClick, 33);
     EXPECT_TRUE(w.p_CPUCheck);
     EXPECT_EQ(w.p_CPULevel, 12);
     EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
