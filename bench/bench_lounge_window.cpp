@@ -178,8 +178,11 @@ void BM_LoungePageAtRestAfterHostileLounge(benchmark::State &state)
         return;
     }
     MainWindow &w = *win.w;
-    testing_support::HostileTraffic hostile(
-        server, 0, {[&] { return w.p_JibunID; }, [&] { return w.p_AiteID; }, [&] { return w.p_SessionID; }}, 20261215u);
+    testing_support::HostileTraffic hostile(server, 0,
+                                            {[&] { return w.session().p_JibunID; },
+                                             [&] { return w.session().p_AiteID; },
+                                             [&] { return w.session().p_SessionID; }},
+                                            20261215u);
     t.restart();
     while (t.elapsed() < 2000) {
         hostile.burst();

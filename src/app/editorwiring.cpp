@@ -24,7 +24,7 @@ public:
     }
     bool loungeConnected() override { return window()->loungeConnected(); }
     void sendData(const QString &text) override { window()->sendDataMessage(text); }
-    bool computerMode() override { return window()->p_CPUCheck; }
+    bool computerMode() override { return window()->session().p_CPUCheck; }
     // A request still connecting counts as busy too: a second request would
     // reset it half-way.
     bool rankingBusy() override

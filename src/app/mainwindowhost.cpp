@@ -19,10 +19,10 @@ class MainWindowHost final : public LoungeShellHost {
 public:
     QWidget *mainWindow() override { return &MainWindow::instance(); }
     QWidget *existingMainWindow() override { return MainWindow::existing(); }
-    int playState() override { return window() ? window()->p_GamePlayCheck : PlayState::InLounge; }
-    QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
-    QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
-    bool computerMode() override { return window() && window()->p_CPUCheck; }
+    int playState() override { return window() ? window()->session().p_GamePlayCheck : PlayState::InLounge; }
+    QString sessionId() override { return window() ? window()->session().p_SessionID : QString(); }
+    QString ownMemberId() override { return window() ? window()->session().p_JibunID : QString(); }
+    bool computerMode() override { return window() && window()->session().p_CPUCheck; }
     bool loggedIn() override { return window() && window()->PushButton1() && window()->PushButton1()->isEnabled(); }
     bool loginToggleDown() override
     {

@@ -79,13 +79,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     s_instance = this;
     setAttribute(Qt::WA_DeleteOnClose);
     matchHost_ = std::make_unique<MainWindowMatchHost>(*this);
-    match_ = std::make_unique<match::MatchController>(
-        match::SessionFields{p_GamePlayCheck, p_SelectGame, p_JibunID,      p_HandleName,      p_AiteID,
-                             p_AiteName,      p_AiteAppID,  p_SessionID,    p_TaisenCallCheck, p_TimeLimit,
-                             p_TimeLimitMode, p_ResCheck,   p_GameEndCheck, p_kyoseiEndCheck,  p_PingSendCheck,
-                             p_BattleString,  p_LastIndex,  p_Aitenoban,    p_CPUCheck,        p_CPULevel,
-                             p_CPUrandam},
-        *matchHost_);
+    match_ = std::make_unique<match::MatchController>(*matchHost_);
     spectateHost_ = std::make_unique<MainWindowSpectateHost>(*this);
     spectate_ = std::make_unique<match::Spectate>(*match_, *matchHost_, *spectateHost_);
     Layout();

@@ -1,8 +1,9 @@
 #pragma once
 // The program's one main window: the six-page form with every control,
-// timer, connection and thread, the session state of the lounge and of the
-// match, and the window's own events. One class split over several files by
-// concern:
+// timer, connection and thread, the lounge's member table, and the window's
+// own events. The session (lounge identity, room, match) belongs to the match
+// flow, which the window owns and reads. One class split over several files
+// by concern:
 //   mainwindow.cpp            accessor, building, directory, anchoring, menus
 //   mainwindow_form.cpp       the controls of the pages (but the board area)
 //   mainwindow_game.cpp       the board area and the game page's handlers
@@ -26,6 +27,7 @@
 #include "game/gamehost.h"
 #include "mainwindow/mainwindow_types.h"
 #include "mainwindow/threads.h"
+#include "match/session.h"
 #include "view/canvasboarddisplay.h"
 
 #include <QHash>
@@ -133,39 +135,22 @@ public:
     ~MainWindow() override;
 
     // ------------------------------------------------------------ session state
+    // The session (room, match, opponent, own member ID, computer mode) is
+    // the match flow's; the window reads it here and tells the flow what
+    // it learns (matchFlow()).
+    const match::Session &session() const;
+    // The game model and the computer player, the lounge's member table and
+    // the own address as the lounge server reports it: the window's own.
     std::shared_ptr<reversi> p_Reversi;
     mw::MemberTable p_Member;
-    qint32 p_GamePlayCheck = PlayState::InLounge; // a PlayState value
     QString p_IPadress;
-    qint32 p_SelectGame = 0;
-    QString p_JibunID;
-    QString p_AiteID;
-    bool p_TaisenCallCheck = false;
-    QString p_SessionID;
-    QString p_AiteName;
-    QString p_HandleName;
-    QString p_AiteAppID;
-    qint32 p_ResCheck = 0;
-    bool p_GameEndCheck = false;
-    qint32 p_LastIndex = 0;
-    QString p_BattleString;
-    qint32 p_TimeLimit = 0;
-    bool p_kyoseiEndCheck = false;
-    bool p_BattleTurnNoResCheck = true;
-    qint32 p_TimeLimitMode = 0;
-    bool p_Aitenoban = false;
     std::shared_ptr<cpu::ReversiCPU> p_ReversiCPU;
-    bool p_CPUCheck = false;
-    qint32 p_CPULevel = 0;
 
 protected:
+    // The computer account draws a new level before each room it opens.
     bool p_CPURandamCheck = false;
-
-public:
-    bool p_PingSendCheck = false;
-    bool p_CPUrandam = false;
-
-protected:
+    // The opponent's rating from the member table, for the computer's
+    // level against it.
     qint32 p_AiteRate = 0;
 
 public:
@@ -480,21 +465,17 @@ public:
     BoardDisplay &boardDisplay() override { return boardDisplay_; }
     Preference &pref() override;
     QImage resourcePicture(const QString &name) override;
-    int playState() const override { return p_GamePlayCheck; }
-    QString handleName() const override { return p_HandleName; }
-    QString aiteName() const override { return p_AiteName; }
-    QString aiteAppID() const override { return p_AiteAppID; }
-    int selectGame() const override { return p_SelectGame; }
-    int timeLimit() const override { return p_TimeLimit; }
-    int timeLimitMode() const override { return p_TimeLimitMode; }
-    bool aitenoban() const override { return p_Aitenoban; }
-    int lastIndex() const override { return p_LastIndex; }
-    void turnBegan(bool opponentsTurn) override { p_Aitenoban = opponentsTurn; }
-    void boardCleared() override
-    {
-        p_GameEndCheck = false;
-        p_LastIndex = -1;
-    }
+    int playState() const override { return session().p_GamePlayCheck; }
+    QString handleName() const override { return session().p_HandleName; }
+    QString aiteName() const override { return session().p_AiteName; }
+    QString aiteAppID() const override { return session().p_AiteAppID; }
+    int selectGame() const override { return session().p_SelectGame; }
+    int timeLimit() const override { return session().p_TimeLimit; }
+    int timeLimitMode() const override { return session().p_TimeLimitMode; }
+    bool aitenoban() const override { return session().p_Aitenoban; }
+    int lastIndex() const override { return session().p_LastIndex; }
+    void turnBegan(bool opponentsTurn) override;
+    void boardCleared() override;
     void startNextTurnTimer() override { m_NextTurnTimer->setMode(controls::TimerMode::Single); }
     void startTurnSkipTimer() override { m_TurnSkipTimer->setMode(controls::TimerMode::Single); }
     void startCPUTimer() override { m_CPUTimer->setMode(controls::TimerMode::Single); }
@@ -519,7 +500,7 @@ public:
     void cellAction(reversiCanvas &cell) override;
 
     // ------------------------------------------------------------ online match
-    // The match flow, working on the session fields above.
+    // The match flow, the session's owner and only writer.
     match::MatchController &matchFlow() { return *match_; }
 
     // ------------------------------------------------------------ news line

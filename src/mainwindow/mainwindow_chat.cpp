@@ -115,8 +115,8 @@ void MainWindow::PushButton1_Action()
     }
     // The own line shows when the lounge relays it back.
     if (loungeConnected()) {
-        sendDataMessage(
-            lounge::loungeChatMessage(m_TOWPSocket1->p_MemberName, p_JibunID, m_TOWPSocket1->p_MemberColor, text));
+        sendDataMessage(lounge::loungeChatMessage(m_TOWPSocket1->p_MemberName, session().p_JibunID,
+                                                  m_TOWPSocket1->p_MemberColor, text));
         m_EditField2->clear();
     }
 }
@@ -140,9 +140,10 @@ bool MainWindow::EditField3_KeyDown(const QString &key)
 
 void MainWindow::PushButton4_Action()
 {
-    if (!loungeConnected() || (p_GamePlayCheck != PlayState::Playing && p_GamePlayCheck != PlayState::Spectating))
+    if (!loungeConnected() ||
+        (session().p_GamePlayCheck != PlayState::Playing && session().p_GamePlayCheck != PlayState::Spectating))
         return;
-    if (p_SelectGame < 1 || p_SelectGame > 99)
+    if (session().p_SelectGame < 1 || session().p_SelectGame > 99)
         return;
     const QString text = lounge::typedText(m_EditField3->text());
     if (text.isEmpty())
@@ -168,7 +169,7 @@ void MainWindow::MP_TOWP_DD_CT(const QString &data)
         const lounge::LoungeChat chat = lounge::readLoungeChat(data);
         // A waiting computer account with random levels takes the level a
         // lounge member asks for, and keeps choosing random levels after it.
-        if (p_CPUCheck && p_CPURandamCheck && p_GamePlayCheck == PlayState::RoomWaiting) {
+        if (session().p_CPUCheck && p_CPURandamCheck && session().p_GamePlayCheck == PlayState::RoomWaiting) {
             if (const std::optional<int> level = lounge::comLevelRequest(chat.text))
                 MP_CPU(QStringLiteral("/autocpu") + QString::number(*level) + QStringLiteral("r"), true);
         }

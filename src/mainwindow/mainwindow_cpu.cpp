@@ -24,6 +24,7 @@
 #include "cpu/timeout_timer.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
+#include "match/match_controller.h"
 #include "records/text_util.h"
 
 #include <QScrollBar>
@@ -159,9 +160,9 @@ void MainWindow::CPUTimer_Action()
 
 void MainWindow::CPUThread1_Run()
 {
-    if (!p_CPUCheck || !p_ReversiCPU || !p_Reversi)
+    if (!session().p_CPUCheck || !p_ReversiCPU || !p_Reversi)
         return;
-    qint32 level = p_CPULevel;
+    qint32 level = session().p_CPULevel;
     if (level == 1000)
         level = MP_CPULevel(p_AiteRate); // for this move only
     const int colour = p_Reversi->p_JibunPiece;
@@ -203,7 +204,8 @@ void MainWindow::playSearchResult(int cell, int turn, int piece, SearchJob *job)
 {
     if (cell <= 0 || cell > 99)
         return;
-    if (!p_CPUCheck || p_GamePlayCheck != PlayState::Playing || !p_Reversi || !p_Reversi->p_StartCheck)
+    if (!session().p_CPUCheck || session().p_GamePlayCheck != PlayState::Playing || !p_Reversi ||
+        !p_Reversi->p_StartCheck)
         return;
     if (p_Reversi->p_TurnCount != turn || p_Reversi->p_JibunPiece != piece)
         return;
@@ -285,7 +287,7 @@ void MainWindow::MP_LogPrint(const QString &text)
 // its room again, first drawing a new level when it plays random levels.
 void MainWindow::CPUTaikiTimer_Action()
 {
-    if (!loungeConnected() || p_GamePlayCheck != PlayState::InLounge)
+    if (!loungeConnected() || session().p_GamePlayCheck != PlayState::InLounge)
         return;
     if (p_CPURandamCheck)
         MP_CPUrandam();
@@ -329,24 +331,21 @@ void MainWindow::MP_CPU(const QString &command, bool on)
                                   QStringLiteral("0から32まで、または1000を指定してください"));
             return;
         }
-        p_CPUCheck = true;
-        p_CPULevel = level;
+        match_->computerOn(level);
         p_CPURandamCheck = command.endsWith(QLatin1Char('r'), Qt::CaseInsensitive);
-        MP_CPUchangeID(p_CPULevel);
-        MP_CPUchangeName(p_CPULevel);
-        p_CPUrandam = p_CPULevel == 0;
-        m_EditField1->setPlainText(QStringLiteral("CPU Set Level = ") + QString::number(p_CPULevel) +
+        MP_CPUchangeID(level);
+        MP_CPUchangeName(level);
+        m_EditField1->setPlainText(QStringLiteral("CPU Set Level = ") + QString::number(session().p_CPULevel) +
                                    (p_CPURandamCheck ? QStringLiteral(" Random") : QString()));
         m_EditField2->clear();
-        if ((p_CPULevel >= 10 || p_CPULevel == 0) && !cpu::book::g_JosekiCheck())
+        if ((session().p_CPULevel >= 10 || session().p_CPULevel == 0) && !cpu::book::g_JosekiCheck())
             cpu::book::MG_JosekiYomikomi();
         m_CPUTaikiTimer->setMode(controls::TimerMode::Multiple);
         if (pref.CPUTrueID.isEmpty())
             pref.CPUTrueID = pref.TrueID;
         pref.TrueID = QStringLiteral("CPU");
     } else {
-        p_CPUCheck = false;
-        p_CPULevel = -1;
+        match_->computerOff();
         p_CPURandamCheck = false;
         MP_CPUchangeID(-1);
         MP_CPUchangeName(-1);
@@ -356,8 +355,8 @@ void MainWindow::MP_CPU(const QString &command, bool on)
         if (!pref.CPUTrueID.isEmpty())
             pref.TrueID = pref.CPUTrueID;
     }
-    p_HandleName = pref.UserName;
-    m_TOWPSocket1->p_MemberName = p_HandleName;
+    match_->useHandle(pref.UserName);
+    m_TOWPSocket1->p_MemberName = session().p_HandleName;
     m_TOWPSocket1->MP_MCRN(pref.UserName + STX + pref.UserColor + STX + pref.TrueID + STX + pref.AppID);
 }
 

@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "core/resources.h"
 #include "game/reversi.h"
+#include "match/match_controller.h"
 #include "records/notation.h"
 #include "records/results.h"
 #include "view/piecepictures.h"
@@ -82,8 +83,8 @@ void MainWindow::resetGameModel()
 {
     if (p_Reversi)
         p_Reversi->MP_AllInitialize();
-    p_GameEndCheck = false;
-    p_LastIndex = -1;
+    // Also without a game model the session forgets the last game's end.
+    match_->boardCleared();
 }
 
 // A game has been started on the board and not reset since.

@@ -65,14 +65,14 @@ bool MainWindow::Event_CancelClose(bool)
 
     if (!loungeConnected())
         return false;
-    if (p_GamePlayCheck == PlayState::Playing) {
+    if (session().p_GamePlayCheck == PlayState::Playing) {
         // With the result in there is nothing left to choose.
-        if (gameStarted() && p_ResCheck < 1 && !match_->resultTaken() && !closingUnasked_) {
+        if (gameStarted() && session().p_ResCheck < 1 && !match_->resultTaken() && !closingUnasked_) {
             // The dialog lets the player abort, resign or go on; the window stays.
             showGameEndSheet();
             return true;
         }
-        sendDataMessage(QStringLiteral("TSE") + STX + p_SessionID + STX + p_JibunID);
+        sendDataMessage(QStringLiteral("TSE") + STX + session().p_SessionID + STX + session().p_JibunID);
     }
     disconnectLounge();
     return false;
@@ -137,9 +137,9 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 void MainWindow::sendActivityNotice(const QString &flag)
 {
-    if (p_GamePlayCheck != PlayState::Playing || p_CPUCheck)
+    if (session().p_GamePlayCheck != PlayState::Playing || session().p_CPUCheck)
         return;
-    sendDataMessage(QStringLiteral("TSF") + STX + p_SessionID + STX + p_JibunID + STX + flag);
+    sendDataMessage(QStringLiteral("TSF") + STX + session().p_SessionID + STX + session().p_JibunID + STX + flag);
 }
 
 void MainWindow::Event_Deactivate() { sendActivityNotice(QStringLiteral("1")); }

@@ -78,7 +78,8 @@ void MainWindow::switchPage(const QString &button)
     const lounge::PageButton *rule = lounge::pageButton(button);
     if (!rule)
         return;
-    if (rule->onlyDuringMatch && p_GamePlayCheck != PlayState::Playing && p_GamePlayCheck != PlayState::Spectating)
+    if (rule->onlyDuringMatch && session().p_GamePlayCheck != PlayState::Playing &&
+        session().p_GamePlayCheck != PlayState::Spectating)
         return;
     m_PagePanel1->setValue(rule->page);
     if (rule->sound >= 0)
@@ -145,7 +146,7 @@ bool MainWindow::LankingListBox1_CellBackgroundPaint(QPainter &g, const QRect &c
 void MainWindow::rebuildRoomList()
 {
     const QStringList names = p_Reversi ? p_Reversi->p_ReversiGameIDList.mid(0, 50) : QStringList();
-    const match::RoomList list = match::buildRoomList(p_Member.rows(), names, p_GamePlayCheck);
+    const match::RoomList list = match::buildRoomList(p_Member.rows(), names, session().p_GamePlayCheck);
     m_ReversiListBox1->deleteAllRows();
     for (const match::RoomRow &row : list.rows) {
         m_ReversiListBox1->addRow(QStringList(row.begin(), row.end()));
@@ -179,7 +180,7 @@ bool MainWindow::ReversiListBox1_HeaderPressed(int) { return true; }
 void MainWindow::ReversiListBox1_Change()
 {
     const QString caption = match::roomButtonCaption(roomRows(*m_ReversiListBox1), m_ReversiListBox1->listIndex(),
-                                                     p_GamePlayCheck);
+                                                     session().p_GamePlayCheck);
     if (!caption.isEmpty())
         m_BevelButton1->setText(caption);
 }
@@ -212,7 +213,7 @@ void MainWindow::PopupMenu1_Change()
         return;
     const int board = p_Reversi->boardNumber(m_PopupMenu1->currentText());
     if (board > 0)
-        p_SelectGame = board;
+        match_->roomBoardChosen(board);
     MP_PropertyChange(shiftHeld());
 }
 

@@ -9,6 +9,7 @@
 #include "core/seams.h"
 #include "core/sound_number.h"
 #include "game/reversi.h"
+#include "match/match_controller.h"
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"
 
@@ -31,13 +32,14 @@ void MainWindow::MP_LoginLogout()
             if (m_TOWPSocket1->isConnected() || entry.isEmpty())
                 return;
             Preference &pref = myGlobal::Pref();
-            p_HandleName = pref.UserName;
+            match_->useHandle(pref.UserName);
             // What the user typed goes on the wire without control
             // characters, which would add fields to the login line.
-            m_TOWPSocket1->p_MemberName = net::stripControl(p_HandleName);
+            m_TOWPSocket1->p_MemberName = net::stripControl(session().p_HandleName);
             m_TOWPSocket1->p_MemberColor = net::stripControl(pref.UserColor);
-            const QString machine = net::machineId(m_TOWPSocket1->localAddressText(), p_CPUCheck, p_CPULevel);
-            const QString record = net::loginRecord(p_HandleName, pref.AppID, machine, pref.TrueID);
+            const QString machine = net::machineId(m_TOWPSocket1->localAddressText(), session().p_CPUCheck,
+                                                   session().p_CPULevel);
+            const QString record = net::loginRecord(session().p_HandleName, pref.AppID, machine, pref.TrueID);
             m_TOWPSocket1->MP_Start(kCreatorCode, record, net::stripControl(pref.UserColor), 0, 0, entry);
             m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
         } else {
@@ -74,7 +76,7 @@ void MainWindow::Timer4_Action()
 
 void MainWindow::TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 rankingPort, const QString &)
 {
-    p_JibunID = net::memberId(serverId, clientId);
+    match_->loggedIn(net::memberId(serverId, clientId));
     m_TOWPSocket1->MP_MCRA();
     m_PushButton1->setEnabled(true);
     m_BevelButton1->setEnabled(true);
@@ -86,7 +88,7 @@ void MainWindow::TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 ranki
     // An idle ranking connection fetches the special-board list now and
     // the ranking list 5 s later.
     startSpecialBoardFetch();
-    if (!p_CPUCheck)
+    if (!session().p_CPUCheck)
         myGlobal::MG_MsgPrint(QStringLiteral("ログインしました"), QStringLiteral("ラウンジに入室しています"));
 }
 
@@ -135,14 +137,11 @@ void MainWindow::TOWPSocket1_Error(qint32)
     // tells a connection that stood from one that never did.
     if (!m_TOWPSocket1->Connectioncheck)
         seams::services().beeper->beep();
-    else if (!p_CPUCheck)
+    else if (!session().p_CPUCheck)
         myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
     MP_SessionEnd();
     m_PingTimer->setMode(controls::TimerMode::Off);
-    p_GamePlayCheck = PlayState::InLounge;
-    p_JibunID.clear();
-    p_AiteID.clear();
-    p_SessionID.clear();
+    match_->loggedOut();
     m_PushButton1->setEnabled(false);
     m_PushButton2->setEnabled(false);
     m_BevelButton1->setEnabled(false);
@@ -196,6 +195,7 @@ void MainWindow::MP_Memberlist()
 
 void MainWindow::MP_PropertyChange(bool hide)
 {
-    m_TOWPSocket1->MP_MCPR(
-        net::statusRecord(p_SelectGame, p_GamePlayCheck, p_AiteName, p_SessionID, hide, p_TimeLimit, p_TimeLimitMode));
+    m_TOWPSocket1->MP_MCPR(net::statusRecord(session().p_SelectGame, session().p_GamePlayCheck, session().p_AiteName,
+                                             session().p_SessionID, hide, session().p_TimeLimit,
+                                             session().p_TimeLimitMode));
 }

@@ -14,9 +14,14 @@ void MainWindow::MP_SessionEnd()
 {
     match_->sessionEnd();
     p_AiteRate = 0;
-    p_BattleTurnNoResCheck = true;
     m_StaticText4->setVisible(false);
 }
+
+const match::Session &MainWindow::session() const { return match_->session(); }
+
+void MainWindow::turnBegan(bool opponentsTurn) { match_->turnBegan(opponentsTurn); }
+
+void MainWindow::boardCleared() { match_->boardCleared(); }
 
 bool MainWindow::claimResult() { return match_->claimResult(); }
 

@@ -28,7 +28,45 @@ bool playableBoard(int board) { return board >= 1 && board <= kMaxPlayableBoard;
 
 } // namespace
 
-MatchController::MatchController(SessionFields fields, MatchHost &host) : s_(fields), host_(host) {}
+MatchController::MatchController(MatchHost &host) : host_(host) {}
+
+// ------------------------------------------------------------------ what the window and the board tell
+
+void MatchController::useHandle(const QString &name) { s_.p_HandleName = name; }
+
+void MatchController::loggedIn(const QString &memberId) { s_.p_JibunID = memberId; }
+
+void MatchController::loggedOut()
+{
+    s_.p_GamePlayCheck = PlayState::InLounge;
+    s_.p_JibunID.clear();
+    s_.p_AiteID.clear();
+    s_.p_SessionID.clear();
+}
+
+void MatchController::computerOn(int level)
+{
+    s_.p_CPUCheck = true;
+    s_.p_CPULevel = level;
+    s_.p_CPUrandam = level == 0;
+}
+
+// The random-level flag stays as it was: it is read only in computer mode.
+void MatchController::computerOff()
+{
+    s_.p_CPUCheck = false;
+    s_.p_CPULevel = -1;
+}
+
+void MatchController::roomBoardChosen(int board) { s_.p_SelectGame = board; }
+
+void MatchController::boardCleared()
+{
+    s_.p_GameEndCheck = false;
+    s_.p_LastIndex = -1;
+}
+
+void MatchController::turnBegan(bool opponentsTurn) { s_.p_Aitenoban = opponentsTurn; }
 
 bool MatchController::claimResult()
 {
@@ -86,12 +124,12 @@ void MatchController::failedStart(const QString &why)
 SessionView MatchController::view() const
 {
     SessionView v;
-    v.playState = s_.playState;
-    v.sessionId = s_.sessionId;
-    v.ownId = s_.jibunId;
-    v.aiteId = s_.aiteId;
-    v.challengePending = s_.taisenCallCheck;
-    v.board = s_.selectGame;
+    v.playState = s_.p_GamePlayCheck;
+    v.sessionId = s_.p_SessionID;
+    v.ownId = s_.p_JibunID;
+    v.aiteId = s_.p_AiteID;
+    v.challengePending = s_.p_TaisenCallCheck;
+    v.board = s_.p_SelectGame;
     return v;
 }
 
@@ -133,15 +171,15 @@ void MatchController::battleCall(const QString &m)
 {
     if (!accepts(Tag::TSR, m, view()))
         return;
-    s_.aiteId = peerId(field(m, 4));
-    if (s_.aiteId.isEmpty())
+    s_.p_AiteID = peerId(field(m, 4));
+    if (s_.p_AiteID.isEmpty())
         return;
-    s_.aiteName = peerText(field(m, 5));
-    s_.aiteAppId = peerText(field(m, 6));
-    s_.sessionId = sessionId(s_.jibunId, s_.aiteId);
-    s_.timeLimit = host_.prefTimeLimit();
-    s_.timeLimitMode = host_.prefTimeLimitMode();
-    host_.aiteRate(s_.aiteId);
+    s_.p_AiteName = peerText(field(m, 5));
+    s_.p_AiteAppID = peerText(field(m, 6));
+    s_.p_SessionID = sessionId(s_.p_JibunID, s_.p_AiteID);
+    s_.p_TimeLimit = host_.prefTimeLimit();
+    s_.p_TimeLimitMode = host_.prefTimeLimitMode();
+    host_.aiteRate(s_.p_AiteID);
     if (!sendAnswerAndStart())
         return;
     host_.publishStatus(false);
@@ -153,40 +191,40 @@ void MatchController::battleCall(const QString &m)
 bool MatchController::sendAnswerAndStart()
 {
     Terms t;
-    t.board = s_.selectGame;
+    t.board = s_.p_SelectGame;
     t.boardName = host_.boardChoiceText();
-    t.timeLimit = s_.timeLimit;
-    t.timeLimitMode = s_.timeLimitMode;
+    t.timeLimit = s_.p_TimeLimit;
+    t.timeLimitMode = s_.p_TimeLimitMode;
     std::optional<QString> shape = QString();
-    if (s_.selectGame == 51)
+    if (s_.p_SelectGame == 51)
         shape = host_.customBoard(t.boardName);
-    else if (s_.selectGame == 52)
+    else if (s_.p_SelectGame == 52)
         shape = host_.specialBoard(t.boardName);
     auto refuse = [&] {
-        host_.send(answerMessage(s_.sessionId, s_.jibunId, refusalText(), s_.handleName, host_.ownAppId()));
-        s_.aiteId.clear();
-        s_.aiteName.clear();
-        s_.aiteAppId.clear();
-        s_.sessionId.clear();
+        host_.send(answerMessage(s_.p_SessionID, s_.p_JibunID, refusalText(), s_.p_HandleName, host_.ownAppId()));
+        s_.p_AiteID.clear();
+        s_.p_AiteName.clear();
+        s_.p_AiteAppID.clear();
+        s_.p_SessionID.clear();
         return false;
     };
-    if (!shape || !playableBoard(s_.selectGame))
+    if (!shape || !playableBoard(s_.p_SelectGame))
         return refuse();
     t.boardShape = *shape;
     host_.setBattleBoard(t.boardName, t.boardShape);
     // The game starts before the answer goes out, so a board that does not
     // start is refused instead of leaving both sides in a match with no game.
-    if (!host_.startGame(1, -1, s_.selectGame)) {
+    if (!host_.startGame(1, -1, s_.p_SelectGame)) {
         host_.resetGame();
         failedStart(QStringLiteral("盤面を用意できませんでした"));
         return refuse();
     }
-    host_.send(answerMessage(s_.sessionId, s_.jibunId, termsText(t), s_.handleName, host_.ownAppId()));
+    host_.send(answerMessage(s_.p_SessionID, s_.p_JibunID, termsText(t), s_.p_HandleName, host_.ownAppId()));
     const int challenger = host_.ownPiece() == 1 ? 2 : 1;
-    host_.send(startMessage(s_.sessionId, s_.jibunId, challenger));
-    if (s_.cpuCheck && host_.ownPiece() == 2)
+    host_.send(startMessage(s_.p_SessionID, s_.p_JibunID, challenger));
+    if (s_.p_CPUCheck && host_.ownPiece() == 2)
         host_.startTimer(MatchTimer::Cpu, false);
-    s_.playState = PlayState::Playing;
+    s_.p_GamePlayCheck = PlayState::Playing;
     host_.showPage(0);
     host_.focusChat();
     host_.startTimer(MatchTimer::PendingMoves, true);
@@ -206,23 +244,23 @@ void MatchController::battleCallRes(const QString &m)
         if (!t)
             return;
     }
-    s_.taisenCallCheck = false;
-    s_.aiteName = peerText(field(m, 5));
-    s_.aiteAppId = peerText(field(m, 6));
-    host_.aiteRate(s_.aiteId);
+    s_.p_TaisenCallCheck = false;
+    s_.p_AiteName = peerText(field(m, 5));
+    s_.p_AiteAppID = peerText(field(m, 6));
+    host_.aiteRate(s_.p_AiteID);
     if (!t) {
         sessionEnd();
         return;
     }
-    s_.selectGame = t->board;
+    s_.p_SelectGame = t->board;
     host_.setBattleBoard(t->boardName, t->boardShape);
-    s_.timeLimit = t->timeLimit;
-    s_.timeLimitMode = t->timeLimitMode;
+    s_.p_TimeLimit = t->timeLimit;
+    s_.p_TimeLimitMode = t->timeLimitMode;
 }
 
 void MatchController::battleStart(const QString &m)
 {
-    if (s_.playState != PlayState::InLounge)
+    if (s_.p_GamePlayCheck != PlayState::InLounge)
         return;
     host_.setNotice(QString());
     if (!accepts(Tag::TSS, m, view()))
@@ -231,11 +269,11 @@ void MatchController::battleStart(const QString &m)
     const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
     if (piece == 0)
         return; // no colour to play: the start is dropped
-    s_.playState = PlayState::Playing;
+    s_.p_GamePlayCheck = PlayState::Playing;
     host_.resetCpu();
-    if (s_.cpuCheck && s_.cpuRandam)
-        s_.cpuLevel = host_.randomInRange(0, 12);
-    if (!playableBoard(s_.selectGame) || !host_.startGame(2, piece, s_.selectGame)) {
+    if (s_.p_CPUCheck && s_.p_CPUrandam)
+        s_.p_CPULevel = host_.randomInRange(0, 12);
+    if (!playableBoard(s_.p_SelectGame) || !host_.startGame(2, piece, s_.p_SelectGame)) {
         // Nobody is left in a match with no game: the owner hears the end.
         failedStart(QStringLiteral("盤面を用意できませんでした"));
         sessionEnd();
@@ -252,7 +290,7 @@ void MatchController::battleEnd(const QString &m)
 {
     if (!accepts(Tag::TSE, m, view()))
         return;
-    if (s_.selectGame >= 1 && s_.selectGame <= kMaxBoard) {
+    if (s_.p_SelectGame >= 1 && s_.p_SelectGame <= kMaxBoard) {
         host_.resetGame();
         host_.playSound(SoundNumber::MatchEnd);
     }
@@ -263,37 +301,37 @@ void MatchController::battleEnd(const QString &m)
 void MatchController::sessionEnd()
 {
     if (host_.connected()) {
-        if (s_.playState == PlayState::Playing)
-            host_.send(endMessage(s_.sessionId, s_.jibunId));
-        else if (s_.playState == PlayState::Spectating && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
-            host_.send(chatMessage(s_.sessionId, s_.handleName, host_.memberColor(),
-                                   s_.handleName + QStringLiteral("が観戦を終了します")));
+        if (s_.p_GamePlayCheck == PlayState::Playing)
+            host_.send(endMessage(s_.p_SessionID, s_.p_JibunID));
+        else if (s_.p_GamePlayCheck == PlayState::Spectating && s_.p_SelectGame >= 1 && s_.p_SelectGame <= kMaxBoard)
+            host_.send(chatMessage(s_.p_SessionID, s_.p_HandleName, host_.memberColor(),
+                                   s_.p_HandleName + QStringLiteral("が観戦を終了します")));
     }
     host_.setRoomButtonDown(false);
     host_.setRoomButtonCaption(QStringLiteral("部屋を作る"));
 
-    s_.aiteId.clear();
-    s_.aiteName.clear();
-    s_.sessionId.clear();
-    s_.battleString.clear();
-    s_.playState = PlayState::InLounge;
-    s_.selectGame = 0;
-    s_.timeLimit = 180;
-    s_.timeLimitMode = 0;
-    s_.taisenCallCheck = false;
-    s_.kyoseiEndCheck = false;
+    s_.p_AiteID.clear();
+    s_.p_AiteName.clear();
+    s_.p_SessionID.clear();
+    s_.p_BattleString.clear();
+    s_.p_GamePlayCheck = PlayState::InLounge;
+    s_.p_SelectGame = 0;
+    s_.p_TimeLimit = 180;
+    s_.p_TimeLimitMode = 0;
+    s_.p_TaisenCallCheck = false;
+    s_.p_kyoseiEndCheck = false;
 
     host_.showPage(1);
     host_.publishStatus(false);
     host_.clearChatLog();
     host_.setNotice(QString());
-    s_.aitenoban = false;
+    s_.p_Aitenoban = false;
     host_.resetTimeBar();
     host_.stopTimer(MatchTimer::Replay);
     host_.resetGame();
     host_.setMachiuke(false);
-    s_.aiteAppId.clear();
-    s_.resCheck = 0;
+    s_.p_AiteAppID.clear();
+    s_.p_ResCheck = 0;
     host_.stopTimer(MatchTimer::AbortAnswer);
     host_.resetClock();
     host_.stopTimer(MatchTimer::PendingMoves);
@@ -305,7 +343,8 @@ void MatchController::sessionEnd()
     host_.stopTimer(MatchTimer::LineCheckAnswer);
     host_.stopTimer(MatchTimer::GameEnd);
     host_.stopTimer(MatchTimer::Cpu);
-    s_.gameEndCheck = false;
+    s_.p_GameEndCheck = false;
+    s_.p_BattleTurnNoResCheck = true;
     // The end-of-match dialog and the opponent's abort question belong to
     // the session that has just ended.
     GameEndWindow::closeFor(*this);
@@ -321,15 +360,15 @@ void MatchController::sessionEnd()
 
 void MatchController::cellAction(int cell, bool opponentsMove, int colour)
 {
-    if (cell == s_.lastIndex || s_.playState != PlayState::Playing)
+    if (cell == s_.p_LastIndex || s_.p_GamePlayCheck != PlayState::Playing)
         return;
     host_.cpuPlay(cell, colour);
     if (opponentsMove) {
         host_.startTimer(MatchTimer::Cpu, false);
         return;
     }
-    s_.battleString = moveMessage(s_.sessionId, s_.jibunId, cell, host_.turnCount());
-    host_.send(s_.battleString);
+    s_.p_BattleString = moveMessage(s_.p_SessionID, s_.p_JibunID, cell, host_.turnCount());
+    host_.send(s_.p_BattleString);
 }
 
 void MatchController::battleMain(const QString &m)
@@ -340,17 +379,17 @@ void MatchController::battleMain(const QString &m)
     const auto turn = turnNumber(field(m, 5));
     if (!cell || !turn)
         return;
-    if (s_.playState == PlayState::Spectating) {
+    if (s_.p_GamePlayCheck == PlayState::Spectating) {
         host_.appendReplay(*cell);
         return;
     }
-    s_.kyoseiEndCheck = false;
+    s_.p_kyoseiEndCheck = false;
     if (*turn == host_.turnCount()) {
         // A move for the own turn is not the opponent's, whoever sent it.
         if (!opponentToMove())
             return;
         if (host_.playRemote(*cell)) {
-            s_.lastIndex = *cell;
+            s_.p_LastIndex = *cell;
             return;
         }
     }
@@ -359,7 +398,7 @@ void MatchController::battleMain(const QString &m)
 
 void MatchController::pendingStep()
 {
-    if (s_.playState != PlayState::Playing)
+    if (s_.p_GamePlayCheck != PlayState::Playing)
         return;
     QStringList &queue = host_.pendingMoves();
     // One step per tick: entries that can never be played are dropped first;
@@ -378,7 +417,7 @@ void MatchController::pendingStep()
     const int cell = readPendingEntry(queue[*next])->cell;
     const bool busy = host_.boardBusy();
     if (host_.playRemote(cell)) {
-        s_.lastIndex = cell;
+        s_.p_LastIndex = cell;
         queue.removeAt(*next);
     } else if (!busy) {
         // A free board refused it in its own turn: it would never be taken,
@@ -397,23 +436,23 @@ void MatchController::battleTurnNo(const QString &m)
 
 void MatchController::lineCheckTick()
 {
-    if (s_.playState != PlayState::Playing) {
+    if (s_.p_GamePlayCheck != PlayState::Playing) {
         host_.stopTimer(MatchTimer::LineCheck);
         return;
     }
     host_.startTimer(MatchTimer::LineCheckAnswer, false);
-    s_.pingSendCheck = true;
-    host_.send(lineCheckMessage(s_.sessionId, s_.jibunId));
+    s_.p_PingSendCheck = true;
+    host_.send(lineCheckMessage(s_.p_SessionID, s_.p_JibunID));
 }
 
 void MatchController::lineCheckButton()
 {
-    if (host_.moveRecord().isEmpty() || s_.playState != PlayState::Playing) {
+    if (host_.moveRecord().isEmpty() || s_.p_GamePlayCheck != PlayState::Playing) {
         host_.beep();
         return;
     }
     host_.startTimer(MatchTimer::LineCheckAnswer, false);
-    host_.send(lineCheckMessage(s_.sessionId, s_.jibunId));
+    host_.send(lineCheckMessage(s_.p_SessionID, s_.p_JibunID));
     host_.setCheckButtonEnabled(false);
     host_.startTimer(MatchTimer::CheckButton, false);
 }
@@ -432,7 +471,7 @@ void MatchController::battleInfo(const QString &m)
 {
     if (!accepts(Tag::TSI, m, view()) || !host_.connected())
         return;
-    host_.send(lineCheckAnswerMessage(s_.sessionId, s_.jibunId, lastRecordCell()));
+    host_.send(lineCheckAnswerMessage(s_.p_SessionID, s_.p_JibunID, lastRecordCell()));
 }
 
 void MatchController::battleInfoRes(const QString &m)
@@ -442,23 +481,23 @@ void MatchController::battleInfoRes(const QString &m)
     // The opponent answered, whatever the cell field holds; an empty one
     // names no move and a bad one is not played.
     host_.stopTimer(MatchTimer::LineCheckAnswer);
-    s_.kyoseiEndCheck = false;
+    s_.p_kyoseiEndCheck = false;
     const auto cell = cellIndex(field(m, 4));
-    if (cell && s_.playState == PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
-        s_.lastIndex = *cell;
-    if (!s_.cpuCheck) {
-        if (!s_.pingSendCheck)
+    if (cell && s_.p_GamePlayCheck == PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
+        s_.p_LastIndex = *cell;
+    if (!s_.p_CPUCheck) {
+        if (!s_.p_PingSendCheck)
             host_.msgPrint(QStringLiteral("相手を確認しました"), QString());
-        s_.pingSendCheck = false;
+        s_.p_PingSendCheck = false;
     }
 }
 
 void MatchController::lineCheckTimedOut()
 {
-    if (s_.playState != PlayState::Playing)
+    if (s_.p_GamePlayCheck != PlayState::Playing)
         return;
-    s_.kyoseiEndCheck = true;
-    if (s_.cpuCheck) {
+    s_.p_kyoseiEndCheck = true;
+    if (s_.p_CPUCheck) {
         sendEnd();
         host_.resetGame();
         sessionEnd();
@@ -470,31 +509,32 @@ void MatchController::lineCheckTimedOut()
 
 // ------------------------------------------------------------------ ending
 
-void MatchController::sendEnd() { host_.send(endMessage(s_.sessionId, s_.jibunId)); }
+void MatchController::sendEnd() { host_.send(endMessage(s_.p_SessionID, s_.p_JibunID)); }
 
 void MatchController::gameEnded(records::GameResult result, const QString &black, const QString &white,
                                 const QString &record)
 {
-    if (const std::optional<QString> report = gameEndReport(result, host_.machiuke(), s_.selectGame, s_.handleName,
-                                                            host_.ownAppId(), s_.aiteName, s_.aiteAppId,
+    if (const std::optional<QString> report = gameEndReport(result, host_.machiuke(), s_.p_SelectGame, s_.p_HandleName,
+                                                            host_.ownAppId(), s_.p_AiteName, s_.p_AiteAppID,
                                                             recordPart(black, white, record)))
         host_.send(*report);
-    host_.seisekiWrite(s_.aiteAppId, s_.aiteName, result);
+    host_.seisekiWrite(s_.p_AiteAppID, s_.p_AiteName, result);
 }
 
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
-    if (timedOut && s_.playState == PlayState::Playing) {
+    if (timedOut && s_.p_GamePlayCheck == PlayState::Playing) {
         if (limitCheck && claimResult()) {
-            host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
-            host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
-            if (!s_.cpuCheck)
+            host_.send(stopMessage(s_.p_SessionID, s_.p_JibunID, true));
+            host_.seisekiWrite(s_.p_AiteAppID, s_.p_AiteName, 1);
+            if (!s_.p_CPUCheck)
                 host_.msgPrint(QStringLiteral("時間切れのため「まいった」しました"), QString());
         }
-        s_.kyoseiEndCheck = true;
+        s_.p_kyoseiEndCheck = true;
     }
     // A time limit of 0 has no share to show: the bar stays empty.
-    const int bar = s_.timeLimit > 0 ? static_cast<int>(static_cast<long long>(secondsLeft) * 100 / s_.timeLimit) : 0;
+    const int bar = s_.p_TimeLimit > 0 ? static_cast<int>(static_cast<long long>(secondsLeft) * 100 / s_.p_TimeLimit)
+                                       : 0;
     host_.showRemaining(bar, QStringLiteral("残り") + QString::number(secondsLeft) + QStringLiteral("秒"));
 }
 
@@ -511,26 +551,26 @@ void MatchController::battleStop(const QString &m)
         QString part;
         if (host_.is8x8()) {
             const bool ownWhite = host_.ownPiece() == 1;
-            const QString black = ownWhite ? s_.aiteName : s_.handleName;
-            const QString white = ownWhite ? s_.handleName : s_.aiteName;
+            const QString black = ownWhite ? s_.p_AiteName : s_.p_HandleName;
+            const QString white = ownWhite ? s_.p_HandleName : s_.p_AiteName;
             const QString record = host_.gameRecordString();
             if (host_.kifuMode() > 0)
                 writeKifuGuarded(record, black + QChar(kTab) + white);
             part = recordPart(black, white, record);
         }
-        host_.send(resultReport(s_.selectGame, QStringLiteral("0"), s_.handleName, host_.ownAppId(), s_.aiteName,
-                                s_.aiteAppId, part));
+        host_.send(resultReport(s_.p_SelectGame, QStringLiteral("0"), s_.p_HandleName, host_.ownAppId(), s_.p_AiteName,
+                                s_.p_AiteAppID, part));
         sendEnd();
-        host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 0);
-        if (!s_.cpuCheck)
+        host_.seisekiWrite(s_.p_AiteAppID, s_.p_AiteName, 0);
+        if (!s_.p_CPUCheck)
             host_.msgPrint(QStringLiteral("相手が「まいった」しました"), QString());
         return;
     }
     if (code != QStringLiteral("0"))
         return;
-    if (s_.cpuCheck) {
+    if (s_.p_CPUCheck) {
         if (host_.moveRecord().size() > 10) {
-            host_.send(goOnMessage(s_.sessionId, s_.jibunId));
+            host_.send(goOnMessage(s_.p_SessionID, s_.p_JibunID));
         } else {
             claimResult();
             sendEnd();
@@ -548,17 +588,17 @@ void MatchController::battleStop(const QString &m)
     box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
     abortQuestion_ = std::make_shared<seams::BoxCloser>();
     box.closer = abortQuestion_;
-    askLater(box, [this, sid = s_.sessionId, closer = abortQuestion_](int pressed) {
+    askLater(box, [this, sid = s_.p_SessionID, closer = abortQuestion_](int pressed) {
         abortQuestionOpen_ = false;
         if (abortQuestion_ == closer)
             abortQuestion_.reset();
-        if (s_.playState != PlayState::Playing || s_.sessionId != sid || resultTaken_)
+        if (s_.p_GamePlayCheck != PlayState::Playing || s_.p_SessionID != sid || resultTaken_)
             return;
         if (pressed == 0) {
             claimResult();
             sendEnd();
         } else {
-            host_.send(goOnMessage(s_.sessionId, s_.jibunId));
+            host_.send(goOnMessage(s_.p_SessionID, s_.p_JibunID));
         }
     });
 }
@@ -570,14 +610,14 @@ void MatchController::battleGoOn(const QString &m)
     host_.stopTimer(MatchTimer::AbortAnswer);
     host_.msgPrint(QStringLiteral("相手は対戦続行を希望しています"), QString());
     // The clock measures only the own turn.
-    if (s_.playState == PlayState::Playing && !s_.aitenoban)
+    if (s_.p_GamePlayCheck == PlayState::Playing && !s_.p_Aitenoban)
         host_.resumeClock();
 }
 
 void MatchController::abortTimedOut()
 {
-    s_.resCheck = 1;
-    if (host_.connected() && s_.playState == PlayState::Playing) {
+    s_.p_ResCheck = 1;
+    if (host_.connected() && s_.p_GamePlayCheck == PlayState::Playing) {
         seams::Box box;
         box.icon = seams::BoxIcon::Caution;
         box.message = QStringLiteral("相手からの返事がありませんので対戦を終了します");
@@ -588,11 +628,11 @@ void MatchController::abortTimedOut()
 
 void MatchController::gameEndTimedOut()
 {
-    s_.gameEndCheck = true;
+    s_.p_GameEndCheck = true;
     host_.setNotice(QStringLiteral("終了できます"));
-    if (!s_.cpuCheck)
+    if (!s_.p_CPUCheck)
         return;
-    if (s_.kyoseiEndCheck || resultTaken_) {
+    if (s_.p_kyoseiEndCheck || resultTaken_) {
         sendEnd();
     } else if (host_.gameRunning()) {
         host_.pressLoungeSwitch();
@@ -604,8 +644,8 @@ void MatchController::gameEndTimedOut()
 
 bool MatchController::endButton()
 {
-    if (s_.playState == PlayState::Playing) {
-        if (s_.kyoseiEndCheck) {
+    if (s_.p_GamePlayCheck == PlayState::Playing) {
+        if (s_.p_kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
             // With the result in, the dialog has nothing left to offer.
@@ -615,12 +655,12 @@ bool MatchController::endButton()
                 host_.pressLoungeSwitch();
                 host_.showEndSheet();
             }
-        } else if (s_.gameEndCheck) {
+        } else if (s_.p_GameEndCheck) {
             sendEnd();
         } else {
             host_.beep();
         }
-    } else if (s_.playState == PlayState::Spectating) {
+    } else if (s_.p_GamePlayCheck == PlayState::Spectating) {
         host_.resetGame();
         sessionEnd();
     }
@@ -631,7 +671,7 @@ void MatchController::kaisenTimeOut(const QString &m)
 {
     if (!accepts(Tag::TSD, m, view()))
         return;
-    if (s_.cpuCheck) {
+    if (s_.p_CPUCheck) {
         sendEnd();
         return;
     }
@@ -644,9 +684,9 @@ void MatchController::kaisenTimeOut(const QString &m)
     box.icon = seams::BoxIcon::Note;
     box.message = field(m, 3).left(kMaxNoticeLength); // shown as plain text by the presenter
     box.buttons = {QStringLiteral("OK")};
-    askLater(box, [this, sid = s_.sessionId](int) {
+    askLater(box, [this, sid = s_.p_SessionID](int) {
         noticeOpen_ = false;
-        if (s_.playState == PlayState::Playing && s_.sessionId == sid)
+        if (s_.p_GamePlayCheck == PlayState::Playing && s_.p_SessionID == sid)
             sendEnd();
     });
 }
@@ -668,24 +708,24 @@ void MatchController::endSheetOpened() { host_.stopClock(); }
 
 void MatchController::endSheetAbort()
 {
-    if (s_.playState != PlayState::Playing)
+    if (s_.p_GamePlayCheck != PlayState::Playing)
         return;
-    host_.send(stopMessage(s_.sessionId, s_.jibunId, false));
+    host_.send(stopMessage(s_.p_SessionID, s_.p_JibunID, false));
     host_.startTimer(MatchTimer::AbortAnswer, false);
 }
 
 void MatchController::endSheetResign()
 {
-    if (s_.playState != PlayState::Playing || !claimResult())
+    if (s_.p_GamePlayCheck != PlayState::Playing || !claimResult())
         return;
-    host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
-    host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
+    host_.send(stopMessage(s_.p_SessionID, s_.p_JibunID, true));
+    host_.seisekiWrite(s_.p_AiteAppID, s_.p_AiteName, 1);
 }
 
 void MatchController::endSheetCancel()
 {
     // After the match ended meanwhile there is no clock to run.
-    if (s_.playState == PlayState::Playing && !s_.aitenoban)
+    if (s_.p_GamePlayCheck == PlayState::Playing && !s_.p_Aitenoban)
         host_.resumeClock();
 }
 
@@ -707,14 +747,14 @@ void MatchController::refuse(const QString &message)
 
 void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 {
-    if (s_.playState == PlayState::Playing || s_.playState == PlayState::Spectating) {
+    if (s_.p_GamePlayCheck == PlayState::Playing || s_.p_GamePlayCheck == PlayState::Spectating) {
         host_.setRoomButtonDown(!host_.roomButtonDown());
         return;
     }
-    s_.timeLimit = host_.prefTimeLimit();
-    s_.timeLimitMode = host_.prefTimeLimitMode();
+    s_.p_TimeLimit = host_.prefTimeLimit();
+    s_.p_TimeLimitMode = host_.prefTimeLimitMode();
     host_.setRoomButtonCaption(QStringLiteral("部屋取り消し"));
-    if (s_.playState == PlayState::RoomWaiting) {
+    if (s_.p_GamePlayCheck == PlayState::RoomWaiting) {
         sessionEnd();
         return;
     }
@@ -726,8 +766,8 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
     if (host_.roomButtonDown()) {
         const int board = host_.boardNumber(host_.boardChoiceText());
         if (board > 0)
-            s_.selectGame = board;
-        s_.playState = PlayState::RoomWaiting;
+            s_.p_SelectGame = board;
+        s_.p_GamePlayCheck = PlayState::RoomWaiting;
         host_.setMachiuke(true);
     } else {
         sessionEnd();
@@ -737,17 +777,17 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 
 void MatchController::reversiClick(const RoomRow *row)
 {
-    if (s_.playState == PlayState::RoomWaiting) {
+    if (s_.p_GamePlayCheck == PlayState::RoomWaiting) {
         refuse(QStringLiteral("部屋を取り消してください"));
         return;
     }
-    if (s_.playState == PlayState::Playing) {
+    if (s_.p_GamePlayCheck == PlayState::Playing) {
         host_.beep();
         return;
     }
-    if (s_.playState == PlayState::Spectating)
+    if (s_.p_GamePlayCheck == PlayState::Spectating)
         return;
-    if (s_.selectGame != 0) {
+    if (s_.p_SelectGame != 0) {
         refuse(QStringLiteral("部屋を取り消してください"));
         return;
     }
@@ -755,19 +795,19 @@ void MatchController::reversiClick(const RoomRow *row)
         return;
     const QString &state = (*row)[3];
     if (state == QStringLiteral("2")) {
-        s_.sessionId = (*row)[6];
+        s_.p_SessionID = (*row)[6];
         host_.publishStatus(false);
-        host_.send(watchRequestMessage(s_.sessionId, s_.jibunId, s_.handleName));
+        host_.send(watchRequestMessage(s_.p_SessionID, s_.p_JibunID, s_.p_HandleName));
     } else if (state == QStringLiteral("1")) {
-        if (s_.taisenCallCheck) {
+        if (s_.p_TaisenCallCheck) {
             refuse(QStringLiteral("対戦呼びかけ中です"));
             return;
         }
-        s_.taisenCallCheck = true;
-        s_.aiteId = (*row)[2];
-        s_.sessionId = sessionId(s_.aiteId, s_.jibunId);
+        s_.p_TaisenCallCheck = true;
+        s_.p_AiteID = (*row)[2];
+        s_.p_SessionID = sessionId(s_.p_AiteID, s_.p_JibunID);
         host_.publishStatus(false);
-        host_.send(challengeMessage(s_.aiteId, s_.selectGame, s_.jibunId, s_.handleName, host_.ownAppId()));
+        host_.send(challengeMessage(s_.p_AiteID, s_.p_SelectGame, s_.p_JibunID, s_.p_HandleName, host_.ownAppId()));
     }
 }
 

@@ -5,15 +5,18 @@
 // turn clock's time-out, resignation, abort by agreement, the end button,
 // the lounge server's notice, the result report and the session end.
 //
-// The controller works on the window's session fields through references,
-// and reaches the board, the timers, the connection and the screen through a
-// MatchHost. Of its own it keeps only what guards a session against a
-// hostile lounge member: the one-result flag and the boxes still open. The main
+// The controller owns the session (match::Session) and is its one writer:
+// the window and the board read it, and what they learn (the log-in, the
+// computer mode, the board's turns) they tell the controller. It reaches the
+// board, the timers, the connection and the screen through a MatchHost.
+// Beside the session it keeps what guards a session against a hostile
+// lounge member: the one-result flag and the boxes still open. The main
 // window is the production host; the tests run two controllers with hosts
 // of their own against the scripted lounge, in one process.
 
 #include "match/match_messages.h"
 #include "match/room_list.h"
+#include "match/session.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,37 +26,14 @@
 #include <memory>
 #include <optional>
 
+struct MatchSessionAccess;
+
 namespace seams {
 struct Box;
 class BoxCloser;
 } // namespace seams
 
 namespace match {
-
-// The window's session fields the match flow reads and writes.
-struct SessionFields {
-    qint32 &playState;     // p_GamePlayCheck
-    qint32 &selectGame;    // p_SelectGame
-    QString &jibunId;      // p_JibunID
-    QString &handleName;   // p_HandleName
-    QString &aiteId;       // p_AiteID
-    QString &aiteName;     // p_AiteName
-    QString &aiteAppId;    // p_AiteAppID
-    QString &sessionId;    // p_SessionID
-    bool &taisenCallCheck; // p_TaisenCallCheck
-    qint32 &timeLimit;     // p_TimeLimit
-    qint32 &timeLimitMode; // p_TimeLimitMode
-    qint32 &resCheck;      // p_ResCheck
-    bool &gameEndCheck;    // p_GameEndCheck
-    bool &kyoseiEndCheck;  // p_kyoseiEndCheck
-    bool &pingSendCheck;   // p_PingSendCheck
-    QString &battleString; // p_BattleString
-    qint32 &lastIndex;     // p_LastIndex
-    bool &aitenoban;       // p_Aitenoban
-    bool &cpuCheck;        // p_CPUCheck
-    qint32 &cpuLevel;      // p_CPULevel
-    bool &cpuRandam;       // p_CPUrandam
-};
 
 // The window's timers that belong to a match.
 enum class MatchTimer {
@@ -162,7 +142,30 @@ public:
 
 class MatchController {
 public:
-    MatchController(SessionFields fields, MatchHost &host);
+    explicit MatchController(MatchHost &host);
+
+    // The session, for reading. The match flow (this class and Spectate)
+    // writes it; tests set one up through tests/support/session_access.h.
+    const Session &session() const { return s_; }
+
+    // --- what the window and the board tell the session ------------------------
+    // The handle the log-in goes out under (also a computer account's name).
+    void useHandle(const QString &name);
+    // The lounge server gave this client its member ID.
+    void loggedIn(const QString &memberId);
+    // The lounge connection is gone: no session and no own member ID.
+    void loggedOut();
+    // The computer plays this account at a level (0: a new random level for
+    // every match), or no longer does.
+    void computerOn(int level);
+    void computerOff();
+    // The board choice moved the own open room to another board.
+    void roomBoardChosen(int board);
+    // The board was cleared for a new game or a reset: no game end and no
+    // move from the network of this game yet.
+    void boardCleared();
+    // The turn changed hands on the board: the opponent's when true.
+    void turnBegan(bool opponentsTurn);
 
     // The dispatcher: every relayed data message that is not chat.
     void dispatch(const QString &message);
@@ -222,8 +225,6 @@ public:
 
     // The session state as the acceptance rule reads it.
     SessionView view() const;
-    // The window's session fields, for the parts that share them (spectating).
-    SessionFields fields() const { return s_; }
 
     // One result per session: the first caller (game over on the board,
     // time-out, resignation either way, abort accepted) gets true and sets
@@ -232,6 +233,9 @@ public:
     bool resultTaken() const { return resultTaken_; }
 
 private:
+    friend class Spectate;
+    friend struct ::MatchSessionAccess; // tests/support/session_access.h
+
     // A move from the network is played only while the opponent is to move.
     bool opponentToMove() const;
     // Shows a box raised by a received message from the event loop, never
@@ -247,7 +251,7 @@ private:
     bool sendAnswerAndStart();
     std::optional<int> lastRecordCell() const;
 
-    SessionFields s_;
+    Session s_;
     MatchHost &host_;
     bool resultTaken_ = false;
     bool noticeOpen_ = false;                         // the lounge server's notice

@@ -87,7 +87,7 @@ bool WatchAnswerLimit::admit(const QString &member, std::int64_t now)
 }
 
 Spectate::Spectate(MatchController &flow, MatchHost &host, SpectateHost &view)
-    : flow_(flow), s_(flow.fields()), host_(host), view_(view)
+    : flow_(flow), s_(flow.s_), host_(host), view_(view)
 {}
 
 void Spectate::watchCall(const QString &m)
@@ -95,26 +95,26 @@ void Spectate::watchCall(const QString &m)
     if (!accepts(Tag::TSK, m, flow_.view()))
         return;
     const bool ownBlack = host_.ownPiece() == 2;
-    const QString black = ownBlack ? view_.memberName() : s_.aiteName;
-    const QString white = ownBlack ? s_.aiteName : view_.memberName();
+    const QString black = ownBlack ? view_.memberName() : s_.p_AiteName;
+    const QString white = ownBlack ? s_.p_AiteName : view_.memberName();
     const QString moves = moveListText(host_.moveRecord());
 
     Terms t;
-    t.board = s_.selectGame;
+    t.board = s_.p_SelectGame;
     t.boardName = host_.boardChoiceText();
-    t.timeLimit = s_.timeLimit;
-    t.timeLimitMode = s_.timeLimitMode;
-    if (s_.selectGame == 51 || s_.selectGame == 52) {
-        const auto shape = s_.selectGame == 51 ? host_.customBoard(t.boardName) : host_.specialBoard(t.boardName);
+    t.timeLimit = s_.p_TimeLimit;
+    t.timeLimitMode = s_.p_TimeLimitMode;
+    if (s_.p_SelectGame == 51 || s_.p_SelectGame == 52) {
+        const auto shape = s_.p_SelectGame == 51 ? host_.customBoard(t.boardName) : host_.specialBoard(t.boardName);
         if (!shape)
             throw errors::KeyNotFoundException("board name");
         t.boardShape = *shape;
-    } else if (s_.selectGame > 52) {
+    } else if (s_.p_SelectGame > 52) {
         return;
     }
     if (!answers_.admit(net::peerText(field(m, 3)), seams::clock().ticks()))
         return;
-    host_.send(watchAnswerMessage(s_.sessionId, s_.jibunId, termsText(t), black, white, moves));
+    host_.send(watchAnswerMessage(s_.p_SessionID, s_.p_JibunID, termsText(t), black, white, moves));
 }
 
 void Spectate::watchCallRes(const QString &m)
@@ -122,7 +122,7 @@ void Spectate::watchCallRes(const QString &m)
     // Only the room owner of the asked-for session answers.
     if (!accepts(Tag::TSW, m, flow_.view()))
         return;
-    s_.playState = PlayState::Spectating;
+    s_.p_GamePlayCheck = PlayState::Spectating;
     const QString terms = field(m, 4);
     // Terms that are no "OK" answer, or whose numbers are out of range,
     // leave nothing to watch.
@@ -131,24 +131,24 @@ void Spectate::watchCallRes(const QString &m)
         flow_.sessionEnd();
         return;
     }
-    s_.selectGame = t->board;
+    s_.p_SelectGame = t->board;
     host_.setBattleBoard(t->boardName, t->boardShape);
     const QString players = field(m, 5);
     // The names go on into the own status record and the game record.
     const QString black = net::peerText(subField(players, 1));
     const QString white = net::peerText(subField(players, 2));
     view_.setWatchNames(black, white);
-    if (!host_.startGame(3, 1, s_.selectGame)) {
+    if (!host_.startGame(3, 1, s_.p_SelectGame)) {
         flow_.sessionEnd();
         return;
     }
-    s_.aiteName = black + QLatin1Char('/') + white;
-    s_.timeLimit = t->timeLimit;
-    s_.timeLimitMode = t->timeLimitMode;
+    s_.p_AiteName = black + QLatin1Char('/') + white;
+    s_.p_TimeLimit = t->timeLimit;
+    s_.p_TimeLimitMode = t->timeLimitMode;
     host_.showPage(0);
     if (host_.connected())
-        host_.send(chatMessage(s_.sessionId, s_.handleName, host_.memberColor(),
-                               s_.handleName + QStringLiteral("が観戦します")));
+        host_.send(chatMessage(s_.p_SessionID, s_.p_HandleName, host_.memberColor(),
+                               s_.p_HandleName + QStringLiteral("が観戦します")));
     host_.publishStatus(false);
     view_.initReplay();
     for (int cell : moveListCells(subField(players, 3)))
@@ -158,7 +158,7 @@ void Spectate::watchCallRes(const QString &m)
 
 void Spectate::chat(const QString &m)
 {
-    if (onBoard(s_.selectGame))
+    if (onBoard(s_.p_SelectGame))
         view_.appendChatLine(
             chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
     host_.playSound(SoundNumber::GameChat);
@@ -167,10 +167,11 @@ void Spectate::chat(const QString &m)
 bool Spectate::sendChat(const QString &typed)
 {
     const QString text = net::stripControl(typed);
-    if (!host_.connected() || (s_.playState != PlayState::Playing && s_.playState != PlayState::Spectating) ||
-        !onBoard(s_.selectGame) || text.isEmpty())
+    if (!host_.connected() ||
+        (s_.p_GamePlayCheck != PlayState::Playing && s_.p_GamePlayCheck != PlayState::Spectating) ||
+        !onBoard(s_.p_SelectGame) || text.isEmpty())
         return false;
-    host_.send(chatMessage(s_.sessionId, view_.memberName(), host_.memberColor(), text));
+    host_.send(chatMessage(s_.p_SessionID, view_.memberName(), host_.memberColor(), text));
     return true;
 }
 

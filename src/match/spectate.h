@@ -105,7 +105,7 @@ public:
 
 private:
     MatchController &flow_;
-    SessionFields s_;
+    Session &s_; // the flow's session, which spectating writes as part of the flow
     MatchHost &host_;
     SpectateHost &view_;
     WatchAnswerLimit answers_;

@@ -118,8 +118,8 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
     w.PopupMenu1()->setListIndex(row);
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
-    ASSERT_EQ(w.p_GamePlayCheck, 1);
-    EXPECT_EQ(w.p_SelectGame, 51);
+    ASSERT_EQ(w.session().p_GamePlayCheck, 1);
+    EXPECT_EQ(w.session().p_SelectGame, 51);
 
     // Another editor applying a longer list leaves the open room on its board.
     EditWindow &other = editor();
@@ -127,12 +127,12 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
     other.PushButton4()->click();
     other.PushButton6()->click();
     EXPECT_EQ(w.PopupMenu1()->currentText(), QStringLiteral("mini4"));
-    EXPECT_EQ(w.p_SelectGame, 51);
-    EXPECT_EQ(w.p_GamePlayCheck, 1);
+    EXPECT_EQ(w.session().p_SelectGame, 51);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 1);
 
-    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }));
-    peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && running(w) && peer.running; }));
+    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.session().p_JibunID) >= 0; }));
+    peer.challenge(peer.rooms().rows[peer.roomOf(w.session().p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && running(w) && peer.running; }));
     EXPECT_EQ(w.p_Reversi->p_BattleBoard, shape);
     EXPECT_EQ(peer.battleBoardShape, shape);
     for (int i = 0; i < 100; ++i)

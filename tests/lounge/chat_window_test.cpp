@@ -6,6 +6,7 @@
 
 #include "core/resources.h"
 #include "lounge/chat_commands.h"
+#include "support/session_access.h"
 
 #include <QScrollBar>
 #include <QTextCursor>
@@ -166,15 +167,15 @@ TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)
 TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
 {
     MainWindow &w = loggedIn();
-    w.p_SessionID = QStringLiteral("1\b1\x03"
-                                   "1\b2");
-    w.p_SelectGame = 1;
+    testing_support::session(w).p_SessionID = QStringLiteral("1\b1\x03"
+                                                             "1\b2");
+    testing_support::session(w).p_SelectGame = 1;
     // In the lounge, Return empties the game input without sending.
     QTest::keyClicks(w.EditField3(), QStringLiteral("early"));
     pressReturn(w.EditField3());
     EXPECT_TRUE(w.EditField3()->text().isEmpty());
 
-    w.p_GamePlayCheck = 2;
+    testing_support::session(w).p_GamePlayCheck = 2;
     w.EditField3()->setText(QStringLiteral("good game\x01"));
     pressReturn(w.EditField3());
     ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
@@ -186,13 +187,13 @@ TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
                                                 "000128255\x02"
                                                 "good game"));
     // A board outside 1 to 99 sends nothing and keeps the text.
-    w.p_SelectGame = 0;
+    testing_support::session(w).p_SelectGame = 0;
     w.EditField3()->setText(QStringLiteral("x"));
     w.PushButton4_Action();
     EXPECT_EQ(w.EditField3()->text(), QStringLiteral("x"));
     // /CMD from the game input writes the command list into the lounge log.
-    w.p_SelectGame = 3;
-    w.p_GamePlayCheck = 3;
+    testing_support::session(w).p_SelectGame = 3;
+    testing_support::session(w).p_GamePlayCheck = 3;
     w.EditField1()->setPlainText(QStringLiteral("before"));
     w.EditField3()->setText(QStringLiteral("/CMD"));
     w.PushButton4_Action();
@@ -210,8 +211,8 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
     QTest::keyClicks(w.EditField2(), QStringLiteral("/autocpu5r"));
     pressReturn(w.EditField2());
     EXPECT_TRUE(w.EditField2()->text().isEmpty());
-    EXPECT_TRUE(w.p_CPUCheck);
-    EXPECT_EQ(w.p_CPULevel, 5);
+    EXPECT_TRUE(w.session().p_CPUCheck);
+    EXPECT_EQ(w.session().p_CPULevel, 5);
     EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
     EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Set Level = 5 Random"));
     EXPECT_TRUE(w.CPUTaikiTimer()->isActive());
@@ -223,7 +224,7 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
 
     QTest::keyClicks(w.EditField2(), QStringLiteral("/stopautocpu"));
     pressReturn(w.EditField2());
-    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_FALSE(w.session().p_CPUCheck);
     EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Stop"));
     EXPECT_FALSE(w.CPUTaikiTimer()->isActive());
     ASSERT_TRUE(waitFor([&] { return renames().size() == 2; }));
@@ -236,7 +237,7 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
     w.EditField2()->setText(QStringLiteral("/autocpu5r"));
     w.PushButton1()->click();
     EXPECT_TRUE(w.EditField2()->text().isEmpty());
-    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_FALSE(w.session().p_CPUCheck);
     QTest::qWait(50);
     EXPECT_TRUE(lounge.data().isEmpty());
 }
@@ -259,24 +260,24 @@ TEST_F(ChatWindow, ComLvReLevelsOnlyAWaitingRandomLevelAccount)
         {"/autocpu3", 1, "COM Lv.7", 3},
     };
     for (const Case &c : cases) {
-        w.p_GamePlayCheck = 0;
+        testing_support::session(w).p_GamePlayCheck = 0;
         w.MP_CPU(QString::fromLatin1(c.command), true);
-        w.p_GamePlayCheck = c.playState;
+        testing_support::session(w).p_GamePlayCheck = c.playState;
         chat(QString::fromLatin1(c.text));
-        EXPECT_EQ(w.p_CPULevel, c.level) << c.command << " " << c.playState << " " << c.text;
+        EXPECT_EQ(w.session().p_CPULevel, c.level) << c.command << " " << c.playState << " " << c.text;
         // The line is shown either way.
         EXPECT_TRUE(w.EditField1()->toPlainText().endsWith(QString::fromLatin1(c.text))) << c.text;
     }
     // Re-levelled, the account keeps choosing random levels.
     w.MP_CPU(QStringLiteral("/autocpu3r"), true);
-    w.p_GamePlayCheck = 1;
+    testing_support::session(w).p_GamePlayCheck = 1;
     chat(QStringLiteral("COM Lv.6"));
     EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
     EXPECT_TRUE(w.EditField1()->toPlainText().startsWith(QStringLiteral("CPU Set Level = 6 Random\n")));
     // Not in computer mode at all: nothing.
     w.MP_CPU(QString(), false);
     chat(QStringLiteral("COM Lv.6"));
-    EXPECT_FALSE(w.p_CPUCheck);
+    EXPECT_FALSE(w.session().p_CPUCheck);
 }
 
 TEST_F(ChatWindow, AddServerAppendsACustomEntryAndRefusesABadHost)
@@ -342,7 +343,7 @@ TEST_F(ChatWindow, ExitLogsOutWithTheLogOutSound)
     pressReturn(w.EditField2());
     EXPECT_FALSE(w.BevelButton5()->Value());
     EXPECT_EQ(soundsOf(12), 1);
-    ASSERT_TRUE(waitFor([&] { return !w.loungeConnected() && w.p_JibunID.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.loungeConnected() && w.session().p_JibunID.isEmpty(); }));
     EXPECT_TRUE(lounge.data().isEmpty());
 }
 

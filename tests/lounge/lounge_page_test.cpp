@@ -7,6 +7,7 @@
 #include "core/resources.h"
 #include "lounge/lounge_paint.h"
 #include "lounge/news_line.h"
+#include "support/session_access.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -65,7 +66,7 @@ TEST_F(LoungePage, PageButtonsFollowTheirTable)
         {"PushButton6", &MainWindow::PushButton6_Action, 3, 3, 1, false},
     };
     for (const Case &c : cases) {
-        w.p_GamePlayCheck = c.playState;
+        testing_support::session(w).p_GamePlayCheck = c.playState;
         w.PagePanel1()->setValue(c.from);
         const int before = sounds();
         (w.*c.action)();
@@ -76,7 +77,7 @@ TEST_F(LoungePage, PageButtonsFollowTheirTable)
         }
     }
     // The match-record page is reached by a real click on its button.
-    w.p_GamePlayCheck = 0;
+    testing_support::session(w).p_GamePlayCheck = 0;
     w.PagePanel1()->setValue(1);
     w.BevelButton3()->click();
     EXPECT_EQ(w.PagePanel1()->value(), 2);

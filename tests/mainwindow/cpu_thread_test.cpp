@@ -10,6 +10,7 @@
 #include "cpu/opening_book.h"
 #include "cpu/reversi_cpu.h"
 #include "game/reversi.h"
+#include "support/session_access.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -26,8 +27,8 @@ const QString kSTX(QChar(2));
 // is to move.
 void startOwnGame(MainWindow &w)
 {
-    w.p_GamePlayCheck = 2;
-    w.p_SelectGame = 1;
+    testing_support::session(w).p_GamePlayCheck = 2;
+    testing_support::session(w).p_SelectGame = 1;
     ASSERT_TRUE(w.p_Reversi->MP_ReversiStart(2, 2, 1));
     ASSERT_EQ(w.p_Reversi->p_TurnCount, 0);
 }
@@ -75,8 +76,8 @@ TEST_F(WindowTest, TheChosenCellComesBackToTheGuiThreadAndIsPlayedAsAClick)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 1;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 1;
     w.CPUTimer_Action();
     // The search is on the worker: nothing can be played before the GUI
     // thread takes the queued result.
@@ -92,7 +93,7 @@ TEST_F(WindowTest, OutsideComputerModeNothingIsSearchedOrPlayed)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPULevel = 1;
+    testing_support::session(w).p_CPULevel = 1;
 
     // Off when the timer fires: the thread never starts.
     const quint64 before = w.CPUThread1()->generation();
@@ -100,10 +101,10 @@ TEST_F(WindowTest, OutsideComputerModeNothingIsSearchedOrPlayed)
     EXPECT_EQ(w.CPUThread1()->generation(), before);
 
     // Switched off while the search ran: its cell is dropped.
-    w.p_CPUCheck = true;
+    testing_support::session(w).p_CPUCheck = true;
     w.CPUTimer_Action();
     ASSERT_TRUE(waitWorkerDone(w));
-    w.p_CPUCheck = false;
+    testing_support::session(w).p_CPUCheck = false;
     QTest::qWait(50);
     EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
     EXPECT_EQ(w.p_Reversi->p_TurnCount, 0);
@@ -113,8 +114,8 @@ TEST_F(WindowTest, AResultOfAnOlderRunIsNeverPlayed)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 1;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 1;
 
     // The first run can only answer 65; it finishes, its cell still queued.
     w.p_ReversiCPU->p_BanM = boardWith({{55, cpu::kWhite}, {45, cpu::kBlack}});
@@ -133,8 +134,8 @@ TEST_F(WindowTest, AStaleCellForAnEarlierTurnIsNotPlayed)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 1;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 1;
     w.p_ReversiCPU->p_BanM = boardWith({{55, cpu::kWhite}, {45, cpu::kBlack}});
     w.CPUTimer_Action();
     ASSERT_TRUE(waitWorkerDone(w));
@@ -149,8 +150,8 @@ TEST_F(WindowTest, SessionEndStopsTheSearchAndDropsEverythingItHadToSay)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 27;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 27;
     w.p_ReversiCPU->p_BanM = unbookedOpening();
     w.p_ReversiCPU->p_Oitakazu = 38; // a timed win/loss solve over 22 plies: runs until stopped
     w.CPUTimer_Action();
@@ -172,8 +173,8 @@ TEST_F(WindowTest, SessionEndDropsTheCellOfASearchThatHadAlreadyFinished)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 6;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 6;
     w.CPUTimer_Action();
     ASSERT_TRUE(waitWorkerDone(w));
     w.MP_SessionEnd();
@@ -188,8 +189,8 @@ TEST_F(WindowTest, TheTimedSolveTimesOutThroughTheGuiThreadTimer)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 27;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 27;
     w.p_ReversiCPU->p_BanM = unbookedOpening();
     w.p_ReversiCPU->p_Oitakazu = 38;
     w.CPUTimer_Action();
@@ -223,8 +224,8 @@ TEST_F(WindowTest, AComputerMoveHandsTheSearchMemoryOverInsteadOfCopyingIt)
         memory.store(cpu::search::PositionKey{i << 20, i, 2, 2}, static_cast<std::int32_t>(i));
     const void *table = memory.table();
     ASSERT_NE(table, nullptr);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 1;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 1;
     w.CPUTimer_Action();
     // The search has the memory now; the window's player keeps no copy.
     EXPECT_EQ(w.p_ReversiCPU->p_KiokuBan.table(), nullptr);
@@ -264,8 +265,8 @@ TEST_F(WindowTest, TwoMovesOnTheWorkerMatchTwoMovesOnOnePlayer)
         w.EditField4()->clear();
         startOwnGame(w);
         w.p_ReversiCPU->setRandom(std::make_shared<cpu::SeededCpuRandom>(kSeed));
-        w.p_CPUCheck = true;
-        w.p_CPULevel = c.first;
+        testing_support::session(w).p_CPUCheck = true;
+        testing_support::session(w).p_CPULevel = c.first;
         w.CPUTimer_Action();
         ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 60000));
         // The opponent answers with its first legal cell; its move starts the
@@ -275,7 +276,7 @@ TEST_F(WindowTest, TwoMovesOnTheWorkerMatchTwoMovesOnOnePlayer)
         cpu::ReversiCPU::MP_hantei(replies, w.p_ReversiCPU->p_BanM, 1);
         ASSERT_FALSE(replies.empty());
         const int reply = replies.front();
-        w.p_CPULevel = c.second;
+        testing_support::session(w).p_CPULevel = c.second;
         ASSERT_TRUE(w.reversiCanvas1(reply)->MP_Action(true));
         ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 3; }, 60000));
         const QVector<int> windowMoves = w.p_Reversi->p_Record;
@@ -312,13 +313,13 @@ TEST_F(WindowTest, Level1000PlaysTheLevelOfTheOpponentsRatingForThisMoveOnly)
 {
     MainWindow &w = open();
     startOwnGame(w);
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 1000;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 1000;
     MainWindowTestAccess::aiteRate(w) = 1610; // level 6
     w.CPUTimer_Action();
     ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record.size() == 1; }, 60000));
     EXPECT_TRUE(gameLog(w).startsWith(QStringLiteral("\n0Lv.6-2\n0("))) << gameLog(w).toStdString();
-    EXPECT_EQ(w.p_CPULevel, 1000);
+    EXPECT_EQ(w.session().p_CPULevel, 1000);
 }
 
 // ---------------------------------------------------------------- CPU log
@@ -373,14 +374,14 @@ TEST_F(WindowTest, SwitchingOnTakesTheAccountOfTheLevel)
         SCOPED_TRACE(r.command);
         w.EditField2()->setText(QStringLiteral("typed"));
         w.MP_CPU(QString::fromLatin1(r.command), true);
-        EXPECT_TRUE(w.p_CPUCheck);
-        EXPECT_EQ(w.p_CPULevel, r.level);
+        EXPECT_TRUE(w.session().p_CPUCheck);
+        EXPECT_EQ(w.session().p_CPULevel, r.level);
         EXPECT_EQ(MainWindowTestAccess::cpuRandamCheck(w), r.random);
-        EXPECT_EQ(w.p_CPUrandam, r.level == 0);
+        EXPECT_EQ(w.session().p_CPUrandam, r.level == 0);
         EXPECT_EQ(myGlobal::Pref().AppID, QString::fromLatin1(r.id));
         EXPECT_EQ(myGlobal::Pref().UserName, r.name);
         EXPECT_EQ(myGlobal::Pref().TrueID, QStringLiteral("CPU"));
-        EXPECT_EQ(w.p_HandleName, r.name);
+        EXPECT_EQ(w.session().p_HandleName, r.name);
         EXPECT_EQ(w.EditField1()->toPlainText(), r.log);
         EXPECT_TRUE(w.EditField2()->text().isEmpty());
         EXPECT_EQ(w.CPUTaikiTimer()->Mode(), 2);
@@ -408,8 +409,8 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
     EXPECT_EQ(p.AppID, QStringLiteral("R_COM_LEVEL_07"));
 
     w.MP_CPU(QStringLiteral("/stopautocpu"), false);
-    EXPECT_FALSE(w.p_CPUCheck);
-    EXPECT_EQ(w.p_CPULevel, -1);
+    EXPECT_FALSE(w.session().p_CPUCheck);
+    EXPECT_EQ(w.session().p_CPULevel, -1);
     EXPECT_FALSE(MainWindowTestAccess::cpuRandamCheck(w));
     EXPECT_EQ(p.AppID, QStringLiteral("R20261214A"));
     EXPECT_EQ(p.TrueID, QStringLiteral("T20261214B"));
@@ -453,8 +454,8 @@ TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
         fakes.presenter->shown.clear();
         w.MP_CPU(QString::fromLatin1(command), true);
         // Nothing changed: still level 12 under its account.
-        EXPECT_TRUE(w.p_CPUCheck);
-        EXPECT_EQ(w.p_CPULevel, 12);
+        EXPECT_TRUE(w.session().p_CPUCheck);
+        EXPECT_EQ(w.session().p_CPULevel, 12);
         EXPECT_FALSE(MainWindowTestAccess::cpuRandamCheck(w));
         EXPECT_EQ(p.AppID, QStringLiteral("R_COM_LEVEL_12"));
         EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Set Level = 12"));
@@ -466,8 +467,8 @@ TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
     // Refused from off as well: computer mode stays off.
     w.MP_CPU(QStringLiteral("/stopautocpu"), false);
     w.MP_CPU(QStringLiteral("/autocpu40"), true);
-    EXPECT_FALSE(w.p_CPUCheck);
-    EXPECT_EQ(w.p_CPULevel, -1);
+    EXPECT_FALSE(w.session().p_CPUCheck);
+    EXPECT_EQ(w.session().p_CPULevel, -1);
     EXPECT_EQ(p.AppID, QStringLiteral("R20261214A"));
     EXPECT_EQ(w.CPUTaikiTimer()->Mode(), 0);
 }
@@ -529,19 +530,19 @@ TEST_F(WindowTest, WaitingTimerReopensTheRoomOnlyWhenIdleInTheLounge)
     tests->ints = {0, 0, 1};
     fakes.randoms.push_back(std::move(tests));
     fakes.randoms.push_back(std::make_unique<testing_support::ScriptedRandom>());
-    w.p_GamePlayCheck = 0;
+    testing_support::session(w).p_GamePlayCheck = 0;
     w.CPUTaikiTimer_Action();
-    EXPECT_EQ(w.p_CPULevel, 17);
+    EXPECT_EQ(w.session().p_CPULevel, 17);
     EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
     EXPECT_EQ(myGlobal::Pref().AppID, QStringLiteral("R_COM_VOSSIMER"));
     EXPECT_TRUE(w.BevelButton1()->Value());
 
     // Own room open: the tick does nothing.
-    w.p_GamePlayCheck = 1;
+    testing_support::session(w).p_GamePlayCheck = 1;
     w.BevelButton1()->setValue(false);
     const std::size_t handedOut = fakes.handedOut.size();
     w.CPUTaikiTimer_Action();
-    EXPECT_EQ(w.p_CPULevel, 17);
+    EXPECT_EQ(w.session().p_CPULevel, 17);
     EXPECT_FALSE(w.BevelButton1()->Value());
     EXPECT_EQ(fakes.handedOut.size(), handedOut) << "no level drawn";
     w.CPUTaikiTimer()->setMode(0);
@@ -559,7 +560,7 @@ TEST_F(WindowTest, RandomLevelOddsFallBackToTheLowLevels)
             levels->ints = {expected};
         fakes.randoms.push_back(std::move(levels));
         w.MP_CPUrandam();
-        EXPECT_EQ(w.p_CPULevel, expected);
+        EXPECT_EQ(w.session().p_CPULevel, expected);
         EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
     }
     w.CPUTaikiTimer()->setMode(0);

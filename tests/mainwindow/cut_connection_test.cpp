@@ -23,11 +23,11 @@ protected:
         SCOPED_TRACE(where);
         const int client = windowClient();
         lounge.server.cutOff(client);
-        ASSERT_TRUE(waitFor([&] { return !w.loungeConnected() && w.p_GamePlayCheck == 0; })) << where;
+        ASSERT_TRUE(waitFor([&] { return !w.loungeConnected() && w.session().p_GamePlayCheck == 0; })) << where;
         // The reset runs from the event loop; give the queued steps their turn.
         QTest::qWait(20);
         expectReset(w);
-        EXPECT_TRUE(w.p_JibunID.isEmpty());
+        EXPECT_TRUE(w.session().p_JibunID.isEmpty());
         EXPECT_EQ(w.PagePanel1()->value(), 1) << "back on the lounge page";
         if (GameEndWindow::existing())
             GameEndWindow::existing()->PushButton3_Action();
@@ -92,7 +92,7 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
         w.ReversiListBox1_DoubleClick();
         ASSERT_TRUE(waitFor([&] { return cutDone; }));
         cutAndExpectReset(w, "challenge");
-        EXPECT_FALSE(w.p_TaisenCallCheck);
+        EXPECT_FALSE(w.session().p_TaisenCallCheck);
         if (peer.roomDown)
             peer.openRoom(); // the click that takes the room back
 

@@ -111,13 +111,15 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     const int ms = hostileMs();
     SCOPED_TRACE("QVO_HOSTILE_SEED=" + std::to_string(seed()));
 
-    testing_support::HostileTraffic hostile(
-        lounge.server, windowClient(),
-        {[&] { return win.p_JibunID; }, [&] { return win.p_AiteID; }, [&] { return win.p_SessionID; }}, seed());
+    testing_support::HostileTraffic hostile(lounge.server, windowClient(),
+                                            {[&] { return win.session().p_JibunID; },
+                                             [&] { return win.session().p_AiteID; },
+                                             [&] { return win.session().p_SessionID; }},
+                                            seed());
 
     // In the lounge.
     hostileFor(hostile, ms / 4);
-    EXPECT_EQ(win.p_GamePlayCheck, 0);
+    EXPECT_EQ(win.session().p_GamePlayCheck, 0);
 
     // Waiting for a watch answer: a stranger's match is in the room list and
     // the window asks to watch it; answers forged under that owner's ID with
@@ -134,13 +136,13 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     ASSERT_TRUE(waitFor([&] { return win.ReversiListBox1()->rowCount() == 1; }));
     win.ReversiListBox1()->setListIndex(0);
     win.ReversiListBox1_DoubleClick();
-    ASSERT_EQ(win.p_SessionID, QStringLiteral("1\b950\x03"
-                                              "1\b951"));
+    ASSERT_EQ(win.session().p_SessionID, QStringLiteral("1\b950\x03"
+                                                        "1\b951"));
     hostile.forgedWatchAnswer();
-    ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 3; }));
-    EXPECT_EQ(win.p_AiteName.size(), 2 * 64 + 1);
+    ASSERT_TRUE(waitFor([&] { return win.session().p_GamePlayCheck == 3; }));
+    EXPECT_EQ(win.session().p_AiteName.size(), 2 * 64 + 1);
     hostileFor(hostile, ms / 4);
-    EXPECT_LE(win.p_AiteName.size(), 2 * 64 + 1);
+    EXPECT_LE(win.session().p_AiteName.size(), 2 * 64 + 1);
     expectSmallStatusRecords();
     win.MP_SessionEnd();
     endSessions(win);
@@ -148,9 +150,9 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     // Owning a room.
     win.BevelButton1()->setValue(true);
     win.BevelButton1_Action();
-    ASSERT_EQ(win.p_GamePlayCheck, 1);
+    ASSERT_EQ(win.session().p_GamePlayCheck, 1);
     hostileFor(hostile, ms / 4);
-    EXPECT_EQ(win.p_GamePlayCheck, 1) << "a forged message took the room";
+    EXPECT_EQ(win.session().p_GamePlayCheck, 1) << "a forged message took the room";
 
     // A member challenges the room under a name and AppID of a megabyte,
     // then resigns: what is kept, published and recorded is cut.
@@ -158,11 +160,13 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     const QString huge(400000, u'N'); // two of them fill most of a message
     lounge.server.inject(
         windowClient(),
-        ("MSDD" + match::challengeMessage(win.p_JibunID, win.p_SelectGame, phantom, huge, huge)).toUtf8());
-    ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 2; }));
-    EXPECT_EQ(win.p_AiteName, QString(64, u'N'));
-    lounge.server.inject(windowClient(), ("MSDD" + match::stopMessage(win.p_SessionID, phantom, true)).toUtf8());
-    ASSERT_TRUE(waitFor([&] { return win.p_GamePlayCheck == 0; }));
+        ("MSDD" + match::challengeMessage(win.session().p_JibunID, win.session().p_SelectGame, phantom, huge, huge))
+            .toUtf8());
+    ASSERT_TRUE(waitFor([&] { return win.session().p_GamePlayCheck == 2; }));
+    EXPECT_EQ(win.session().p_AiteName, QString(64, u'N'));
+    lounge.server.inject(windowClient(),
+                         ("MSDD" + match::stopMessage(win.session().p_SessionID, phantom, true)).toUtf8());
+    ASSERT_TRUE(waitFor([&] { return win.session().p_GamePlayCheck == 0; }));
     bool recorded = false;
     for (const QStringList &row : win.p_Reversi->p_Seiseki)
         if (row.value(records::SeisekiColumn::AppID) == QString(64, u'N')) {
@@ -177,7 +181,7 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     ASSERT_TRUE(waitFor(
         [&] {
             for (const auto &m : peer.members())
-                if (m[0] == win.p_JibunID)
+                if (m[0] == win.session().p_JibunID)
                     return m[4] == QStringLiteral("0");
             return false;
         },
@@ -194,7 +198,7 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     // Forged messages stay out of the match: both sides saw the same moves.
     // Raw bytes the lounge wrote just before a relayed move can spoil that
     // move's message; the line check is what brings it back.
-    if (!waitFor([&] { return synced(win); }, 2000) && win.p_GamePlayCheck == 2)
+    if (!waitFor([&] { return synced(win); }, 2000) && win.session().p_GamePlayCheck == 2)
         win.TaisenTimeOutTimer_Action();
     EXPECT_TRUE(waitFor([&] { return synced(win); }, 5000))
         << win.p_Reversi->p_Record.size() << " moves against " << peer.record.size();
@@ -203,7 +207,7 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
 
     // The lounge calms down: the real member list again, then a plain match.
     lounge.server.broadcastMemberList();
-    ASSERT_TRUE(waitFor([&] { return win.p_Member.rowCount() == 2 && peer.roomOf(win.p_JibunID) < 0; }));
+    ASSERT_TRUE(waitFor([&] { return win.p_Member.rowCount() == 2 && peer.roomOf(win.session().p_JibunID) < 0; }));
     plainMatch(win);
 
     const qint64 grown = peakMiB - startMiB;

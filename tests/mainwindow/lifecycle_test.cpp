@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "game/reversi.h"
+#include "support/session_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,13 +54,13 @@ TEST_F(WindowTest, AFreshWindowHasTheInitialSessionState)
     MainWindow &w = open();
     EXPECT_EQ(w.p_Member.rowCount(), 0);
     EXPECT_EQ(w.p_Member.columnCount(), 10);
-    EXPECT_TRUE(w.p_BattleTurnNoResCheck);
-    EXPECT_EQ(w.p_GamePlayCheck, 0);
-    EXPECT_EQ(w.p_TimeLimit, 0);
-    EXPECT_EQ(w.p_SelectGame, 0);
-    EXPECT_EQ(w.p_CPULevel, 0);
-    EXPECT_FALSE(w.p_CPUCheck);
-    EXPECT_TRUE(w.p_JibunID.isEmpty());
+    EXPECT_TRUE(w.session().p_BattleTurnNoResCheck);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 0);
+    EXPECT_EQ(w.session().p_TimeLimit, 0);
+    EXPECT_EQ(w.session().p_SelectGame, 0);
+    EXPECT_EQ(w.session().p_CPULevel, 0);
+    EXPECT_FALSE(w.session().p_CPUCheck);
+    EXPECT_TRUE(w.session().p_JibunID.isEmpty());
     // The open event made the computer player as its last step.
     EXPECT_NE(w.p_ReversiCPU, nullptr);
 }
@@ -218,10 +219,10 @@ TEST_F(WindowTest, ClosingWhileConnectedOutsideAMatchDisconnectsWithoutAMessage)
         MainWindow &w = open();
         mwtest::Lounge lounge;
         ASSERT_TRUE(lounge.login(w));
-        w.p_GamePlayCheck = state;
-        w.p_SessionID = kSession;
-        w.p_JibunID = kMe;
-        w.p_SelectGame = 0;
+        testing_support::session(w).p_GamePlayCheck = state;
+        testing_support::session(w).p_SessionID = kSession;
+        testing_support::session(w).p_JibunID = kMe;
+        testing_support::session(w).p_SelectGame = 0;
         EXPECT_TRUE(w.requestClose());
         ASSERT_TRUE(waitFor([&] { return lounge.clientGone(); }));
         EXPECT_TRUE(lounge.data().isEmpty());
@@ -239,10 +240,10 @@ TEST_F(WindowTest, ClosingDuringAMatchSendsTheEndMessageThenDisconnects)
         MainWindow &w = open();
         mwtest::Lounge lounge;
         ASSERT_TRUE(lounge.login(w));
-        w.p_GamePlayCheck = 2;
-        w.p_SessionID = kSession;
-        w.p_JibunID = kMe;
-        w.p_ResCheck = resCheck;
+        testing_support::session(w).p_GamePlayCheck = 2;
+        testing_support::session(w).p_SessionID = kSession;
+        testing_support::session(w).p_JibunID = kMe;
+        testing_support::session(w).p_ResCheck = resCheck;
         EXPECT_TRUE(w.requestClose());
         // The window is deleted once the event loop runs again.
         EXPECT_FALSE(w.loungeConnected());
@@ -261,9 +262,9 @@ TEST_F(WindowTest, ActivityNoticesFollowTheApplicationNotTheWindowsOwnDialogs)
     MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    w.p_GamePlayCheck = 2;
-    w.p_SessionID = kSession;
-    w.p_JibunID = kMe;
+    testing_support::session(w).p_GamePlayCheck = 2;
+    testing_support::session(w).p_SessionID = kSession;
+    testing_support::session(w).p_JibunID = kMe;
 
     w.applicationStateChanged(Qt::ApplicationInactive);
     w.applicationStateChanged(Qt::ApplicationHidden); // still away: no second notice
@@ -285,11 +286,11 @@ TEST_F(WindowTest, NoActivityNoticeOutsideAMatchOrInComputerMode)
     MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    w.p_GamePlayCheck = 3;
+    testing_support::session(w).p_GamePlayCheck = 3;
     w.applicationStateChanged(Qt::ApplicationInactive);
     w.applicationStateChanged(Qt::ApplicationActive);
-    w.p_GamePlayCheck = 2;
-    w.p_CPUCheck = true;
+    testing_support::session(w).p_GamePlayCheck = 2;
+    testing_support::session(w).p_CPUCheck = true;
     w.applicationStateChanged(Qt::ApplicationInactive);
     w.applicationStateChanged(Qt::ApplicationActive);
     // A marker sent afterwards arrives alone.
@@ -303,33 +304,33 @@ TEST_F(WindowTest, NoActivityNoticeOutsideAMatchOrInComputerMode)
 TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
 {
     MainWindow &w = open();
-    w.p_GamePlayCheck = 1;
-    w.p_SelectGame = 7;
+    testing_support::session(w).p_GamePlayCheck = 1;
+    testing_support::session(w).p_SelectGame = 7;
     MainWindowTestAccess::aiteRate(w) = 1700;
     MainWindowTestAccess::cpuRandamCheck(w) = true;
-    w.p_TimeLimitMode = 1;
-    w.p_ResCheck = 1;
-    w.p_TimeLimit = 600;
-    w.p_AiteID = QStringLiteral("3\b4");
-    w.p_AiteName = QStringLiteral("相手");
-    w.p_AiteAppID = QStringLiteral("R2026");
-    w.p_SessionID = kSession;
-    w.p_BattleString = QStringLiteral("TST...");
-    w.p_TaisenCallCheck = true;
-    w.p_kyoseiEndCheck = true;
-    w.p_Aitenoban = true;
-    w.p_BattleTurnNoResCheck = false;
-    w.p_GameEndCheck = true;
-    w.p_LastIndex = 45;
+    testing_support::session(w).p_TimeLimitMode = 1;
+    testing_support::session(w).p_ResCheck = 1;
+    testing_support::session(w).p_TimeLimit = 600;
+    testing_support::session(w).p_AiteID = QStringLiteral("3\b4");
+    testing_support::session(w).p_AiteName = QStringLiteral("相手");
+    testing_support::session(w).p_AiteAppID = QStringLiteral("R2026");
+    testing_support::session(w).p_SessionID = kSession;
+    testing_support::session(w).p_BattleString = QStringLiteral("TST...");
+    testing_support::session(w).p_TaisenCallCheck = true;
+    testing_support::session(w).p_kyoseiEndCheck = true;
+    testing_support::session(w).p_Aitenoban = true;
+    testing_support::session(w).p_BattleTurnNoResCheck = false;
+    testing_support::session(w).p_GameEndCheck = true;
+    testing_support::session(w).p_LastIndex = 45;
     // Kept.
-    w.p_JibunID = kMe;
-    w.p_HandleName = QStringLiteral("me");
+    testing_support::session(w).p_JibunID = kMe;
+    testing_support::session(w).p_HandleName = QStringLiteral("me");
     w.p_IPadress = QStringLiteral("10.0.0.1");
     w.p_Reversi->p_WaitClick = 33;
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 12;
-    w.p_PingSendCheck = true;
-    w.p_CPUrandam = true;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 12;
+    testing_support::session(w).p_PingSendCheck = true;
+    testing_support::session(w).p_CPUrandam = true;
     w.p_Member.reset(2);
     auto *cpu = w.p_ReversiCPU.get();
 
@@ -344,33 +345,33 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
 
     w.MP_SessionEnd();
 
-    EXPECT_EQ(w.p_GamePlayCheck, 0);
-    EXPECT_EQ(w.p_SelectGame, 0);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 0);
+    EXPECT_EQ(w.session().p_SelectGame, 0);
     EXPECT_EQ(MainWindowTestAccess::aiteRate(w), 0);
-    EXPECT_EQ(w.p_TimeLimitMode, 0);
-    EXPECT_EQ(w.p_ResCheck, 0);
-    EXPECT_EQ(w.p_TimeLimit, 180);
-    EXPECT_TRUE(w.p_AiteID.isEmpty());
-    EXPECT_TRUE(w.p_AiteName.isEmpty());
-    EXPECT_TRUE(w.p_AiteAppID.isEmpty());
-    EXPECT_TRUE(w.p_SessionID.isEmpty());
-    EXPECT_TRUE(w.p_BattleString.isEmpty());
-    EXPECT_FALSE(w.p_TaisenCallCheck);
-    EXPECT_FALSE(w.p_kyoseiEndCheck);
-    EXPECT_FALSE(w.p_Aitenoban);
-    EXPECT_TRUE(w.p_BattleTurnNoResCheck);
-    EXPECT_FALSE(w.p_GameEndCheck);
-    EXPECT_EQ(w.p_LastIndex, -1);
+    EXPECT_EQ(w.session().p_TimeLimitMode, 0);
+    EXPECT_EQ(w.session().p_ResCheck, 0);
+    EXPECT_EQ(w.session().p_TimeLimit, 180);
+    EXPECT_TRUE(w.session().p_AiteID.isEmpty());
+    EXPECT_TRUE(w.session().p_AiteName.isEmpty());
+    EXPECT_TRUE(w.session().p_AiteAppID.isEmpty());
+    EXPECT_TRUE(w.session().p_SessionID.isEmpty());
+    EXPECT_TRUE(w.session().p_BattleString.isEmpty());
+    EXPECT_FALSE(w.session().p_TaisenCallCheck);
+    EXPECT_FALSE(w.session().p_kyoseiEndCheck);
+    EXPECT_FALSE(w.session().p_Aitenoban);
+    EXPECT_TRUE(w.session().p_BattleTurnNoResCheck);
+    EXPECT_FALSE(w.session().p_GameEndCheck);
+    EXPECT_EQ(w.session().p_LastIndex, -1);
 
-    EXPECT_EQ(w.p_JibunID, kMe);
-    EXPECT_EQ(w.p_HandleName, QStringLiteral("me"));
+    EXPECT_EQ(w.session().p_JibunID, kMe);
+    EXPECT_EQ(w.session().p_HandleName, QStringLiteral("me"));
     EXPECT_EQ(w.p_IPadress, QStringLiteral("10.0.0.1"));
     EXPECT_EQ(w.p_Reversi->p_WaitClick, 33);
-    EXPECT_TRUE(w.p_CPUCheck);
-    EXPECT_EQ(w.p_CPULevel, 12);
+    EXPECT_TRUE(w.session().p_CPUCheck);
+    EXPECT_EQ(w.session().p_CPULevel, 12);
     EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
-    EXPECT_TRUE(w.p_PingSendCheck);
-    EXPECT_TRUE(w.p_CPUrandam);
+    EXPECT_TRUE(w.session().p_PingSendCheck);
+    EXPECT_TRUE(w.session().p_CPUrandam);
     EXPECT_EQ(w.p_Member.rowCount(), 2);
     EXPECT_EQ(w.p_ReversiCPU.get(), cpu) << "kept, but reset";
 
@@ -390,9 +391,9 @@ TEST_F(WindowTest, SessionEndDuringAMatchTellsTheOpponent)
     MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    w.p_GamePlayCheck = 2;
-    w.p_SessionID = kSession;
-    w.p_JibunID = kMe;
+    testing_support::session(w).p_GamePlayCheck = 2;
+    testing_support::session(w).p_SessionID = kSession;
+    testing_support::session(w).p_JibunID = kMe;
     w.MP_SessionEnd();
     // Ended: a second session end sends nothing more.
     w.MP_SessionEnd();

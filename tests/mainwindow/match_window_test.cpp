@@ -8,6 +8,7 @@
 #include "game/reversicanvas.h"
 #include "match/gameendwindow.h"
 #include "match/match_controller.h"
+#include "support/session_access.h"
 
 using matchtest::MatchClient;
 using testing_support::waitFor;
@@ -72,20 +73,20 @@ TEST_F(MatchWindowTest, TheWindowOpensARoomAndPlaysAWholeMatchToItsRecordedResul
     MainWindow &w = loggedIn();
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
-    ASSERT_EQ(w.p_GamePlayCheck, 1);
+    ASSERT_EQ(w.session().p_GamePlayCheck, 1);
     EXPECT_EQ(w.BevelButton1()->text(), QStringLiteral("部屋取り消し"));
-    EXPECT_EQ(w.p_SelectGame, 1);
+    EXPECT_EQ(w.session().p_SelectGame, 1);
 
-    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.session().p_JibunID) >= 0; }));
     // The window lists its own room too, green, as the peer sees it.
     ASSERT_TRUE(waitFor([&] { return w.ReversiListBox1()->rowCount() == 1; }));
-    EXPECT_EQ(w.ReversiListBox1()->cell(0, 2), w.p_JibunID);
+    EXPECT_EQ(w.ReversiListBox1()->cell(0, 2), w.session().p_JibunID);
     EXPECT_EQ(w.ReversiListBox1()->cell(0, 7), QStringLiteral("総600秒"));
 
-    peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && peer.playState == 2 && peer.running; }));
+    peer.challenge(peer.rooms().rows[peer.roomOf(w.session().p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && peer.playState == 2 && peer.running; }));
     EXPECT_EQ(w.PagePanel1()->value(), 0);
-    EXPECT_EQ(w.p_AiteName, QStringLiteral("ben"));
+    EXPECT_EQ(w.session().p_AiteName, QStringLiteral("ben"));
     EXPECT_EQ(w.p_Reversi->p_JibunPiece + peer.own, 3);
     EXPECT_TRUE(w.TaskCashTimer1()->isActive());
     EXPECT_TRUE(w.TaisenTimeOutTimer()->isActive());
@@ -119,7 +120,7 @@ TEST_F(MatchWindowTest, TheWindowOpensARoomAndPlaysAWholeMatchToItsRecordedResul
     EXPECT_EQ(fakes.beeper->beeps, 1);
     w.GameEndCheckTimer_Action();
     w.RStartButtonCanvas1_MouseDown(1, 1);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 0 && peer.playState == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0 && peer.playState == 0; }));
     EXPECT_EQ(w.PagePanel1()->value(), 1);
     EXPECT_EQ(w.BevelButton1()->text(), QStringLiteral("部屋を作る"));
     EXPECT_FALSE(w.BevelButton1()->Value());
@@ -145,9 +146,9 @@ TEST_F(MatchWindowTest, TheWindowChallengesFromItsRoomListAndPlaysOnACustomShape
     w.ReversiListBox1()->setListIndex(0);
     EXPECT_EQ(w.BevelButton1()->text(), QStringLiteral("対戦する"));
     w.ReversiListBox1_DoubleClick();
-    EXPECT_TRUE(w.p_TaisenCallCheck);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
-    EXPECT_EQ(w.p_SelectGame, 51);
+    EXPECT_TRUE(w.session().p_TaisenCallCheck);
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
+    EXPECT_EQ(w.session().p_SelectGame, 51);
     EXPECT_EQ(w.p_Reversi->p_BattleBoard, matchtest::smallBoardShape());
     EXPECT_FALSE(w.p_Reversi->p_8x8Check);
     EXPECT_TRUE(w.PushButton2()->isEnabled());
@@ -160,7 +161,7 @@ TEST_F(MatchWindowTest, TheWindowChallengesFromItsRoomListAndPlaysOnACustomShape
     // The owner's end message ends the window's side too.
     peer.gameEndCheck = true;
     peer.flow.endButton();
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 0 && peer.playState == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0 && peer.playState == 0; }));
     EXPECT_FALSE(w.PushButton2()->isEnabled());
 }
 
@@ -169,9 +170,9 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     MainWindow &w = loggedIn();
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
-    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }));
-    peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && peer.running; }));
+    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.session().p_JibunID) >= 0; }));
+    peer.challenge(peer.rooms().rows[peer.roomOf(w.session().p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && peer.running; }));
     // The peer drew black (the window's scripted draw gives it white).
     ASSERT_TRUE(peer.ownTurn());
 
@@ -213,7 +214,7 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     w.TaskCashTimer1_Action();
     EXPECT_TRUE(w.TaskCashTimer1()->myTrun.isEmpty());
     EXPECT_EQ(w.p_Reversi->p_Record, (QVector<int>{first, reply, early}));
-    EXPECT_EQ(w.p_LastIndex, early);
+    EXPECT_EQ(w.session().p_LastIndex, early);
 
     // Closing the window during the match opens the end-of-match dialog
     // and keeps the window.
@@ -223,7 +224,7 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     GameEndWindow::existing()->PushButton3_Action();
     EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
     EXPECT_EQ(w.PagePanel1()->value(), 0);
-    EXPECT_EQ(w.p_GamePlayCheck, 2);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 2);
 
     // Once the match has its result, closing offers the dialog no more: the
     // window ends the match and may close.
@@ -242,7 +243,7 @@ TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
     ASSERT_TRUE(waitFor([&] { return w.ReversiListBox1()->rowCount() == 1; }));
     w.ReversiListBox1()->setListIndex(0);
     w.ReversiListBox1_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
 
     EXPECT_TRUE(w.Event_CancelClose(false));
     QPointer<GameEndWindow> dialog = GameEndWindow::existing();
@@ -250,7 +251,7 @@ TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
     ASSERT_TRUE(dialog->isVisible());
 
     lounge.server.cutOff(0);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0; }));
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
     EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
 }
@@ -269,9 +270,9 @@ TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
     ASSERT_TRUE(waitFor([&] { return w->ReversiListBox1()->rowCount() == 1; }));
     w->ReversiListBox1()->setListIndex(0);
     w->ReversiListBox1_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return w->p_GamePlayCheck == 2 && windowRunning(*w) && peer.running; }));
-    const QString session = w->p_SessionID;
-    const QString own = w->p_JibunID;
+    ASSERT_TRUE(waitFor([&] { return w->session().p_GamePlayCheck == 2 && windowRunning(*w) && peer.running; }));
+    const QString session = w->session().p_SessionID;
+    const QString own = w->session().p_JibunID;
 
     w->closeUnasked();
     EXPECT_EQ(GameEndWindow::existing(), nullptr);
@@ -287,13 +288,13 @@ TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
 TEST_F(MatchWindowTest, InComputerModeTheWindowAnswersEachMoveByItself)
 {
     MainWindow &w = loggedIn();
-    w.p_CPUCheck = true;
-    w.p_CPULevel = 3;
+    testing_support::session(w).p_CPUCheck = true;
+    testing_support::session(w).p_CPULevel = 3;
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
-    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }));
-    peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && peer.running; }));
+    ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.session().p_JibunID) >= 0; }));
+    peer.challenge(peer.rooms().rows[peer.roomOf(w.session().p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && peer.running; }));
     ASSERT_TRUE(peer.ownTurn());
 
     // Each of the peer's moves reaches the computer player's own board, and

@@ -58,10 +58,10 @@ protected:
     {
         w.BevelButton1()->setValue(true);
         w.BevelButton1_Action();
-        if (w.p_GamePlayCheck != 1 || !waitFor([&] { return peer.roomOf(w.p_JibunID) >= 0; }))
+        if (w.session().p_GamePlayCheck != 1 || !waitFor([&] { return peer.roomOf(w.session().p_JibunID) >= 0; }))
             return false;
-        peer.challenge(peer.rooms().rows[peer.roomOf(w.p_JibunID)]);
-        return waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; });
+        peer.challenge(peer.rooms().rows[peer.roomOf(w.session().p_JibunID)]);
+        return waitFor([&] { return w.session().p_GamePlayCheck == 2 && windowRunning(w) && peer.running; });
     }
 
     // A 4x4 board (cells 33..66): a match on it is over in a dozen moves.
@@ -84,7 +84,7 @@ protected:
             return false;
         w.ReversiListBox1()->setListIndex(0);
         w.ReversiListBox1_DoubleClick();
-        return waitFor([&] { return w.p_GamePlayCheck == 2 && windowRunning(w) && peer.running; });
+        return waitFor([&] { return w.session().p_GamePlayCheck == 2 && windowRunning(w) && peer.running; });
     }
 
     // One move of whichever side is to move, when it can; true when one was made.
@@ -118,19 +118,19 @@ protected:
     // Ends whatever session each side has, as their end buttons would.
     void endSessions(MainWindow &w)
     {
-        if (w.p_GamePlayCheck != 0)
+        if (w.session().p_GamePlayCheck != 0)
             w.MP_SessionEnd();
         if (peer.playState != 0)
             peer.flow.sessionEnd();
-        waitFor([&] { return w.p_GamePlayCheck == 0 && peer.playState == 0; }, 3000);
+        waitFor([&] { return w.session().p_GamePlayCheck == 0 && peer.playState == 0; }, 3000);
     }
 
     // No timer of a match is left running and the board takes no move.
     static void expectReset(MainWindow &w)
     {
-        EXPECT_EQ(w.p_GamePlayCheck, 0);
+        EXPECT_EQ(w.session().p_GamePlayCheck, 0);
         EXPECT_FALSE(windowRunning(w));
-        EXPECT_TRUE(w.p_SessionID.isEmpty());
+        EXPECT_TRUE(w.session().p_SessionID.isEmpty());
         EXPECT_FALSE(w.TaskCashTimer1()->isActive());
         EXPECT_FALSE(w.TaisenTimeOutTimer()->isActive());
         EXPECT_FALSE(w.AitekakuninTimeOutTimer()->isActive());
@@ -162,7 +162,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return w.GameEndCheckTimer()->isActive(); }));
         w.GameEndCheckTimer_Action();
         w.RStartButtonCanvas1_MouseDown(1, 1);
-        ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 0 && peer.playState == 0; }));
+        ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0 && peer.playState == 0; }));
         expectReset(w);
     }
 

@@ -10,6 +10,7 @@
 #include "mainwindow/spectatehost.h"
 #include "match/match_client.h"
 #include "match/spectate.h"
+#include "support/session_access.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -35,11 +36,11 @@ protected:
     MainWindow &loggedIn(std::initializer_list<MatchClient *> peers)
     {
         MainWindow &w = open();
-        w.p_HandleName = QStringLiteral("tester");
+        testing_support::session(w).p_HandleName = QStringLiteral("tester");
         EXPECT_TRUE(lounge.login(w));
-        EXPECT_TRUE(waitFor([&] { return !w.p_JibunID.isEmpty(); }));
+        EXPECT_TRUE(waitFor([&] { return !w.session().p_JibunID.isEmpty(); }));
         // What the log-in toggle sets before it connects.
-        w.TOWPSocket1()->p_MemberName = w.p_HandleName;
+        w.TOWPSocket1()->p_MemberName = w.session().p_HandleName;
         w.TOWPSocket1()->p_MemberColor = QStringLiteral("000128000");
         for (MatchClient *p : peers) {
             p->login(lounge.server.entry());
@@ -119,12 +120,12 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
     EXPECT_EQ(fakes.presenter->shown.back().box.message, QStringLiteral("対戦中の相手をリストで選択してください"));
     w.ReversiListBox1()->setListIndex(windowRow(w, a.jibunId));
     w.BevelButton4_Action();
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 3; }));
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 3; }));
     const QByteArray join = mwtest::Lounge::expected(QStringLiteral("TSC") + S + a.sessionId + S + "tester" + S +
                                                      w.TOWPSocket1()->p_MemberColor + S + "testerが観戦します");
     ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty() && lounge.data().last() == join; }));
     EXPECT_EQ(w.PagePanel1()->value(), 0);
-    EXPECT_EQ(w.p_AiteName, QStringLiteral("あきら/ben"));
+    EXPECT_EQ(w.session().p_AiteName, QStringLiteral("あきら/ben"));
     EXPECT_EQ(w.p_Reversi->p_JibunPiece, 1);
     EXPECT_TRUE(w.reversiCanvas1(0)->WatchMode);
     EXPECT_TRUE(w.ReplayTimer1()->isActive());
@@ -169,9 +170,9 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
     // The end button leaves: the players see the leave notice, the window is
     // back in the lounge with its log emptied and its replay stopped.
     w.RStartButtonCanvas1_MouseDown(1, 1);
-    EXPECT_EQ(w.p_GamePlayCheck, 0);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 0);
     EXPECT_EQ(w.PagePanel1()->value(), 1);
-    EXPECT_TRUE(w.p_SessionID.isEmpty());
+    EXPECT_TRUE(w.session().p_SessionID.isEmpty());
     EXPECT_FALSE(w.ReplayTimer1()->isActive());
     EXPECT_TRUE(w.ReplayTimer1()->p_ReplayData.isEmpty());
     EXPECT_TRUE(log.toPlainText().isEmpty());
@@ -190,14 +191,14 @@ TEST_F(SpectateWindowTest, WhenThePlayersVanishTheEndButtonStillLeaves)
         [&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
     w.ReversiListBox1()->setListIndex(windowRow(w, a.jibunId));
     w.ReversiListBox1_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 3 && w.p_Reversi->p_Record == a.record; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 3 && w.p_Reversi->p_Record == a.record; }, 5000));
 
     lounge.server.cutOff(1);
     lounge.server.cutOff(2);
     ASSERT_TRUE(waitFor([&] { return w.p_Member.rowCount() == 1; }));
-    EXPECT_EQ(w.p_GamePlayCheck, 3);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 3);
     w.RStartButtonCanvas1_MouseDown(1, 1);
-    EXPECT_EQ(w.p_GamePlayCheck, 0);
+    EXPECT_EQ(w.session().p_GamePlayCheck, 0);
     EXPECT_EQ(w.PagePanel1()->value(), 1);
     EXPECT_FALSE(w.p_Reversi->p_StartCheck);
 }
@@ -208,9 +209,9 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
     MainWindow &w = loggedIn({&b, &c});
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
-    ASSERT_TRUE(waitFor([&] { return b.roomOf(w.p_JibunID) >= 0; }));
-    b.challenge(b.rooms().rows[b.roomOf(w.p_JibunID)]);
-    ASSERT_TRUE(waitFor([&] { return w.p_GamePlayCheck == 2 && b.running; }));
+    ASSERT_TRUE(waitFor([&] { return b.roomOf(w.session().p_JibunID) >= 0; }));
+    b.challenge(b.rooms().rows[b.roomOf(w.session().p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && b.running; }));
 
     // Four moves: the peer's by its clicks, the window's by clicks on its cells.
     for (int i = 0; i < 4; ++i) {
@@ -225,8 +226,10 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
         ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record == b.record && b.record.size() == i + 1; }));
     }
 
-    ASSERT_TRUE(waitFor([&] { return c.roomOf(w.p_JibunID) >= 0 && c.rooms().rows[c.roomOf(w.p_JibunID)][3] == "2"; }));
-    c.flow.reversiClick(&c.rooms().rows[c.roomOf(w.p_JibunID)]);
+    ASSERT_TRUE(waitFor([&] {
+        return c.roomOf(w.session().p_JibunID) >= 0 && c.rooms().rows[c.roomOf(w.session().p_JibunID)][3] == "2";
+    }));
+    c.flow.reversiClick(&c.rooms().rows[c.roomOf(w.session().p_JibunID)]);
     ASSERT_TRUE(waitFor([&] { return c.playState == 3; }));
     QString moves;
     for (int cell : w.p_Reversi->p_Record)
@@ -239,9 +242,10 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
             answers << m;
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers[0],
-              mwtest::Lounge::expected(QStringLiteral("TSW") + S + w.p_SessionID + S + w.p_JibunID + S + "OK1" + EOT +
-                                       w.PopupMenu1()->currentText() + EOT + EOT + QString::number(w.p_TimeLimit) +
-                                       EOT + QString::number(w.p_TimeLimitMode) + S + names + EOT + moves));
+              mwtest::Lounge::expected(QStringLiteral("TSW") + S + w.session().p_SessionID + S + w.session().p_JibunID +
+                                       S + "OK1" + EOT + w.PopupMenu1()->currentText() + EOT + EOT +
+                                       QString::number(w.session().p_TimeLimit) + EOT +
+                                       QString::number(w.session().p_TimeLimitMode) + S + names + EOT + moves));
     c.catchUp();
     EXPECT_EQ(c.record, w.p_Reversi->p_Record);
     EXPECT_TRUE(sameBoard(w, c));

@@ -2,6 +2,8 @@
 // switch, and the two threads: the search worker shim and the ranking fill.
 #include "window_fixture.h"
 
+#include "support/session_access.h"
+
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QThread>
@@ -115,11 +117,11 @@ TEST_F(WindowTest, MatchCheckTimerSwitchesItselfOffOutsideAMatch)
 {
     MainWindow &w = open();
     w.TaisenTimeOutTimer()->setMode(2);
-    w.p_GamePlayCheck = 0;
+    testing_support::session(w).p_GamePlayCheck = 0;
     w.TaisenTimeOutTimer_Action();
     EXPECT_EQ(w.TaisenTimeOutTimer()->Mode(), 0);
     EXPECT_EQ(w.AitekakuninTimeOutTimer()->Mode(), 0);
-    EXPECT_FALSE(w.p_PingSendCheck);
+    EXPECT_FALSE(w.session().p_PingSendCheck);
 }
 
 TEST_F(WindowTest, MatchCheckTimerProbesTheOpponentDuringAMatch)
@@ -127,15 +129,15 @@ TEST_F(WindowTest, MatchCheckTimerProbesTheOpponentDuringAMatch)
     MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    w.p_GamePlayCheck = 2;
-    w.p_SessionID = QStringLiteral("1\b2\x03"
-                                   "3\b4");
-    w.p_JibunID = QStringLiteral("1\b2");
+    testing_support::session(w).p_GamePlayCheck = 2;
+    testing_support::session(w).p_SessionID = QStringLiteral("1\b2\x03"
+                                                             "3\b4");
+    testing_support::session(w).p_JibunID = QStringLiteral("1\b2");
     w.TaisenTimeOutTimer()->setMode(2);
     w.TaisenTimeOutTimer_Action();
     EXPECT_EQ(w.TaisenTimeOutTimer()->Mode(), 2);
     EXPECT_EQ(w.AitekakuninTimeOutTimer()->Mode(), 1);
-    EXPECT_TRUE(w.p_PingSendCheck);
+    EXPECT_TRUE(w.session().p_PingSendCheck);
     ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
     EXPECT_EQ(lounge.data().first(), mwtest::Lounge::expected(QStringLiteral("TSI\x02"
                                                                              "1\b2\x03"

@@ -12,6 +12,7 @@
 #include "net/lounge_session.h"
 #include "net/towp_socket.h"
 #include "records/notation.h"
+#include "support/session_access.h"
 #include "support/wait.h"
 
 #include <QTest>
@@ -37,16 +38,36 @@ inline QString smallBoardShape()
 
 class MatchClient : public match::MatchHost, public match::SpectateHost {
 public:
-    // --- the window's session fields -----------------------------------------
-    qint32 playState = 0, selectGame = 0, timeLimit = 180, timeLimitMode = 0, resCheck = 0, lastIndex = -1,
-           cpuLevel = 0;
-    QString jibunId, handleName, aiteId, aiteName, aiteAppId, sessionId, battleString;
-    bool taisenCallCheck = false, gameEndCheck = false, kyoseiEndCheck = false, pingSendCheck = false,
-         aitenoban = false, cpuCheck = false, cpuRandam = false;
-
     TOWPSocket socket;
-    match::MatchController flow;
+    match::MatchController flow{*this};
     match::Spectate spectate{flow, *this, *this};
+
+    // --- the flow's session ----------------------------------------------------
+    // Set up and read through the tests' way in; the short names stand for
+    // the session's fields in these tests. This host's board reports its
+    // clears and turns to the flow as the window's board does.
+    match::Session &session = testing_support::session(flow);
+    qint32 &playState = session.p_GamePlayCheck;
+    qint32 &selectGame = session.p_SelectGame;
+    qint32 &timeLimit = session.p_TimeLimit;
+    qint32 &timeLimitMode = session.p_TimeLimitMode;
+    qint32 &resCheck = session.p_ResCheck;
+    qint32 &lastIndex = session.p_LastIndex;
+    qint32 &cpuLevel = session.p_CPULevel;
+    QString &jibunId = session.p_JibunID;
+    QString &handleName = session.p_HandleName;
+    QString &aiteId = session.p_AiteID;
+    QString &aiteName = session.p_AiteName;
+    QString &aiteAppId = session.p_AiteAppID;
+    QString &sessionId = session.p_SessionID;
+    QString &battleString = session.p_BattleString;
+    bool &taisenCallCheck = session.p_TaisenCallCheck;
+    bool &gameEndCheck = session.p_GameEndCheck;
+    bool &kyoseiEndCheck = session.p_kyoseiEndCheck;
+    bool &pingSendCheck = session.p_PingSendCheck;
+    bool &aitenoban = session.p_Aitenoban;
+    bool &cpuCheck = session.p_CPUCheck;
+    bool &cpuRandam = session.p_CPUrandam;
 
     // --- settings of this client ---------------------------------------------
     QString appId;
@@ -89,19 +110,14 @@ public:
     QVector<int> record;
     bool running = false, eightByEight = false, busy = false;
 
-    explicit MatchClient(QString name, QString id)
-        : flow(match::SessionFields{playState,     selectGame, jibunId,      handleName,      aiteId,
-                                    aiteName,      aiteAppId,  sessionId,    taisenCallCheck, timeLimit,
-                                    timeLimitMode, resCheck,   gameEndCheck, kyoseiEndCheck,  pingSendCheck,
-                                    battleString,  lastIndex,  aitenoban,    cpuCheck,        cpuLevel,
-                                    cpuRandam},
-               *this),
-          appId(std::move(id))
+    explicit MatchClient(QString name, QString id) : appId(std::move(id))
     {
-        handleName = std::move(name);
+        flow.useHandle(name);
+        timeLimit = 180;
+        lastIndex = -1;
         QObject::connect(&socket, &TOWPSocket::MSOK, &socket,
                          [this](TOWPSocket *, std::int32_t server, std::int32_t client, std::int32_t, const QString &) {
-                             jibunId = net::memberId(server, client);
+                             flow.loggedIn(net::memberId(server, client));
                          });
         QObject::connect(&socket, &TOWPSocket::MSDD, &socket, [this](TOWPSocket *, const QString &data) {
             socket.guardHandler([&] {
@@ -212,9 +228,8 @@ public:
         turn = 0;
         record.clear();
         running = true;
-        lastIndex = -1;
-        gameEndCheck = false;
-        aitenoban = sideToMove() != own;
+        flow.boardCleared();
+        flow.turnBegan(sideToMove() != own);
         clockRunning = !aitenoban;
         return true;
     }
@@ -224,8 +239,7 @@ public:
         running = false;
         record.clear();
         turn = 0;
-        lastIndex = -1;
-        gameEndCheck = false;
+        flow.boardCleared();
     }
     void setBattleBoard(const QString &name, const QString &shape) override
     {
@@ -424,7 +438,7 @@ private:
             }
             ++turn; // a pass
         }
-        aitenoban = sideToMove() != own;
+        flow.turnBegan(sideToMove() != own);
         clockRunning = !aitenoban;
     }
 

@@ -10,6 +10,7 @@
 #include "net/towp_socket.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"
+#include "support/session_access.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -81,11 +82,12 @@ TEST_F(LoungeWindow, LogInRunsUpToThePublishedStatusRecord)
     EXPECT_EQ(machine.size(), 32);
     EXPECT_EQ(got[1], "MCRA");
     const QString status = QStringLiteral("0") + SOH + "0" + SOH + SOH + SOH + "0" + SOH +
-                           QString::number(w->p_TimeLimit) + SOH + QString::number(w->p_TimeLimitMode) + SOH;
+                           QString::number(w->session().p_TimeLimit) + SOH +
+                           QString::number(w->session().p_TimeLimitMode) + SOH;
     EXPECT_EQ(got[2], "MCPR" + status.toUtf8());
 
-    EXPECT_EQ(w->p_JibunID, QStringLiteral("1") + BS + "1");
-    EXPECT_EQ(w->p_HandleName, QStringLiteral("tester"));
+    EXPECT_EQ(w->session().p_JibunID, QStringLiteral("1") + BS + "1");
+    EXPECT_EQ(w->session().p_HandleName, QStringLiteral("tester"));
     EXPECT_EQ(w->p_IPadress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログアウト"));
     EXPECT_TRUE(w->BevelButton5()->Value());
@@ -107,8 +109,8 @@ TEST_F(LoungeWindow, LogInRunsUpToThePublishedStatusRecord)
 
 TEST_F(LoungeWindow, ComputerModeSendsTheCpuLevelAndNoNotice)
 {
-    w->p_CPUCheck = true;
-    w->p_CPULevel = 7;
+    testing_support::session(*w).p_CPUCheck = true;
+    testing_support::session(*w).p_CPULevel = 7;
     logIn();
     const QByteArray line = server.client(0).received.at(0);
     EXPECT_TRUE(line.contains(("MacOSX" + QString(ETX) + "CPU7" + QString(ETX)).toUtf8())) << line.toStdString();
@@ -146,7 +148,7 @@ TEST_F(LoungeWindow, LogOutResetsThePageButKeepsTheMemberTable)
     ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 1; }));
     w->Timer2_Action();
     press(false);
-    ASSERT_TRUE(waitFor([&] { return w->p_JibunID.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return w->session().p_JibunID.isEmpty(); }));
     EXPECT_EQ(pendingMessage(), QStringLiteral("ログアウトしました"));
     EXPECT_EQ(fakes.beeper->beeps, 0);
     EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
@@ -161,10 +163,10 @@ TEST_F(LoungeWindow, LogOutResetsThePageButKeepsTheMemberTable)
     EXPECT_TRUE(w->PopupMenu3()->isEnabled());
     EXPECT_EQ(w->MemberListBox1()->rowCount(), 0);
     EXPECT_EQ(w->ReversiListBox1()->rowCount(), 0);
-    EXPECT_EQ(w->p_GamePlayCheck, 0);
+    EXPECT_EQ(w->session().p_GamePlayCheck, 0);
     // Kept until the next member list.
     EXPECT_EQ(w->p_Member.rowCount(), 1);
-    EXPECT_EQ(w->p_HandleName, QStringLiteral("tester"));
+    EXPECT_EQ(w->session().p_HandleName, QStringLiteral("tester"));
     EXPECT_EQ(w->p_IPadress, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(waitFor([&] { return !server.client(0).socket; }));
 }
@@ -173,7 +175,7 @@ TEST_F(LoungeWindow, TheServerEndingTheConnectionResetsToo)
 {
     logIn();
     server.cutOff(0);
-    ASSERT_TRUE(waitFor([&] { return w->p_JibunID.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return w->session().p_JibunID.isEmpty(); }));
     EXPECT_EQ(pendingMessage(), QStringLiteral("ログアウトしました"));
     EXPECT_FALSE(w->BevelButton5()->Value());
     EXPECT_TRUE(w->PopupMenu3()->isEnabled());
@@ -201,7 +203,7 @@ TEST_F(LoungeWindow, ARefusedVersionBeepsAndAsksForTheNewest)
     press(true);
     ASSERT_TRUE(waitFor([&] { return fakes.beeper->beeps == 1; }));
     EXPECT_EQ(pendingMessage(), QStringLiteral("最新版でログインし直してください"));
-    EXPECT_TRUE(w->p_JibunID.isEmpty());
+    EXPECT_TRUE(w->session().p_JibunID.isEmpty());
 }
 
 TEST_F(LoungeWindow, PressesThatCannotLogInSendNothing)
@@ -230,10 +232,10 @@ TEST_F(LoungeWindow, PressesThatCannotLogInSendNothing)
 TEST_F(LoungeWindow, StatusRecordCarriesTheWindowsFields)
 {
     logIn();
-    w->p_SelectGame = 12;
-    w->p_GamePlayCheck = 1;
-    w->p_TimeLimit = 300;
-    w->p_TimeLimitMode = 1;
+    testing_support::session(*w).p_SelectGame = 12;
+    testing_support::session(*w).p_GamePlayCheck = 1;
+    testing_support::session(*w).p_TimeLimit = 300;
+    testing_support::session(*w).p_TimeLimitMode = 1;
     w->MP_PropertyChange(true);
     ASSERT_TRUE(waitFor([&] { return server.receivedWith(0, "MCPR").size() == 2; }));
     EXPECT_EQ(server.receivedWith(0, "MCPR").last(),

@@ -5,6 +5,7 @@
 
 #include "mainwindow/window_fixture.h"
 #include "match/match_client.h"
+#include "support/session_access.h"
 #include "support/wait.h"
 
 namespace testing_support {
@@ -19,13 +20,13 @@ protected:
         p.TimeLimit = 600;
     }
 
-    static bool windowLoggedIn(MainWindow &w) { return w.loungeConnected() && !w.p_JibunID.isEmpty(); }
+    static bool windowLoggedIn(MainWindow &w) { return w.loungeConnected() && !w.session().p_JibunID.isEmpty(); }
 
     // Logs the window in (again) and, the first time, the peer too; true once
     // both are in and the window lists them both.
     bool logIn(MainWindow &w)
     {
-        w.p_HandleName = QStringLiteral("tester");
+        testing_support::session(w).p_HandleName = QStringLiteral("tester");
         const QString record = QStringLiteral("tester\x03R-W\x03MacOSX\x03") + QString(32, u'a') +
                                QStringLiteral("\x03T20261214B");
         w.TOWPSocket1()->MP_Start(QStringLiteral("ffff"), record, QString(), 0, 0, lounge.server.entry());
