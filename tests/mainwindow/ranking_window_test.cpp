@@ -5,6 +5,8 @@
 
 #include "mainwindow/window_fixture.h"
 
+#include "app/editorwiring.h"
+#include "editor/editorhost.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "support/ranking_server.h"
@@ -437,6 +439,32 @@ TEST_F(RankingWindow, BoardRegistrationEntryPoint)
     ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("x"), boardShape::builtInString(1)));
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(pending(), QStringLiteral("盤面の公式登録に失敗しました"));
+}
+
+// The board shape editor's way in: name and shape go through the program's
+// host to the window unchanged, and the host says what became of them.
+TEST_F(RankingWindow, TheEditorsHostRegistersOrSaysWhyNot)
+{
+    using Registration = editor::EditorHost::Registration;
+    logIn();
+    const std::shared_ptr<editor::EditorHost> host = app::makeEditorHost();
+    const QString shape = boardShape::builtInString(1);
+    EXPECT_EQ(host->registerBoard(QString(), shape), Registration::NothingToRegister);
+    EXPECT_EQ(host->registerBoard(QStringLiteral("盤"), QString()), Registration::NothingToRegister);
+
+    // Another request under way is left alone.
+    makeBusy();
+    const auto busyCount = service.requests.size();
+    EXPECT_EQ(host->registerBoard(QStringLiteral("盤"), shape), Registration::Busy);
+    endBusy();
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(service.requests.size(), busyCount);
+
+    ASSERT_EQ(host->registerBoard(QStringLiteral("盤"), shape), Registration::Started);
+    EXPECT_FALSE(w->PushButton7()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
+    EXPECT_EQ(service.requests.back().bytes, ("SPT" + kAppId + STX + QStringLiteral("盤") + FS + shape).toUtf8());
+    EXPECT_EQ(lastBox(), QStringLiteral("「盤」を公式登録しました"));
 }
 
 TEST_F(RankingWindow, TheOffViewButtonTakesNoFocusAndListsAreStriped)
