@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     fuzz::services();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
 
     // The scramble alone, on the whole input as one line.
     const QString plain = zorango::MG_angoDecode(QString::fromUtf8(bytes), key);

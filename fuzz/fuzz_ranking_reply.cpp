@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::check(same(ranking::readReply(rewritten, mode, cap), read), "a payload written back reads the same");
     if (read.event == ReplyRead::LankingReload)
         checkRankingList(read.payload);
-    if (read.event == ReplyRead::IDfukki && playerid::isWellFormed(read.payload))
+    if (read.event == ReplyRead::IDfukki && core::playerid::isWellFormed(read.payload))
         fuzz::check(read.payload.size() >= 12 && read.payload.size() <= 14, "a recovered ID has its length");
     return 0;
 }

@@ -138,7 +138,7 @@ QString shape(FuzzedDataProvider &in)
     }
 }
 
-bool hasControl(const QString &s) { return controlChars::containsControl(s); }
+bool hasControl(const QString &s) { return core::controlChars::containsControl(s); }
 
 // The lounge's special-board text as a forger composes it.
 QString composedText(FuzzedDataProvider &in, int known)

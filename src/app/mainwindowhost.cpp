@@ -19,7 +19,7 @@ class MainWindowHost final : public LoungeShellHost {
 public:
     QWidget *mainWindow() override { return &MainWindow::instance(); }
     QWidget *existingMainWindow() override { return MainWindow::existing(); }
-    int playState() override { return window() ? window()->p_GamePlayCheck : PlayState::InLounge; }
+    int playState() override { return window() ? window()->p_GamePlayCheck : core::PlayState::InLounge; }
     QString sessionId() override { return window() ? window()->p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->p_CPUCheck; }

@@ -23,9 +23,9 @@ void EditWindow::PushButton8_Action()
         return;
     }
     host_->sendData(message);
-    myGlobal::MG_MsgPrint(controlChars::withoutControl(item->text(0)) +
-                              QStringLiteral("をスペシャル盤面として配布しました"),
-                          QString());
+    core::myGlobal::MG_MsgPrint(core::controlChars::withoutControl(item->text(0)) +
+                                    QStringLiteral("をスペシャル盤面として配布しました"),
+                                QString());
 }
 
 void EditWindow::PushButton9_Action()
@@ -36,8 +36,8 @@ void EditWindow::PushButton9_Action()
         return;
     }
     const QTreeWidgetItem *item = listBox1_->topLevelItem(row);
-    const QString name = controlChars::withoutControl(item->text(0));
-    const QString shape = controlChars::withoutControl(item->text(1));
+    const QString name = core::controlChars::withoutControl(item->text(0));
+    const QString shape = core::controlChars::withoutControl(item->text(1));
     if (!host_->loungeConnected()) {
         refuse(QStringLiteral("ログインしてから登録してください"));
         return;
@@ -48,7 +48,8 @@ void EditWindow::PushButton9_Action()
         return;
     }
     switch (host_->registerBoard(name, shape)) {
-    case editor::EditorHost::Registration::Started: break; // the main window shows the answer
+    case editor::EditorHost::Registration::Started:
+        break; // the main window shows the answer
     // Another request is under way: it is left alone, without a word.
     case editor::EditorHost::Registration::Busy: break;
     // Only control characters in the name or the shape: there is nothing to send.

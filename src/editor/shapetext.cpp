@@ -7,7 +7,7 @@ namespace editor {
 
 namespace {
 
-QString withoutControl(const QString &text) { return controlChars::withoutControl(text); }
+QString withoutControl(const QString &text) { return core::controlChars::withoutControl(text); }
 
 } // namespace
 
@@ -39,7 +39,7 @@ QString writeShape(const CellStates &states)
 
 bool nameTooLong(const QString &name) { return name.toUtf8().size() > kMaxNameBytes; }
 
-bool hasControlCharacters(const QString &name) { return controlChars::containsControl(name); }
+bool hasControlCharacters(const QString &name) { return core::controlChars::containsControl(name); }
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

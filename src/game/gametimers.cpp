@@ -11,7 +11,7 @@ myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
     setInterval(period_);
     // Each tick counts; the window only has to connect the timer.
-    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
+    connect(this, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Action(); }); });
 }
 
 void myTimeLimitTimer::setPeriod(int ms)
@@ -112,7 +112,7 @@ void ownClockStart(GameHost &host)
     // Repeating; a clock already counting keeps its rhythm.
     if (clock.Mode() != controls::TimerMode::Multiple)
         clock.setMode(controls::TimerMode::Multiple);
-    if (host.playState() == PlayState::Spectating)
+    if (host.playState() == core::PlayState::Spectating)
         host.setTimeLabelVisible(false);
     else if (host.pref().NokorijikanBar == 1)
         host.setTimeBarVisible(true);
@@ -132,7 +132,7 @@ void ownClockStop(GameHost &host)
         clock.setMode(controls::TimerMode::Off);
     }
     clock.LimitCheck = false;
-    if (host.playState() == PlayState::Spectating)
+    if (host.playState() == core::PlayState::Spectating)
         host.setTimeLabelVisible(false);
     host.setAitenoban(true);
 }

@@ -17,7 +17,7 @@ const QChar kTab(9);
 const QChar kCR(13);
 } // namespace
 
-reversi::reversi(GameHost &host) : host_(host), random_(seams::makeRandom()) {}
+reversi::reversi(GameHost &host) : host_(host), random_(core::seams::makeRandom()) {}
 
 reversi::~reversi() = default;
 
@@ -66,7 +66,7 @@ bool reversi::MP_BoardRead(const QString &text)
 bool reversi::MP_AiteSet(int index, int direction)
 {
     bool linked = false;
-    errors::catchAll(QStringLiteral("Reversi MP_AiSet error"), [&] {
+    core::errors::catchAll(QStringLiteral("Reversi MP_AiSet error"), [&] {
         if (direction < 0 || direction > 7)
             return;
         const int n = index + reversiCanvas::kStep[direction];
@@ -89,7 +89,7 @@ bool reversi::MP_AiteSet(int index, int direction)
 
 void reversi::MP_PositionSet()
 {
-    errors::catchAll(QStringLiteral("Reversi MP_PositionSet error"), [&] {
+    core::errors::catchAll(QStringLiteral("Reversi MP_PositionSet error"), [&] {
         for (int i = 0; i < 100; ++i)
             if (host_.cell(i).UseCheck)
                 for (int d = 0; d < 8; ++d)
@@ -157,7 +157,7 @@ void reversi::MP_AllInitialize()
 
 bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
 {
-    if (host_.playState() > PlayState::Spectating || p_StartCheck)
+    if (host_.playState() > core::PlayState::Spectating || p_StartCheck)
         return false;
     // A board that cannot be laid is refused before anything changes, so a
     // broken board-shape string never starts half a game.
@@ -168,7 +168,7 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
     }
     bool started = false;
     try {
-        host_.playSound(SoundNumber::GameStart);
+        host_.playSound(core::SoundNumber::GameStart);
         const QString senkou = p_WatchSenkouName, koukou = p_WatchKoukouName;
         const QString board = p_BattleBoard, boardName = p_BattleBoardName;
         MP_AllInitialize();
@@ -204,7 +204,7 @@ bool reversi::MP_GameStart(int boardNo)
     MP_BoardSet();
     MP_Print(QStringLiteral("ゲーム開始"));
     p_SenkouCheck = true;
-    const bool watching = host_.playState() == PlayState::Spectating;
+    const bool watching = host_.playState() == core::PlayState::Spectating;
     for (int i = 0; i < 100; ++i) {
         reversiCanvas &c = host_.cell(i);
         if (watching)
@@ -279,7 +279,7 @@ void reversi::passTurn()
         gameClock::ownClockStop(host_);
     }
     MP_Print(passText());
-    host_.playSound(SoundNumber::Pass);
+    host_.playSound(core::SoundNumber::Pass);
     if (p_TurnSkip >= 2) {
         endGameNow();
         return;
@@ -292,7 +292,7 @@ void reversi::passTurn()
 void reversi::MP_TurnMassage()
 {
     const bool odd = p_TurnCount % 2 > 0;
-    const bool watching = host_.playState() == PlayState::Spectating;
+    const bool watching = host_.playState() == core::PlayState::Spectating;
     bool opponent;
     QString text;
     if (p_JibunPiece == 2)
@@ -366,7 +366,7 @@ void reversi::MP_GameEndMassage()
 {
     const int white = MP_ColorCount(1);
     const int black = MP_ColorCount(2);
-    const bool watching = host_.playState() == PlayState::Spectating;
+    const bool watching = host_.playState() == core::PlayState::Spectating;
     const QString own = host_.handleName();
     const QString aite = host_.aiteName();
     QString whiteName, blackName;
@@ -382,29 +382,29 @@ void reversi::MP_GameEndMassage()
 
     if (white > black) {
         if (watching) {
-            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
+            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, core::SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 1) {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
+            show(QStringLiteral("あなたの勝ちです"), 1, core::SoundNumber::Win);
             won = true;
         } else {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
+            show(QStringLiteral("あなたの負けです"), 2, core::SoundNumber::Loss);
         }
     } else if (black > white) {
         if (watching) {
-            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
+            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, core::SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 2) {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
+            show(QStringLiteral("あなたの勝ちです"), 1, core::SoundNumber::Win);
             won = true;
         } else {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
+            show(QStringLiteral("あなたの負けです"), 2, core::SoundNumber::Loss);
         }
     } else {
         if (!watching) {
@@ -416,13 +416,13 @@ void reversi::MP_GameEndMassage()
                 blackName = own;
             }
         }
-        show(QStringLiteral("引き分けです"), 3, SoundNumber::DrawOrEnd);
+        show(QStringLiteral("引き分けです"), 3, core::SoundNumber::DrawOrEnd);
         drawn = true;
     }
 
     // A match whose result is already in (a resignation or time-out that
     // crossed the last moves) records and reports nothing more.
-    const bool recordIt = host_.playState() != PlayState::Playing || host_.claimResult();
+    const bool recordIt = host_.playState() != core::PlayState::Playing || host_.claimResult();
     QString record;
     if (p_8x8Check && recordIt) {
         if (watching) {
@@ -434,7 +434,7 @@ void reversi::MP_GameEndMassage()
             writeGameRecord(record, blackName + kTab + whiteName);
     }
 
-    if (host_.playState() == PlayState::Playing && recordIt) {
+    if (host_.playState() == core::PlayState::Playing && recordIt) {
         const records::GameResult result = drawn ? records::Drawn : won ? records::Won : records::Lost;
         host_.matchGameEnded(result, blackName, whiteName, record);
         host_.startGameEndCheckTimer();

@@ -11,7 +11,7 @@ bool acceptableName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String("-") || name.toUtf8().size() > kMaxNameBytes)
         return false;
-    return !controlChars::containsControl(name);
+    return !core::controlChars::containsControl(name);
 }
 
 QString listOf(const QString &text) { return text.section(QChar(2), 1, 1); }

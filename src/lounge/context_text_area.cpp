@@ -199,7 +199,7 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
 
 void ContextTextArea::appendChatLine(const QString &name, const QString &colourText, const QString &text)
 {
-    const QString time = myGlobal::MG_Time();
+    const QString time = core::myGlobal::MG_Time();
     const QString who = typedText(name);
     const QString line = chatLogLine(time, who, typedText(text));
     const QColor c = colourFromText(colourText);
@@ -302,7 +302,8 @@ bool ContextTextArea::Event_ConstructContextualMenu(QMenu *base, int, int)
             continue;
         }
         QAction *a = base->addAction(row);
-        connect(a, &QAction::triggered, this, [this, row] { errors::guard([&] { Event_ContextualMenuAction(row); }); });
+        connect(a, &QAction::triggered, this,
+                [this, row] { core::errors::guard([&] { Event_ContextualMenuAction(row); }); });
     }
     // No handler is attached to the instances' own event.
     return false;
@@ -351,7 +352,7 @@ void ContextTextArea::contextMenuEvent(QContextMenuEvent *e)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    errors::guard([&] { Event_ConstructContextualMenu(menu, e->pos().x(), e->pos().y()); });
+    core::errors::guard([&] { Event_ConstructContextualMenu(menu, e->pos().x(), e->pos().y()); });
     menu->popup(e->globalPos());
     e->accept();
 }

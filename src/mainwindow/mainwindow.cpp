@@ -37,15 +37,15 @@ void MemberTable::reset(int rows)
 
 const QString &MemberTable::cell(int row, int column) const
 {
-    errors::checkIndex(row, rowCount(), "member row");
-    errors::checkIndex(column, Columns, "member column");
+    core::errors::checkIndex(row, rowCount(), "member row");
+    core::errors::checkIndex(column, Columns, "member column");
     return rows_[row][static_cast<std::size_t>(column)];
 }
 
 void MemberTable::setCell(int row, int column, const QString &text)
 {
-    errors::checkIndex(row, rowCount(), "member row");
-    errors::checkIndex(column, Columns, "member column");
+    core::errors::checkIndex(row, rowCount(), "member row");
+    core::errors::checkIndex(column, Columns, "member column");
     rows_[row][static_cast<std::size_t>(column)] = text;
 }
 
@@ -91,7 +91,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     Layout();
     CreateControls();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { errors::guard([&] { applicationStateChanged(state); }); });
+            [this](Qt::ApplicationState state) { core::errors::guard([&] { applicationStateChanged(state); }); });
 }
 
 MainWindow::~MainWindow()
@@ -169,7 +169,7 @@ QObject *MainWindow::control(const QString &name) const { return registry_.value
 
 mw::BoardCell *MainWindow::reversiCanvas1(int index) const
 {
-    return cells_[static_cast<std::size_t>(errors::checkedCell(index))];
+    return cells_[static_cast<std::size_t>(core::errors::checkedCell(index))];
 }
 
 QAction *MainWindow::menuItem(const QString &name) const
@@ -246,7 +246,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
     bool handled = false;
     if (e->type() == QEvent::MouseButtonPress) {
         const QPoint pos = static_cast<QMouseEvent *>(e)->position().toPoint();
-        errors::guard([&] {
+        core::errors::guard([&] {
             handled = lounge ? EditField2_MouseDown(pos.x(), pos.y()) : EditField3_MouseDown(pos.x(), pos.y());
         });
     } else if (e->type() == QEvent::KeyPress) {
@@ -257,7 +257,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
             key = QStringLiteral("\r");
         else if (k->key() == Qt::Key_Enter)
             key = QString(QChar(3));
-        errors::guard([&] { handled = lounge ? EditField2_KeyDown(key) : EditField3_KeyDown(key); });
+        core::errors::guard([&] { handled = lounge ? EditField2_KeyDown(key) : EditField3_KeyDown(key); });
     }
     return handled;
 }

@@ -135,7 +135,7 @@ public:
     // ------------------------------------------------------------ session state
     std::shared_ptr<reversi> p_Reversi;
     mw::MemberTable p_Member;
-    qint32 p_GamePlayCheck = PlayState::InLounge; // a PlayState value
+    qint32 p_GamePlayCheck = core::PlayState::InLounge; // a PlayState value
     QString p_IPadress;
     qint32 p_SelectGame = 0;
     QString p_JibunID;

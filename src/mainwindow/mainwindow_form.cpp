@@ -38,7 +38,7 @@ QPushButton *MainWindow::makeButton(const QString &name, int page, const QRect &
     b->setFont(controls::osakaFont(12));
     b->setText(caption);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+    connect(b, &QPushButton::clicked, this, [this, handler] { core::errors::guard([&] { (this->*handler)(); }); });
     return b;
 }
 
@@ -51,7 +51,7 @@ controls::BevelButton *MainWindow::makeBevel(const QString &name, int page, cons
     b->setFont(controls::osakaFont(12));
     b->setText(caption);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+    connect(b, &QPushButton::clicked, this, [this, handler] { core::errors::guard([&] { (this->*handler)(); }); });
     return b;
 }
 
@@ -80,7 +80,7 @@ void MainWindow::createLoungeChat()
                    mw::LockTop | mw::LockBottom, 1);
     m_PagePanel1->setValue(0);
     connect(m_PagePanel1, &QStackedWidget::currentChanged, this,
-            [this] { errors::guard([this] { PagePanel1_Change(); }); });
+            [this] { core::errors::guard([this] { PagePanel1_Change(); }); });
     m_PagePanel1->onMouseEnter = [this] { PagePanel1_MouseEnter(); };
 
     m_EditField2 = makeField(QStringLiteral("EditField2"), 1, QRect(9, 490, 408, 22), mw::LockBottom, 0);
@@ -183,7 +183,7 @@ void MainWindow::createPageControls()
     m_PopupMenu1->setToolTip(help({u"お好きな盤面を選択してから対戦ボタンを押して", u"待ち受けすることができます",
                                    u"盤面名の後に * がついているのはランキング対応盤です"}));
     connect(m_PopupMenu1, &QComboBox::currentIndexChanged, this,
-            [this] { errors::guard([this] { PopupMenu1_Change(); }); });
+            [this] { core::errors::guard([this] { PopupMenu1_Change(); }); });
 
     m_BevelButton2 = makeBevel(QStringLiteral("BevelButton2"), 1, QRect(287, 71, 107, 23), 118, false,
                                QStringLiteral("ランキング成績"), &MainWindow::BevelButton2_Action);

@@ -43,14 +43,14 @@ void MainWindow::buildBoardArea()
     registerMember(m_RStartButtonCanvas1, QStringLiteral("RStartButtonCanvas1"), 0, QRect(366, 347, 119, 42),
                    mw::LockNone, 106);
     connect(m_RStartButtonCanvas1, &RStartButtonCanvas::MouseDown, this,
-            [this](int x, int y) { errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
+            [this](int x, int y) { core::errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
 }
 
 // The opponent-check button's picture "Info"; the platform's information
 // icon while the picture is missing.
 QIcon MainWindow::infoIcon() const
 {
-    if (const QPixmap *info = resources::Info())
+    if (const QPixmap *info = core::resources::Info())
         return QIcon(*info);
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
 }
@@ -110,7 +110,7 @@ reversiCanvas *MainWindow::boardCell(int index)
     return (index >= 0 && index < 100) ? cells_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-Preference &MainWindow::pref() { return myGlobal::Pref(); }
+Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
 
 QImage MainWindow::resourcePicture(const QString &name) { return piecePictures::appResource(name); }
 
@@ -127,7 +127,7 @@ void MainWindow::setTimeBarVisible(bool visible) { m_ProgressBar1->setVisible(vi
 
 void MainWindow::messagePrint(const QString &message, const QString &explanation)
 {
-    myGlobal::MG_MsgPrint(message, explanation);
+    core::myGlobal::MG_MsgPrint(message, explanation);
 }
 
 // Rebuilt silently, keeping the board chosen while it is still listed: a

@@ -17,7 +17,7 @@ controls::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int 
     t->setMode(mode);
     if (handler)
         connect(t, &controls::WindowTimer::Action, this,
-                [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+                [this, handler] { core::errors::guard([&] { (this->*handler)(); }); });
     return t;
 }
 
@@ -40,7 +40,7 @@ void MainWindow::createMembers()
     registerMember(m_ReplayTimer1, QStringLiteral("ReplayTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_ReplayTimer1->setPeriod(500);
     connect(m_ReplayTimer1, &controls::WindowTimer::Action, this,
-            [this] { errors::guard([this] { ReplayTimer1_Action(); }); });
+            [this] { core::errors::guard([this] { ReplayTimer1_Action(); }); });
 
     m_LankingSocket1 = new mw::RankingConnection(this);
     registerMember(m_LankingSocket1, QStringLiteral("LankingSocket1"), mw::NonVisual, QRect(), mw::LockNone, -1);
@@ -71,7 +71,7 @@ void MainWindow::createMembers()
     registerMember(m_TimeLimitTimer, QStringLiteral("TimeLimitTimer"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_TimeLimitTimer->setPeriod(100);
     connect(m_TimeLimitTimer, &mw::TurnClock::Action, this, [this](bool timedOut, int secondsLeft) {
-        errors::guard([&] { TimeLimitTimer_Action(timedOut, secondsLeft); });
+        core::errors::guard([&] { TimeLimitTimer_Action(timedOut, secondsLeft); });
     });
     m_AitekakuninTimeOutTimer = makeTimer(QStringLiteral("AitekakuninTimeOutTimer"), controls::TimerMode::Off, 30000,
                                           &MainWindow::AitekakuninTimeOutTimer_Action);
@@ -92,7 +92,7 @@ void MainWindow::createMembers()
     registerMember(m_TaskCashTimer1, QStringLiteral("TaskCashTimer1"), mw::NonVisual, QRect(), mw::LockNone, -1);
     m_TaskCashTimer1->setPeriod(1000);
     connect(m_TaskCashTimer1, &controls::WindowTimer::Action, this,
-            [this] { errors::guard([this] { TaskCashTimer1_Action(); }); });
+            [this] { core::errors::guard([this] { TaskCashTimer1_Action(); }); });
     m_CPUTimer = makeTimer(QStringLiteral("CPUTimer"), controls::TimerMode::Off, 1000, &MainWindow::CPUTimer_Action);
     m_CPUTaikiTimer = makeTimer(QStringLiteral("CPUTaikiTimer"), controls::TimerMode::Off, 5000,
                                 &MainWindow::CPUTaikiTimer_Action);

@@ -48,13 +48,13 @@ bool MatchController::opponentToMove() const
     return toMove != host_.ownPiece();
 }
 
-void MatchController::askLater(const seams::Box &box, std::function<void(int)> then)
+void MatchController::askLater(const core::seams::Box &box, std::function<void(int)> then)
 {
     std::weak_ptr<int> alive = alive_;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this, alive, box, then = std::move(then)] {
-            errors::guard([&] {
+            core::errors::guard([&] {
                 if (alive.expired())
                     return;
                 // A box whose owner ended before its turn came is never shown.
@@ -71,8 +71,8 @@ void MatchController::writeKifuGuarded(const QString &record, const QString &pla
     try {
         host_.kifuWrite(record, players);
     } catch (...) {
-        seams::Box box;
-        box.icon = seams::BoxIcon::Caution;
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Caution;
         box.message = QStringLiteral("棋譜を保存できませんでした");
         askLater(box, [](int) {});
     }
@@ -186,7 +186,7 @@ bool MatchController::sendAnswerAndStart()
     host_.send(startMessage(s_.sessionId, s_.jibunId, challenger));
     if (s_.cpuCheck && host_.ownPiece() == 2)
         host_.startTimer(MatchTimer::Cpu, false);
-    s_.playState = PlayState::Playing;
+    s_.playState = core::PlayState::Playing;
     host_.showPage(0);
     host_.focusChat();
     host_.startTimer(MatchTimer::PendingMoves, true);
@@ -222,7 +222,7 @@ void MatchController::battleCallRes(const QString &m)
 
 void MatchController::battleStart(const QString &m)
 {
-    if (s_.playState != PlayState::InLounge)
+    if (s_.playState != core::PlayState::InLounge)
         return;
     host_.setNotice(QString());
     if (!accepts(Tag::TSS, m, view()))
@@ -231,7 +231,7 @@ void MatchController::battleStart(const QString &m)
     const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
     if (piece == 0)
         return; // no colour to play: the start is dropped
-    s_.playState = PlayState::Playing;
+    s_.playState = core::PlayState::Playing;
     host_.resetCpu();
     if (s_.cpuCheck && s_.cpuRandam)
         s_.cpuLevel = host_.randomInRange(0, 12);
@@ -254,7 +254,7 @@ void MatchController::battleEnd(const QString &m)
         return;
     if (s_.selectGame >= 1 && s_.selectGame <= kMaxBoard) {
         host_.resetGame();
-        host_.playSound(SoundNumber::MatchEnd);
+        host_.playSound(core::SoundNumber::MatchEnd);
     }
     sessionEnd();
     host_.setGameSwitchEnabled(false);
@@ -263,9 +263,9 @@ void MatchController::battleEnd(const QString &m)
 void MatchController::sessionEnd()
 {
     if (host_.connected()) {
-        if (s_.playState == PlayState::Playing)
+        if (s_.playState == core::PlayState::Playing)
             host_.send(endMessage(s_.sessionId, s_.jibunId));
-        else if (s_.playState == PlayState::Spectating && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
+        else if (s_.playState == core::PlayState::Spectating && s_.selectGame >= 1 && s_.selectGame <= kMaxBoard)
             host_.send(chatMessage(s_.sessionId, s_.handleName, host_.memberColor(),
                                    s_.handleName + QStringLiteral("が観戦を終了します")));
     }
@@ -276,7 +276,7 @@ void MatchController::sessionEnd()
     s_.aiteName.clear();
     s_.sessionId.clear();
     s_.battleString.clear();
-    s_.playState = PlayState::InLounge;
+    s_.playState = core::PlayState::InLounge;
     s_.selectGame = 0;
     s_.timeLimit = 180;
     s_.timeLimitMode = 0;
@@ -321,7 +321,7 @@ void MatchController::sessionEnd()
 
 void MatchController::cellAction(int cell, bool opponentsMove, int colour)
 {
-    if (cell == s_.lastIndex || s_.playState != PlayState::Playing)
+    if (cell == s_.lastIndex || s_.playState != core::PlayState::Playing)
         return;
     host_.cpuPlay(cell, colour);
     if (opponentsMove) {
@@ -340,7 +340,7 @@ void MatchController::battleMain(const QString &m)
     const auto turn = turnNumber(field(m, 5));
     if (!cell || !turn)
         return;
-    if (s_.playState == PlayState::Spectating) {
+    if (s_.playState == core::PlayState::Spectating) {
         host_.appendReplay(*cell);
         return;
     }
@@ -359,7 +359,7 @@ void MatchController::battleMain(const QString &m)
 
 void MatchController::pendingStep()
 {
-    if (s_.playState != PlayState::Playing)
+    if (s_.playState != core::PlayState::Playing)
         return;
     QStringList &queue = host_.pendingMoves();
     // One step per tick: entries that can never be played are dropped first;
@@ -397,7 +397,7 @@ void MatchController::battleTurnNo(const QString &m)
 
 void MatchController::lineCheckTick()
 {
-    if (s_.playState != PlayState::Playing) {
+    if (s_.playState != core::PlayState::Playing) {
         host_.stopTimer(MatchTimer::LineCheck);
         return;
     }
@@ -408,7 +408,7 @@ void MatchController::lineCheckTick()
 
 void MatchController::lineCheckButton()
 {
-    if (host_.moveRecord().isEmpty() || s_.playState != PlayState::Playing) {
+    if (host_.moveRecord().isEmpty() || s_.playState != core::PlayState::Playing) {
         host_.beep();
         return;
     }
@@ -444,7 +444,7 @@ void MatchController::battleInfoRes(const QString &m)
     host_.stopTimer(MatchTimer::LineCheckAnswer);
     s_.kyoseiEndCheck = false;
     const auto cell = cellIndex(field(m, 4));
-    if (cell && s_.playState == PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
+    if (cell && s_.playState == core::PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
         s_.lastIndex = *cell;
     if (!s_.cpuCheck) {
         if (!s_.pingSendCheck)
@@ -455,7 +455,7 @@ void MatchController::battleInfoRes(const QString &m)
 
 void MatchController::lineCheckTimedOut()
 {
-    if (s_.playState != PlayState::Playing)
+    if (s_.playState != core::PlayState::Playing)
         return;
     s_.kyoseiEndCheck = true;
     if (s_.cpuCheck) {
@@ -484,7 +484,7 @@ void MatchController::gameEnded(records::GameResult result, const QString &black
 
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
-    if (timedOut && s_.playState == PlayState::Playing) {
+    if (timedOut && s_.playState == core::PlayState::Playing) {
         if (limitCheck && claimResult()) {
             host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
             host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
@@ -542,17 +542,17 @@ void MatchController::battleStop(const QString &m)
     if (abortQuestionOpen_)
         return;
     abortQuestionOpen_ = true;
-    seams::Box box;
-    box.icon = seams::BoxIcon::Note;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Note;
     box.message = QStringLiteral("相手が対戦中止を希望しています");
     box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
-    abortQuestion_ = std::make_shared<seams::BoxCloser>();
+    abortQuestion_ = std::make_shared<core::seams::BoxCloser>();
     box.closer = abortQuestion_;
     askLater(box, [this, sid = s_.sessionId, closer = abortQuestion_](int pressed) {
         abortQuestionOpen_ = false;
         if (abortQuestion_ == closer)
             abortQuestion_.reset();
-        if (s_.playState != PlayState::Playing || s_.sessionId != sid || resultTaken_)
+        if (s_.playState != core::PlayState::Playing || s_.sessionId != sid || resultTaken_)
             return;
         if (pressed == 0) {
             claimResult();
@@ -570,16 +570,16 @@ void MatchController::battleGoOn(const QString &m)
     host_.stopTimer(MatchTimer::AbortAnswer);
     host_.msgPrint(QStringLiteral("相手は対戦続行を希望しています"), QString());
     // The clock measures only the own turn.
-    if (s_.playState == PlayState::Playing && !s_.aitenoban)
+    if (s_.playState == core::PlayState::Playing && !s_.aitenoban)
         host_.resumeClock();
 }
 
 void MatchController::abortTimedOut()
 {
     s_.resCheck = 1;
-    if (host_.connected() && s_.playState == PlayState::Playing) {
-        seams::Box box;
-        box.icon = seams::BoxIcon::Caution;
+    if (host_.connected() && s_.playState == core::PlayState::Playing) {
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Caution;
         box.message = QStringLiteral("相手からの返事がありませんので対戦を終了します");
         host_.ask(box);
         sendEnd();
@@ -604,7 +604,7 @@ void MatchController::gameEndTimedOut()
 
 bool MatchController::endButton()
 {
-    if (s_.playState == PlayState::Playing) {
+    if (s_.playState == core::PlayState::Playing) {
         if (s_.kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
@@ -620,7 +620,7 @@ bool MatchController::endButton()
         } else {
             host_.beep();
         }
-    } else if (s_.playState == PlayState::Spectating) {
+    } else if (s_.playState == core::PlayState::Spectating) {
         host_.resetGame();
         sessionEnd();
     }
@@ -640,13 +640,13 @@ void MatchController::kaisenTimeOut(const QString &m)
     if (noticeOpen_)
         return;
     noticeOpen_ = true;
-    seams::Box box;
-    box.icon = seams::BoxIcon::Note;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Note;
     box.message = field(m, 3).left(kMaxNoticeLength); // shown as plain text by the presenter
     box.buttons = {QStringLiteral("OK")};
     askLater(box, [this, sid = s_.sessionId](int) {
         noticeOpen_ = false;
-        if (s_.playState == PlayState::Playing && s_.sessionId == sid)
+        if (s_.playState == core::PlayState::Playing && s_.sessionId == sid)
             sendEnd();
     });
 }
@@ -668,7 +668,7 @@ void MatchController::endSheetOpened() { host_.stopClock(); }
 
 void MatchController::endSheetAbort()
 {
-    if (s_.playState != PlayState::Playing)
+    if (s_.playState != core::PlayState::Playing)
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, false));
     host_.startTimer(MatchTimer::AbortAnswer, false);
@@ -676,7 +676,7 @@ void MatchController::endSheetAbort()
 
 void MatchController::endSheetResign()
 {
-    if (s_.playState != PlayState::Playing || !claimResult())
+    if (s_.playState != core::PlayState::Playing || !claimResult())
         return;
     host_.send(stopMessage(s_.sessionId, s_.jibunId, true));
     host_.seisekiWrite(s_.aiteAppId, s_.aiteName, 1);
@@ -685,7 +685,7 @@ void MatchController::endSheetResign()
 void MatchController::endSheetCancel()
 {
     // After the match ended meanwhile there is no clock to run.
-    if (s_.playState == PlayState::Playing && !s_.aitenoban)
+    if (s_.playState == core::PlayState::Playing && !s_.aitenoban)
         host_.resumeClock();
 }
 
@@ -699,22 +699,22 @@ void MatchController::endSheetClosed()
 
 void MatchController::refuse(const QString &message)
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = message;
     host_.ask(box);
 }
 
 void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 {
-    if (s_.playState == PlayState::Playing || s_.playState == PlayState::Spectating) {
+    if (s_.playState == core::PlayState::Playing || s_.playState == core::PlayState::Spectating) {
         host_.setRoomButtonDown(!host_.roomButtonDown());
         return;
     }
     s_.timeLimit = host_.prefTimeLimit();
     s_.timeLimitMode = host_.prefTimeLimitMode();
     host_.setRoomButtonCaption(QStringLiteral("部屋取り消し"));
-    if (s_.playState == PlayState::RoomWaiting) {
+    if (s_.playState == core::PlayState::RoomWaiting) {
         sessionEnd();
         return;
     }
@@ -727,7 +727,7 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
         const int board = host_.boardNumber(host_.boardChoiceText());
         if (board > 0)
             s_.selectGame = board;
-        s_.playState = PlayState::RoomWaiting;
+        s_.playState = core::PlayState::RoomWaiting;
         host_.setMachiuke(true);
     } else {
         sessionEnd();
@@ -737,15 +737,15 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 
 void MatchController::reversiClick(const RoomRow *row)
 {
-    if (s_.playState == PlayState::RoomWaiting) {
+    if (s_.playState == core::PlayState::RoomWaiting) {
         refuse(QStringLiteral("部屋を取り消してください"));
         return;
     }
-    if (s_.playState == PlayState::Playing) {
+    if (s_.playState == core::PlayState::Playing) {
         host_.beep();
         return;
     }
-    if (s_.playState == PlayState::Spectating)
+    if (s_.playState == core::PlayState::Spectating)
         return;
     if (s_.selectGame != 0) {
         refuse(QStringLiteral("部屋を取り消してください"));

@@ -107,12 +107,12 @@ void Spectate::watchCall(const QString &m)
     if (s_.selectGame == 51 || s_.selectGame == 52) {
         const auto shape = s_.selectGame == 51 ? host_.customBoard(t.boardName) : host_.specialBoard(t.boardName);
         if (!shape)
-            throw errors::KeyNotFoundException("board name");
+            throw core::errors::KeyNotFoundException("board name");
         t.boardShape = *shape;
     } else if (s_.selectGame > 52) {
         return;
     }
-    if (!answers_.admit(net::peerText(field(m, 3)), seams::clock().ticks()))
+    if (!answers_.admit(net::peerText(field(m, 3)), core::seams::clock().ticks()))
         return;
     host_.send(watchAnswerMessage(s_.sessionId, s_.jibunId, termsText(t), black, white, moves));
 }
@@ -122,7 +122,7 @@ void Spectate::watchCallRes(const QString &m)
     // Only the room owner of the asked-for session answers.
     if (!accepts(Tag::TSW, m, flow_.view()))
         return;
-    s_.playState = PlayState::Spectating;
+    s_.playState = core::PlayState::Spectating;
     const QString terms = field(m, 4);
     // Terms that are no "OK" answer, or whose numbers are out of range,
     // leave nothing to watch.
@@ -161,13 +161,14 @@ void Spectate::chat(const QString &m)
     if (onBoard(s_.selectGame))
         view_.appendChatLine(
             chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
-    host_.playSound(SoundNumber::GameChat);
+    host_.playSound(core::SoundNumber::GameChat);
 }
 
 bool Spectate::sendChat(const QString &typed)
 {
     const QString text = net::stripControl(typed);
-    if (!host_.connected() || (s_.playState != PlayState::Playing && s_.playState != PlayState::Spectating) ||
+    if (!host_.connected() ||
+        (s_.playState != core::PlayState::Playing && s_.playState != core::PlayState::Spectating) ||
         !onBoard(s_.selectGame) || text.isEmpty())
         return false;
     host_.send(chatMessage(s_.sessionId, view_.memberName(), host_.memberColor(), text));

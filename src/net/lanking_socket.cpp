@@ -13,7 +13,7 @@ const QChar kTab(9);
 const QChar kStx(2);
 
 // A control character in a field would add a field, or end the request.
-QString clean(const QString &field) { return controlChars::withoutControl(field); }
+QString clean(const QString &field) { return core::controlChars::withoutControl(field); }
 
 // STX separates the AppID from the board; LF and CR would end the request.
 QString withoutFraming(QString text)
@@ -90,10 +90,10 @@ LankingSocket::LankingSocket(QObject *parent) : QTcpSocket(parent)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(kReplyTimeoutMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Timeout(); }); });
-    connect(this, &QTcpSocket::connected, this, [this] { errors::guard([this] { Event_Connected(); }); });
-    connect(this, &QTcpSocket::readyRead, this, [this] { errors::guard([this] { Event_DataAvailable(); }); });
-    connect(this, &QTcpSocket::errorOccurred, this, [this] { errors::guard([this] { Event_Error(); }); });
+    connect(&timer_, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Timeout(); }); });
+    connect(this, &QTcpSocket::connected, this, [this] { core::errors::guard([this] { Event_Connected(); }); });
+    connect(this, &QTcpSocket::readyRead, this, [this] { core::errors::guard([this] { Event_DataAvailable(); }); });
+    connect(this, &QTcpSocket::errorOccurred, this, [this] { core::errors::guard([this] { Event_Error(); }); });
 }
 
 LankingSocket::~LankingSocket()
@@ -216,7 +216,7 @@ void LankingSocket::Event_Error()
             this,
             [this, generation] {
                 if (generation == generation_)
-                    errors::guard([this] { Event_Error(); });
+                    core::errors::guard([this] { Event_Error(); });
             },
             Qt::QueuedConnection);
         return;

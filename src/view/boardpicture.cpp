@@ -56,7 +56,7 @@ QImage compose(GameHost &host)
 
     const QColor board(qBound(0, pref.BoardColorR, 255), qBound(0, pref.BoardColorG, 255),
                        qBound(0, pref.BoardColorB, 255));
-    const bool hintsAtAll = host.playState() == PlayState::Playing;
+    const bool hintsAtAll = host.playState() == core::PlayState::Playing;
     QFont labelFont = p.font();
     labelFont.setPixelSize(12);
     labelFont.setBold(false);

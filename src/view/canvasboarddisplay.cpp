@@ -18,17 +18,17 @@ void CanvasBoardDisplay::showBoard()
 
 void CanvasBoardDisplay::setMessageLine(const QString &text)
 {
-    errors::checkedPtr(host_.massageCanvas1(), "MassageCanvas1")->setText(text);
+    core::errors::checkedPtr(host_.massageCanvas1(), "MassageCanvas1")->setText(text);
 }
 
 void CanvasBoardDisplay::setSideInformation(const QString &text)
 {
-    errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->p_Text = text;
+    core::errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->p_Text = text;
 }
 
 void CanvasBoardDisplay::showWinBanner(int banner)
 {
-    errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->MP_WinInfo(banner);
+    core::errors::checkedPtr(host_.infoCanvas1(), "InfoCanvas1")->MP_WinInfo(banner);
 }
 
 QImage CanvasBoardDisplay::pieceFrame(int target, int n, int w, int h)

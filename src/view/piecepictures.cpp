@@ -119,7 +119,7 @@ QImage appResource(const QString &name)
 {
     using Accessor = const QPixmap *(*)();
     static const QHash<QString, Accessor> accessors = {
-#define QVO_PICTURE_ROW(accessor, file) {QStringLiteral(#accessor), &resources::accessor},
+#define QVO_PICTURE_ROW(accessor, file) {QStringLiteral(#accessor), &core::resources::accessor},
         QVO_RESOURCE_PICTURES(QVO_PICTURE_ROW)
 #undef QVO_PICTURE_ROW
     };

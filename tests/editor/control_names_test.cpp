@@ -36,9 +36,9 @@ const QString kClean = QStringLiteral("Abcd");
 TEST(ControlCharacters, AreC0DelAndC1AndNothingAround)
 {
     for (char16_t c = 0; c < 0x100; ++c)
-        EXPECT_EQ(controlChars::isControl(c), c < 0x20 || (c >= 0x7F && c <= 0x9F)) << int(c);
+        EXPECT_EQ(core::controlChars::isControl(c), c < 0x20 || (c >= 0x7F && c <= 0x9F)) << int(c);
     for (char16_t c : {u' ', u'~', u'\u00A0', u'\u3000', u'あ', u'\uFEFF'})
-        EXPECT_FALSE(controlChars::isControl(c)) << int(c);
+        EXPECT_FALSE(core::controlChars::isControl(c)) << int(c);
 }
 
 TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
@@ -47,7 +47,7 @@ TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
     for (const Name &n : kNames) {
         SCOPED_TRACE(n.what);
         const QString name = withControl(n.control);
-        EXPECT_EQ(controlChars::withoutControl(name), kClean);
+        EXPECT_EQ(core::controlChars::withoutControl(name), kClean);
         EXPECT_EQ(net::stripControl(name), kClean);
         EXPECT_EQ(lounge::typedText(name), kClean);
         // A format's own separator stays where the caller keeps it.
@@ -73,7 +73,7 @@ TEST(ControlCharacters, EveryCheckRefusesANameWithOne)
     for (const Name &n : kNames) {
         SCOPED_TRACE(n.what);
         const QString name = withControl(n.control);
-        EXPECT_TRUE(controlChars::containsControl(name));
+        EXPECT_TRUE(core::controlChars::containsControl(name));
         EXPECT_TRUE(editor::hasControlCharacters(name));
         EXPECT_FALSE(specialBoards::acceptableName(name));
         EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver ") + name), std::nullopt);

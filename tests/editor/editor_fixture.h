@@ -56,7 +56,7 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resources::resetForTesting();
+        core::resources::resetForTesting();
         host = std::make_shared<FakeEditorHost>(game);
         game.model->MP_CreateReversiGameListMenu();
     }
@@ -65,8 +65,8 @@ protected:
         for (QPointer<EditWindow> &w : windows)
             delete w.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        myGlobal::releaseAll();
-        resources::resetForTesting();
+        core::myGlobal::releaseAll();
+        core::resources::resetForTesting();
     }
 
     EditWindow &open()
@@ -131,12 +131,12 @@ protected:
     // The deferred message waiting to be shown, or "" when none is.
     static QString deferred()
     {
-        myGlobal::MsgPrintClass *t = myGlobal::g_MsgTimer();
+        core::myGlobal::MsgPrintClass *t = core::myGlobal::g_MsgTimer();
         return t && t->isActive() ? t->MsgText : QString();
     }
     static void clearDeferred()
     {
-        if (myGlobal::MsgPrintClass *t = myGlobal::g_MsgTimer())
+        if (core::myGlobal::MsgPrintClass *t = core::myGlobal::g_MsgTimer())
             t->stop();
     }
     void chooseFromPopup(EditWindow &w, const QString &text)

@@ -52,7 +52,7 @@ TEST_F(EditorTest, TheWindowOpensOnBoard1WithTheCustomBoardsAndTheBoardChoice)
     EXPECT_EQ(w.reversiCanvas1(90)->mapTo(&w, QPoint(0, 0)), QPoint(15, 353));
     EXPECT_EQ(w.reversiCanvas1(99)->geometry().bottomRight() + QPoint(1, 1) + QPoint(0, 0),
               w.Canvas2()->geometry().bottomRight() + QPoint(1, 1));
-    EXPECT_THROW(w.reversiCanvas1(100), errors::OutOfBoundsException);
+    EXPECT_THROW(w.reversiCanvas1(100), core::errors::OutOfBoundsException);
 }
 
 TEST_F(EditorTest, TheNameFieldOpensTheWindowsOwnEditMenu)

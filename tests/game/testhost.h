@@ -105,7 +105,7 @@ public:
     void kifuWrite(const QString &record, const QString &players) override
     {
         if (kifuThrows)
-            throw errors::IOException("disk full");
+            throw core::errors::IOException("disk full");
         kifuWrites.push_back({record, players});
     }
     bool claimResult() override { return !std::exchange(resultTaken, true); }

@@ -31,16 +31,16 @@ protected:
     void SetUp() override
     {
         CMD::resetForTesting();
-        Preference &p = myGlobal::createPref();
+        Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("Bob");
         p.UserColor = QStringLiteral("000128255");
     }
     void TearDown() override
     {
-        myGlobal::releasePref();
+        core::myGlobal::releasePref();
         CMD::resetForTesting();
     }
-    QString name() const { return myGlobal::Pref().UserName; }
+    QString name() const { return core::myGlobal::Pref().UserName; }
     bool run(const QString &text) { return CMD::MG_CMD(text, host); }
     static QString rename(const QString &n) { return n + QChar(2) + QStringLiteral("000128255"); }
 

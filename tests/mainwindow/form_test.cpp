@@ -206,8 +206,8 @@ TEST_F(WindowTest, TheHundredCellsFollowTheGridRule)
         }
     }
     EXPECT_EQ(cells, 100);
-    EXPECT_THROW(w.reversiCanvas1(100), errors::OutOfBoundsException);
-    EXPECT_THROW(w.reversiCanvas1(-1), errors::OutOfBoundsException);
+    EXPECT_THROW(w.reversiCanvas1(100), core::errors::OutOfBoundsException);
+    EXPECT_THROW(w.reversiCanvas1(-1), core::errors::OutOfBoundsException);
     EXPECT_EQ(w.control(QStringLiteral("NoSuchControl")), nullptr);
 }
 
@@ -362,8 +362,8 @@ TEST_F(WindowTest, ListColumnsHeadingsAndHiddenColumns)
     EXPECT_EQ(w.ReversiListBox1()->cell(0, 2), QStringLiteral("hidden"));
     Q_EMIT w.ReversiListBox1()->header()->sectionClicked(0);
     EXPECT_EQ(w.ReversiListBox1()->cell(0, 0), QStringLiteral("b"));
-    EXPECT_THROW(w.ReversiListBox1()->cell(2, 0), errors::OutOfBoundsException);
-    EXPECT_THROW(w.ReversiListBox1()->cell(0, 8), errors::OutOfBoundsException);
+    EXPECT_THROW(w.ReversiListBox1()->cell(2, 0), core::errors::OutOfBoundsException);
+    EXPECT_THROW(w.ReversiListBox1()->cell(0, 8), core::errors::OutOfBoundsException);
 }
 
 TEST_F(WindowTest, RegistrationAndRecoveryFields)

@@ -35,12 +35,12 @@ protected:
         lounge.rankingPort = service.port();
         MainWindow::appLinks() = MainWindow::AppLinks{};
         MainWindow::appLinks().writePreferences = [this] { ++prefWrites; };
-        myGlobal::g_ServerList().clear();
+        core::myGlobal::g_ServerList().clear();
         // Registration and recovery use the first entry's port + 1; the
         // lounge is the second entry.
-        myGlobal::g_ServerList() << QStringLiteral("reg:127.0.0.1:%1").arg(service.port() - 1)
-                                 << lounge.entry(QStringLiteral("local"));
-        Preference &p = myGlobal::createPref();
+        core::myGlobal::g_ServerList() << QStringLiteral("reg:127.0.0.1:%1").arg(service.port() - 1)
+                                       << lounge.entry(QStringLiteral("local"));
+        Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.KiokuUserName = QStringLiteral("tester");
         p.AppID = kAppId;
@@ -54,7 +54,7 @@ protected:
         delete MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainWindow::appLinks() = MainWindow::AppLinks{};
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
     }
 
     void logIn()
@@ -69,11 +69,11 @@ protected:
         w->LankingListGetTimer1()->setMode(0);
     }
     bool idle() const { return !w->LankingSocket1()->isBusy(); }
-    QString pending() const { return myGlobal::g_MsgTimer() ? myGlobal::g_MsgTimer()->MsgText : QString(); }
+    QString pending() const { return core::myGlobal::g_MsgTimer() ? core::myGlobal::g_MsgTimer()->MsgText : QString(); }
     void clearPending()
     {
-        if (myGlobal::g_MsgTimer())
-            myGlobal::g_MsgTimer()->MsgText.clear();
+        if (core::myGlobal::g_MsgTimer())
+            core::myGlobal::g_MsgTimer()->MsgText.clear();
     }
     QString lastBox() const
     {
@@ -251,8 +251,8 @@ TEST_F(RankingWindow, RegistrationChecksInOrder)
         fillRegistration(c.name, c.mail, c.pass, c.confirm);
         w->PushButton10_Action();
         EXPECT_EQ(pending(), c.message) << c.message.toStdString();
-        EXPECT_TRUE(myGlobal::Pref().Mail.isEmpty());
-        EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Mail.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
     }
     // The TAB was counted, then taken out of the field and the stored name.
     EXPECT_EQ(service.requests.size(), 0);
@@ -260,7 +260,7 @@ TEST_F(RankingWindow, RegistrationChecksInOrder)
     fillRegistration(QStringLiteral("a\tb"), QString(), QString(), QString());
     w->PushButton10_Action();
     EXPECT_EQ(w->allEditfield1()->text(), QStringLiteral("ab"));
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("ab"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("ab"));
 }
 
 TEST_F(RankingWindow, RegistrationTakesC0DelAndC1ControlsOutOfTheName)
@@ -272,7 +272,7 @@ TEST_F(RankingWindow, RegistrationTakesC0DelAndC1ControlsOutOfTheName)
         w->PushButton10_Action();
         EXPECT_EQ(pending(), QStringLiteral("登録が完了しました"));
         EXPECT_EQ(w->allEditfield1()->text(), QStringLiteral("なまえ"));
-        EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+        EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
     }
 }
 
@@ -284,8 +284,8 @@ TEST_F(RankingWindow, NameOnlyRegistersHereAndOpensTheLounge)
     EXPECT_EQ(pending(), QStringLiteral("登録が完了しました"));
     EXPECT_EQ(prefWrites, 1);
     EXPECT_EQ(w->PagePanel1()->value(), 1);
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
-    EXPECT_EQ(myGlobal::Pref().KiokuUserName, QStringLiteral("なまえ"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+    EXPECT_EQ(core::myGlobal::Pref().KiokuUserName, QStringLiteral("なまえ"));
     QTest::qWait(50);
     EXPECT_EQ(service.connections, 0);
 }
@@ -320,8 +320,8 @@ TEST_F(RankingWindow, RegistrationWithAnEmailAddress)
         EXPECT_EQ(prefWrites, c.page == 1 ? 1 : 0);
         EXPECT_FALSE(w->ProgressWheel1()->isVisibleTo(w->PagePanel1()));
         // Never kept past the reply.
-        EXPECT_TRUE(myGlobal::Pref().Mail.isEmpty());
-        EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Mail.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
         EXPECT_TRUE(w->allEditfield3()->text().isEmpty());
     }
     EXPECT_EQ(service.requests.size(), 3);
@@ -338,8 +338,8 @@ TEST_F(RankingWindow, ABusyOrSilentServiceNeverReportsARegistration)
     w->PushButton10_Action();
     EXPECT_EQ(pending(), QStringLiteral("ただいまサーバーと通信中です"));
     EXPECT_EQ(w->PagePanel1()->value(), 4);
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
-    EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+    EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
     endBusy();
     ASSERT_TRUE(waitFor([&] { return idle(); })); // the busy request times out
 
@@ -351,7 +351,7 @@ TEST_F(RankingWindow, ABusyOrSilentServiceNeverReportsARegistration)
     EXPECT_FALSE(w->ProgressWheel1()->isVisibleTo(w->PagePanel1()));
     EXPECT_EQ(pending(), QStringLiteral("ユーザー登録に失敗しました"));
     EXPECT_EQ(w->PagePanel1()->value(), 4);
-    EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+    EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
 }
 
 TEST_F(RankingWindow, IdRecovery)
@@ -382,9 +382,9 @@ TEST_F(RankingWindow, IdRecovery)
         EXPECT_FALSE(w->PushButton11()->isEnabled());
         ASSERT_TRUE(waitFor([&] { return w->PushButton11()->isEnabled(); }));
         EXPECT_EQ(pending(), c.message);
-        EXPECT_EQ(myGlobal::Pref().AppID, c.appId);
+        EXPECT_EQ(core::myGlobal::Pref().AppID, c.appId);
         EXPECT_EQ(w->PagePanel1()->value(), 1);
-        EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
         EXPECT_FALSE(w->ProgressWheel2()->isVisibleTo(w->PagePanel1()));
     }
     EXPECT_EQ(service.requests.at(0).bytes,
@@ -417,8 +417,8 @@ TEST_F(RankingWindow, ASilentRecoveryIsReportedAndGivesTheButtonBack)
     ASSERT_TRUE(waitFor([&] { return w->PushButton11()->isEnabled(); }));
     EXPECT_EQ(pending(), QStringLiteral("ID復帰に失敗しました"));
     EXPECT_FALSE(w->ProgressWheel2()->isVisibleTo(w->PagePanel1()));
-    EXPECT_EQ(myGlobal::Pref().AppID, kAppId);
-    EXPECT_TRUE(myGlobal::Pref().Mail.isEmpty());
+    EXPECT_EQ(core::myGlobal::Pref().AppID, kAppId);
+    EXPECT_TRUE(core::myGlobal::Pref().Mail.isEmpty());
 }
 
 TEST_F(RankingWindow, BoardRegistrationEntryPoint)

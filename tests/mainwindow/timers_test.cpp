@@ -184,7 +184,7 @@ TEST(CPUThreadShim, KillStopsWaitsAndDropsWhatTheRunPosted)
     });
     ASSERT_TRUE(waitFor([&] { return started.load(); }));
     EXPECT_TRUE(thread.isRunning());
-    EXPECT_THROW(thread.start([](const mw::SearchRun &) {}), errors::ThreadAlreadyRunningException);
+    EXPECT_THROW(thread.start([](const mw::SearchRun &) {}), core::errors::ThreadAlreadyRunningException);
     thread.kill();
     EXPECT_TRUE(sawStop.load());
     EXPECT_EQ(thread.state(), mw::CPUThread::NotRunning);
@@ -236,16 +236,16 @@ TEST(CPUThreadShim, AnErrorInTheSearchReachesTheErrorReportOnTheGuiThread)
 {
     QThread *reportedOn = nullptr;
     QString kind;
-    errors::setUnhandledHandler([&](const std::exception &e) {
+    core::errors::setUnhandledHandler([&](const std::exception &e) {
         reportedOn = QThread::currentThread();
-        kind = errors::reportText(e);
+        kind = core::errors::reportText(e);
     });
     mw::CPUThread thread;
-    thread.start([](const mw::SearchRun &) { throw errors::OutOfBoundsException("cell 120"); });
+    thread.start([](const mw::SearchRun &) { throw core::errors::OutOfBoundsException("cell 120"); });
     ASSERT_TRUE(waitFor([&] { return reportedOn != nullptr; }));
     EXPECT_EQ(reportedOn, QThread::currentThread());
     EXPECT_EQ(kind, QStringLiteral("OutOfBoundsException"));
-    errors::setUnhandledHandler(nullptr);
+    core::errors::setUnhandledHandler(nullptr);
 }
 
 TEST_F(WindowTest, SessionEndStopsARunningSearch)
@@ -275,7 +275,7 @@ TEST(RankingThread, RunsItsHandlerOnceOnTheGuiThreadLater)
     thread.Run();
     EXPECT_EQ(runs, 0) << "the fill runs as a later step, not inside Run()";
     EXPECT_EQ(thread.state(), mw::myThread::Running);
-    EXPECT_THROW(thread.Run(), errors::ThreadAlreadyRunningException);
+    EXPECT_THROW(thread.Run(), core::errors::ThreadAlreadyRunningException);
     ASSERT_TRUE(waitFor([&] { return thread.state() == mw::myThread::NotRunning; }));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ranOn, QThread::currentThread());

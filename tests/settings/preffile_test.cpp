@@ -44,7 +44,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // A preferences file with the given lines after a valid scrambled line 1.
 void writePrefs(const QStringList &rest, const QString &id = QStringLiteral("RABCDEFGHIJKLM"))
 {
-    QStringList lines{zorango::MG_angoEncode(id, seams::site().scrambleKey)};
+    QStringList lines{zorango::MG_angoEncode(id, core::seams::site().scrambleKey)};
     lines += rest;
     writeFile(prefs::preferencesFile(), lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
@@ -337,7 +337,7 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
     for (const auto &d : damaged) {
         FakeServices fakes;
         const char *const name = d.name;
-        const QString line = d.make(seams::site().scrambleKey);
+        const QString line = d.make(core::seams::site().scrambleKey);
         ASSERT_FALSE(line.isEmpty() && QByteArray(name) != "empty");
         writeFile(prefs::preferencesFile(), (line + QStringLiteral("\n10\n20\n")).toUtf8());
         Preference p = readBack();
@@ -389,8 +389,9 @@ TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
     for (const auto &c : cases) {
         FakeServices fakes;
         const QByteArray bytes =
-            (c.line1 ? QByteArray(c.line1)
-                     : zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"), seams::site().scrambleKey).toUtf8()) +
+            (c.line1
+                 ? QByteArray(c.line1)
+                 : zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"), core::seams::site().scrambleKey).toUtf8()) +
             c.rest;
         writeFile(prefs::preferencesFile(), bytes);
         const Preference fromFile = readBack();

@@ -18,7 +18,7 @@ QString printable(int length, int seed)
 TEST(Scramble, RoundTripsTwoToOneHundredOneCharacters)
 {
     testing_support::FakeServices fakes;
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
     for (int len = 2; len <= 101; ++len) {
         for (int seed : {0, 1, 5}) {
             const QString plain = printable(len, seed);
@@ -33,7 +33,7 @@ TEST(Scramble, RoundTripsTwoToOneHundredOneCharacters)
 TEST(Scramble, OneHundredTwoCharactersComeBackEmpty)
 {
     testing_support::FakeServices fakes;
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
     const QString plain = printable(102, 3);
     const QString s = zorango::MG_angoEncode(plain, key);
     EXPECT_FALSE(s.isEmpty());
@@ -45,7 +45,7 @@ TEST(Scramble, OneHundredTwoCharactersComeBackEmpty)
 TEST(Scramble, DeterministicAndInAlphabet)
 {
     testing_support::FakeServices fakes;
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
     const QString id = QStringLiteral("RCJKCBHFVRBURA");
     const QString a = zorango::MG_angoEncode(id, key);
     EXPECT_EQ(a, zorango::MG_angoEncode(id, key));
@@ -54,7 +54,7 @@ TEST(Scramble, DeterministicAndInAlphabet)
     EXPECT_GE(a.size(), 140);
     EXPECT_LE(a.size(), 168);
     for (QChar c : a)
-        EXPECT_TRUE(seams::site().scrambleAlphabet.contains(c));
+        EXPECT_TRUE(core::seams::site().scrambleAlphabet.contains(c));
     // Another key gives another text.
     EXPECT_NE(zorango::MG_angoEncode(id, QStringLiteral("abcdefg")), a);
     EXPECT_EQ(zorango::MG_angoDecode(zorango::MG_angoEncode(id, QStringLiteral("abcdefg")), QStringLiteral("abcdefg")),
@@ -75,7 +75,7 @@ TEST(Scramble, KeyNumberStaysInRange)
 TEST(Scramble, DamagedTextStillGivesSomeText)
 {
     testing_support::FakeServices fakes;
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
     EXPECT_EQ(zorango::MG_angoDecode(QString(), key), "");
     const QString good = zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"), key);
     // Odd length, letters outside the alphabet, cut short, large values.
@@ -91,7 +91,7 @@ TEST(Scramble, EncoderRefusesWhatItsAlphabetCannotHold)
     testing_support::FakeServices fakes;
     // Past about 3800 digits a value no longer fits two letters.
     const QByteArray digits(5000, '7');
-    EXPECT_EQ(zorango::MP_Encode(digits, seams::site().scrambleKey), "");
+    EXPECT_EQ(zorango::MP_Encode(digits, core::seams::site().scrambleKey), "");
     EXPECT_EQ(zorango::MP_Decode(zorango::MP_Encode("0123", QStringLiteral("kelvarq")), QStringLiteral("kelvarq")),
               QByteArray("0123"));
 }

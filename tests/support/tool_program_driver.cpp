@@ -67,7 +67,7 @@ void startDriver()
         if (!w || !w->isVisible() || *state == 2)
             return;
         if (*state == 0) {
-            myGlobal::Pref().UserName = QStringLiteral("driver");
+            core::myGlobal::Pref().UserName = QStringLiteral("driver");
             w->BevelButton5()->click();
             since->start();
             *state = 1;

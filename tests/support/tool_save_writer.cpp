@@ -27,14 +27,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: qvo-save-writer ROOT preferences|results|boards|kifu\n");
         return 2;
     }
-    seams::Services s = seams::defaultServices();
+    core::seams::Services s = core::seams::defaultServices();
     s.clock = std::make_shared<FakeClock>();
     s.presenter = std::make_shared<RecordingPresenter>();
     s.beeper = std::make_shared<CountingBeeper>();
     s.sound = std::make_shared<FakeSoundPlayer>();
     s.desktop = std::make_shared<FakeDesktop>();
     s.folders = std::make_shared<TempFolders>(QString::fromLocal8Bit(argv[1]));
-    seams::setServices(std::move(s));
+    core::seams::setServices(std::move(s));
 
     const char *kind = argv[2];
     records::DataFiles files;

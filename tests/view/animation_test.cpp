@@ -196,7 +196,7 @@ TEST(PiecePictures, TheProgramsOwnResourcesLoadUnderTheirAccessorNames)
     testing_support::FakeServices services;
     // The resources folder of the source tree holds the generated pictures.
     services.folders->res = QStringLiteral(QVO_SOURCE_RESOURCES_DIR);
-    resources::resetForTesting();
+    core::resources::resetForTesting();
     for (const char *name : {"reversi11", "reversi21", "reversi1mask", "reversi12", "reversi26", "reversi6mask",
                              "GameButton", "GameButtonMsk", "reversiBack1"})
         EXPECT_FALSE(piecePictures::appResource(QString::fromLatin1(name)).isNull()) << name;
@@ -205,5 +205,5 @@ TEST(PiecePictures, TheProgramsOwnResourcesLoadUnderTheirAccessorNames)
                                                 piecePictures::appResource(QStringLiteral("reversi1mask")), 32, 32);
     EXPECT_EQ(qAlpha(white.pixel(16, 16)), 255);
     EXPECT_EQ(qAlpha(white.pixel(0, 0)), 0);
-    resources::resetForTesting();
+    core::resources::resetForTesting();
 }
