@@ -65,7 +65,7 @@ void newSeeds()
         "1650\t初段\tたろう\t10\t5\t1\r\r1500\t1級\tbob\t3\t4\t0\r1400\t2級\tcarol\t0\t0\t0");
     const QString shape = matchtest::smallBoardShape();
     server.specialBoards = {editor::boardRecord(QStringLiteral("六角"), shape),
-                            editor::boardRecord(QStringLiteral("8x8改"), boardShape::builtInString(1))};
+                            editor::boardRecord(QStringLiteral("8x8改"), game::boardShape::builtInString(1))};
     ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T1"), QStringLiteral("a@example.org"),
                              QStringLiteral("secret"), QStringLiteral("たろう")};
     auto serve = [&](std::int32_t mode, const QString &boardData) {
@@ -99,7 +99,7 @@ void newSeeds()
          editor::distributionMessage(QStringLiteral("六角"), shape).toUtf8() + char(10));
     seed("special_boards", QStringLiteral("service-list"), serve(ranking::kBoards, {}).chopped(4) + char(199));
     seed("special_boards", QStringLiteral("built-in-name"),
-         editor::distributionMessage(boardShape::builtInName(1), shape).toUtf8() + char(0));
+         editor::distributionMessage(game::boardShape::builtInName(1), shape).toUtf8() + char(0));
 
     // Chat and news as members write them.
     seed("chat_news", QStringLiteral("chat"),
@@ -141,7 +141,7 @@ int main(int argc, char **argv)
 
     // Board shapes: the built-in boards, a custom one, and broken ones.
     for (int n : {1, 2, 3, 9, 18, 22, 24, 25, 50})
-        seed("board_shape", QStringLiteral("builtin-%1").arg(n), boardShape::builtInString(n).toUtf8());
+        seed("board_shape", QStringLiteral("builtin-%1").arg(n), game::boardShape::builtInString(n).toUtf8());
     seed("board_shape", QStringLiteral("custom-6x6"), matchtest::smallBoardShape().toUtf8());
     seed("board_shape", QStringLiteral("cut-short"), matchtest::smallBoardShape().left(150).toUtf8());
     seed("board_shape", QStringLiteral("bad-piece"), (matchtest::smallBoardShape() + "3100,").toUtf8());
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     seed("results", QStringLiteral("crlf-and-blank"), "A,alice,5,3,1,1,\r\n,,,,,,\r\nB,bob,3,,1,,\r");
     records::BoardDictionary dict;
     dict.insert(QStringLiteral("オリジナル"), matchtest::smallBoardShape());
-    dict.insert(QStringLiteral("8x8"), boardShape::builtInString(1));
+    dict.insert(QStringLiteral("8x8"), game::boardShape::builtInString(1));
     seed("custom_boards", QStringLiteral("two-boards"), records::boardsFileBytes(dict));
     seed("custom_boards", QStringLiteral("tabs-and-cr"), " alpha \t1,\r\nBeta\t\nゼータ\t2,\t3\r");
 

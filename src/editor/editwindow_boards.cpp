@@ -265,8 +265,8 @@ void EditWindow::MP_BoardSet(int boardNo)
     reversi *model = host_->gameModel();
     const QString name = popupMenu1_->currentText();
     std::optional<QString> shape;
-    if (boardNo >= 1 && boardNo <= boardShape::kBuiltInCount)
-        shape = boardShape::builtInString(boardNo);
+    if (boardNo >= 1 && boardNo <= game::boardShape::kBuiltInCount)
+        shape = game::boardShape::builtInString(boardNo);
     else if (boardNo == 51 && model && model->p_OriginalBoard && model->p_OriginalBoard->contains(name))
         shape = model->p_OriginalBoard->value(name);
     else if (boardNo == 52 && model && model->p_SpecialBoard && model->p_SpecialBoard->contains(name))

@@ -15,7 +15,7 @@ namespace editor {
 enum CellState : int { NoCell = 0, EmptyCell = 1, WhitePiece = 2, BlackPiece = 3 };
 using CellStates = std::array<int, 100>;
 
-// Reads a board-shape string as the game does (boardShape::parse), but keeps
+// Reads a board-shape string as the game does (game::boardShape::parse), but keeps
 // a board without any cell: a cell is on the board only when its flag is
 // exactly "1"; each piece token sets its cell to the piece code plus 1. A
 // cell index outside 0..99 gives nullopt, so nothing is painted from a

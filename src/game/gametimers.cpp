@@ -96,7 +96,7 @@ int ReplayTimer::appendMoveList(const QString &moves)
     return added;
 }
 
-namespace gameClock {
+namespace game::gameClock {
 
 void ownClockStart(GameHost &host)
 {
@@ -137,4 +137,4 @@ void ownClockStop(GameHost &host)
     host.setAitenoban(true);
 }
 
-} // namespace gameClock
+} // namespace game::gameClock

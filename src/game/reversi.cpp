@@ -25,8 +25,8 @@ reversi::~reversi() = default;
 
 QString reversi::boardString(int boardNo) const
 {
-    if (boardNo >= 1 && boardNo <= boardShape::kBuiltInCount)
-        return boardShape::builtInString(boardNo);
+    if (boardNo >= 1 && boardNo <= game::boardShape::kBuiltInCount)
+        return game::boardShape::builtInString(boardNo);
     if (boardNo == 51 || boardNo == 52)
         return p_BattleBoard;
     return QString();
@@ -39,7 +39,7 @@ bool reversi::MP_BoardSet()
     if (p_BoardNo < 1 || p_BoardNo > 52)
         return false;
     const QString shape = boardString(p_BoardNo);
-    if (!boardShape::parse(shape))
+    if (!game::boardShape::parse(shape))
         return false;
     if (p_BoardNo == 1)
         p_8x8Check = true;
@@ -48,13 +48,13 @@ bool reversi::MP_BoardSet()
 
 bool reversi::MP_BoardRead(const QString &text)
 {
-    const std::optional<boardShape::Shape> shape = boardShape::parse(text);
+    const std::optional<game::boardShape::Shape> shape = game::boardShape::parse(text);
     if (!shape)
         return false;
     for (int i = 0; i < 100; ++i)
         if (shape->used[i])
             host_.cell(i).UseCheck = true;
-    for (const boardShape::Piece &p : shape->pieces) {
+    for (const game::boardShape::Piece &p : shape->pieces) {
         reversiCanvas &c = host_.cell(p.cell);
         c.startPieceCheck = p.code;
         c.MP_PieceReverse(p.code);
@@ -161,7 +161,7 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
         return false;
     // A board that cannot be laid is refused before anything changes, so a
     // broken board-shape string never starts half a game.
-    if (!boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
+    if (!game::boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
         host_.messagePrint(QStringLiteral("盤面データが正しくありません"),
                            QStringLiteral("この盤面では対局を開始できません"));
         return false;
@@ -194,7 +194,7 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
 
 bool reversi::MP_GameStart(int boardNo)
 {
-    if (!boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
+    if (!game::boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
         host_.messagePrint(QStringLiteral("盤面データが正しくありません"),
                            QStringLiteral("この盤面では対局を開始できません"));
         return false;
@@ -273,10 +273,10 @@ void reversi::passTurn()
         host_.cell(i).WaitCheck = true;
     ++p_TurnSkip;
     if (host_.aitenoban()) {
-        gameClock::ownClockStart(host_);
+        game::gameClock::ownClockStart(host_);
         host_.startCPUTimer();
     } else {
-        gameClock::ownClockStop(host_);
+        game::gameClock::ownClockStop(host_);
     }
     MP_Print(passText());
     host_.playSound(core::SoundNumber::Pass);
@@ -448,8 +448,8 @@ void reversi::MP_CreateReversiGameListMenu()
 {
     p_ReversiGameID.clear();
     p_ReversiGameIDList.clear();
-    for (int no = 1; no <= boardShape::kBuiltInCount; ++no) {
-        const QString name = boardShape::builtInName(no);
+    for (int no = 1; no <= game::boardShape::kBuiltInCount; ++no) {
+        const QString name = game::boardShape::builtInName(no);
         p_ReversiGameIDList.append(name);
         p_ReversiGameID.insert(name, no);
     }

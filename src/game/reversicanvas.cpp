@@ -149,9 +149,9 @@ bool reversiCanvas::MP_Action(bool remote)
         ClickCheck = true;
         host_->cellTurnEnd(*this);
         if (remote)
-            gameClock::ownClockStart(*host_);
+            game::gameClock::ownClockStart(*host_);
         else
-            gameClock::ownClockStop(*host_);
+            game::gameClock::ownClockStop(*host_);
         result = true;
     } else {
         // Nothing captured: the scan may have left partial run lengths.

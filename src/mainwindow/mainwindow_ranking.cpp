@@ -164,8 +164,8 @@ void MainWindow::MP_SpecialBoard(const QString &data, bool sound)
     core::errors::catchAll(QStringLiteral("Error"), [&] {
         if (!p_Reversi)
             return;
-        const QString accepted = specialBoards::acceptedList(
-            specialBoards::listOf(data), p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
+        const QString accepted = game::specialBoards::acceptedList(
+            game::specialBoards::listOf(data), p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
             p_Reversi->p_OriginalBoard ? &*p_Reversi->p_OriginalBoard : nullptr);
         p_Reversi->MP_SpecialBoardAdd(accepted);
         if (sound)

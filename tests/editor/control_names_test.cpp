@@ -43,7 +43,7 @@ TEST(ControlCharacters, AreC0DelAndC1AndNothingAround)
 
 TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
 {
-    const QString shape = boardShape::builtInString(1);
+    const QString shape = game::boardShape::builtInString(1);
     for (const Name &n : kNames) {
         SCOPED_TRACE(n.what);
         const QString name = withControl(n.control);
@@ -75,12 +75,12 @@ TEST(ControlCharacters, EveryCheckRefusesANameWithOne)
         const QString name = withControl(n.control);
         EXPECT_TRUE(core::controlChars::containsControl(name));
         EXPECT_TRUE(editor::hasControlCharacters(name));
-        EXPECT_FALSE(specialBoards::acceptableName(name));
+        EXPECT_FALSE(game::specialBoards::acceptableName(name));
         EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver ") + name), std::nullopt);
     }
     const QString ordinary = QStringLiteral("A b~c\u00A0d");
     EXPECT_FALSE(editor::hasControlCharacters(ordinary));
-    EXPECT_TRUE(specialBoards::acceptableName(ordinary));
+    EXPECT_TRUE(game::specialBoards::acceptableName(ordinary));
     EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver ") + ordinary), ordinary);
     EXPECT_EQ(net::stripControl(ordinary), ordinary);
 }

@@ -12,7 +12,7 @@ class ShareTest : public EditorTest {
 protected:
     EditWindow &withRow(const QString &name)
     {
-        game.model->p_OriginalBoard->insert(name, boardShape::builtInString(1));
+        game.model->p_OriginalBoard->insert(name, game::boardShape::builtInString(1));
         game.model->MP_CreateReversiGameListMenu();
         EditWindow &w = open();
         return w;
@@ -27,8 +27,8 @@ TEST_F(ShareTest, DistributeSendsTheExactNoticeAndConfirms)
     select(w, 0);
     w.PushButton8()->click();
     ASSERT_EQ(host->sent.size(), 1);
-    EXPECT_EQ(host->sent[0].toUtf8(),
-              QByteArray("SPC\x02") + QStringLiteral("盤A").toUtf8() + "\x04" + boardShape::builtInString(1).toUtf8());
+    EXPECT_EQ(host->sent[0].toUtf8(), QByteArray("SPC\x02") + QStringLiteral("盤A").toUtf8() + "\x04" +
+                                          game::boardShape::builtInString(1).toUtf8());
     EXPECT_EQ(deferred(), QStringLiteral("盤Aをスペシャル盤面として配布しました"));
     EXPECT_EQ(fakes.beeper->beeps, 0);
     // Nothing of the editor changes.
@@ -46,11 +46,11 @@ TEST_F(ShareTest, ANameWithControlCharactersFromTheFileIsStrippedAtSend)
     ASSERT_EQ(host->sent.size(), 1);
     EXPECT_EQ(host->sent[0], QStringLiteral("SPC\x02"
                                             "abc\x04") +
-                                 boardShape::builtInString(1));
+                                 game::boardShape::builtInString(1));
     // The host gets name and shape apart, both cleaned.
     ASSERT_EQ(host->registrations.size(), 1);
     EXPECT_EQ(host->registrations[0].name, QStringLiteral("abc"));
-    EXPECT_EQ(host->registrations[0].shape, boardShape::builtInString(1));
+    EXPECT_EQ(host->registrations[0].shape, game::boardShape::builtInString(1));
 }
 
 TEST_F(ShareTest, RefusalsOfBothButtons)
@@ -59,7 +59,7 @@ TEST_F(ShareTest, RefusalsOfBothButtons)
         const char *what;
         bool selected, connected, computer;
         Registration answer; // the ranking connection's, when asked
-        QString distribute; // deferred message; "" none
+        QString distribute;  // deferred message; "" none
         QString registration;
         bool beepsOnRegister;
         int sent, asked;
@@ -67,7 +67,8 @@ TEST_F(ShareTest, RefusalsOfBothButtons)
     const QString loginD = QStringLiteral("ログインしてから配布してください");
     const QString loginR = QStringLiteral("ログインしてから登録してください");
     const std::vector<Case> cases = {
-        {"no row", false, true, false, Registration::Started, QStringLiteral("配布したい盤面をリストから選択してください"),
+        {"no row", false, true, false, Registration::Started,
+         QStringLiteral("配布したい盤面をリストから選択してください"),
          QStringLiteral("公式登録したい盤面をリストから選択してください"), true, 0, 0},
         {"logged out", true, false, false, Registration::Started, loginD, loginR, true, 0, 0},
         {"computer mode", true, true, true, Registration::Started, QStringLiteral("をスペシャル盤面として配布しました"),

@@ -24,7 +24,7 @@ const QChar FS(4), RS(5), STX(2);
 const QString kAppId = QStringLiteral("RAAAAAAAAAAAAA");
 const QString kTrueId = QStringLiteral("TBBBBBBBBBBBBB");
 
-QString board(const QString &name) { return name + FS + boardShape::builtInString(1); }
+QString board(const QString &name) { return name + FS + game::boardShape::builtInString(1); }
 
 class RankingWindow : public ::testing::Test {
 protected:
@@ -178,7 +178,7 @@ TEST_F(RankingWindow, LoungeNoticesSpcSptAndLkg)
     lounge.broadcast("MSDD" +
                      (QStringLiteral("SPC") + STX + board(QStringLiteral("つどい")) + RS +
                       board(QStringLiteral("ながすぎるなまえのばん")) + RS + QStringLiteral("x\x01y") + FS +
-                      boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS + QStringLiteral("0,0,"))
+                      game::boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS + QStringLiteral("0,0,"))
                          .toUtf8());
     ASSERT_TRUE(waitFor([&] { return specials().contains(QStringLiteral("つどい")); }));
     EXPECT_EQ(specials().size(), 1);
@@ -424,19 +424,19 @@ TEST_F(RankingWindow, ASilentRecoveryIsReportedAndGivesTheButtonBack)
 TEST_F(RankingWindow, BoardRegistrationEntryPoint)
 {
     logIn();
-    EXPECT_FALSE(w->startBoardRegistration(QString(), boardShape::builtInString(1)));
-    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("わたしの\n盤"), boardShape::builtInString(1)));
+    EXPECT_FALSE(w->startBoardRegistration(QString(), game::boardShape::builtInString(1)));
+    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("わたしの\n盤"), game::boardShape::builtInString(1)));
     EXPECT_FALSE(w->PushButton7()->isEnabled());
-    EXPECT_FALSE(w->startBoardRegistration(QStringLiteral("again"), boardShape::builtInString(1))); // busy
+    EXPECT_FALSE(w->startBoardRegistration(QStringLiteral("again"), game::boardShape::builtInString(1))); // busy
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(service.requests.back().bytes,
-              ("SPT" + kAppId + STX + QStringLiteral("わたしの盤") + FS + boardShape::builtInString(1)).toUtf8());
+              ("SPT" + kAppId + STX + QStringLiteral("わたしの盤") + FS + game::boardShape::builtInString(1)).toUtf8());
     EXPECT_EQ(lastBox(), QStringLiteral("「わたしの盤」を公式登録しました"));
 
     // A failed registration is said to have failed.
     clearPending();
     service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
-    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("x"), boardShape::builtInString(1)));
+    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("x"), game::boardShape::builtInString(1)));
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(pending(), QStringLiteral("盤面の公式登録に失敗しました"));
 }
@@ -448,7 +448,7 @@ TEST_F(RankingWindow, TheEditorsHostRegistersOrSaysWhyNot)
     using Registration = editor::EditorHost::Registration;
     logIn();
     const std::shared_ptr<editor::EditorHost> host = app::makeEditorHost();
-    const QString shape = boardShape::builtInString(1);
+    const QString shape = game::boardShape::builtInString(1);
     EXPECT_EQ(host->registerBoard(QString(), shape), Registration::NothingToRegister);
     EXPECT_EQ(host->registerBoard(QStringLiteral("盤"), QString()), Registration::NothingToRegister);
 

@@ -40,7 +40,7 @@ void actOnce(MainWindow &w)
 {
     for (int n = 0; n <= 12; ++n)
         w.MP_Sound(n);
-    w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), boardShape::builtInString(1));
+    w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), game::boardShape::builtInString(1));
     w.p_Reversi->p_Seiseki.append(
         records::seisekiRow({QStringLiteral("RQUITABCDEFGH"), QStringLiteral("quitter"), QStringLiteral("1"),
                              QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
