@@ -44,7 +44,7 @@ public:
             window()->MP_PropertyChange(hide);
     }
     // The name /sname put aside for /rname.
-    void forgetTemporaryName() override { CMD::g_OldName().clear(); }
+    void forgetTemporaryName() override { lounge::CMD::g_OldName().clear(); }
 
 protected:
     TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 
-namespace CMD {
+namespace lounge::CMD {
 
 namespace {
 
@@ -135,7 +135,7 @@ void MG_CMDshort(QLineEdit *field, bool shift)
     });
 }
 
-} // namespace CMD
+} // namespace lounge::CMD
 
 namespace lounge {
 

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace S_Menu {
+namespace lounge::S_Menu {
 
 // The keys are the localisation context and source text; with no
 // translation installed the default comes back.
@@ -28,7 +28,7 @@ QString Paste(const QString &) { return QCoreApplication::translate("S_Menu", "P
 QString Delete(const QString &) { return QCoreApplication::translate("S_Menu", "Delete"); }
 QString SelAll(const QString &) { return QCoreApplication::translate("S_Menu", "Select All"); }
 
-} // namespace S_Menu
+} // namespace lounge::S_Menu
 
 namespace lounge {
 
@@ -270,24 +270,24 @@ QStringList ContextTextArea::contextualMenuRows() const
     const bool selection = textCursor().hasSelection();
     if (selection) {
         if (!isReadOnly())
-            rows << S_Menu::Cut();
-        rows << S_Menu::Copy();
+            rows << lounge::S_Menu::Cut();
+        rows << lounge::S_Menu::Copy();
         editing = true;
     }
     if (!isReadOnly()) {
         if (clipboardHasText()) {
-            rows << S_Menu::Paste();
+            rows << lounge::S_Menu::Paste();
             editing = true;
         }
         if (selection) {
-            rows << S_Menu::Delete();
+            rows << lounge::S_Menu::Delete();
             editing = true;
         }
     }
     if (!document()->isEmpty()) {
         if (editing)
             rows << QStringLiteral("-");
-        rows << S_Menu::SelAll();
+        rows << lounge::S_Menu::SelAll();
     }
     return rows;
 }
@@ -313,11 +313,11 @@ bool ContextTextArea::Event_ContextualMenuAction(const QString &item)
 {
     QClipboard *clip = QGuiApplication::clipboard();
     QTextCursor c = textCursor();
-    if (item == S_Menu::Copy()) {
+    if (item == lounge::S_Menu::Copy()) {
         clip->setText(c.hasSelection() ? c.selection().toPlainText() : toPlainText());
         return true;
     }
-    if (item == S_Menu::Cut()) {
+    if (item == lounge::S_Menu::Cut()) {
         // Never offered in a read-only log; a read-only log keeps its text.
         clip->setText(c.selection().toPlainText());
         if (!isReadOnly()) {
@@ -326,21 +326,21 @@ bool ContextTextArea::Event_ContextualMenuAction(const QString &item)
         }
         return true;
     }
-    if (item == S_Menu::Paste()) {
+    if (item == lounge::S_Menu::Paste()) {
         if (!isReadOnly()) {
             c.insertText(clip->text());
             setTextCursor(c);
         }
         return true;
     }
-    if (item == S_Menu::Delete()) {
+    if (item == lounge::S_Menu::Delete()) {
         if (!isReadOnly()) {
             c.removeSelectedText();
             setTextCursor(c);
         }
         return true;
     }
-    if (item == S_Menu::SelAll()) {
+    if (item == lounge::S_Menu::SelAll()) {
         selectAll();
         return true;
     }

@@ -30,7 +30,7 @@ void showCaution(QWidget *parent, const QString &message, const QString &explana
 }
 
 // The window as the chat commands see it.
-class ChatCommandHost final : public CMD::Host {
+class ChatCommandHost final : public lounge::CMD::Host {
 public:
     explicit ChatCommandHost(MainWindow &w) : w_(w) {}
     bool loggedIn() override { return w_.PushButton1()->isEnabled(); }
@@ -95,7 +95,7 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
     }
     const Qt::KeyboardModifiers mods = controls::currentModifiers();
     if (key == QLatin1String(".") && (mods & Qt::ControlModifier)) {
-        CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
+        lounge::CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
         return true;
     }
     return false;
@@ -109,7 +109,7 @@ void MainWindow::PushButton1_Action()
     if (text.isEmpty())
         return;
     ChatCommandHost host(*this);
-    if (CMD::MG_CMD(text, host)) {
+    if (lounge::CMD::MG_CMD(text, host)) {
         m_EditField2->clear();
         return;
     }
@@ -149,7 +149,7 @@ void MainWindow::PushButton4_Action()
     if (text.isEmpty())
         return;
     ChatCommandHost host(*this);
-    if (CMD::MG_CMD(text, host)) {
+    if (lounge::CMD::MG_CMD(text, host)) {
         m_EditField3->clear();
         return;
     }

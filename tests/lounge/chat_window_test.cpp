@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        CMD::resetForTesting();
+        lounge::CMD::resetForTesting();
         Preference &p = core::myGlobal::Pref();
         p.UserColor = QStringLiteral("000128255");
         p.AppID = QStringLiteral("R2026121409050A");
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
-        CMD::resetForTesting();
+        lounge::CMD::resetForTesting();
     }
 
     MainWindow &loggedIn()
