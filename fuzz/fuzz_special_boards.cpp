@@ -158,16 +158,16 @@ QString composedText(FuzzedDataProvider &in, int known)
 // characters.
 void checkRegistration(const QString &boardName, const QString &boardShape)
 {
-    ranking::Account account;
+    net::ranking::Account account;
     account.appId = QStringLiteral("R20261214ABCDEF");
-    const QByteArray request = ranking::requestBytes(ranking::kBoards,
-                                                     ranking::boardRegistrationData(boardName, boardShape), account);
+    const QByteArray request = net::ranking::requestBytes(
+        net::ranking::kBoards, net::ranking::boardRegistrationData(boardName, boardShape), account);
     fuzz::check(request.startsWith("SPT"), "a registration is an SPT request");
-    fuzz::check(request.indexOf(ranking::kTerminator) == request.size() - ranking::kTerminator.size(),
+    fuzz::check(request.indexOf(net::ranking::kTerminator) == request.size() - net::ranking::kTerminator.size(),
                 "a registration ends at its only terminator");
     fuzz::check(request.count('\x02') == 1, "a registration has one STX");
     if (!hasControl(boardName) && !hasControl(boardShape)) {
-        const QString sent = QString::fromUtf8(request.mid(3, request.size() - 3 - ranking::kTerminator.size()));
+        const QString sent = QString::fromUtf8(request.mid(3, request.size() - 3 - net::ranking::kTerminator.size()));
         fuzz::check(sent.section(kStx, 1) == boardName + kFs + boardShape, "the registration carries the board");
     }
 }

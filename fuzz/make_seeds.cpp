@@ -66,38 +66,38 @@ void newSeeds()
     const QString shape = matchtest::smallBoardShape();
     server.specialBoards = {editor::boardRecord(QStringLiteral("六角"), shape),
                             editor::boardRecord(QStringLiteral("8x8改"), game::boardShape::builtInString(1))};
-    ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T1"), QStringLiteral("a@example.org"),
-                             QStringLiteral("secret"), QStringLiteral("たろう")};
+    net::ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T1"),
+                                  QStringLiteral("a@example.org"), QStringLiteral("secret"), QStringLiteral("たろう")};
     auto serve = [&](std::int32_t mode, const QString &boardData) {
-        const QByteArray request = withoutTerminator(ranking::requestBytes(mode, boardData, account));
+        const QByteArray request = withoutTerminator(net::ranking::requestBytes(mode, boardData, account));
         return server.serve(Server::Request{request.left(3), request}).bytes;
     };
     const int big = 0xffff;
     seed("ranking_reply", QStringLiteral("ranking-list"),
-         rankingHeader(ranking::kRankingList, big, 1, 0) + serve(ranking::kRankingList, {}));
+         rankingHeader(net::ranking::kRankingList, big, 1, 0) + serve(net::ranking::kRankingList, {}));
     seed("ranking_reply", QStringLiteral("ranking-list-pieces"),
-         rankingHeader(ranking::kRankingList, big, 3, 9) + serve(ranking::kRankingList, {}) + "LKG");
+         rankingHeader(net::ranking::kRankingList, big, 3, 9) + serve(net::ranking::kRankingList, {}) + "LKG");
     seed("ranking_reply", QStringLiteral("special-boards"),
-         rankingHeader(ranking::kBoards, big, 2, 4) + serve(ranking::kBoards, {}));
+         rankingHeader(net::ranking::kBoards, big, 2, 4) + serve(net::ranking::kBoards, {}));
     seed("ranking_reply", QStringLiteral("board-registration"),
-         rankingHeader(ranking::kBoards, big, 1, 0) +
-             serve(ranking::kBoards, ranking::boardRegistrationData(QStringLiteral("新盤"), shape)));
+         rankingHeader(net::ranking::kBoards, big, 1, 0) +
+             serve(net::ranking::kBoards, net::ranking::boardRegistrationData(QStringLiteral("新盤"), shape)));
     seed("ranking_reply", QStringLiteral("user-registration"),
-         rankingHeader(ranking::kRegistration, big, 1, 0) + serve(ranking::kRegistration, {}));
+         rankingHeader(net::ranking::kRegistration, big, 1, 0) + serve(net::ranking::kRegistration, {}));
     seed("ranking_reply", QStringLiteral("id-recovery"),
-         rankingHeader(ranking::kRecovery, big, 2, 1) + serve(ranking::kRecovery, {}));
+         rankingHeader(net::ranking::kRecovery, big, 2, 1) + serve(net::ranking::kRecovery, {}));
     account.pass = QStringLiteral("wrong");
     seed("ranking_reply", QStringLiteral("id-recovery-refused"),
-         rankingHeader(ranking::kRecovery, big, 1, 0) + serve(ranking::kRecovery, {}));
+         rankingHeader(net::ranking::kRecovery, big, 1, 0) + serve(net::ranking::kRecovery, {}));
     seed("ranking_reply", QStringLiteral("wrong-code"),
-         rankingHeader(ranking::kBoards, big, 1, 0) + serve(ranking::kRankingList, {}));
+         rankingHeader(net::ranking::kBoards, big, 1, 0) + serve(net::ranking::kRankingList, {}));
     seed("ranking_reply", QStringLiteral("past-the-cap"),
-         rankingHeader(ranking::kRankingList, 64, 4, 16) + "LKG" + QByteArray(200, '1'));
+         rankingHeader(net::ranking::kRankingList, 64, 4, 16) + "LKG" + QByteArray(200, '1'));
 
     // Special boards: the lounge's distribution message and the service's list.
     seed("special_boards", QStringLiteral("distribution"),
          editor::distributionMessage(QStringLiteral("六角"), shape).toUtf8() + char(10));
-    seed("special_boards", QStringLiteral("service-list"), serve(ranking::kBoards, {}).chopped(4) + char(199));
+    seed("special_boards", QStringLiteral("service-list"), serve(net::ranking::kBoards, {}).chopped(4) + char(199));
     seed("special_boards", QStringLiteral("built-in-name"),
          editor::distributionMessage(game::boardShape::builtInName(1), shape).toUtf8() + char(0));
 

@@ -60,7 +60,7 @@ void MainWindow::bindRankingConnection()
     LankingSocket *s = m_LankingSocket1;
     s->accountSource = [] {
         const Preference &p = core::myGlobal::Pref();
-        return ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
+        return net::ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
         connect(s, signal, this, [this, handler](LankingSocket *, const QString &payload) {
@@ -92,14 +92,14 @@ void MainWindow::forgetAccountSecrets()
 void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistration)
 {
     switch (mode) {
-    case ranking::kRankingList: m_PushButton7->setEnabled(true); break;
-    case ranking::kBoards:
+    case net::ranking::kRankingList: m_PushButton7->setEnabled(true); break;
+    case net::ranking::kBoards:
         m_PushButton7->setEnabled(true);
         m_PushButton9->setEnabled(true);
         if (boardRegistration)
             core::myGlobal::MG_MsgPrint(QStringLiteral("盤面の公式登録に失敗しました"), kServiceUnreachable);
         break;
-    case ranking::kRecovery:
+    case net::ranking::kRecovery:
         m_ProgressWheel2->setVisible(false);
         m_PushButton11->setEnabled(true);
         m_PushButton7->setEnabled(true);
@@ -108,7 +108,7 @@ void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistratio
         forgetAccountSecrets();
         core::myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
         break;
-    case ranking::kRegistration:
+    case net::ranking::kRegistration:
         m_ProgressWheel1->setVisible(false);
         m_PushButton10->setEnabled(true);
         m_allEditfield3->clear();
@@ -124,7 +124,7 @@ void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistratio
 // list now, the ranking list 5 s later.
 bool MainWindow::startSpecialBoardFetch()
 {
-    if (!m_LankingSocket1->startRequest(ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+    if (!m_LankingSocket1->startRequest(net::ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
                                         false))
         return false;
     m_LankingListGetTimer1->setMode(controls::TimerMode::Single);
@@ -140,7 +140,7 @@ void MainWindow::MP_SpecialBoardNotice(const QString &)
 
 bool MainWindow::startBoardRegistration(const QString &boardName, const QString &boardShape)
 {
-    const QString data = ranking::boardRegistrationData(boardName, boardShape);
+    const QString data = net::ranking::boardRegistrationData(boardName, boardShape);
     if (boardName.isEmpty() || boardShape.isEmpty())
         return false;
     if (!m_LankingSocket1->registerBoard(data, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port))
@@ -193,8 +193,8 @@ void MainWindow::MP_Lanking(const QString &request)
 {
     if (request.isEmpty())
         return;
-    if (m_LankingSocket1->startRequest(ranking::kRankingList, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
-                                       true))
+    if (m_LankingSocket1->startRequest(net::ranking::kRankingList, m_LankingRQTimer1->p_Adress,
+                                       m_LankingRQTimer1->p_Port, true))
         m_PushButton7->setEnabled(false);
 }
 
@@ -202,8 +202,8 @@ void MainWindow::LankingListGetTimer1_Action() { MP_Lanking(QStringLiteral("get"
 
 void MainWindow::PushButton7_Action()
 {
-    if (m_LankingSocket1->startRequest(ranking::kRankingList, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
-                                       false))
+    if (m_LankingSocket1->startRequest(net::ranking::kRankingList, m_LankingRQTimer1->p_Adress,
+                                       m_LankingRQTimer1->p_Port, false))
         m_PushButton7->setEnabled(false);
 }
 
@@ -225,7 +225,7 @@ void MainWindow::myThread1_Run()
         list->setVisible(false);
         list->setUpdatesEnabled(false);
         list->deleteAllRows();
-        for (const ranking::RankingRow &row : ranking::rankingRows(m_myThread1->LankingData))
+        for (const net::ranking::RankingRow &row : net::ranking::rankingRows(m_myThread1->LankingData))
             list->addRow(row.cells());
         list->setUpdatesEnabled(true);
         list->setVisible(true);
@@ -308,7 +308,7 @@ void MainWindow::PushButton10_Action()
     }
     pref.Mail = mail;
     pref.Pass = pass;
-    m_LankingSocket1->startRequest(ranking::kRegistration, host, port, true);
+    m_LankingSocket1->startRequest(net::ranking::kRegistration, host, port, true);
     m_ProgressWheel1->setVisible(true);
     m_PushButton10->setEnabled(false);
 }
@@ -362,7 +362,7 @@ void MainWindow::PushButton11_Action()
     } else {
         forgetAccountSecrets();
     }
-    m_LankingSocket1->startRequest(ranking::kRecovery, host, port, false);
+    m_LankingSocket1->startRequest(net::ranking::kRecovery, host, port, false);
     m_ProgressWheel2->setVisible(true);
     m_PushButton11->setEnabled(false);
 }
@@ -371,7 +371,7 @@ void MainWindow::PushButton11_Action()
 // ranking endpoint.
 void MainWindow::PushButton9_Action()
 {
-    if (!m_LankingSocket1->startRequest(ranking::kRecovery, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+    if (!m_LankingSocket1->startRequest(net::ranking::kRecovery, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
                                         false))
         return;
     m_PushButton9->setEnabled(false);

@@ -59,12 +59,12 @@ TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
         EXPECT_EQ(editor::boardRecord(name, shape), kClean + QChar(4) + shape);
         EXPECT_EQ(editor::distributionMessage(name, shape),
                   QStringLiteral("SPC") + QChar(2) + kClean + QChar(4) + shape);
-        ranking::Account account;
+        net::ranking::Account account;
         account.appId = name;
         account.userName = name;
-        EXPECT_EQ(ranking::requestBytes(ranking::kBoards, editor::boardRecord(name, shape), account),
+        EXPECT_EQ(net::ranking::requestBytes(net::ranking::kBoards, editor::boardRecord(name, shape), account),
                   ("SPT" + kClean + "\x02" + kClean + "\x04" + shape + "\n\r\n\r").toUtf8());
-        EXPECT_EQ(ranking::accountRecord(account), kClean + QStringLiteral("\t\t\t\t") + kClean);
+        EXPECT_EQ(net::ranking::accountRecord(account), kClean + QStringLiteral("\t\t\t\t") + kClean);
     }
 }
 

@@ -96,7 +96,7 @@ protected:
         w->LankingSocket1()->replyTimer()->setInterval(kBusyMs);
         service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
         const auto before = service.requests.size();
-        ASSERT_TRUE(w->LankingSocket1()->startRequest(ranking::kRankingList, QStringLiteral("127.0.0.1"),
+        ASSERT_TRUE(w->LankingSocket1()->startRequest(net::ranking::kRankingList, QStringLiteral("127.0.0.1"),
                                                       service.port(), true));
         ASSERT_TRUE(waitFor([&] { return service.requests.size() == before + 1; }));
     }
