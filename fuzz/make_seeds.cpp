@@ -162,19 +162,19 @@ int main(int argc, char **argv)
 
     // The preferences file as the program writes it.
     Preference p;
-    prefs::MP_PrefRead(p);
+    settings::prefs::MP_PrefRead(p);
     p.AppID = QStringLiteral("R20261214ABCDEF");
     p.UserName = QStringLiteral("たろう");
     p.UserColor = QStringLiteral("000000255");
-    prefs::MP_PrefWrete(p);
-    const QByteArray prefBytes = fuzz::readFile(prefs::preferencesFile());
+    settings::prefs::MP_PrefWrete(p);
+    const QByteArray prefBytes = fuzz::readFile(settings::prefs::preferencesFile());
     seed("preferences", QStringLiteral("written"), prefBytes);
     seed("preferences", QStringLiteral("cut-short"), prefBytes.left(prefBytes.size() / 2));
     p.AppID = QStringLiteral("T1");
     p.TimeLimitMode = 1;
     p.TimeLimit = 30;
-    prefs::MP_PrefWrete(p);
-    seed("preferences", QStringLiteral("mode-1"), fuzz::readFile(prefs::preferencesFile()));
+    settings::prefs::MP_PrefWrete(p);
+    seed("preferences", QStringLiteral("mode-1"), fuzz::readFile(settings::prefs::preferencesFile()));
 
     // WTHOR: a game's record text, then the database as found.
     const QString kifu = QStringLiteral("f5d6c3d3c4f4f6f3e6e7d7c5b6e3c6b5");

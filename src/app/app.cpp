@@ -166,9 +166,12 @@ void App::quitForSignal()
     quit_(0);
 }
 
-bool App::MP_PrefRead() { return prefs::MP_PrefRead(core::myGlobal::Pref()) == prefs::ReadResult::Ready; }
+bool App::MP_PrefRead()
+{
+    return settings::prefs::MP_PrefRead(core::myGlobal::Pref()) == settings::prefs::ReadResult::Ready;
+}
 
-void App::MP_PrefWrete() { prefs::MP_PrefWrete(core::myGlobal::Pref()); }
+void App::MP_PrefWrete() { settings::prefs::MP_PrefWrete(core::myGlobal::Pref()); }
 
 void App::MP_KifuWrite(const QString &kifu, const QString &players)
 {

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace prefs {
+namespace settings::prefs {
 
 namespace {
 
@@ -262,8 +262,9 @@ bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine
     const QStringList lines = fileLines(bytes);
     idLine = lineAt(lines, 1);
     const QString key = core::seams::site().scrambleKey;
-    p.AppID = zorango::MG_angoDecode(idLine, key);
-    const bool sound = core::playerid::isWellFormed(p.AppID) && zorango::MG_angoEncode(p.AppID, key) == idLine;
+    p.AppID = settings::zorango::MG_angoDecode(idLine, key);
+    const bool sound = core::playerid::isWellFormed(p.AppID) &&
+                       settings::zorango::MG_angoEncode(p.AppID, key) == idLine;
     // Whatever the decoder made of a damaged line is not the player's ID: it
     // must neither reach the lounge nor be saved over the line.
     if (!sound)
@@ -294,8 +295,8 @@ QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const s
     const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
     if (!damagedIdLine.isNull() && !core::playerid::isWellFormed(id))
         return damagedIdLine;
-    if (zorango::roundTrips(id, key))
-        return zorango::MG_angoEncode(id, key);
+    if (settings::zorango::roundTrips(id, key))
+        return settings::zorango::MG_angoEncode(id, key);
     // Saved, this ID would read back as something else; keep the one the
     // file holds.
     return lineOnFile ? lineOnFile() : QString();
@@ -395,4 +396,4 @@ bool MP_PrefWrete(const Preference &p)
     return writeWhole(file, preferenceBytes(p, idLine));
 }
 
-} // namespace prefs
+} // namespace settings::prefs

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zorango {
+namespace settings::zorango {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool roundTrips(const QString &plain, const QString &key)
     return MG_angoDecode(s, key) == plain;
 }
 
-} // namespace zorango
+} // namespace settings::zorango

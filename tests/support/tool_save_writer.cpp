@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     records::DataFiles files;
     auto writeVersion = [&](int n) -> bool {
         if (!std::strcmp(kind, "preferences"))
-            return prefs::MP_PrefWrete(saves::preferences(n));
+            return settings::prefs::MP_PrefWrete(saves::preferences(n));
         if (!std::strcmp(kind, "results"))
             return files.MP_SeisekiWrite(saves::results(n));
         if (!std::strcmp(kind, "boards")) {
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     try {
         if (!std::strcmp(kind, "preferences")) {
             Preference p;
-            prefs::MP_PrefRead(p); // makes the folders and the install ID
+            settings::prefs::MP_PrefRead(p); // makes the folders and the install ID
         }
         for (int n = 1;; ++n) {
             if (!writeVersion(n)) {
