@@ -112,7 +112,7 @@ reversiCanvas *MainWindow::boardCell(int index)
 
 Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
 
-QImage MainWindow::resourcePicture(const QString &name) { return piecePictures::appResource(name); }
+QImage MainWindow::resourcePicture(const QString &name) { return view::piecePictures::appResource(name); }
 
 void MainWindow::setTimeLabelText(const QString &text) { m_StaticText3->setText(text); }
 void MainWindow::setTimeLabelVisible(bool visible) { m_StaticText3->setVisible(visible); }

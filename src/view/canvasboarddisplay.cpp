@@ -11,7 +11,7 @@ void CanvasBoardDisplay::showBoard()
     BackgroundCanvas *canvas = host_.backgroundCanvas();
     if (!canvas)
         return;
-    const QImage picture = boardPicture::compose(host_);
+    const QImage picture = view::boardPicture::compose(host_);
     if (!picture.isNull())
         canvas->setPicture(picture);
 }
@@ -33,7 +33,10 @@ void CanvasBoardDisplay::showWinBanner(int banner)
 
 QImage CanvasBoardDisplay::pieceFrame(int target, int n, int w, int h)
 {
-    return piecePictures::frame(host_, target, n, w, h);
+    return view::piecePictures::frame(host_, target, n, w, h);
 }
 
-QImage CanvasBoardDisplay::pieceFace(int code, int w, int h) { return piecePictures::finalFace(host_, code, w, h); }
+QImage CanvasBoardDisplay::pieceFace(int code, int w, int h)
+{
+    return view::piecePictures::finalFace(host_, code, w, h);
+}

@@ -74,10 +74,10 @@ RStartButtonCanvas::RStartButtonCanvas(GameHost *host, QWidget *parent) : QWidge
 
 void RStartButtonCanvas::rebuild()
 {
-    const QImage face = piecePictures::resource(*host_, p_OverCheck ? QStringLiteral("GameButton2")
-                                                                    : QStringLiteral("GameButton"));
-    const QImage mask = piecePictures::resource(*host_, QStringLiteral("GameButtonMsk"));
-    Pic = piecePictures::combine(face, mask, width(), height());
+    const QImage face = view::piecePictures::resource(*host_, p_OverCheck ? QStringLiteral("GameButton2")
+                                                                          : QStringLiteral("GameButton"));
+    const QImage mask = view::piecePictures::resource(*host_, QStringLiteral("GameButtonMsk"));
+    Pic = view::piecePictures::combine(face, mask, width(), height());
 }
 
 void RStartButtonCanvas::Event_MouseEnter()

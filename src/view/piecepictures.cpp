@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace piecePictures {
+namespace view::piecePictures {
 
 namespace {
 
@@ -198,4 +198,4 @@ QImage frame(GameHost &host, int target, int n, int w, int h)
 
 QImage finalFace(GameHost &host, int code, int w, int h) { return frame(host, code == 2 ? 2 : 1, 6, w, h); }
 
-} // namespace piecePictures
+} // namespace view::piecePictures

@@ -36,7 +36,7 @@ public:
     TestHost()
     {
         page.resize(500, 530);
-        area = boardArea::build(this, &page);
+        area = view::boardArea::build(this, &page);
         for (QTimer *t : {&next, &skip, &cpu, &gameEnd}) {
             t->setSingleShot(true);
             t->stop();
