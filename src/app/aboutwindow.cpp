@@ -83,7 +83,7 @@ applemenu::applemenu() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     socket_ = new QTcpSocket(this);
     socket_->setObjectName(QStringLiteral("VerUpCheckSocket"));
     // Nothing past the kept reply is ever read, so nothing more is buffered.
-    socket_->setReadBufferSize(versioncheck::kMaxReply);
+    socket_->setReadBufferSize(app::versioncheck::kMaxReply);
     connect(socket_, &QTcpSocket::connected, this,
             [this] { core::errors::guard([this] { VerUpCheckSocket_Connected(); }); });
     connect(socket_, &QTcpSocket::readyRead, this,
@@ -192,7 +192,10 @@ void applemenu::MP_VerUpCheck()
     socket_->connectToHost(site.makerHost, static_cast<quint16>(site.makerPort));
 }
 
-void applemenu::VerUpCheckSocket_Connected() { socket_->write(versioncheck::request(core::seams::site().makerHost)); }
+void applemenu::VerUpCheckSocket_Connected()
+{
+    socket_->write(app::versioncheck::request(core::seams::site().makerHost));
+}
 
 void applemenu::VerUpCheckSocket_DataAvailable()
 {
@@ -206,7 +209,7 @@ void applemenu::VerUpCheckSocket_DataAvailable()
     // A reply whose body reached its Content-Length, or that reached the
     // cap, is decided now: a host that holds the connection open, or
     // streams without end, is not waited for.
-    if (versioncheck::replyComplete(reply_)) {
+    if (app::versioncheck::replyComplete(reply_)) {
         ended_ = true;
         socket_->abort();
         p_VerUpCompCheck = true;
@@ -217,7 +220,7 @@ void applemenu::VerUpCheckSocket_DataAvailable()
 // Keeps what arrived, up to the cap; bytes beyond it are never read.
 void applemenu::takeArrived()
 {
-    const qsizetype room = versioncheck::kMaxReply - reply_.size();
+    const qsizetype room = app::versioncheck::kMaxReply - reply_.size();
     if (room > 0)
         reply_ += socket_->read(room);
 }
@@ -244,21 +247,21 @@ void applemenu::readReply()
     QPointer<applemenu> self(this);
     {
         BusyScope busy(busy_);
-        const versioncheck::Reply r = versioncheck::parse(reply_);
+        const app::versioncheck::Reply r = app::versioncheck::parse(reply_);
         if (r.isVersionFile) {
             p_VerStr = r.verStr;
             for (const QString &entry : r.entries)
                 core::myGlobal::g_ServerList().append(entry);
             switch (r.decision) {
-            case versioncheck::Decision::Start: p_KidouOK = true; break;
-            case versioncheck::Decision::StartWithNotice:
+            case app::versioncheck::Decision::Start: p_KidouOK = true; break;
+            case app::versioncheck::Decision::StartWithNotice:
                 p_KidouOK = true;
                 core::myGlobal::MG_MsgPrint(
                     QStringLiteral("最新版が見つかりました"),
                     QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。") +
                         core::seams::site().makerPageUrl());
                 break;
-            case versioncheck::Decision::UpdateDialog: {
+            case app::versioncheck::Decision::UpdateDialog: {
                 core::seams::Box box;
                 box.icon = core::seams::BoxIcon::Caution;
                 box.message = QStringLiteral("最新版が見つかりました");
@@ -268,7 +271,7 @@ void applemenu::readReply()
                     core::seams::services().desktop->openUrl(QUrl(core::seams::site().makerPageUrl()));
                 break;
             }
-            case versioncheck::Decision::Refuse: break;
+            case app::versioncheck::Decision::Refuse: break;
             }
         }
         p_ServerListReadCheck = true;

@@ -270,8 +270,8 @@ TEST_F(VersionCheck, StreamingHostIsDecidedAtTheCap)
     qsizetype kept = 0;
     for (const QString &entry : core::myGlobal::g_ServerList())
         kept += entry.size() + 1;
-    EXPECT_GT(kept, versioncheck::kMaxReply / 2);
-    EXPECT_LE(kept, versioncheck::kMaxReply);
+    EXPECT_GT(kept, app::versioncheck::kMaxReply / 2);
+    EXPECT_LE(kept, app::versioncheck::kMaxReply);
     EXPECT_EQ(w->VerUpCheckSocket()->state(), QAbstractSocket::UnconnectedState);
 }
 
@@ -283,7 +283,7 @@ TEST(VersionReply, LengthAndCompleteness)
         bool complete;
         const char *verStr;
     };
-    const QByteArray big(versioncheck::kMaxReply, 'x');
+    const QByteArray big(app::versioncheck::kMaxReply, 'x');
     const Case cases[] = {
         {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nQVO2101", 7, true, "210"},
         {"HTTP/1.0 200 OK\r\ncontent-length:7\r\n\r\nQVO21", 7, false, "21"},
@@ -296,19 +296,19 @@ TEST(VersionReply, LengthAndCompleteness)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.raw.left(60).toStdString());
-        EXPECT_EQ(versioncheck::contentLength(c.raw), c.length);
-        EXPECT_EQ(versioncheck::replyComplete(c.raw), c.complete);
-        EXPECT_EQ(versioncheck::parse(c.raw).verStr, QString::fromLatin1(c.verStr));
+        EXPECT_EQ(app::versioncheck::contentLength(c.raw), c.length);
+        EXPECT_EQ(app::versioncheck::replyComplete(c.raw), c.complete);
+        EXPECT_EQ(app::versioncheck::parse(c.raw).verStr, QString::fromLatin1(c.verStr));
     }
 }
 
 TEST(VersionNumber, LeadingDigits)
 {
-    EXPECT_EQ(versioncheck::leadingNumber("210"), 210);
-    EXPECT_EQ(versioncheck::leadingNumber("21"), 21);
-    EXPECT_EQ(versioncheck::leadingNumber("2a1"), 2);
-    EXPECT_EQ(versioncheck::leadingNumber("abc"), 0);
-    EXPECT_EQ(versioncheck::leadingNumber(""), 0);
+    EXPECT_EQ(app::versioncheck::leadingNumber("210"), 210);
+    EXPECT_EQ(app::versioncheck::leadingNumber("21"), 21);
+    EXPECT_EQ(app::versioncheck::leadingNumber("2a1"), 2);
+    EXPECT_EQ(app::versioncheck::leadingNumber("abc"), 0);
+    EXPECT_EQ(app::versioncheck::leadingNumber(""), 0);
 }
 
 } // namespace
