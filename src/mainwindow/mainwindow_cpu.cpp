@@ -169,7 +169,7 @@ void MainWindow::CPUThread1_Run()
 
     auto job = std::make_shared<SearchJob>(*p_ReversiCPU);
     MainWindow *window = this;
-    m_CPUThread1->start([window, job, colour, level, turn](const mw::SearchRun &run) {
+    m_CPUThread1->start([window, job, colour, level, turn](const mainwindow::SearchRun &run) {
         cpu::CpuLevelHooks hooks;
         hooks.stop = &run.stopFlag();
         hooks.log = [window, run](const std::string &line) {

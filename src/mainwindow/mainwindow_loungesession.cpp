@@ -177,7 +177,7 @@ void MainWindow::TOWPSocket1_MSMM(const QString &list)
         m_MemberListBox1->deleteAllRows();
         p_Member.reset(static_cast<int>(rows.size()));
         for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < mw::MemberTable::Columns; ++c)
+            for (int c = 0; c < mainwindow::MemberTable::Columns; ++c)
                 p_Member.setCell(r, c, rows[r][static_cast<size_t>(c)]);
     });
     if (ok)

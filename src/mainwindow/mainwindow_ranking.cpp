@@ -212,7 +212,7 @@ void MainWindow::PushButton7_Action()
 void MainWindow::LankingSocket1_LankingReload(const QString &text)
 {
     m_myThread1->LankingData = text;
-    if (m_myThread1->state() != mw::myThread::Running)
+    if (m_myThread1->state() != mainwindow::myThread::Running)
         m_myThread1->Run();
 }
 
@@ -254,7 +254,7 @@ void MainWindow::PushButton10_Action()
         core::myGlobal::MG_MsgPrint(QStringLiteral("ニックネームは12文字以内にしてください"), QString());
         return;
     }
-    for (mw::InputField *field : {m_allEditfield1, m_allEditfield2, m_allEditfield3, m_allEditfield4})
+    for (mainwindow::InputField *field : {m_allEditfield1, m_allEditfield2, m_allEditfield3, m_allEditfield4})
         field->setText(withoutControls(field->text()));
     const QString name = m_allEditfield1->text();
     const QString mail = m_allEditfield2->text();

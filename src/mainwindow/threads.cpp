@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace mw {
+namespace mainwindow {
 
 void SearchRun::toGui(std::function<void()> fn) const
 {
@@ -103,4 +103,4 @@ void myThread::Run()
     });
 }
 
-} // namespace mw
+} // namespace mainwindow
