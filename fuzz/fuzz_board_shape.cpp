@@ -14,20 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     // The editor's reading keeps a board without cells; it gives way only
     // where the game's does, and on the same grounds.
-    const auto any = boardShape::parse(text, nullptr, false);
+    const auto any = game::boardShape::parse(text, nullptr, false);
     if (any)
-        for (const boardShape::Piece &p : any->pieces)
+        for (const game::boardShape::Piece &p : any->pieces)
             fuzz::check(p.cell >= 0 && p.cell < 100, "piece cell in range");
 
     QString why;
-    const auto shape = boardShape::parse(text, &why);
+    const auto shape = game::boardShape::parse(text, &why);
     fuzz::check(!shape || any, "a board the game reads, the editor reads");
     if (!shape) {
         fuzz::check(!why.isEmpty(), "a refused shape names its reason");
         return 0;
     }
     std::array<int, 100> piece{};
-    for (const boardShape::Piece &p : shape->pieces) {
+    for (const game::boardShape::Piece &p : shape->pieces) {
         fuzz::check(p.cell >= 0 && p.cell < 100, "piece cell in range");
         fuzz::check(p.code >= 0 && p.code <= 9, "piece code is one digit");
         // As a game lays them: 1 and 2 put a piece, 0 empties the cell, the
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     fuzz::check(std::find(shape->used.begin(), shape->used.end(), true) != shape->used.end(),
                 "a board that reads has a cell");
-    const QString again = boardShape::write(shape->used, piece);
-    const auto reread = boardShape::parse(again);
+    const QString again = game::boardShape::write(shape->used, piece);
+    const auto reread = game::boardShape::parse(again);
     fuzz::check(reread.has_value(), "a written shape reads back");
     fuzz::check(reread->used == shape->used, "the cells survive writing");
-    fuzz::check(boardShape::write(reread->used, piece) == again, "writing is stable");
+    fuzz::check(game::boardShape::write(reread->used, piece) == again, "writing is stable");
     return 0;
 }

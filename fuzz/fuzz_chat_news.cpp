@@ -20,7 +20,7 @@ namespace {
 
 const QChar kCr(13);
 
-bool hasControl(const QString &s) { return controlChars::containsControl(s); }
+bool hasControl(const QString &s) { return core::controlChars::containsControl(s); }
 
 void checkUrl(const QString &line)
 {

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int playState = c.playState;
         // As the window takes it: an error of one message is reported and
         // stops only that message.
-        errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { c.flow.dispatch(m); });
+        core::errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { c.flow.dispatch(m); });
         if (playing && strangerSends(m)) {
             fuzz::check(c.record == record, "a stranger's message moves no disc");
             fuzz::check(c.running && c.playState == playState, "a stranger's message ends no match");

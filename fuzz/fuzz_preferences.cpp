@@ -48,17 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     fuzz::services();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
 
     // The scramble alone, on the whole input as one line.
-    const QString plain = zorango::MG_angoDecode(QString::fromUtf8(bytes), key);
-    if (zorango::roundTrips(plain, key))
-        fuzz::check(zorango::MG_angoDecode(zorango::MG_angoEncode(plain, key), key) == plain, "scramble round trip");
+    const QString plain = settings::zorango::MG_angoDecode(QString::fromUtf8(bytes), key);
+    if (settings::zorango::roundTrips(plain, key))
+        fuzz::check(settings::zorango::MG_angoDecode(settings::zorango::MG_angoEncode(plain, key), key) == plain,
+                    "scramble round trip");
 
     // The file's bytes as the start-up reads them.
     Preference first;
     QString firstLine;
-    const bool sound = prefs::readPreferenceBytes(bytes, first, firstLine);
+    const bool sound = settings::prefs::readPreferenceBytes(bytes, first, firstLine);
     fuzz::check(sound == !first.AppID.isEmpty(), "an ID is kept only from a sound line 1");
     if (first.TimeLimitMode == 0)
         fuzz::check(first.TimeLimit >= 60 && first.TimeLimit <= 1800, "time limit in range");
@@ -68,23 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::check(first.UserName.toUcs4().size() <= 12, "name cut to twelve characters");
 
     // Written back as the close-down writes them, and read again.
-    const QString idLine = prefs::idLineToWrite(first, sound ? QString() : firstLine, [&] { return firstLine; });
-    const QByteArray written = prefs::preferenceBytes(first, idLine);
+    const QString idLine = settings::prefs::idLineToWrite(first, sound ? QString() : firstLine,
+                                                          [&] { return firstLine; });
+    const QByteArray written = settings::prefs::preferenceBytes(first, idLine);
     Preference second;
     QString secondLine;
-    prefs::readPreferenceBytes(written, second, secondLine);
-    if (zorango::roundTrips(first.AppID, key))
+    settings::prefs::readPreferenceBytes(written, second, secondLine);
+    if (settings::zorango::roundTrips(first.AppID, key))
         fuzz::check(sameSettings(first, second), "written settings read back the same");
 
     if (!throughFiles(bytes))
         return 0;
-    const QString file = prefs::preferencesFile();
+    const QString file = settings::prefs::preferencesFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     fuzz::writeFile(file, bytes);
     Preference read;
-    fuzz::check(prefs::MP_PrefRead(read) == prefs::ReadResult::Ready, "a readable folder never quits");
+    fuzz::check(settings::prefs::MP_PrefRead(read) == settings::prefs::ReadResult::Ready,
+                "a readable folder never quits");
     fuzz::check(sameSettings(read, first), "the file reads as its bytes do");
-    fuzz::check(prefs::MP_PrefWrete(read), "the settings write back");
+    fuzz::check(settings::prefs::MP_PrefWrete(read), "the settings write back");
     fuzz::check(fuzz::readFile(file) == written, "the file is written as the bytes are");
     return 0;
 }

@@ -24,15 +24,15 @@
 
 namespace {
 
-using ranking::ReplyRead;
+using net::ranking::ReplyRead;
 
 bool accepts(std::int32_t mode, ReplyRead::Event e)
 {
     switch (mode) {
-    case ranking::kRankingList: return e == ReplyRead::LankingReload;
-    case ranking::kBoards: return e == ReplyRead::BanmenListLoad || e == ReplyRead::BanmenToroku;
-    case ranking::kRecovery: return e == ReplyRead::IDfukki;
-    case ranking::kRegistration: return e == ReplyRead::IDToroku;
+    case net::ranking::kRankingList: return e == ReplyRead::LankingReload;
+    case net::ranking::kBoards: return e == ReplyRead::BanmenListLoad || e == ReplyRead::BanmenToroku;
+    case net::ranking::kRecovery: return e == ReplyRead::IDfukki;
+    case net::ranking::kRegistration: return e == ReplyRead::IDToroku;
     default: return false;
     }
 }
@@ -57,12 +57,12 @@ bool same(const ReplyRead &a, const ReplyRead &b)
 
 void checkRankingList(const QString &list)
 {
-    const QList<ranking::RankingRow> rows = ranking::rankingRows(list);
-    fuzz::check(rows.size() <= ranking::kMaxRankingRows, "at most 10000 rows");
+    const QList<net::ranking::RankingRow> rows = net::ranking::rankingRows(list);
+    fuzz::check(rows.size() <= net::ranking::kMaxRankingRows, "at most 10000 rows");
     const qsizetype lines = list.count(QChar(13)) + 1;
     int rank = 0;
     QStringList written;
-    for (const ranking::RankingRow &row : rows) {
+    for (const net::ranking::RankingRow &row : rows) {
         fuzz::check(row.rank > rank && row.rank <= lines, "ranks follow the lines in order");
         for (const std::int64_t v : {row.wins, row.losses, row.draws})
             fuzz::check(v > -(1LL << 60) && v < (1LL << 60), "a count stays far from overflow");
@@ -82,10 +82,10 @@ void checkRankingList(const QString &list)
                        .join(QChar(9));
         rank = row.rank;
     }
-    const QList<ranking::RankingRow> again = ranking::rankingRows(written.join(QChar(13)));
+    const QList<net::ranking::RankingRow> again = net::ranking::rankingRows(written.join(QChar(13)));
     fuzz::check(again.size() == rows.size(), "the rows written back give as many rows");
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const ranking::RankingRow &a = rows.at(i), &b = again.at(i);
+        const net::ranking::RankingRow &a = rows.at(i), &b = again.at(i);
         fuzz::check(a.rank == b.rank && a.rate == b.rate && a.klass == b.klass && a.name == b.name &&
                         a.wins == b.wins && a.losses == b.losses && a.draws == b.draws,
                     "a row written back reads the same");
@@ -112,17 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const qsizetype next = k == 0 ? first : first + (reply.size() - first) * k / pieces;
         if (next <= at)
             continue;
-        const qsizetype searched = ranking::searchedUpTo(received);
+        const qsizetype searched = net::ranking::searchedUpTo(received);
         received += reply.mid(at, next - at);
         at = next;
-        read = ranking::readReply(received, mode, cap, searched);
+        read = net::ranking::readReply(received, mode, cap, searched);
         if (read.status != ReplyRead::Incomplete)
             break;
         fuzz::check(received.size() <= cap, "nothing without a terminator is kept past the cap");
     }
 
-    const qsizetype end = received.indexOf(ranking::kTerminator);
-    const ReplyRead whole = ranking::readReply(reply, mode, cap);
+    const qsizetype end = received.indexOf(net::ranking::kTerminator);
+    const ReplyRead whole = net::ranking::readReply(reply, mode, cap);
     switch (read.status) {
     case ReplyRead::Incomplete:
         fuzz::check(end < 0 && same(read, whole), "an incomplete reply reads so at once");
@@ -139,11 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::check(accepts(mode, read.event), "the code is one the mode accepts");
     fuzz::check(reply.startsWith(codeOf(read.event)), "the event is the reply's code");
     // As the scripted service writes a reply, with bytes after it.
-    const QByteArray rewritten = codeOf(read.event) + read.payload.toUtf8() + ranking::kTerminator + "LKG";
-    fuzz::check(same(ranking::readReply(rewritten, mode, cap), read), "a payload written back reads the same");
+    const QByteArray rewritten = codeOf(read.event) + read.payload.toUtf8() + net::ranking::kTerminator + "LKG";
+    fuzz::check(same(net::ranking::readReply(rewritten, mode, cap), read), "a payload written back reads the same");
     if (read.event == ReplyRead::LankingReload)
         checkRankingList(read.payload);
-    if (read.event == ReplyRead::IDfukki && playerid::isWellFormed(read.payload))
+    if (read.event == ReplyRead::IDfukki && core::playerid::isWellFormed(read.payload))
         fuzz::check(read.payload.size() >= 12 && read.payload.size() <= 14, "a recovered ID has its length");
     return 0;
 }

@@ -78,7 +78,7 @@ public:
 
 const QChar kRs(5), kFs(4), kStx(2);
 
-constexpr int kMostKnown = specialBoards::kMaxBoards + 3;
+constexpr int kMostKnown = game::specialBoards::kMaxBoards + 3;
 
 const QString &knownName(int i)
 {
@@ -99,7 +99,7 @@ const reversi::BoardDictionary &knownBoards(int count)
     auto &d = cache.at(static_cast<std::size_t>(count));
     if (!d) {
         d.emplace();
-        const QString shape = boardShape::builtInString(1);
+        const QString shape = game::boardShape::builtInString(1);
         for (int i = 0; i < count; ++i)
             d->insert(knownName(i), shape);
     }
@@ -111,7 +111,7 @@ QString name(FuzzedDataProvider &in, int known)
     switch (in.ConsumeIntegralInRange(0, 11)) {
     case 0: return knownName(in.ConsumeIntegralInRange(0, std::max(known - 1, 0)));
     case 1: return QStringLiteral("オリジナル");
-    case 2: return boardShape::builtInName(in.ConsumeIntegralInRange(1, boardShape::kBuiltInCount));
+    case 2: return game::boardShape::builtInName(in.ConsumeIntegralInRange(1, game::boardShape::kBuiltInCount));
     case 3: return QStringLiteral("-");
     case 4: return QString();
     case 5: return QStringLiteral("あいうえab");  // 14 bytes: the longest name
@@ -124,7 +124,7 @@ QString name(FuzzedDataProvider &in, int known)
 
 QString shape(FuzzedDataProvider &in)
 {
-    const QString good = boardShape::builtInString(in.ConsumeIntegralInRange(1, boardShape::kBuiltInCount));
+    const QString good = game::boardShape::builtInString(in.ConsumeIntegralInRange(1, game::boardShape::kBuiltInCount));
     switch (in.ConsumeIntegralInRange(0, 5)) {
     case 0:
     case 1: return good;
@@ -135,7 +135,7 @@ QString shape(FuzzedDataProvider &in)
     }
 }
 
-bool hasControl(const QString &s) { return controlChars::containsControl(s); }
+bool hasControl(const QString &s) { return core::controlChars::containsControl(s); }
 
 // The lounge's special-board text as a forger composes it.
 QString composedText(FuzzedDataProvider &in, int known)
@@ -155,16 +155,16 @@ QString composedText(FuzzedDataProvider &in, int known)
 // characters.
 void checkRegistration(const QString &boardName, const QString &boardShape)
 {
-    ranking::Account account;
+    net::ranking::Account account;
     account.appId = QStringLiteral("R20261214ABCDEF");
-    const QByteArray request = ranking::requestBytes(ranking::kBoards,
-                                                     ranking::boardRegistrationData(boardName, boardShape), account);
+    const QByteArray request = net::ranking::requestBytes(
+        net::ranking::kBoards, net::ranking::boardRegistrationData(boardName, boardShape), account);
     fuzz::check(request.startsWith("SPT"), "a registration is an SPT request");
-    fuzz::check(request.indexOf(ranking::kTerminator) == request.size() - ranking::kTerminator.size(),
+    fuzz::check(request.indexOf(net::ranking::kTerminator) == request.size() - net::ranking::kTerminator.size(),
                 "a registration ends at its only terminator");
     fuzz::check(request.count('\x02') == 1, "a registration has one STX");
     if (!hasControl(boardName) && !hasControl(boardShape)) {
-        const QString sent = QString::fromUtf8(request.mid(3, request.size() - 3 - ranking::kTerminator.size()));
+        const QString sent = QString::fromUtf8(request.mid(3, request.size() - 3 - net::ranking::kTerminator.size()));
         fuzz::check(sent.section(kStx, 1) == boardName + kFs + boardShape, "the registration carries the board");
     }
 }
@@ -186,12 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (raw)
         known = data[size - 1] % (kMostKnown + 1);
     else if (in.ConsumeIntegralInRange(0, 7) == 0)
-        known = in.ConsumeIntegralInRange(specialBoards::kMaxBoards - 8, kMostKnown);
+        known = in.ConsumeIntegralInRange(game::specialBoards::kMaxBoards - 8, kMostKnown);
     else
         known = in.ConsumeIntegralInRange(0, 3);
     model.p_OriginalBoard.emplace();
     if (raw || in.ConsumeBool())
-        model.p_OriginalBoard->insert(QStringLiteral("オリジナル"), boardShape::builtInString(1));
+        model.p_OriginalBoard->insert(QStringLiteral("オリジナル"), game::boardShape::builtInString(1));
     if (known > 0 || in.ConsumeBool())
         model.p_SpecialBoard = knownBoards(known);
     if (!raw && in.ConsumeBool()) {
@@ -207,14 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const reversi::BoardDictionary before = model.p_SpecialBoard.value_or(reversi::BoardDictionary{});
     const reversi::BoardDictionary &custom = *model.p_OriginalBoard;
     // As the window takes it.
-    const QString accepted = specialBoards::acceptedList(
-        specialBoards::listOf(text), model.p_SpecialBoard ? &*model.p_SpecialBoard : nullptr, &custom);
+    const QString accepted = game::specialBoards::acceptedList(
+        game::specialBoards::listOf(text), model.p_SpecialBoard ? &*model.p_SpecialBoard : nullptr, &custom);
     model.MP_SpecialBoardAdd(accepted);
     const reversi::BoardDictionary &after = *model.p_SpecialBoard;
 
     if (accepted.isEmpty())
         fuzz::check(after == before, "a list with nothing acceptable changes nothing");
-    fuzz::check(after.size() <= std::max<qsizetype>(before.size(), specialBoards::kMaxBoards),
+    fuzz::check(after.size() <= std::max<qsizetype>(before.size(), game::specialBoards::kMaxBoards),
                 "at most 200 special boards");
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         fuzz::check(after.contains(it.key()), "no special board is lost");
@@ -224,15 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (before.contains(it.key()) && before.value(it.key()) == it.value())
             continue;
-        fuzz::check(specialBoards::acceptableName(it.key()), "an added board's name is acceptable");
+        fuzz::check(game::specialBoards::acceptableName(it.key()), "an added board's name is acceptable");
         fuzz::check(!custom.contains(it.key()), "a special board never takes a custom board's name");
         fuzz::check(model.boardNumber(it.key()) == 52, "an added board is in the list as a special board");
         fuzz::check(acceptedShapes.contains(it.key() + kFs + it.value()), "an added board is an accepted record");
     }
     for (auto it = custom.cbegin(); it != custom.cend(); ++it)
         fuzz::check(model.boardNumber(it.key()) == 51, "a custom board keeps its place in the list");
-    for (int no = 1; no <= boardShape::kBuiltInCount; ++no)
-        fuzz::check(model.boardNumber(boardShape::builtInName(no)) == no, "a built-in board keeps its number");
+    for (int no = 1; no <= game::boardShape::kBuiltInCount; ++no)
+        fuzz::check(model.boardNumber(game::boardShape::builtInName(no)) == no, "a built-in board keeps its number");
 
     // Later records of one name win, in the model as in the list.
     for (const QString &record : acceptedRecords) {
@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString &last = records.constLast();
         fuzz::check(after.value(last.section(kFs, 0, 0)) == last.section(kFs, 1), "the last record of a name wins");
     }
-    fuzz::check(specialBoards::acceptedList(accepted, &after, &custom) == accepted,
+    fuzz::check(game::specialBoards::acceptedList(accepted, &after, &custom) == accepted,
                 "what was accepted is accepted again");
     return 0;
 }

@@ -70,7 +70,7 @@ QString playerName(FuzzedDataProvider &in)
     return n;
 }
 
-bool hasControl(const QString &s) { return controlChars::containsControl(s); }
+bool hasControl(const QString &s) { return core::controlChars::containsControl(s); }
 
 } // namespace
 
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int playState = c.playState;
     const QString sessionId = c.sessionId;
     // As the window takes it: an error of one message stops only that message.
-    errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { c.flow.dispatch(m); });
+    core::errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { c.flow.dispatch(m); });
 
     if (!accepted) {
         fuzz::check(c.playState == playState && c.sessionId == sessionId, "a refused answer changes no state");

@@ -65,41 +65,41 @@ void newSeeds()
         "1650\t初段\tたろう\t10\t5\t1\r\r1500\t1級\tbob\t3\t4\t0\r1400\t2級\tcarol\t0\t0\t0");
     const QString shape = matchtest::smallBoardShape();
     server.specialBoards = {editor::boardRecord(QStringLiteral("六角"), shape),
-                            editor::boardRecord(QStringLiteral("8x8改"), boardShape::builtInString(1))};
-    ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T1"), QStringLiteral("a@example.org"),
-                             QStringLiteral("secret"), QStringLiteral("たろう")};
+                            editor::boardRecord(QStringLiteral("8x8改"), game::boardShape::builtInString(1))};
+    net::ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T1"),
+                                  QStringLiteral("a@example.org"), QStringLiteral("secret"), QStringLiteral("たろう")};
     auto serve = [&](std::int32_t mode, const QString &boardData) {
-        const QByteArray request = withoutTerminator(ranking::requestBytes(mode, boardData, account));
+        const QByteArray request = withoutTerminator(net::ranking::requestBytes(mode, boardData, account));
         return server.serve(Server::Request{request.left(3), request}).bytes;
     };
     const int big = 0xffff;
     seed("ranking_reply", QStringLiteral("ranking-list"),
-         rankingHeader(ranking::kRankingList, big, 1, 0) + serve(ranking::kRankingList, {}));
+         rankingHeader(net::ranking::kRankingList, big, 1, 0) + serve(net::ranking::kRankingList, {}));
     seed("ranking_reply", QStringLiteral("ranking-list-pieces"),
-         rankingHeader(ranking::kRankingList, big, 3, 9) + serve(ranking::kRankingList, {}) + "LKG");
+         rankingHeader(net::ranking::kRankingList, big, 3, 9) + serve(net::ranking::kRankingList, {}) + "LKG");
     seed("ranking_reply", QStringLiteral("special-boards"),
-         rankingHeader(ranking::kBoards, big, 2, 4) + serve(ranking::kBoards, {}));
+         rankingHeader(net::ranking::kBoards, big, 2, 4) + serve(net::ranking::kBoards, {}));
     seed("ranking_reply", QStringLiteral("board-registration"),
-         rankingHeader(ranking::kBoards, big, 1, 0) +
-             serve(ranking::kBoards, ranking::boardRegistrationData(QStringLiteral("新盤"), shape)));
+         rankingHeader(net::ranking::kBoards, big, 1, 0) +
+             serve(net::ranking::kBoards, net::ranking::boardRegistrationData(QStringLiteral("新盤"), shape)));
     seed("ranking_reply", QStringLiteral("user-registration"),
-         rankingHeader(ranking::kRegistration, big, 1, 0) + serve(ranking::kRegistration, {}));
+         rankingHeader(net::ranking::kRegistration, big, 1, 0) + serve(net::ranking::kRegistration, {}));
     seed("ranking_reply", QStringLiteral("id-recovery"),
-         rankingHeader(ranking::kRecovery, big, 2, 1) + serve(ranking::kRecovery, {}));
+         rankingHeader(net::ranking::kRecovery, big, 2, 1) + serve(net::ranking::kRecovery, {}));
     account.pass = QStringLiteral("wrong");
     seed("ranking_reply", QStringLiteral("id-recovery-refused"),
-         rankingHeader(ranking::kRecovery, big, 1, 0) + serve(ranking::kRecovery, {}));
+         rankingHeader(net::ranking::kRecovery, big, 1, 0) + serve(net::ranking::kRecovery, {}));
     seed("ranking_reply", QStringLiteral("wrong-code"),
-         rankingHeader(ranking::kBoards, big, 1, 0) + serve(ranking::kRankingList, {}));
+         rankingHeader(net::ranking::kBoards, big, 1, 0) + serve(net::ranking::kRankingList, {}));
     seed("ranking_reply", QStringLiteral("past-the-cap"),
-         rankingHeader(ranking::kRankingList, 64, 4, 16) + "LKG" + QByteArray(200, '1'));
+         rankingHeader(net::ranking::kRankingList, 64, 4, 16) + "LKG" + QByteArray(200, '1'));
 
     // Special boards: the lounge's distribution message and the service's list.
     seed("special_boards", QStringLiteral("distribution"),
          editor::distributionMessage(QStringLiteral("六角"), shape).toUtf8() + char(10));
-    seed("special_boards", QStringLiteral("service-list"), serve(ranking::kBoards, {}).chopped(4) + char(199));
+    seed("special_boards", QStringLiteral("service-list"), serve(net::ranking::kBoards, {}).chopped(4) + char(199));
     seed("special_boards", QStringLiteral("built-in-name"),
-         editor::distributionMessage(boardShape::builtInName(1), shape).toUtf8() + char(0));
+         editor::distributionMessage(game::boardShape::builtInName(1), shape).toUtf8() + char(0));
 
     // Chat and news as members write them.
     seed("chat_news", QStringLiteral("chat"),
@@ -141,7 +141,7 @@ int main(int argc, char **argv)
 
     // Board shapes: the built-in boards, a custom one, and broken ones.
     for (int n : {1, 2, 3, 9, 18, 22, 24, 25, 50})
-        seed("board_shape", QStringLiteral("builtin-%1").arg(n), boardShape::builtInString(n).toUtf8());
+        seed("board_shape", QStringLiteral("builtin-%1").arg(n), game::boardShape::builtInString(n).toUtf8());
     seed("board_shape", QStringLiteral("custom-6x6"), matchtest::smallBoardShape().toUtf8());
     seed("board_shape", QStringLiteral("cut-short"), matchtest::smallBoardShape().left(150).toUtf8());
     seed("board_shape", QStringLiteral("bad-piece"), (matchtest::smallBoardShape() + "3100,").toUtf8());
@@ -156,25 +156,25 @@ int main(int argc, char **argv)
     seed("results", QStringLiteral("crlf-and-blank"), "A,alice,5,3,1,1,\r\n,,,,,,\r\nB,bob,3,,1,,\r");
     records::BoardDictionary dict;
     dict.insert(QStringLiteral("オリジナル"), matchtest::smallBoardShape());
-    dict.insert(QStringLiteral("8x8"), boardShape::builtInString(1));
+    dict.insert(QStringLiteral("8x8"), game::boardShape::builtInString(1));
     seed("custom_boards", QStringLiteral("two-boards"), records::boardsFileBytes(dict));
     seed("custom_boards", QStringLiteral("tabs-and-cr"), " alpha \t1,\r\nBeta\t\nゼータ\t2,\t3\r");
 
     // The preferences file as the program writes it.
     Preference p;
-    prefs::MP_PrefRead(p);
+    settings::prefs::MP_PrefRead(p);
     p.AppID = QStringLiteral("R20261214ABCDEF");
     p.UserName = QStringLiteral("たろう");
     p.UserColor = QStringLiteral("000000255");
-    prefs::MP_PrefWrete(p);
-    const QByteArray prefBytes = fuzz::readFile(prefs::preferencesFile());
+    settings::prefs::MP_PrefWrete(p);
+    const QByteArray prefBytes = fuzz::readFile(settings::prefs::preferencesFile());
     seed("preferences", QStringLiteral("written"), prefBytes);
     seed("preferences", QStringLiteral("cut-short"), prefBytes.left(prefBytes.size() / 2));
     p.AppID = QStringLiteral("T1");
     p.TimeLimitMode = 1;
     p.TimeLimit = 30;
-    prefs::MP_PrefWrete(p);
-    seed("preferences", QStringLiteral("mode-1"), fuzz::readFile(prefs::preferencesFile()));
+    settings::prefs::MP_PrefWrete(p);
+    seed("preferences", QStringLiteral("mode-1"), fuzz::readFile(settings::prefs::preferencesFile()));
 
     // WTHOR: a game's record text, then the database as found.
     const QString kifu = QStringLiteral("f5d6c3d3c4f4f6f3e6e7d7c5b6e3c6b5");

@@ -78,17 +78,20 @@ applemenu::applemenu() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     contextMenu_ = new QMenu(this);
     contextMenu_->setObjectName(QStringLiteral("ContextualMenu1"));
     connect(contextMenu_, &QMenu::triggered, this,
-            [this](QAction *a) { errors::guard([&] { ContextualMenu1_Action(a); }); });
+            [this](QAction *a) { core::errors::guard([&] { ContextualMenu1_Action(a); }); });
 
     socket_ = new QTcpSocket(this);
     socket_->setObjectName(QStringLiteral("VerUpCheckSocket"));
     // Nothing past the kept reply is ever read, so nothing more is buffered.
-    socket_->setReadBufferSize(versioncheck::kMaxReply);
-    connect(socket_, &QTcpSocket::connected, this, [this] { errors::guard([this] { VerUpCheckSocket_Connected(); }); });
+    socket_->setReadBufferSize(app::versioncheck::kMaxReply);
+    connect(socket_, &QTcpSocket::connected, this,
+            [this] { core::errors::guard([this] { VerUpCheckSocket_Connected(); }); });
     connect(socket_, &QTcpSocket::readyRead, this,
-            [this] { errors::guard([this] { VerUpCheckSocket_DataAvailable(); }); });
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { errors::guard([this] { VerUpCheckSocket_Error(); }); });
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this] { errors::guard([this] { VerUpCheckSocket_Error(); }); });
+            [this] { core::errors::guard([this] { VerUpCheckSocket_DataAvailable(); }); });
+    connect(socket_, &QTcpSocket::disconnected, this,
+            [this] { core::errors::guard([this] { VerUpCheckSocket_Error(); }); });
+    connect(socket_, &QTcpSocket::errorOccurred, this,
+            [this] { core::errors::guard([this] { VerUpCheckSocket_Error(); }); });
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->availableGeometry();
@@ -110,14 +113,14 @@ void applemenu::MP_Back(const QString &status)
     pic.fill(Qt::black);
     {
         QPainter p(&pic);
-        if (const QPixmap *title = resources::QuelvarOnlineTitle())
+        if (const QPixmap *title = core::resources::QuelvarOnlineTitle())
             p.drawPixmap(0, 0, *title);
         p.setPen(Qt::white);
         QFont font = p.font();
         font.setItalic(true);
         font.setPointSize(12);
         p.setFont(font);
-        const seams::SiteSettings &site = seams::site();
+        const core::seams::SiteSettings &site = core::seams::site();
         QStringList lines = site.rightsNotice.split(QLatin1Char('\n'));
         while (lines.size() < 2)
             lines << QString();
@@ -141,12 +144,12 @@ void applemenu::MP_Back(const QString &status)
 void applemenu::ContextualMenu1_Action(QAction *item)
 {
     if (item && item->text() == makerPageItem())
-        seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
+        core::seams::services().desktop->openUrl(QUrl(core::seams::site().makerPageUrl()));
 }
 
 void applemenu::mousePressEvent(QMouseEvent *event)
 {
-    errors::guard([&] {
+    core::errors::guard([&] {
         event->accept();
         if (p_OpenCheck)
             return;
@@ -162,7 +165,7 @@ void applemenu::mousePressEvent(QMouseEvent *event)
 
 void applemenu::closeEvent(QCloseEvent *event)
 {
-    errors::guard([&] {
+    core::errors::guard([&] {
         MP_Back(QString());
         event->accept();
         // The window is gone for the accessor from now on; its connection,
@@ -185,11 +188,14 @@ void applemenu::MP_VerUpCheck()
     reply_.clear();
     gotData_ = false;
     ended_ = false;
-    const seams::SiteSettings &site = seams::site();
+    const core::seams::SiteSettings &site = core::seams::site();
     socket_->connectToHost(site.makerHost, static_cast<quint16>(site.makerPort));
 }
 
-void applemenu::VerUpCheckSocket_Connected() { socket_->write(versioncheck::request(seams::site().makerHost)); }
+void applemenu::VerUpCheckSocket_Connected()
+{
+    socket_->write(app::versioncheck::request(core::seams::site().makerHost));
+}
 
 void applemenu::VerUpCheckSocket_DataAvailable()
 {
@@ -203,7 +209,7 @@ void applemenu::VerUpCheckSocket_DataAvailable()
     // A reply whose body reached its Content-Length, or that reached the
     // cap, is decided now: a host that holds the connection open, or
     // streams without end, is not waited for.
-    if (versioncheck::replyComplete(reply_)) {
+    if (app::versioncheck::replyComplete(reply_)) {
         ended_ = true;
         socket_->abort();
         p_VerUpCompCheck = true;
@@ -214,7 +220,7 @@ void applemenu::VerUpCheckSocket_DataAvailable()
 // Keeps what arrived, up to the cap; bytes beyond it are never read.
 void applemenu::takeArrived()
 {
-    const qsizetype room = versioncheck::kMaxReply - reply_.size();
+    const qsizetype room = app::versioncheck::kMaxReply - reply_.size();
     if (room > 0)
         reply_ += socket_->read(room);
 }
@@ -241,31 +247,31 @@ void applemenu::readReply()
     QPointer<applemenu> self(this);
     {
         BusyScope busy(busy_);
-        const versioncheck::Reply r = versioncheck::parse(reply_);
+        const app::versioncheck::Reply r = app::versioncheck::parse(reply_);
         if (r.isVersionFile) {
             p_VerStr = r.verStr;
             for (const QString &entry : r.entries)
-                myGlobal::g_ServerList().append(entry);
+                core::myGlobal::g_ServerList().append(entry);
             switch (r.decision) {
-            case versioncheck::Decision::Start: p_KidouOK = true; break;
-            case versioncheck::Decision::StartWithNotice:
+            case app::versioncheck::Decision::Start: p_KidouOK = true; break;
+            case app::versioncheck::Decision::StartWithNotice:
                 p_KidouOK = true;
-                myGlobal::MG_MsgPrint(
+                core::myGlobal::MG_MsgPrint(
                     QStringLiteral("最新版が見つかりました"),
                     QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。") +
-                        seams::site().makerPageUrl());
+                        core::seams::site().makerPageUrl());
                 break;
-            case versioncheck::Decision::UpdateDialog: {
-                seams::Box box;
-                box.icon = seams::BoxIcon::Caution;
+            case app::versioncheck::Decision::UpdateDialog: {
+                core::seams::Box box;
+                box.icon = core::seams::BoxIcon::Caution;
                 box.message = QStringLiteral("最新版が見つかりました");
                 box.explanation = QStringLiteral("WEBサイトへアクセスして最新版をダウンロードしてください。");
                 box.buttons = QStringList{QStringLiteral("WEBサイトへ"), QStringLiteral("終了")};
-                if (seams::presenter().show(this, box) == 0)
-                    seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
+                if (core::seams::presenter().show(this, box) == 0)
+                    core::seams::services().desktop->openUrl(QUrl(core::seams::site().makerPageUrl()));
                 break;
             }
-            case versioncheck::Decision::Refuse: break;
+            case app::versioncheck::Decision::Refuse: break;
             }
         }
         p_ServerListReadCheck = true;

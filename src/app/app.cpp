@@ -42,8 +42,8 @@ App *App::instance() { return theApp(); }
 void App::installMenu(Menu *menu)
 {
     connect(menu, &Menu::itemChosen, this,
-            [this](const QString &name) { errors::guard([&] { menuItemChosen(name); }); });
-    connect(menu, &Menu::refreshing, this, [this] { errors::guard([this] { Event_EnableMenuItems(); }); });
+            [this](const QString &name) { core::errors::guard([&] { menuItemChosen(name); }); });
+    connect(menu, &Menu::refreshing, this, [this] { core::errors::guard([this] { Event_EnableMenuItems(); }); });
     menu->refresh();
 }
 
@@ -80,7 +80,7 @@ void App::Event_Open()
     // creation on.
     QEventLoopLocker holdUntilGate;
     QApplication::setQuitOnLastWindowClosed(true);
-    myGlobal::createPref();
+    core::myGlobal::createPref();
     if (!MP_PrefRead()) {
         quit_(0);
         return;
@@ -132,7 +132,7 @@ bool App::_menu_Apple_Action()
 
 bool App::_menu_WEB_Action()
 {
-    seams::services().desktop->openUrl(QUrl(seams::site().makerPageUrl()));
+    core::seams::services().desktop->openUrl(QUrl(core::seams::site().makerPageUrl()));
     return false;
 }
 
@@ -166,11 +166,14 @@ void App::quitForSignal()
     quit_(0);
 }
 
-bool App::MP_PrefRead() { return prefs::MP_PrefRead(myGlobal::Pref()) == prefs::ReadResult::Ready; }
+bool App::MP_PrefRead()
+{
+    return settings::prefs::MP_PrefRead(core::myGlobal::Pref()) == settings::prefs::ReadResult::Ready;
+}
 
-void App::MP_PrefWrete() { prefs::MP_PrefWrete(myGlobal::Pref()); }
+void App::MP_PrefWrete() { settings::prefs::MP_PrefWrete(core::myGlobal::Pref()); }
 
 void App::MP_KifuWrite(const QString &kifu, const QString &players)
 {
-    files_.MP_KifuWrite(kifu, players, myGlobal::Pref().KifuKiroku);
+    files_.MP_KifuWrite(kifu, players, core::myGlobal::Pref().KifuKiroku);
 }

@@ -26,20 +26,14 @@ public:
     void sendData(const QString &text) override { window()->sendDataMessage(text); }
     bool computerMode() override { return window()->session().p_CPUCheck; }
     // A request still connecting counts as busy too: a second request would
-    // reset it half-way.
-    bool rankingBusy() override
+    // reset it half-way. Name and shape go on as they are; the window frames
+    // the request.
+    Registration registerBoard(const QString &name, const QString &shape) override
     {
         MainWindow *w = window();
-        return w->LankingSocket1() && w->LankingSocket1()->isBusy();
-    }
-    // The record is the board's name, EOT, its shape (as the editor builds
-    // it for both buttons); the ranking connection frames the request.
-    void startBoardRegistration(const QString &record) override
-    {
-        const qsizetype eot = record.indexOf(QChar(4));
-        if (eot < 0)
-            return;
-        window()->startBoardRegistration(record.left(eot), record.mid(eot + 1));
+        if (w->LankingSocket1() && w->LankingSocket1()->isBusy())
+            return Registration::Busy;
+        return w->startBoardRegistration(name, shape) ? Registration::Started : Registration::NothingToRegister;
     }
 
 private:

@@ -23,9 +23,9 @@ bool QvoApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        errors::reportUnhandled(e);
+        core::errors::reportUnhandled(e);
     } catch (...) {
-        errors::reportUnhandled(errors::RuntimeException("unknown"));
+        core::errors::reportUnhandled(core::errors::RuntimeException("unknown"));
     }
     return false;
 }
@@ -53,12 +53,12 @@ int run(int argc, char *argv[])
 {
     QvoApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelvar Online"));
-    myGlobal::g_ServerList().clear();
+    core::myGlobal::g_ServerList().clear();
 
     int status = 0;
     {
         App application;
-        errors::setUnhandledHandler([](const std::exception &e) {
+        core::errors::setUnhandledHandler([](const std::exception &e) {
             if (App *a = App::instance())
                 a->Event_UnhandledException(e);
         });
@@ -67,18 +67,18 @@ int run(int argc, char *argv[])
         wireEditor(application);
         QuitSignals quitSignals([&application] { application.quitForSignal(); });
         // The open event is the first thing the event loop delivers.
-        QTimer::singleShot(0, &application, [&application] { errors::guard([&] { application.Event_Open(); }); });
+        QTimer::singleShot(0, &application, [&application] { core::errors::guard([&] { application.Event_Open(); }); });
         status = QApplication::exec();
-        errors::setUnhandledHandler({});
+        core::errors::setUnhandledHandler({});
         releaseWindows();
     }
     delete Menu::existing();
-    myGlobal::releaseAll();
-    resources::releaseSounds();
+    core::myGlobal::releaseAll();
+    core::resources::releaseSounds();
     // The sound effects and every other object of the services go while the
     // application object still exists: torn down after it, the platform's
     // audio has no event loop left to finish on and the process never ends.
-    seams::releaseServices();
+    core::seams::releaseServices();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }

@@ -10,13 +10,13 @@ bool App::Event_UnhandledException(const std::exception &e)
     core::ShellHost &h = core::host();
     // A main window that does not exist yet has no live connection; making
     // one here could fail again with the very error being reported.
-    if (h.existingMainWindow() && h.loungeConnected() && h.playState() == PlayState::Playing) {
+    if (h.existingMainWindow() && h.loungeConnected() && h.playState() == core::PlayState::Playing) {
         const QChar stx(2);
         h.sendData(QStringLiteral("TSE") + stx + h.sessionId() + stx + h.ownMemberId());
         h.disconnectLounge();
     }
-    seams::Box box;
-    box.message = errors::reportText(e);
-    seams::presenter().show(nullptr, box);
+    core::seams::Box box;
+    box.message = core::errors::reportText(e);
+    core::seams::presenter().show(nullptr, box);
     return true;
 }

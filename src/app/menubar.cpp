@@ -93,7 +93,7 @@ Menu::Menu(QWidget *parent) : QMenuBar(parent)
     Untitled3();
     Untitled4();
     // Keep the enabled states fresh for shortcuts too, not only when a menu opens.
-    connect(qApp, &QApplication::focusChanged, this, [this] { errors::guard([this] { refresh(); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { core::errors::guard([this] { refresh(); }); });
     qApp->installEventFilter(this);
     refresh();
 }
@@ -134,7 +134,7 @@ bool Menu::eventFilter(QObject *watched, QEvent *event)
     if (modal && modal->windowModality() == Qt::ApplicationModal)
         return QMenuBar::eventFilter(watched, event);
     event->accept();
-    errors::guard([&] {
+    core::errors::guard([&] {
         refresh();
         if (command->isEnabled())
             command->trigger();
@@ -147,7 +147,7 @@ QMenu *Menu::addNamedMenu(const QString &name, const QString &caption)
     QMenu *m = addMenu(caption);
     m->setObjectName(name);
     m->menuAction()->setObjectName(name);
-    connect(m, &QMenu::aboutToShow, this, [this] { errors::guard([this] { refresh(); }); });
+    connect(m, &QMenu::aboutToShow, this, [this] { core::errors::guard([this] { refresh(); }); });
     return m;
 }
 
@@ -200,13 +200,13 @@ void Menu::Untitled2()
         if (!a->isSeparator()) {
             // The focused field performs these; its own key handling comes first.
             a->setShortcutContext(Qt::WindowShortcut);
-            connect(a, &QAction::triggered, this, [this, name] { errors::guard([&] { standardEdit(name); }); });
+            connect(a, &QAction::triggered, this, [this, name] { core::errors::guard([&] { standardEdit(name); }); });
         }
     }
     QAction *all = addItem(m, QStringLiteral("menu_all"), QStringLiteral("全てを選択"),
                            QKeySequence(QStringLiteral("Ctrl+A")), false);
     all->setShortcutContext(Qt::WindowShortcut);
-    connect(all, &QAction::triggered, this, [this] { errors::guard([this] { selectAll(); }); });
+    connect(all, &QAction::triggered, this, [this] { core::errors::guard([this] { selectAll(); }); });
 }
 
 void Menu::Untitled3()

@@ -67,7 +67,7 @@ void QuitSignals::readPipe()
     if (::read(g_pipe[0], bytes, sizeof bytes) <= 0)
         return;
     if (quit_)
-        errors::guard([this] { quit_(); });
+        core::errors::guard([this] { quit_(); });
 }
 
 } // namespace app

@@ -9,7 +9,7 @@ StartupTimer::StartupTimer(QObject *parent) : QTimer(parent)
     setObjectName(QStringLiteral("StartupTimer"));
     setInterval(2000);
     setSingleShot(false);
-    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
+    connect(this, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Action(); }); });
 }
 
 void StartupTimer::Event_Action()

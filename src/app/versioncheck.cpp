@@ -1,6 +1,6 @@
 #include "app/versioncheck.h"
 
-namespace versioncheck {
+namespace app::versioncheck {
 
 QByteArray request(const QString &host)
 {
@@ -96,4 +96,4 @@ Reply parse(const QByteArray &raw)
     return r;
 }
 
-} // namespace versioncheck
+} // namespace app::versioncheck

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace versioncheck {
+namespace app::versioncheck {
 
 // The program's own version; the lounge login sends the same number.
 constexpr int kProgramVersion = 210;
@@ -51,4 +51,4 @@ bool replyComplete(const QByteArray &raw);
 // longer than the reply's Content-Length is read only that far.
 Reply parse(const QByteArray &raw);
 
-} // namespace versioncheck
+} // namespace app::versioncheck

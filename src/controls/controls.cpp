@@ -101,7 +101,7 @@ PagePanel::PagePanel(int pages, QWidget *parent) : QStackedWidget(parent)
 
 void PagePanel::setValue(int page)
 {
-    errors::checkIndex(page, count(), "page");
+    core::errors::checkIndex(page, count(), "page");
     setCurrentIndex(page);
 }
 
@@ -111,14 +111,14 @@ void PagePanel::resizeEvent(QResizeEvent *e)
     for (int i = 0; i < count(); ++i)
         widget(i)->setGeometry(contentsRect());
     if (onPagesResized)
-        errors::guard([this] { onPagesResized(); });
+        core::errors::guard([this] { onPagesResized(); });
 }
 
 void PagePanel::enterEvent(QEnterEvent *e)
 {
     QStackedWidget::enterEvent(e);
     if (onMouseEnter)
-        errors::guard([this] { onMouseEnter(); });
+        core::errors::guard([this] { onMouseEnter(); });
 }
 
 // ---------------------------------------------------------------- BevelButton
@@ -138,7 +138,7 @@ void Canvas::paintEvent(QPaintEvent *)
     if (!onPaint)
         return;
     QPainter p(this);
-    errors::guard([&] { onPaint(p); });
+    core::errors::guard([&] { onPaint(p); });
 }
 
 void Canvas::mousePressEvent(QMouseEvent *e)
@@ -146,7 +146,7 @@ void Canvas::mousePressEvent(QMouseEvent *e)
     bool handled = false;
     if (onMouseDown) {
         const QPoint pos = e->position().toPoint();
-        errors::guard([&] { handled = onMouseDown(pos.x(), pos.y()); });
+        core::errors::guard([&] { handled = onMouseDown(pos.x(), pos.y()); });
     }
     if (handled)
         e->accept();
@@ -179,7 +179,7 @@ public:
             p->save();
             p->translate(r.topLeft());
             p->setClipRect(local);
-            errors::guard([&] { backgroundDone = list_->onCellBackgroundPaint(*p, local, row, column); });
+            core::errors::guard([&] { backgroundDone = list_->onCellBackgroundPaint(*p, local, row, column); });
             p->restore();
         }
         if (!backgroundDone) {
@@ -201,7 +201,7 @@ public:
             p->setPen(Qt::NoPen);
             const int x = ListBox::kCellInset;
             const int y = (r.height() + opt.fontMetrics.ascent() - opt.fontMetrics.descent()) / 2;
-            errors::guard([&] { textDone = list_->onCellTextPaint(*p, local, row, column, x, y); });
+            core::errors::guard([&] { textDone = list_->onCellTextPaint(*p, local, row, column, x, y); });
             if (p->pen().style() != Qt::NoPen)
                 handlerColour = p->pen().color();
             p->restore();
@@ -262,15 +262,15 @@ ListBox::ListBox(QWidget *parent) : QTreeWidget(parent)
 
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (onHeaderPressed)
-            errors::guard([&] { onHeaderPressed(column); });
+            core::errors::guard([&] { onHeaderPressed(column); });
     });
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (onDoubleClick)
-            errors::guard([&] { onDoubleClick(); });
+            core::errors::guard([&] { onDoubleClick(); });
     });
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (onChange)
-            errors::guard([&] { onChange(); });
+            core::errors::guard([&] { onChange(); });
     });
 }
 
@@ -345,15 +345,15 @@ QString ListBox::shownText(int row, int column) const
 
 QString ListBox::cell(int row, int column) const
 {
-    errors::checkIndex(row, rowCount(), "row");
-    errors::checkIndex(column, columnCount(), "column");
+    core::errors::checkIndex(row, rowCount(), "row");
+    core::errors::checkIndex(column, columnCount(), "column");
     return topLevelItem(row)->text(column);
 }
 
 void ListBox::setCell(int row, int column, const QString &text)
 {
-    errors::checkIndex(row, rowCount(), "row");
-    errors::checkIndex(column, columnCount(), "column");
+    core::errors::checkIndex(row, rowCount(), "row");
+    core::errors::checkIndex(column, columnCount(), "column");
     topLevelItem(row)->setText(column, text);
 }
 

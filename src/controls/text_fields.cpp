@@ -46,7 +46,7 @@ protected:
         noteInputEvent(e);
         const QPoint pos = static_cast<QMouseEvent *>(e)->position().toPoint();
         bool handled = false;
-        errors::guard([&] { handled = handler_(pos.x(), pos.y()); });
+        core::errors::guard([&] { handled = handler_(pos.x(), pos.y()); });
         return handled;
     }
 
@@ -132,7 +132,8 @@ QStringList editMenuRows(bool editable, bool hasSelection, bool hasText, bool cl
 
 EditCMenu::EditCMenu(QWidget *parent) : QMenu(parent)
 {
-    connect(this, &QMenu::triggered, this, [this](QAction *a) { errors::guard([&] { Event_Action(a->text()); }); });
+    connect(this, &QMenu::triggered, this,
+            [this](QAction *a) { core::errors::guard([&] { Event_Action(a->text()); }); });
 }
 
 void EditCMenu::setRows(const QStringList &rows)

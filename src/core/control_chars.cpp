@@ -1,6 +1,6 @@
 #include "core/control_chars.h"
 
-namespace controlChars {
+namespace core::controlChars {
 
 bool containsControl(QStringView text)
 {
@@ -20,4 +20,4 @@ QString withoutControl(QStringView text, QStringView keep)
     return out;
 }
 
-} // namespace controlChars
+} // namespace core::controlChars

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace controlChars {
+namespace core::controlChars {
 
 constexpr bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 constexpr bool isControl(QChar c) { return isControl(c.unicode()); }
@@ -20,4 +20,4 @@ bool containsControl(QStringView text);
 // separator that the caller's own format needs).
 QString withoutControl(QStringView text, QStringView keep = {});
 
-} // namespace controlChars
+} // namespace core::controlChars

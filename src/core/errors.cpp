@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <typeinfo>
 
-namespace errors {
+namespace core::errors {
 
 namespace {
 
@@ -109,10 +109,10 @@ bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
     } catch (...) {
     }
     try {
-        seams::Box box;
+        core::seams::Box box;
         box.message = place;
         if (receivePathDepth == 0 || !QCoreApplication::instance()) {
-            seams::presenter().show(nullptr, box);
+            core::seams::presenter().show(nullptr, box);
         } else if (!waitingBoxes().contains(place)) {
             waitingBoxes().insert(place);
             QMetaObject::invokeMethod(
@@ -120,7 +120,7 @@ bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
                 [box] {
                     waitingBoxes().remove(box.message);
                     try {
-                        seams::presenter().show(nullptr, box);
+                        core::seams::presenter().show(nullptr, box);
                     } catch (...) {
                     }
                 },
@@ -134,4 +134,4 @@ bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
 ReceivePath::ReceivePath() { ++receivePathDepth; }
 ReceivePath::~ReceivePath() { --receivePathDepth; }
 
-} // namespace errors
+} // namespace core::errors

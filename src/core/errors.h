@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace errors {
+namespace core::errors {
 
 class RuntimeException : public std::exception {
 public:
@@ -117,4 +117,4 @@ public:
     ReceivePath &operator=(const ReceivePath &) = delete;
 };
 
-} // namespace errors
+} // namespace core::errors

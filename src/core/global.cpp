@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-namespace myGlobal {
+namespace core::myGlobal {
 
 namespace {
 std::unique_ptr<Preference> g_pref;
@@ -20,7 +20,7 @@ QPointer<MsgPrintClass> g_msgTimer;
 Preference &Pref()
 {
     if (!g_pref)
-        throw errors::NilObjectException("settings record not created");
+        throw core::errors::NilObjectException("settings record not created");
     return *g_pref;
 }
 
@@ -38,17 +38,17 @@ QStringList &g_ServerList() { return g_servers; }
 
 MsgPrintClass::MsgPrintClass(QObject *parent) : QTimer(parent)
 {
-    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
+    connect(this, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Action(); }); });
 }
 
 void MsgPrintClass::Event_Action()
 {
     stop();
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = MsgText;
     box.explanation = MsgTextSub;
-    seams::presenter().show(nullptr, box);
+    core::seams::presenter().show(nullptr, box);
 }
 
 void MG_MsgPrint(const QString &message, const QString &explanation)
@@ -85,12 +85,12 @@ QString hms(const QTime &t)
 QString ymd(const QDate &d) { return MG_zeroset(d.year()) + MG_zeroset(d.month()) + MG_zeroset(d.day()); }
 } // namespace
 
-QString MG_Time() { return hms(seams::clock().now().time()); }
+QString MG_Time() { return hms(core::seams::clock().now().time()); }
 
 QString MG_Date(int mode)
 {
     // One reading of the clock, so a time just before midnight stays consistent.
-    const QDateTime now = seams::clock().now();
+    const QDateTime now = core::seams::clock().now();
     switch (mode) {
     case 0: return ymd(now.date()) + QLatin1Char('\t') + hms(now.time());
     case 1: return ymd(now.date());
@@ -102,12 +102,12 @@ QString MG_Date(int mode)
 void MG_FolderOpen(const QString &folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        seams::Box box;
+        core::seams::Box box;
         box.message = QStringLiteral("フォルダが見つかりません");
-        seams::presenter().show(nullptr, box);
+        core::seams::presenter().show(nullptr, box);
         return;
     }
-    if (seams::services().desktop->revealFolder(QDir(folder).absolutePath()))
+    if (core::seams::services().desktop->revealFolder(QDir(folder).absolutePath()))
         MG_actv();
 }
 
@@ -123,4 +123,4 @@ void releaseAll()
     g_servers.clear();
 }
 
-} // namespace myGlobal
+} // namespace core::myGlobal

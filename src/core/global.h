@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace myGlobal {
+namespace core::myGlobal {
 
 // The one settings record; created by the application's open event.
 // Throws NilObjectException when read before it exists.
@@ -58,4 +58,4 @@ void MG_actv();
 // list's entries (end of run, and between tests).
 void releaseAll();
 
-} // namespace myGlobal
+} // namespace core::myGlobal

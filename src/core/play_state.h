@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-namespace PlayState {
+namespace core::PlayState {
 enum Value : std::int32_t {
     InLounge = 0,    // in the lounge, no own room
     RoomWaiting = 1, // own room open, waiting for a challenger
     Playing = 2,     // playing a match
     Spectating = 3,  // watching another pair's match
 };
-} // namespace PlayState
+} // namespace core::PlayState

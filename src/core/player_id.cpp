@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace playerid {
+namespace core::playerid {
 
 bool isWellFormed(const QString &id)
 {
@@ -14,4 +14,4 @@ bool isWellFormed(const QString &id)
                        [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
 }
 
-} // namespace playerid
+} // namespace core::playerid

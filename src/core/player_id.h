@@ -5,11 +5,11 @@
 
 #include <QString>
 
-namespace playerid {
+namespace core::playerid {
 
 // A kind letter ("R" a player, "T" an install) and a generated ID of 11 to 13
 // upper-case letters: 14 characters as this program makes them, 12 in the
 // years the code table does not cover, 13 as the ranking service may return.
 bool isWellFormed(const QString &id);
 
-} // namespace playerid
+} // namespace core::playerid

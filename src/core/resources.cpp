@@ -11,13 +11,13 @@
 #include <memory>
 #include <optional>
 
-namespace resources {
+namespace core::resources {
 
 namespace {
 
 QString resourcesFolder()
 {
-    const QString folder = seams::folders().resources();
+    const QString folder = core::seams::folders().resources();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return QString();
     return folder;
@@ -99,7 +99,7 @@ void dropPictures()
 
 } // namespace
 
-bool Sound::play() { return seams::services().sound->play(path_, volume); }
+bool Sound::play() { return core::seams::services().sound->play(path_, volume); }
 
 #define QVO_DEFINE_PICTURE(name, file) \
     const QPixmap *name() { return slot_##name.get(file); }
@@ -133,19 +133,19 @@ QStringList soundFiles()
 Sound *soundForNumber(int number)
 {
     switch (number) {
-    case SoundNumber::MemberEntered: return LoungeEnterSE();
-    case SoundNumber::LoungeChat: return LoungeChatSE();
-    case SoundNumber::GameStart: return GameStartSE();
-    case SoundNumber::Flip: return ReverseSE2();
-    case SoundNumber::Pass: return PassSE();
-    case SoundNumber::MatchEnd: return GameEndSE();
-    case SoundNumber::GameChat: return GameChatSE();
-    case SoundNumber::Win:
-    case SoundNumber::Loss:
-    case SoundNumber::DrawOrEnd: return endsound();
-    case SoundNumber::PageSwitch: return KirikaeSE();
-    case SoundNumber::SpecialBoard: return specialaddsound();
-    case SoundNumber::MemberLeft: return ReverseSEdown();
+    case core::SoundNumber::MemberEntered: return LoungeEnterSE();
+    case core::SoundNumber::LoungeChat: return LoungeChatSE();
+    case core::SoundNumber::GameStart: return GameStartSE();
+    case core::SoundNumber::Flip: return ReverseSE2();
+    case core::SoundNumber::Pass: return PassSE();
+    case core::SoundNumber::MatchEnd: return GameEndSE();
+    case core::SoundNumber::GameChat: return GameChatSE();
+    case core::SoundNumber::Win:
+    case core::SoundNumber::Loss:
+    case core::SoundNumber::DrawOrEnd: return endsound();
+    case core::SoundNumber::PageSwitch: return KirikaeSE();
+    case core::SoundNumber::SpecialBoard: return specialaddsound();
+    case core::SoundNumber::MemberLeft: return ReverseSEdown();
     default: return nullptr;
     }
 }
@@ -167,4 +167,4 @@ void resetForTesting()
 #undef QVO_RESET_SOUND
 }
 
-} // namespace resources
+} // namespace core::resources

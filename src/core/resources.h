@@ -1,7 +1,7 @@
 #pragma once
 // The program's resource pictures and sounds, each reached through an
 // accessor named after it. Files live in the resources folder
-// (seams::folders().resources()) under the base names below, pictures as
+// (core::seams::folders().resources()) under the base names below, pictures as
 // PNG and sounds as WAV.
 //
 // A picture accessor loads on first use and keeps the picture for the run;
@@ -15,7 +15,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace resources {
+namespace core::resources {
 
 // A loaded sound effect, shared by every caller. The main window sets the
 // volume of two of them before playing.
@@ -98,4 +98,4 @@ void releaseSounds();
 // start. For tests.
 void resetForTesting();
 
-} // namespace resources
+} // namespace core::resources

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <map>
 
-namespace seams {
+namespace core::seams {
 
 namespace {
 
@@ -348,4 +348,4 @@ Services setServices(Services s)
     return old;
 }
 
-} // namespace seams
+} // namespace core::seams

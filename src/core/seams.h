@@ -17,7 +17,7 @@
 
 class QWidget;
 
-namespace seams {
+namespace core::seams {
 
 class Clock {
 public:
@@ -185,4 +185,4 @@ inline Folders &folders() { return *services().folders; }
 inline const SiteSettings &site() { return services().site; }
 inline std::unique_ptr<Random> makeRandom() { return services().makeRandom(); }
 
-} // namespace seams
+} // namespace core::seams

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace SoundNumber {
+namespace core::SoundNumber {
 enum Value : std::int32_t {
     MemberEntered = 0, // a member entered the lounge
     LoungeChat = 1,    // a lounge chat line
@@ -20,4 +20,4 @@ enum Value : std::int32_t {
     SpecialBoard = 11, // new special boards
     MemberLeft = 12,   // a member left, or the own log-out
 };
-} // namespace SoundNumber
+} // namespace core::SoundNumber

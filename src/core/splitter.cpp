@@ -1,6 +1,6 @@
 #include "core/splitter.h"
 
-namespace myNTFCF {
+namespace core::myNTFCF {
 
 QByteArray MG_nthField(const QByteArray &text, const Separator &sep, int n)
 {
@@ -53,4 +53,4 @@ int MG_countFields(const QString &text, const Separator &sep) { return MG_countF
 
 int MG_countFields(const char *text, const Separator &sep) { return MG_countFields(QByteArray(text), sep); }
 
-} // namespace myNTFCF
+} // namespace core::myNTFCF

@@ -13,7 +13,7 @@
 #include <QChar>
 #include <QString>
 
-namespace myNTFCF {
+namespace core::myNTFCF {
 
 // A separator in any of the forms callers hold it; kept as its bytes.
 struct Separator {
@@ -35,4 +35,4 @@ int MG_countFields(const QByteArray &text, const Separator &sep);
 int MG_countFields(const QString &text, const Separator &sep);
 int MG_countFields(const char *text, const Separator &sep);
 
-} // namespace myNTFCF
+} // namespace core::myNTFCF

@@ -27,14 +27,18 @@ public:
 
     // The program plays under the computer account.
     virtual bool computerMode() = 0;
-    // The ranking connection is serving a request.
-    virtual bool rankingBusy() = 0;
-    // Hands a cleaned board record (name, EOT, board-shape string) to the
-    // ranking connection as a board registration request: reset it, request
-    // mode 1 with this record as its board data, connect to the ranking
-    // endpoint, and disable the ranking page's reload button. The answer is
-    // the main window's to show.
-    virtual void startBoardRegistration(const QString &record) = 0;
+
+    // What became of a board handed over for registration.
+    enum class Registration {
+        Started,           // the request is under way; its answer is the main window's to show
+        Busy,              // the ranking connection serves another request, which is left alone
+        NothingToRegister, // the name or the shape is empty
+    };
+    // Hands a board's name and shape, control characters already taken out,
+    // to the ranking connection as a board registration request: reset it,
+    // request mode 1 with name, EOT, shape as its board data, connect to the
+    // ranking endpoint, and disable the ranking page's reload button.
+    virtual Registration registerBoard(const QString &name, const QString &shape) = 0;
 };
 
 } // namespace editor

@@ -26,7 +26,7 @@ void EditReversiCanvas::Event_Paint(QPainter &g)
         // A start piece stands on a cell of the board: the board's green
         // shows round the disc.
         g.fillRect(rect(), QColor(0, 140, 0));
-        const QPixmap *pic = EditCheck == 2 ? resources::reversi1() : resources::reversi2();
+        const QPixmap *pic = EditCheck == 2 ? core::resources::reversi1() : core::resources::reversi2();
         if (pic && !pic->isNull()) {
             g.drawPixmap(0, 0, 32, pic->height(), *pic);
         } else {

@@ -26,7 +26,7 @@ void HandlerCanvas::paintEvent(QPaintEvent *)
     if (!paint)
         return;
     QPainter g(this);
-    errors::guard([&] { paint(g); });
+    core::errors::guard([&] { paint(g); });
 }
 
 void HandlerCanvas::mousePressEvent(QMouseEvent *e)
@@ -37,7 +37,7 @@ void HandlerCanvas::mousePressEvent(QMouseEvent *e)
         return;
     }
     const QPoint p = e->position().toPoint();
-    errors::guard([&] { pressTaken_ = mouseDown(p.x(), p.y(), e->modifiers()); });
+    core::errors::guard([&] { pressTaken_ = mouseDown(p.x(), p.y(), e->modifiers()); });
     e->accept();
 }
 
@@ -48,7 +48,7 @@ void HandlerCanvas::mouseMoveEvent(QMouseEvent *e)
         return;
     }
     const QPoint p = e->position().toPoint();
-    errors::guard([&] { mouseDrag(p.x(), p.y(), e->modifiers()); });
+    core::errors::guard([&] { mouseDrag(p.x(), p.y(), e->modifiers()); });
 }
 
 void HandlerCanvas::mouseReleaseEvent(QMouseEvent *e)
@@ -137,11 +137,14 @@ void EditWindow::CreateControls()
     canvas2_->mouseDrag = [this](int x, int y, Qt::KeyboardModifiers k) { Canvas2_MouseDrag(x, y, k); };
 
     pushButton2_ = pushButton("PushButton2", QRect(112, 444, 75, 20), QStringLiteral("全面盤"));
-    connect(pushButton2_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton2_Action(); }); });
+    connect(pushButton2_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton2_Action(); }); });
     pushButton3_ = pushButton("PushButton3", QRect(200, 444, 75, 20), QStringLiteral("全消去"));
-    connect(pushButton3_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton3_Action(); }); });
+    connect(pushButton3_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton3_Action(); }); });
     pushButton4_ = pushButton("PushButton4", QRect(377, 285, 110, 20), QStringLiteral("盤面保存"));
-    connect(pushButton4_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton4_Action(); }); });
+    connect(pushButton4_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton4_Action(); }); });
 
     listBox1_ = new QTreeWidget(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
@@ -163,10 +166,11 @@ void EditWindow::CreateControls()
     listBox1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(listBox1_, &QTreeWidget::itemSelectionChanged, this,
-            [this] { errors::guard([this] { ListBox1_Change(); }); });
+            [this] { core::errors::guard([this] { ListBox1_Change(); }); });
 
     pushButton5_ = pushButton("PushButton5", QRect(377, 313, 110, 20), QStringLiteral("盤面削除"));
-    connect(pushButton5_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton5_Action(); }); });
+    connect(pushButton5_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton5_Action(); }); });
     separator1_ = separator("Separator1", QRect(281, 407, 15, 65), true);
 
     editField1_ = new QLineEdit(this);
@@ -185,9 +189,11 @@ void EditWindow::CreateControls()
     staticText2_->setGeometry(377, 232, 110, 20);
 
     pushButton6_ = pushButton("PushButton6", QRect(395, 412, 92, 52), QStringLiteral("設定"));
-    connect(pushButton6_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton6_Action(); }); });
+    connect(pushButton6_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton6_Action(); }); });
     pushButton7_ = pushButton("PushButton7", QRect(303, 444, 80, 20), QStringLiteral("キャンセル"));
-    connect(pushButton7_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton7_Action(); }); });
+    connect(pushButton7_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton7_Action(); }); });
     // Escape presses the cancel button; Return presses none.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -198,7 +204,7 @@ void EditWindow::CreateControls()
     popupMenu1_->setFont(controls::osakaFont(12));
     popupMenu1_->setGeometry(15, 412, 260, 20);
     connect(popupMenu1_, &QComboBox::currentIndexChanged, this,
-            [this] { errors::guard([this] { PopupMenu1_Change(); }); });
+            [this] { core::errors::guard([this] { PopupMenu1_Change(); }); });
 
     popupMenu2_ = new QComboBox(this);
     popupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
@@ -209,15 +215,17 @@ void EditWindow::CreateControls()
     popupMenu2_->setCurrentIndex(0);
 
     pushButton8_ = pushButton("PushButton8", QRect(377, 353, 110, 20), QStringLiteral("盤面配布"));
-    connect(pushButton8_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton8_Action(); }); });
+    connect(pushButton8_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton8_Action(); }); });
     pushButton9_ = pushButton("PushButton9", QRect(377, 380, 110, 20), QStringLiteral("公式登録"));
-    connect(pushButton9_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton9_Action(); }); });
+    connect(pushButton9_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton9_Action(); }); });
     separator2_ = separator("Separator2", QRect(377, 335, 110, 15), false);
 }
 
 EditReversiCanvas *EditWindow::reversiCanvas1(int index) const
 {
-    errors::checkIndex(index, 100, "cell");
+    core::errors::checkIndex(index, 100, "cell");
     return cells_[static_cast<size_t>(index)];
 }
 

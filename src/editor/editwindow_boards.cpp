@@ -23,16 +23,16 @@ const QString kSameName = QStringLiteral("すでに同じ名前があります")
 
 void EditWindow::refuse(const QString &message)
 {
-    seams::services().beeper->beep();
-    myGlobal::MG_MsgPrint(message, QString());
+    core::seams::services().beeper->beep();
+    core::myGlobal::MG_MsgPrint(message, QString());
 }
 
 void EditWindow::showBox(const QString &message)
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = message;
-    seams::presenter().show(this, box);
+    core::seams::presenter().show(this, box);
 }
 
 int EditWindow::selectedRow() const
@@ -68,9 +68,9 @@ void EditWindow::Event_Open()
     openFailed_ = false;
     try {
         listBox1_->clear();
-        reversi *model = errors::checkedPtr(host_->gameModel(), "game model");
+        reversi *model = core::errors::checkedPtr(host_->gameModel(), "game model");
         if (!model->p_OriginalBoard)
-            throw errors::NilObjectException("nil custom boards");
+            throw core::errors::NilObjectException("nil custom boards");
         const reversi::BoardDictionary &custom = *model->p_OriginalBoard;
         customAtOpen_ = custom;
         // Every entry becomes a row, even two names that differ only in
@@ -173,7 +173,7 @@ void EditWindow::PushButton5_Action()
 {
     const int row = selectedRow();
     if (row < 0) {
-        seams::services().beeper->beep();
+        core::seams::services().beeper->beep();
         showBox(QStringLiteral("削除したい盤面をリストから選択してください"));
         return;
     }
@@ -210,12 +210,12 @@ void EditWindow::PushButton6_Action()
         return;
     }
     if (customBoardsChangedSinceOpen()) {
-        seams::Box box;
-        box.icon = seams::BoxIcon::Caution;
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Caution;
         box.message = changedElsewhereText();
         box.explanation = QStringLiteral("この一覧で置き換えますか？");
         box.buttons = {QStringLiteral("キャンセル"), QStringLiteral("置き換える")};
-        if (seams::presenter().show(this, box) != 1)
+        if (core::seams::presenter().show(this, box) != 1)
             return;
     }
     reversi::BoardDictionary &custom = *model->p_OriginalBoard;
@@ -254,7 +254,7 @@ void EditWindow::PopupMenu1_Change()
     // The lists may have changed since this window opened: a name that is
     // gone leaves the cells as they are.
     if (!model || !model->p_ReversiGameID.contains(text)) {
-        seams::services().beeper->beep();
+        core::seams::services().beeper->beep();
         return;
     }
     MP_BoardSet(model->p_ReversiGameID.value(text));
@@ -265,14 +265,14 @@ void EditWindow::MP_BoardSet(int boardNo)
     reversi *model = host_->gameModel();
     const QString name = popupMenu1_->currentText();
     std::optional<QString> shape;
-    if (boardNo >= 1 && boardNo <= boardShape::kBuiltInCount)
-        shape = boardShape::builtInString(boardNo);
+    if (boardNo >= 1 && boardNo <= game::boardShape::kBuiltInCount)
+        shape = game::boardShape::builtInString(boardNo);
     else if (boardNo == 51 && model && model->p_OriginalBoard && model->p_OriginalBoard->contains(name))
         shape = model->p_OriginalBoard->value(name);
     else if (boardNo == 52 && model && model->p_SpecialBoard && model->p_SpecialBoard->contains(name))
         shape = model->p_SpecialBoard->value(name);
     else if (boardNo == 51 || boardNo == 52) {
-        seams::services().beeper->beep();
+        core::seams::services().beeper->beep();
         return;
     }
     if (!shape)
@@ -280,5 +280,5 @@ void EditWindow::MP_BoardSet(int boardNo)
     // A special board comes from another member: one that names a cell off
     // the grid is not shown.
     if (!MP_SetBoard(*shape))
-        seams::services().beeper->beep();
+        core::seams::services().beeper->beep();
 }

@@ -3,6 +3,7 @@
 
 #include "editor/editwindow.h"
 
+#include "core/control_chars.h"
 #include "core/global.h"
 #include "core/seams.h"
 
@@ -22,9 +23,9 @@ void EditWindow::PushButton8_Action()
         return;
     }
     host_->sendData(message);
-    myGlobal::MG_MsgPrint(editor::boardRecord(item->text(0), QString()).chopped(1) +
-                              QStringLiteral("をスペシャル盤面として配布しました"),
-                          QString());
+    core::myGlobal::MG_MsgPrint(core::controlChars::withoutControl(item->text(0)) +
+                                    QStringLiteral("をスペシャル盤面として配布しました"),
+                                QString());
 }
 
 void EditWindow::PushButton9_Action()
@@ -35,7 +36,8 @@ void EditWindow::PushButton9_Action()
         return;
     }
     const QTreeWidgetItem *item = listBox1_->topLevelItem(row);
-    const QString record = editor::boardRecord(item->text(0), item->text(1));
+    const QString name = core::controlChars::withoutControl(item->text(0));
+    const QString shape = core::controlChars::withoutControl(item->text(1));
     if (!host_->loungeConnected()) {
         refuse(QStringLiteral("ログインしてから登録してください"));
         return;
@@ -45,8 +47,12 @@ void EditWindow::PushButton9_Action()
         refuse(computerModeText());
         return;
     }
+    switch (host_->registerBoard(name, shape)) {
+    case editor::EditorHost::Registration::Started:
+        break; // the main window shows the answer
     // Another request is under way: it is left alone, without a word.
-    if (host_->rankingBusy())
-        return;
-    host_->startBoardRegistration(record);
+    case editor::EditorHost::Registration::Busy: break;
+    // Only control characters in the name or the shape: there is nothing to send.
+    case editor::EditorHost::Registration::NothingToRegister: break;
+    }
 }

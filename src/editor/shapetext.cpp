@@ -7,20 +7,20 @@ namespace editor {
 
 namespace {
 
-QString withoutControl(const QString &text) { return controlChars::withoutControl(text); }
+QString withoutControl(const QString &text) { return core::controlChars::withoutControl(text); }
 
 } // namespace
 
 std::optional<CellStates> readShape(const QString &shape)
 {
-    const std::optional<boardShape::Shape> read = boardShape::parse(shape, nullptr, false);
+    const std::optional<game::boardShape::Shape> read = game::boardShape::parse(shape, nullptr, false);
     if (!read)
         return std::nullopt;
     CellStates states{};
     for (int i = 0; i < 100; ++i)
         states[i] = read->used[i] ? EmptyCell : NoCell;
     // Later tokens win; a code beyond 2 gives a state that draws nothing.
-    for (const boardShape::Piece &p : read->pieces)
+    for (const game::boardShape::Piece &p : read->pieces)
         states[p.cell] = p.code + 1;
     return states;
 }
@@ -34,12 +34,12 @@ QString writeShape(const CellStates &states)
         used[i] = s == EmptyCell || s == WhitePiece || s == BlackPiece;
         piece[i] = s == WhitePiece ? 1 : s == BlackPiece ? 2 : 0;
     }
-    return boardShape::write(used, piece);
+    return game::boardShape::write(used, piece);
 }
 
 bool nameTooLong(const QString &name) { return name.toUtf8().size() > kMaxNameBytes; }
 
-bool hasControlCharacters(const QString &name) { return controlChars::containsControl(name); }
+bool hasControlCharacters(const QString &name) { return core::controlChars::containsControl(name); }
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The editor's texts: a board-shape string read into editor cell states and
 // written back from them, the board name rules of the save, and the exact
-// bytes with which a shape is distributed to the lounge ("SPC") and sent to
-// the ranking service for registration ("SPT").
+// bytes with which a shape is distributed to the lounge ("SPC").
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +15,7 @@ namespace editor {
 enum CellState : int { NoCell = 0, EmptyCell = 1, WhitePiece = 2, BlackPiece = 3 };
 using CellStates = std::array<int, 100>;
 
-// Reads a board-shape string as the game does (boardShape::parse), but keeps
+// Reads a board-shape string as the game does (game::boardShape::parse), but keeps
 // a board without any cell: a cell is on the board only when its flag is
 // exactly "1"; each piece token sets its cell to the piece code plus 1. A
 // cell index outside 0..99 gives nullopt, so nothing is painted from a
@@ -37,7 +36,7 @@ bool hasControlCharacters(const QString &name);
 // Names are the same without regard to letter case.
 bool sameName(const QString &a, const QString &b);
 
-// The board record both buttons send: the name, EOT, the board-shape string,
+// The board record of a distribution: the name, EOT, the board-shape string,
 // with every control character taken out of name and shape.
 QString boardRecord(const QString &name, const QString &shape);
 // The lounge data message that distributes a board: "SPC", STX, the record.

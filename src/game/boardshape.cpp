@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace boardShape {
+namespace game::boardShape {
 
 namespace {
 
@@ -83,4 +83,4 @@ QString write(const std::array<bool, 100> &used, const std::array<int, 100> &pie
     return s;
 }
 
-} // namespace boardShape
+} // namespace game::boardShape

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-namespace boardShape {
+namespace game::boardShape {
 
 constexpr int kBuiltInCount = 50;
 
@@ -45,4 +45,4 @@ std::optional<Shape> parse(const QString &text, QString *why = nullptr, bool nee
 // piece on a cell outside the board is left out, as the editor does.
 QString write(const std::array<bool, 100> &used, const std::array<int, 100> &piece);
 
-} // namespace boardShape
+} // namespace game::boardShape

@@ -1,6 +1,6 @@
 #include "game/boardshape.h"
 
-namespace boardShape {
+namespace game::boardShape {
 
 namespace {
 
@@ -191,4 +191,4 @@ QString builtInString(int number)
     return s;
 }
 
-} // namespace boardShape
+} // namespace game::boardShape

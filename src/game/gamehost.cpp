@@ -7,9 +7,9 @@
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 
-reversi &GameHost::model() { return *errors::checkedPtr(gameModel(), "game model"); }
+reversi &GameHost::model() { return *core::errors::checkedPtr(gameModel(), "game model"); }
 
-reversiCanvas &GameHost::cell(int index) { return *errors::checkedPtr(boardCell(index), "cell"); }
+reversiCanvas &GameHost::cell(int index) { return *core::errors::checkedPtr(boardCell(index), "cell"); }
 
 void GameHost::cellAction(reversiCanvas &)
 {
@@ -28,7 +28,7 @@ void GameHost::cellTurnEnd(reversiCanvas &c)
         cell(i).SenkouCheck = senkou;
 }
 
-void GameHost::cellReverseSound(reversiCanvas &) { playSound(SoundNumber::Flip); }
+void GameHost::cellReverseSound(reversiCanvas &) { playSound(core::SoundNumber::Flip); }
 
 void GameHost::nextTurnAction()
 {

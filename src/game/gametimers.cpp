@@ -11,7 +11,7 @@ myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
     setInterval(period_);
     // Each tick counts; the window only has to connect the timer.
-    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
+    connect(this, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Action(); }); });
 }
 
 void myTimeLimitTimer::setPeriod(int ms)
@@ -96,7 +96,7 @@ int ReplayTimer::appendMoveList(const QString &moves)
     return added;
 }
 
-namespace gameClock {
+namespace game::gameClock {
 
 void ownClockStart(GameHost &host)
 {
@@ -112,7 +112,7 @@ void ownClockStart(GameHost &host)
     // Repeating; a clock already counting keeps its rhythm.
     if (clock.Mode() != controls::TimerMode::Multiple)
         clock.setMode(controls::TimerMode::Multiple);
-    if (host.playState() == PlayState::Spectating)
+    if (host.playState() == core::PlayState::Spectating)
         host.setTimeLabelVisible(false);
     else if (host.pref().NokorijikanBar == 1)
         host.setTimeBarVisible(true);
@@ -132,9 +132,9 @@ void ownClockStop(GameHost &host)
         clock.setMode(controls::TimerMode::Off);
     }
     clock.LimitCheck = false;
-    if (host.playState() == PlayState::Spectating)
+    if (host.playState() == core::PlayState::Spectating)
         host.setTimeLabelVisible(false);
     host.turnBegan(true);
 }
 
-} // namespace gameClock
+} // namespace game::gameClock

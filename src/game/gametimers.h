@@ -79,9 +79,9 @@ public:
     int appendMoveList(const QString &moves);
 };
 
-namespace gameClock {
+namespace game::gameClock {
 // The move passed to this client (after the opponent's move or pass).
 void ownClockStart(GameHost &host);
 // This client has moved or passed.
 void ownClockStop(GameHost &host);
-} // namespace gameClock
+} // namespace game::gameClock

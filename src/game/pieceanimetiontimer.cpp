@@ -9,7 +9,7 @@
 PieceAnimetionTimer::PieceAnimetionTimer(GameHost *host, QObject *parent) : QTimer(parent), host_(host)
 {
     setInterval(30);
-    connect(this, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Action(); }); });
+    connect(this, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Action(); }); });
 }
 
 void PieceAnimetionTimer::start(reversiCanvas *cell, int target)
@@ -28,7 +28,7 @@ void PieceAnimetionTimer::Event_Action()
     if (PieceCanvas) {
         // Every frame is a fresh picture; an entry is never drawn over.
         const int n = qBound(0, AnimationCount, 5) + 1;
-        model.p_PiecePic[errors::checkedCell(PieceCanvas->index())] = host_->boardDisplay().pieceFrame(
+        model.p_PiecePic[core::errors::checkedCell(PieceCanvas->index())] = host_->boardDisplay().pieceFrame(
             PieceCheck, n, PieceCanvas->width(), PieceCanvas->height());
     }
     ++AnimationCount;

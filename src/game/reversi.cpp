@@ -17,7 +17,7 @@ const QChar kTab(9);
 const QChar kCR(13);
 } // namespace
 
-reversi::reversi(GameHost &host) : host_(host), random_(seams::makeRandom()) {}
+reversi::reversi(GameHost &host) : host_(host), random_(core::seams::makeRandom()) {}
 
 reversi::~reversi() = default;
 
@@ -25,8 +25,8 @@ reversi::~reversi() = default;
 
 QString reversi::boardString(int boardNo) const
 {
-    if (boardNo >= 1 && boardNo <= boardShape::kBuiltInCount)
-        return boardShape::builtInString(boardNo);
+    if (boardNo >= 1 && boardNo <= game::boardShape::kBuiltInCount)
+        return game::boardShape::builtInString(boardNo);
     if (boardNo == 51 || boardNo == 52)
         return p_BattleBoard;
     return QString();
@@ -39,7 +39,7 @@ bool reversi::MP_BoardSet()
     if (p_BoardNo < 1 || p_BoardNo > 52)
         return false;
     const QString shape = boardString(p_BoardNo);
-    if (!boardShape::parse(shape))
+    if (!game::boardShape::parse(shape))
         return false;
     if (p_BoardNo == 1)
         p_8x8Check = true;
@@ -48,13 +48,13 @@ bool reversi::MP_BoardSet()
 
 bool reversi::MP_BoardRead(const QString &text)
 {
-    const std::optional<boardShape::Shape> shape = boardShape::parse(text);
+    const std::optional<game::boardShape::Shape> shape = game::boardShape::parse(text);
     if (!shape)
         return false;
     for (int i = 0; i < 100; ++i)
         if (shape->used[i])
             host_.cell(i).UseCheck = true;
-    for (const boardShape::Piece &p : shape->pieces) {
+    for (const game::boardShape::Piece &p : shape->pieces) {
         reversiCanvas &c = host_.cell(p.cell);
         c.startPieceCheck = p.code;
         c.MP_PieceReverse(p.code);
@@ -66,7 +66,7 @@ bool reversi::MP_BoardRead(const QString &text)
 bool reversi::MP_AiteSet(int index, int direction)
 {
     bool linked = false;
-    errors::catchAll(QStringLiteral("Reversi MP_AiSet error"), [&] {
+    core::errors::catchAll(QStringLiteral("Reversi MP_AiSet error"), [&] {
         if (direction < 0 || direction > 7)
             return;
         const int n = index + reversiCanvas::kStep[direction];
@@ -89,7 +89,7 @@ bool reversi::MP_AiteSet(int index, int direction)
 
 void reversi::MP_PositionSet()
 {
-    errors::catchAll(QStringLiteral("Reversi MP_PositionSet error"), [&] {
+    core::errors::catchAll(QStringLiteral("Reversi MP_PositionSet error"), [&] {
         for (int i = 0; i < 100; ++i)
             if (host_.cell(i).UseCheck)
                 for (int d = 0; d < 8; ++d)
@@ -156,18 +156,18 @@ void reversi::MP_AllInitialize()
 
 bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
 {
-    if (host_.playState() > PlayState::Spectating || p_StartCheck)
+    if (host_.playState() > core::PlayState::Spectating || p_StartCheck)
         return false;
     // A board that cannot be laid is refused before anything changes, so a
     // broken board-shape string never starts half a game.
-    if (!boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
+    if (!game::boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
         host_.messagePrint(QStringLiteral("盤面データが正しくありません"),
                            QStringLiteral("この盤面では対局を開始できません"));
         return false;
     }
     bool started = false;
     try {
-        host_.playSound(SoundNumber::GameStart);
+        host_.playSound(core::SoundNumber::GameStart);
         const QString senkou = p_WatchSenkouName, koukou = p_WatchKoukouName;
         const QString board = p_BattleBoard, boardName = p_BattleBoardName;
         MP_AllInitialize();
@@ -193,7 +193,7 @@ bool reversi::MP_ReversiStart(int role, int piece, int boardNo)
 
 bool reversi::MP_GameStart(int boardNo)
 {
-    if (!boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
+    if (!game::boardShape::parse(boardString(boardNo)) || boardNo < 1 || boardNo > 52) {
         host_.messagePrint(QStringLiteral("盤面データが正しくありません"),
                            QStringLiteral("この盤面では対局を開始できません"));
         return false;
@@ -203,7 +203,7 @@ bool reversi::MP_GameStart(int boardNo)
     MP_BoardSet();
     MP_Print(QStringLiteral("ゲーム開始"));
     p_SenkouCheck = true;
-    const bool watching = host_.playState() == PlayState::Spectating;
+    const bool watching = host_.playState() == core::PlayState::Spectating;
     for (int i = 0; i < 100; ++i) {
         reversiCanvas &c = host_.cell(i);
         if (watching)
@@ -272,13 +272,13 @@ void reversi::passTurn()
         host_.cell(i).WaitCheck = true;
     ++p_TurnSkip;
     if (host_.aitenoban()) {
-        gameClock::ownClockStart(host_);
+        game::gameClock::ownClockStart(host_);
         host_.startCPUTimer();
     } else {
-        gameClock::ownClockStop(host_);
+        game::gameClock::ownClockStop(host_);
     }
     MP_Print(passText());
-    host_.playSound(SoundNumber::Pass);
+    host_.playSound(core::SoundNumber::Pass);
     if (p_TurnSkip >= 2) {
         endGameNow();
         return;
@@ -291,7 +291,7 @@ void reversi::passTurn()
 void reversi::MP_TurnMassage()
 {
     const bool odd = p_TurnCount % 2 > 0;
-    const bool watching = host_.playState() == PlayState::Spectating;
+    const bool watching = host_.playState() == core::PlayState::Spectating;
     bool opponent;
     QString text;
     if (p_JibunPiece == 2)
@@ -365,7 +365,7 @@ void reversi::MP_GameEndMassage()
 {
     const int white = MP_ColorCount(1);
     const int black = MP_ColorCount(2);
-    const bool watching = host_.playState() == PlayState::Spectating;
+    const bool watching = host_.playState() == core::PlayState::Spectating;
     const QString own = host_.handleName();
     const QString aite = host_.aiteName();
     QString whiteName, blackName;
@@ -381,29 +381,29 @@ void reversi::MP_GameEndMassage()
 
     if (white > black) {
         if (watching) {
-            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
+            show(p_WatchKoukouName + QStringLiteral("の勝ちです"), 4, core::SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 1) {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
+            show(QStringLiteral("あなたの勝ちです"), 1, core::SoundNumber::Win);
             won = true;
         } else {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
+            show(QStringLiteral("あなたの負けです"), 2, core::SoundNumber::Loss);
         }
     } else if (black > white) {
         if (watching) {
-            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, SoundNumber::DrawOrEnd);
+            show(p_WatchSenkouName + QStringLiteral("の勝ちです"), 4, core::SoundNumber::DrawOrEnd);
         } else if (p_JibunPiece == 2) {
             whiteName = aite;
             blackName = own;
-            show(QStringLiteral("あなたの勝ちです"), 1, SoundNumber::Win);
+            show(QStringLiteral("あなたの勝ちです"), 1, core::SoundNumber::Win);
             won = true;
         } else {
             whiteName = own;
             blackName = aite;
-            show(QStringLiteral("あなたの負けです"), 2, SoundNumber::Loss);
+            show(QStringLiteral("あなたの負けです"), 2, core::SoundNumber::Loss);
         }
     } else {
         if (!watching) {
@@ -415,13 +415,13 @@ void reversi::MP_GameEndMassage()
                 blackName = own;
             }
         }
-        show(QStringLiteral("引き分けです"), 3, SoundNumber::DrawOrEnd);
+        show(QStringLiteral("引き分けです"), 3, core::SoundNumber::DrawOrEnd);
         drawn = true;
     }
 
     // A match whose result is already in (a resignation or time-out that
     // crossed the last moves) records and reports nothing more.
-    const bool recordIt = host_.playState() != PlayState::Playing || host_.claimResult();
+    const bool recordIt = host_.playState() != core::PlayState::Playing || host_.claimResult();
     QString record;
     if (p_8x8Check && recordIt) {
         if (watching) {
@@ -433,7 +433,7 @@ void reversi::MP_GameEndMassage()
             writeGameRecord(record, blackName + kTab + whiteName);
     }
 
-    if (host_.playState() == PlayState::Playing && recordIt) {
+    if (host_.playState() == core::PlayState::Playing && recordIt) {
         const records::GameResult result = drawn ? records::Drawn : won ? records::Won : records::Lost;
         host_.matchGameEnded(result, blackName, whiteName, record);
         host_.startGameEndCheckTimer();
@@ -447,8 +447,8 @@ void reversi::MP_CreateReversiGameListMenu()
 {
     p_ReversiGameID.clear();
     p_ReversiGameIDList.clear();
-    for (int no = 1; no <= boardShape::kBuiltInCount; ++no) {
-        const QString name = boardShape::builtInName(no);
+    for (int no = 1; no <= game::boardShape::kBuiltInCount; ++no) {
+        const QString name = game::boardShape::builtInName(no);
         p_ReversiGameIDList.append(name);
         p_ReversiGameID.insert(name, no);
     }

@@ -19,7 +19,7 @@
 #include <optional>
 
 class GameHost;
-namespace seams {
+namespace core::seams {
 class Random;
 }
 
@@ -106,5 +106,5 @@ private:
     void endGameNow();
     void writeGameRecord(const QString &record, const QString &players);
     GameHost &host_;
-    std::unique_ptr<seams::Random> random_;
+    std::unique_ptr<core::seams::Random> random_;
 };

@@ -59,7 +59,7 @@ bool reversiCanvas::MP_DirectionCheck()
 void reversiCanvas::MP_Reverse()
 {
     bool flipped = false;
-    errors::catchAll(QStringLiteral("ReversiCanvas MP_Reverse error"), [&] {
+    core::errors::catchAll(QStringLiteral("ReversiCanvas MP_Reverse error"), [&] {
         const int c = PlayPieceColor;
         for (int d = 0; d < 8; ++d) {
             if (DirectionCheck[d] <= 0)
@@ -67,7 +67,7 @@ void reversiCanvas::MP_Reverse()
             flipped = true;
             reversiCanvas *cur = CheckReversiCanvas[d];
             for (int k = 0; k < DirectionCheck[d]; ++k) {
-                errors::checkedPtr(cur, "cell of a run")->MP_PieceReverse(c);
+                core::errors::checkedPtr(cur, "cell of a run")->MP_PieceReverse(c);
                 cur = cur->CheckReversiCanvas[d];
             }
         }
@@ -150,9 +150,9 @@ bool reversiCanvas::MP_Action(bool remote)
         ClickCheck = true;
         host_->cellTurnEnd(*this);
         if (remote)
-            gameClock::ownClockStart(*host_);
+            game::gameClock::ownClockStart(*host_);
         else
-            gameClock::ownClockStop(*host_);
+            game::gameClock::ownClockStop(*host_);
         result = true;
     } else {
         // Nothing captured: the scan may have left partial run lengths.
@@ -177,7 +177,7 @@ bool reversiCanvas::Event_MouseDown(int, int)
 void reversiCanvas::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    errors::guard([&] { Event_MouseDown(p.x(), p.y()); });
+    core::errors::guard([&] { Event_MouseDown(p.x(), p.y()); });
     event->accept();
 }
 

@@ -5,13 +5,13 @@
 
 #include <QSet>
 
-namespace specialBoards {
+namespace game::specialBoards {
 
 bool acceptableName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String("-") || name.toUtf8().size() > kMaxNameBytes)
         return false;
-    return !controlChars::containsControl(name);
+    return !core::controlChars::containsControl(name);
 }
 
 QString listOf(const QString &text) { return text.section(QChar(2), 1, 1); }
@@ -19,8 +19,8 @@ QString listOf(const QString &text) { return text.section(QChar(2), 1, 1); }
 QString acceptedList(const QString &list, const Dictionary *special, const Dictionary *custom)
 {
     QSet<QString> builtIn;
-    for (int no = 1; no <= boardShape::kBuiltInCount; ++no)
-        builtIn.insert(boardShape::builtInName(no));
+    for (int no = 1; no <= game::boardShape::kBuiltInCount; ++no)
+        builtIn.insert(game::boardShape::builtInName(no));
 
     const QChar rs(5), fs(4);
     QStringList out;
@@ -38,7 +38,7 @@ QString acceptedList(const QString &list, const Dictionary *special, const Dicti
             shape.truncate(extra);
         if (!acceptableName(name) || builtIn.contains(name) || (custom && custom->contains(name)))
             continue;
-        if (!boardShape::parse(shape))
+        if (!game::boardShape::parse(shape))
             continue;
         const bool known = (special && special->contains(name)) || added.contains(name);
         if (!known) {
@@ -52,4 +52,4 @@ QString acceptedList(const QString &list, const Dictionary *special, const Dicti
     return out.join(rs);
 }
 
-} // namespace specialBoards
+} // namespace game::specialBoards

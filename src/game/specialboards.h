@@ -8,7 +8,7 @@
 #include <QPair>
 #include <QString>
 
-namespace specialBoards {
+namespace game::specialBoards {
 
 inline constexpr int kMaxBoards = 200;
 inline constexpr int kMaxNameBytes = 14;
@@ -30,4 +30,4 @@ QString listOf(const QString &text);
 // replacement and does not count). Later records of one name win.
 QString acceptedList(const QString &list, const Dictionary *special, const Dictionary *custom);
 
-} // namespace specialBoards
+} // namespace game::specialBoards

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 
-namespace CMD {
+namespace lounge::CMD {
 
 namespace {
 
@@ -38,7 +38,7 @@ QString afterBytes(const QString &text, int n)
 
 void rename(Host &host)
 {
-    const Preference &pref = myGlobal::Pref();
+    const Preference &pref = core::myGlobal::Pref();
     host.sendRename(pref.UserName + QChar(2) + pref.UserColor);
 }
 
@@ -74,7 +74,7 @@ bool MG_CMD(const QString &text, Host &host)
         host.beep();
         return false;
     }
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     if (wordIs(word, "name")) {
         const QString name = lounge::typedText(afterBytes(text, 6));
         if (name.isEmpty()) {
@@ -114,7 +114,7 @@ void MG_CMDshort(QLineEdit *field, bool shift)
 {
     if (!field)
         return;
-    errors::catchAll(QStringLiteral("<CMDshort>Error"), [&] {
+    core::errors::catchAll(QStringLiteral("<CMDshort>Error"), [&] {
         qint32 &index = p_shortIndex();
         if (shift) {
             index = index - 1;
@@ -127,7 +127,7 @@ void MG_CMDshort(QLineEdit *field, bool shift)
         }
         if (!g_joutaiCommandcheck())
             index = 0;
-        errors::checkIndex(index, shortcutList().size(), "shortcut");
+        core::errors::checkIndex(index, shortcutList().size(), "shortcut");
         const QString entry = shortcutList().at(index);
         field->setText(entry);
         field->setCursorPosition(static_cast<int>(entry.size()));
@@ -135,7 +135,7 @@ void MG_CMDshort(QLineEdit *field, bool shift)
     });
 }
 
-} // namespace CMD
+} // namespace lounge::CMD
 
 namespace lounge {
 
@@ -155,7 +155,7 @@ std::optional<QString> addServerHost(const QString &text)
     const QString host = text.mid(10).trimmed();
     if (host.isEmpty() || host.contains(QLatin1Char(':')))
         return std::nullopt;
-    if (controlChars::containsControl(host))
+    if (core::controlChars::containsControl(host))
         return std::nullopt;
     return host;
 }

@@ -11,7 +11,7 @@
 
 class QLineEdit;
 
-namespace CMD {
+namespace lounge::CMD {
 
 // What the commands need of the window.
 class Host {
@@ -51,7 +51,7 @@ bool MG_CMD(const QString &text, Host &host);
 // shift), caret at the end. The first use always gives "/NAME ".
 void MG_CMDshort(QLineEdit *field, bool shift);
 
-} // namespace CMD
+} // namespace lounge::CMD
 
 namespace lounge {
 

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace S_Menu {
+namespace lounge::S_Menu {
 
 // The keys are the localisation context and source text; with no
 // translation installed the default comes back.
@@ -28,7 +28,7 @@ QString Paste(const QString &) { return QCoreApplication::translate("S_Menu", "P
 QString Delete(const QString &) { return QCoreApplication::translate("S_Menu", "Delete"); }
 QString SelAll(const QString &) { return QCoreApplication::translate("S_Menu", "Select All"); }
 
-} // namespace S_Menu
+} // namespace lounge::S_Menu
 
 namespace lounge {
 
@@ -199,7 +199,7 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
 
 void ContextTextArea::appendChatLine(const QString &name, const QString &colourText, const QString &text)
 {
-    const QString time = myGlobal::MG_Time();
+    const QString time = core::myGlobal::MG_Time();
     const QString who = typedText(name);
     const QString line = chatLogLine(time, who, typedText(text));
     const QColor c = colourFromText(colourText);
@@ -270,24 +270,24 @@ QStringList ContextTextArea::contextualMenuRows() const
     const bool selection = textCursor().hasSelection();
     if (selection) {
         if (!isReadOnly())
-            rows << S_Menu::Cut();
-        rows << S_Menu::Copy();
+            rows << lounge::S_Menu::Cut();
+        rows << lounge::S_Menu::Copy();
         editing = true;
     }
     if (!isReadOnly()) {
         if (clipboardHasText()) {
-            rows << S_Menu::Paste();
+            rows << lounge::S_Menu::Paste();
             editing = true;
         }
         if (selection) {
-            rows << S_Menu::Delete();
+            rows << lounge::S_Menu::Delete();
             editing = true;
         }
     }
     if (!document()->isEmpty()) {
         if (editing)
             rows << QStringLiteral("-");
-        rows << S_Menu::SelAll();
+        rows << lounge::S_Menu::SelAll();
     }
     return rows;
 }
@@ -302,7 +302,8 @@ bool ContextTextArea::Event_ConstructContextualMenu(QMenu *base, int, int)
             continue;
         }
         QAction *a = base->addAction(row);
-        connect(a, &QAction::triggered, this, [this, row] { errors::guard([&] { Event_ContextualMenuAction(row); }); });
+        connect(a, &QAction::triggered, this,
+                [this, row] { core::errors::guard([&] { Event_ContextualMenuAction(row); }); });
     }
     // No handler is attached to the instances' own event.
     return false;
@@ -312,11 +313,11 @@ bool ContextTextArea::Event_ContextualMenuAction(const QString &item)
 {
     QClipboard *clip = QGuiApplication::clipboard();
     QTextCursor c = textCursor();
-    if (item == S_Menu::Copy()) {
+    if (item == lounge::S_Menu::Copy()) {
         clip->setText(c.hasSelection() ? c.selection().toPlainText() : toPlainText());
         return true;
     }
-    if (item == S_Menu::Cut()) {
+    if (item == lounge::S_Menu::Cut()) {
         // Never offered in a read-only log; a read-only log keeps its text.
         clip->setText(c.selection().toPlainText());
         if (!isReadOnly()) {
@@ -325,21 +326,21 @@ bool ContextTextArea::Event_ContextualMenuAction(const QString &item)
         }
         return true;
     }
-    if (item == S_Menu::Paste()) {
+    if (item == lounge::S_Menu::Paste()) {
         if (!isReadOnly()) {
             c.insertText(clip->text());
             setTextCursor(c);
         }
         return true;
     }
-    if (item == S_Menu::Delete()) {
+    if (item == lounge::S_Menu::Delete()) {
         if (!isReadOnly()) {
             c.removeSelectedText();
             setTextCursor(c);
         }
         return true;
     }
-    if (item == S_Menu::SelAll()) {
+    if (item == lounge::S_Menu::SelAll()) {
         selectAll();
         return true;
     }
@@ -351,7 +352,7 @@ void ContextTextArea::contextMenuEvent(QContextMenuEvent *e)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    errors::guard([&] { Event_ConstructContextualMenu(menu, e->pos().x(), e->pos().y()); });
+    core::errors::guard([&] { Event_ConstructContextualMenu(menu, e->pos().x(), e->pos().y()); });
     menu->popup(e->globalPos());
     e->accept();
 }

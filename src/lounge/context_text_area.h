@@ -19,13 +19,13 @@ class QMenu;
 // The localisable texts of the logs' contextual menu; without a translation
 // each gives its default ("Cut", "Copy", "Paste", "Delete", "Select All").
 // The empty language code stands for the user's current language.
-namespace S_Menu {
+namespace lounge::S_Menu {
 QString Cut(const QString &language = QString());
 QString Copy(const QString &language = QString());
 QString Paste(const QString &language = QString());
 QString Delete(const QString &language = QString());
 QString SelAll(const QString &language = QString());
-} // namespace S_Menu
+} // namespace lounge::S_Menu
 
 namespace lounge {
 

@@ -51,11 +51,11 @@ std::optional<QColor> memberRowFill(int rowCount, int row, const QString &playSt
 {
     if (rowCount <= 1 || row < 0 || row >= rowCount)
         return std::nullopt;
-    if (playState == QString::number(PlayState::RoomWaiting))
+    if (playState == QString::number(core::PlayState::RoomWaiting))
         return QColor(200, 255, 200);
-    if (playState == QString::number(PlayState::Playing))
+    if (playState == QString::number(core::PlayState::Playing))
         return QColor(255, 210, 200);
-    if (playState == QString::number(PlayState::Spectating))
+    if (playState == QString::number(core::PlayState::Spectating))
         return QColor(200, 200, 255);
     return QColor(255, 255, 255);
 }
@@ -82,12 +82,12 @@ std::optional<QColor> stripeFill(int row)
 const PageButton *pageButton(const QString &name)
 {
     static const PageButton kButtons[] = {
-        {"PushButton2", true, 0, SoundNumber::PageSwitch, Redraw::Nothing}, // lounge → game
-        {"PushButton3", true, 1, SoundNumber::PageSwitch, Redraw::Window},  // game → lounge
-        {"BevelButton2", false, 3, -1, Redraw::PagePanel},                  // lounge → ranking
-        {"BevelButton3", false, 2, -1, Redraw::PagePanel},                  // lounge → match record
-        {"PushButton5", false, 1, -1, Redraw::PagePanel},                   // match record → lounge
-        {"PushButton6", false, 1, -1, Redraw::PagePanel},                   // ranking → lounge
+        {"PushButton2", true, 0, core::SoundNumber::PageSwitch, Redraw::Nothing}, // lounge → game
+        {"PushButton3", true, 1, core::SoundNumber::PageSwitch, Redraw::Window},  // game → lounge
+        {"BevelButton2", false, 3, -1, Redraw::PagePanel},                        // lounge → ranking
+        {"BevelButton3", false, 2, -1, Redraw::PagePanel},                        // lounge → match record
+        {"PushButton5", false, 1, -1, Redraw::PagePanel},                         // match record → lounge
+        {"PushButton6", false, 1, -1, Redraw::PagePanel},                         // ranking → lounge
     };
     for (const PageButton &b : kButtons)
         if (name == QLatin1String(b.name))

@@ -27,7 +27,7 @@ constexpr int kMaxHeight = 32000;
 
 // ---------------------------------------------------------------- member table
 
-namespace mw {
+namespace mainwindow {
 
 void MemberTable::reset(int rows)
 {
@@ -37,19 +37,19 @@ void MemberTable::reset(int rows)
 
 const QString &MemberTable::cell(int row, int column) const
 {
-    errors::checkIndex(row, rowCount(), "member row");
-    errors::checkIndex(column, Columns, "member column");
+    core::errors::checkIndex(row, rowCount(), "member row");
+    core::errors::checkIndex(column, Columns, "member column");
     return rows_[row][static_cast<std::size_t>(column)];
 }
 
 void MemberTable::setCell(int row, int column, const QString &text)
 {
-    errors::checkIndex(row, rowCount(), "member row");
-    errors::checkIndex(column, Columns, "member column");
+    core::errors::checkIndex(row, rowCount(), "member row");
+    core::errors::checkIndex(column, Columns, "member column");
     rows_[row][static_cast<std::size_t>(column)] = text;
 }
 
-} // namespace mw
+} // namespace mainwindow
 
 // ---------------------------------------------------------------- the accessor
 
@@ -85,7 +85,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     Layout();
     CreateControls();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { errors::guard([&] { applicationStateChanged(state); }); });
+            [this](Qt::ApplicationState state) { core::errors::guard([&] { applicationStateChanged(state); }); });
 }
 
 MainWindow::~MainWindow()
@@ -156,14 +156,14 @@ void MainWindow::registerMember(QObject *object, const QString &name, int page, 
     object->setObjectName(name);
     if (index < 0 || !registry_.contains(name))
         registry_.insert(name, object);
-    directory_.append(mw::DirectoryEntry{name, index, page, rect, locks, tab, object});
+    directory_.append(mainwindow::DirectoryEntry{name, index, page, rect, locks, tab, object});
 }
 
 QObject *MainWindow::control(const QString &name) const { return registry_.value(name, nullptr); }
 
-mw::BoardCell *MainWindow::reversiCanvas1(int index) const
+mainwindow::BoardCell *MainWindow::reversiCanvas1(int index) const
 {
-    return cells_[static_cast<std::size_t>(errors::checkedCell(index))];
+    return cells_[static_cast<std::size_t>(core::errors::checkedCell(index))];
 }
 
 QAction *MainWindow::menuItem(const QString &name) const
@@ -180,20 +180,20 @@ void MainWindow::applyAnchors(QWidget *parent)
     const QSize base(kWidth, parent == central_ ? kHeight : kPanelHeight);
     const int dh = parent->height() - base.height();
     const int dw = parent->width() - base.width();
-    for (const mw::DirectoryEntry &e : std::as_const(directory_)) {
-        if (e.locks == mw::LockNone)
+    for (const mainwindow::DirectoryEntry &e : std::as_const(directory_)) {
+        if (e.locks == mainwindow::LockNone)
             continue;
         auto *w = qobject_cast<QWidget *>(e.object);
         if (!w || w->parentWidget() != parent)
             continue;
         QRect r = e.rect;
-        if ((e.locks & mw::LockTop) && (e.locks & mw::LockBottom))
+        if ((e.locks & mainwindow::LockTop) && (e.locks & mainwindow::LockBottom))
             r.setHeight(std::max(0, r.height() + dh));
-        else if (e.locks & mw::LockBottom)
+        else if (e.locks & mainwindow::LockBottom)
             r.moveTop(r.top() + dh);
-        if ((e.locks & mw::LockLeft) && (e.locks & mw::LockRight))
+        if ((e.locks & mainwindow::LockLeft) && (e.locks & mainwindow::LockRight))
             r.setWidth(std::max(0, r.width() + dw));
-        else if (e.locks & mw::LockRight)
+        else if (e.locks & mainwindow::LockRight)
             r.moveLeft(r.left() + dw);
         w->setGeometry(r);
     }
@@ -205,7 +205,7 @@ void MainWindow::applyTabOrder()
 {
     // Per parent, by tab number; equal numbers keep their creation order.
     QHash<QWidget *, QList<std::pair<int, QWidget *>>> chains;
-    for (const mw::DirectoryEntry &e : std::as_const(directory_)) {
+    for (const mainwindow::DirectoryEntry &e : std::as_const(directory_)) {
         auto *w = qobject_cast<QWidget *>(e.object);
         if (!w || e.tab < 0)
             continue;
@@ -240,7 +240,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
     bool handled = false;
     if (e->type() == QEvent::MouseButtonPress) {
         const QPoint pos = static_cast<QMouseEvent *>(e)->position().toPoint();
-        errors::guard([&] {
+        core::errors::guard([&] {
             handled = lounge ? EditField2_MouseDown(pos.x(), pos.y()) : EditField3_MouseDown(pos.x(), pos.y());
         });
     } else if (e->type() == QEvent::KeyPress) {
@@ -251,7 +251,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
             key = QStringLiteral("\r");
         else if (k->key() == Qt::Key_Enter)
             key = QString(QChar(3));
-        errors::guard([&] { handled = lounge ? EditField2_KeyDown(key) : EditField3_KeyDown(key); });
+        core::errors::guard([&] { handled = lounge ? EditField2_KeyDown(key) : EditField3_KeyDown(key); });
     }
     return handled;
 }
@@ -261,7 +261,7 @@ void MainWindow::keyPressEvent(QKeyEvent *e)
     // Return presses the default button of the page shown.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_PagePanel1) {
         const QWidget *page = m_PagePanel1->currentWidget();
-        for (const mw::DirectoryEntry &entry : std::as_const(directory_)) {
+        for (const mainwindow::DirectoryEntry &entry : std::as_const(directory_)) {
             auto *b = qobject_cast<QPushButton *>(entry.object);
             if (b && b->isDefault() && b->parentWidget() == page && b->isVisible() && b->isEnabled()) {
                 b->click();

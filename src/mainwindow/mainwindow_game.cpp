@@ -22,36 +22,37 @@
 // above the canvas and receives the mouse within its area.
 void MainWindow::buildBoardArea()
 {
-    m_BackgroundCanvas = new mw::BoardCanvas(this, parentFor(0));
+    m_BackgroundCanvas = new mainwindow::BoardCanvas(this, parentFor(0));
     m_BackgroundCanvas->setGeometry(QRect(0, 0, 500, 400));
-    registerMember(m_BackgroundCanvas, QStringLiteral("BackgroundCanvas"), 0, QRect(0, 0, 500, 400), mw::LockNone, 3);
+    registerMember(m_BackgroundCanvas, QStringLiteral("BackgroundCanvas"), 0, QRect(0, 0, 500, 400),
+                   mainwindow::LockNone, 3);
 
     for (int i = 0; i < 100; ++i) {
         const QRect r(15 + 34 * (i % 10), 47 + 34 * (i / 10), 32, 32);
-        auto *cell = new mw::BoardCell(this, i, parentFor(0));
+        auto *cell = new mainwindow::BoardCell(this, i, parentFor(0));
         cell->setGeometry(r);
-        registerMember(cell, QStringLiteral("reversiCanvas1"), 0, r, mw::LockNone, 4 + i, i);
+        registerMember(cell, QStringLiteral("reversiCanvas1"), 0, r, mainwindow::LockNone, 4 + i, i);
         cells_[static_cast<std::size_t>(i)] = cell;
     }
 
-    m_MassageCanvas1 = makeWidget<mw::MessageHolder>(QStringLiteral("MassageCanvas1"), 0, QRect(15, 13, 338, 22),
-                                                     mw::LockNone, 104);
-    m_InfoCanvas1 = makeWidget<mw::InfoHolder>(QStringLiteral("InfoCanvas1"), 0, QRect(366, 91, 119, 240), mw::LockNone,
-                                               105);
+    m_MassageCanvas1 = makeWidget<mainwindow::MessageHolder>(QStringLiteral("MassageCanvas1"), 0,
+                                                             QRect(15, 13, 338, 22), mainwindow::LockNone, 104);
+    m_InfoCanvas1 = makeWidget<mainwindow::InfoHolder>(QStringLiteral("InfoCanvas1"), 0, QRect(366, 91, 119, 240),
+                                                       mainwindow::LockNone, 105);
     m_InfoCanvas1->setBackdrop(m_BackgroundCanvas);
-    m_RStartButtonCanvas1 = new mw::EndButtonHolder(this, parentFor(0));
+    m_RStartButtonCanvas1 = new mainwindow::EndButtonHolder(this, parentFor(0));
     m_RStartButtonCanvas1->setGeometry(QRect(366, 347, 119, 42));
     registerMember(m_RStartButtonCanvas1, QStringLiteral("RStartButtonCanvas1"), 0, QRect(366, 347, 119, 42),
-                   mw::LockNone, 106);
+                   mainwindow::LockNone, 106);
     connect(m_RStartButtonCanvas1, &RStartButtonCanvas::MouseDown, this,
-            [this](int x, int y) { errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
+            [this](int x, int y) { core::errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
 }
 
 // The opponent-check button's picture "Info"; the platform's information
 // icon while the picture is missing.
 QIcon MainWindow::infoIcon() const
 {
-    if (const QPixmap *info = resources::Info())
+    if (const QPixmap *info = core::resources::Info())
         return QIcon(*info);
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
 }
@@ -111,9 +112,9 @@ reversiCanvas *MainWindow::boardCell(int index)
     return (index >= 0 && index < 100) ? cells_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-Preference &MainWindow::pref() { return myGlobal::Pref(); }
+Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
 
-QImage MainWindow::resourcePicture(const QString &name) { return piecePictures::appResource(name); }
+QImage MainWindow::resourcePicture(const QString &name) { return view::piecePictures::appResource(name); }
 
 void MainWindow::setTimeLabelText(const QString &text) { m_StaticText3->setText(text); }
 void MainWindow::setTimeLabelVisible(bool visible) { m_StaticText3->setVisible(visible); }
@@ -128,7 +129,7 @@ void MainWindow::setTimeBarVisible(bool visible) { m_ProgressBar1->setVisible(vi
 
 void MainWindow::messagePrint(const QString &message, const QString &explanation)
 {
-    myGlobal::MG_MsgPrint(message, explanation);
+    core::myGlobal::MG_MsgPrint(message, explanation);
 }
 
 // Rebuilt silently, keeping the board chosen while it is still listed: a

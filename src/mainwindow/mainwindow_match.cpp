@@ -70,7 +70,7 @@ void MainWindow::TaisenTimeOutTimer_Action() { match_->lineCheckTick(); }
 // its own message.
 void MainWindow::MP_TOWP_DD_TS(const QString &data)
 {
-    errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { match_->dispatch(data); });
+    core::errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { match_->dispatch(data); });
 }
 
 // Kept as the window's design names them: the dispatch above reaches the

@@ -29,7 +29,7 @@ controls::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
     return nullptr;
 }
 
-reversi &model(MainWindow &w) { return *errors::checkedPtr(w.p_Reversi.get(), "game model"); }
+reversi &model(MainWindow &w) { return *core::errors::checkedPtr(w.p_Reversi.get(), "game model"); }
 
 } // namespace
 
@@ -127,10 +127,10 @@ void MainWindowMatchHost::showRemaining(int barValue, const QString &label)
     w_.setTimeLabelText(label);
 }
 
-QString MainWindowMatchHost::ownAppId() const { return myGlobal::Pref().AppID; }
-int MainWindowMatchHost::prefTimeLimit() const { return myGlobal::Pref().TimeLimit; }
-int MainWindowMatchHost::prefTimeLimitMode() const { return myGlobal::Pref().TimeLimitMode; }
-int MainWindowMatchHost::kifuMode() const { return myGlobal::Pref().KifuKiroku; }
+QString MainWindowMatchHost::ownAppId() const { return core::myGlobal::Pref().AppID; }
+int MainWindowMatchHost::prefTimeLimit() const { return core::myGlobal::Pref().TimeLimit; }
+int MainWindowMatchHost::prefTimeLimitMode() const { return core::myGlobal::Pref().TimeLimitMode; }
+int MainWindowMatchHost::kifuMode() const { return core::myGlobal::Pref().KifuKiroku; }
 QString MainWindowMatchHost::gameRecordString() { return w_.gameRecordString(); }
 void MainWindowMatchHost::kifuWrite(const QString &record, const QString &players) { w_.kifuWrite(record, players); }
 
@@ -144,7 +144,7 @@ void MainWindowMatchHost::aiteRate(const QString &memberId) { w_.MP_AiteRate(mem
 int MainWindowMatchHost::randomInRange(int lo, int hi)
 {
     if (!random_)
-        random_ = seams::makeRandom();
+        random_ = core::seams::makeRandom();
     return random_->inRange(lo, hi);
 }
 
@@ -197,14 +197,14 @@ void MainWindowMatchHost::redraw()
 }
 
 void MainWindowMatchHost::playSound(int number) { w_.MP_Sound(number); }
-void MainWindowMatchHost::beep() { seams::services().beeper->beep(); }
+void MainWindowMatchHost::beep() { core::seams::services().beeper->beep(); }
 
 void MainWindowMatchHost::msgPrint(const QString &message, const QString &explanation)
 {
-    myGlobal::MG_MsgPrint(message, explanation);
+    core::myGlobal::MG_MsgPrint(message, explanation);
 }
 
-int MainWindowMatchHost::ask(const seams::Box &box) { return seams::presenter().show(&w_, box); }
+int MainWindowMatchHost::ask(const core::seams::Box &box) { return core::seams::presenter().show(&w_, box); }
 
 void MainWindowMatchHost::otherMessage(match::Tag tag, const QString &message)
 {

@@ -34,13 +34,13 @@ void MainWindow::bindLoungeConnection()
     // The chat lines of one read go into the lounge log as one batch, laid
     // out once: a relayed burst would otherwise lay the log out per line.
     connect(s, &T::ReadBegins, this, [this](T *) {
-        errors::guard([this] {
+        core::errors::guard([this] {
             if (m_EditField1)
                 m_EditField1->beginBatch();
         });
     });
     connect(s, &T::ReadEnds, this, [this](T *) {
-        errors::guard([this] {
+        core::errors::guard([this] {
             if (m_EditField1)
                 m_EditField1->endBatch();
         });

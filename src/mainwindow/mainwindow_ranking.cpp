@@ -20,24 +20,24 @@ namespace {
 
 // TABs would split the account record's fields, and no control character
 // typed or pasted into a field goes to the service.
-QString withoutControls(const QString &text) { return controlChars::withoutControl(text); }
+QString withoutControls(const QString &text) { return core::controlChars::withoutControl(text); }
 
 // Length as the user counts it: characters, not UTF-16 units.
 qsizetype characters(const QString &text) { return text.toUcs4().size(); }
 
 void showNote(QWidget *parent, const QString &text)
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Note;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Note;
     box.message = text;
-    seams::presenter().show(parent, box);
+    core::seams::presenter().show(parent, box);
 }
 
 // Registration and recovery go to the first server-list entry's host, on
 // the port after its lounge port, so they work without a log-in.
 bool accountServiceEndpoint(QString &host, qint32 &port)
 {
-    const QStringList &servers = myGlobal::g_ServerList();
+    const QStringList &servers = core::myGlobal::g_ServerList();
     if (servers.isEmpty())
         return false;
     const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(servers.first());
@@ -59,12 +59,12 @@ void MainWindow::bindRankingConnection()
 {
     LankingSocket *s = m_LankingSocket1;
     s->accountSource = [] {
-        const Preference &p = myGlobal::Pref();
-        return ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
+        const Preference &p = core::myGlobal::Pref();
+        return net::ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
         connect(s, signal, this, [this, handler](LankingSocket *, const QString &payload) {
-            errors::guard([&] { (this->*handler)(payload); });
+            core::errors::guard([&] { (this->*handler)(payload); });
         });
     };
     bind(&LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
@@ -73,14 +73,14 @@ void MainWindow::bindRankingConnection()
     bind(&LankingSocket::IDToroku, &MainWindow::LankingSocket1_IDToroku);
     bind(&LankingSocket::LankingReload, &MainWindow::LankingSocket1_LankingReload);
     connect(s, &LankingSocket::RequestFailed, this, [this](LankingSocket *, qint32 mode, bool boardRegistration) {
-        errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
+        core::errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
     });
 }
 
 // The e-mail address and the password live only as long as their request.
 void MainWindow::forgetAccountSecrets()
 {
-    Preference &p = myGlobal::Pref();
+    Preference &p = core::myGlobal::Pref();
     p.Mail.fill(QChar(0));
     p.Mail.clear();
     p.Pass.fill(QChar(0));
@@ -92,29 +92,29 @@ void MainWindow::forgetAccountSecrets()
 void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistration)
 {
     switch (mode) {
-    case ranking::kRankingList: m_PushButton7->setEnabled(true); break;
-    case ranking::kBoards:
+    case net::ranking::kRankingList: m_PushButton7->setEnabled(true); break;
+    case net::ranking::kBoards:
         m_PushButton7->setEnabled(true);
         m_PushButton9->setEnabled(true);
         if (boardRegistration)
-            myGlobal::MG_MsgPrint(QStringLiteral("盤面の公式登録に失敗しました"), kServiceUnreachable);
+            core::myGlobal::MG_MsgPrint(QStringLiteral("盤面の公式登録に失敗しました"), kServiceUnreachable);
         break;
-    case ranking::kRecovery:
+    case net::ranking::kRecovery:
         m_ProgressWheel2->setVisible(false);
         m_PushButton11->setEnabled(true);
         m_PushButton7->setEnabled(true);
         m_PushButton9->setEnabled(true);
         m_allEditfield5->clear();
         forgetAccountSecrets();
-        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
         break;
-    case ranking::kRegistration:
+    case net::ranking::kRegistration:
         m_ProgressWheel1->setVisible(false);
         m_PushButton10->setEnabled(true);
         m_allEditfield3->clear();
         m_allEditfield4->clear();
         forgetAccountSecrets();
-        myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
         break;
     default: break;
     }
@@ -124,7 +124,7 @@ void MainWindow::LankingSocket1_RequestFailed(qint32 mode, bool boardRegistratio
 // list now, the ranking list 5 s later.
 bool MainWindow::startSpecialBoardFetch()
 {
-    if (!m_LankingSocket1->startRequest(ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+    if (!m_LankingSocket1->startRequest(net::ranking::kBoards, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
                                         false))
         return false;
     m_LankingListGetTimer1->setMode(controls::TimerMode::Single);
@@ -135,12 +135,12 @@ bool MainWindow::startSpecialBoardFetch()
 void MainWindow::MP_SpecialBoardNotice(const QString &)
 {
     if (startSpecialBoardFetch())
-        MP_Sound(SoundNumber::SpecialBoard);
+        MP_Sound(core::SoundNumber::SpecialBoard);
 }
 
 bool MainWindow::startBoardRegistration(const QString &boardName, const QString &boardShape)
 {
-    const QString data = ranking::boardRegistrationData(boardName, boardShape);
+    const QString data = net::ranking::boardRegistrationData(boardName, boardShape);
     if (boardName.isEmpty() || boardShape.isEmpty())
         return false;
     if (!m_LankingSocket1->registerBoard(data, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port))
@@ -161,15 +161,15 @@ void MainWindow::MP_SpecialBoard(const QString &data, bool sound)
 {
     if (data.isEmpty())
         return;
-    errors::catchAll(QStringLiteral("Error"), [&] {
+    core::errors::catchAll(QStringLiteral("Error"), [&] {
         if (!p_Reversi)
             return;
-        const QString accepted = specialBoards::acceptedList(
-            specialBoards::listOf(data), p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
+        const QString accepted = game::specialBoards::acceptedList(
+            game::specialBoards::listOf(data), p_Reversi->p_SpecialBoard ? &*p_Reversi->p_SpecialBoard : nullptr,
             p_Reversi->p_OriginalBoard ? &*p_Reversi->p_OriginalBoard : nullptr);
         p_Reversi->MP_SpecialBoardAdd(accepted);
         if (sound)
-            MP_Sound(SoundNumber::SpecialBoard);
+            MP_Sound(core::SoundNumber::SpecialBoard);
     });
 }
 
@@ -193,8 +193,8 @@ void MainWindow::MP_Lanking(const QString &request)
 {
     if (request.isEmpty())
         return;
-    if (m_LankingSocket1->startRequest(ranking::kRankingList, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
-                                       true))
+    if (m_LankingSocket1->startRequest(net::ranking::kRankingList, m_LankingRQTimer1->p_Adress,
+                                       m_LankingRQTimer1->p_Port, true))
         m_PushButton7->setEnabled(false);
 }
 
@@ -202,8 +202,8 @@ void MainWindow::LankingListGetTimer1_Action() { MP_Lanking(QStringLiteral("get"
 
 void MainWindow::PushButton7_Action()
 {
-    if (m_LankingSocket1->startRequest(ranking::kRankingList, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
-                                       false))
+    if (m_LankingSocket1->startRequest(net::ranking::kRankingList, m_LankingRQTimer1->p_Adress,
+                                       m_LankingRQTimer1->p_Port, false))
         m_PushButton7->setEnabled(false);
 }
 
@@ -212,7 +212,7 @@ void MainWindow::PushButton7_Action()
 void MainWindow::LankingSocket1_LankingReload(const QString &text)
 {
     m_myThread1->LankingData = text;
-    if (m_myThread1->state() != mw::myThread::Running)
+    if (m_myThread1->state() != mainwindow::myThread::Running)
         m_myThread1->Run();
 }
 
@@ -221,11 +221,11 @@ void MainWindow::LankingSocket1_LankingReload(const QString &text)
 void MainWindow::myThread1_Run()
 {
     controls::ListBox *list = m_LankingListBox1;
-    const bool ok = errors::catchAll(QStringLiteral("Error LankingReload"), [&] {
+    const bool ok = core::errors::catchAll(QStringLiteral("Error LankingReload"), [&] {
         list->setVisible(false);
         list->setUpdatesEnabled(false);
         list->deleteAllRows();
-        for (const ranking::RankingRow &row : ranking::rankingRows(m_myThread1->LankingData))
+        for (const net::ranking::RankingRow &row : net::ranking::rankingRows(m_myThread1->LankingData))
             list->addRow(row.cells());
         list->setUpdatesEnabled(true);
         list->setVisible(true);
@@ -244,17 +244,17 @@ void MainWindow::myThread1_Run()
 
 void MainWindow::PushButton10_Action()
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     const QString typedName = m_allEditfield1->text();
     if (typedName.isEmpty()) {
-        myGlobal::MG_MsgPrint(QStringLiteral("ニックネームを入力してください"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ニックネームを入力してください"), QString());
         return;
     }
     if (characters(typedName) >= 13) {
-        myGlobal::MG_MsgPrint(QStringLiteral("ニックネームは12文字以内にしてください"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ニックネームは12文字以内にしてください"), QString());
         return;
     }
-    for (mw::InputField *field : {m_allEditfield1, m_allEditfield2, m_allEditfield3, m_allEditfield4})
+    for (mainwindow::InputField *field : {m_allEditfield1, m_allEditfield2, m_allEditfield3, m_allEditfield4})
         field->setText(withoutControls(field->text()));
     const QString name = m_allEditfield1->text();
     const QString mail = m_allEditfield2->text();
@@ -268,7 +268,7 @@ void MainWindow::PushButton10_Action()
     };
     auto localRegistration = [&] {
         writePreferences();
-        myGlobal::MG_MsgPrint(QStringLiteral("登録が完了しました"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("登録が完了しました"), QString());
         m_PagePanel1->setValue(1);
     };
 
@@ -277,19 +277,19 @@ void MainWindow::PushButton10_Action()
         return;
     }
     if (!mail.contains(QLatin1Char('@'))) {
-        myGlobal::MG_MsgPrint(QStringLiteral("正しいメールアドレスを入力してください"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("正しいメールアドレスを入力してください"), QString());
         return;
     }
     if (pass.isEmpty()) {
-        myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
         return;
     }
     if (characters(pass) <= 3) {
-        myGlobal::MG_MsgPrint(QStringLiteral("パスワードは4桁以上にしてください"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("パスワードは4桁以上にしてください"), QString());
         return;
     }
     if (pass != m_allEditfield4->text()) {
-        myGlobal::MG_MsgPrint(QStringLiteral("パスワードが一致しません"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("パスワードが一致しません"), QString());
         return;
     }
 
@@ -300,22 +300,22 @@ void MainWindow::PushButton10_Action()
         // the name is kept here all the same.
         writePreferences();
         if (m_LankingSocket1->isBusy())
-            myGlobal::MG_MsgPrint(QStringLiteral("ただいまサーバーと通信中です"),
-                                  QStringLiteral("しばらくしてからもう一度「登録する」を押してください"));
+            core::myGlobal::MG_MsgPrint(QStringLiteral("ただいまサーバーと通信中です"),
+                                        QStringLiteral("しばらくしてからもう一度「登録する」を押してください"));
         else
-            myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
+            core::myGlobal::MG_MsgPrint(QStringLiteral("ユーザー登録に失敗しました"), kServiceUnreachable);
         return;
     }
     pref.Mail = mail;
     pref.Pass = pass;
-    m_LankingSocket1->startRequest(ranking::kRegistration, host, port, true);
+    m_LankingSocket1->startRequest(net::ranking::kRegistration, host, port, true);
     m_ProgressWheel1->setVisible(true);
     m_PushButton10->setEnabled(false);
 }
 
 void MainWindow::LankingSocket1_IDToroku(const QString &text)
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     m_ProgressWheel1->setVisible(false);
     m_PushButton10->setEnabled(true);
     m_allEditfield3->clear();
@@ -340,10 +340,10 @@ void MainWindow::PushButton11_Action()
     m_allEditfield5->setText(withoutControls(m_allEditfield5->text()));
     const QString mail = m_allEditfield6->text();
     const QString pass = m_allEditfield5->text();
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
 
     if (mail.contains(QLatin1Char('@')) && pass.isEmpty()) {
-        myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
+        core::myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
         return;
     }
     QString host;
@@ -351,7 +351,7 @@ void MainWindow::PushButton11_Action()
     if (m_LankingSocket1->isBusy())
         return;
     if (!accountServiceEndpoint(host, port)) {
-        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"), kServiceUnreachable);
         return;
     }
     m_LankingSocket1->MP_syokika();
@@ -362,7 +362,7 @@ void MainWindow::PushButton11_Action()
     } else {
         forgetAccountSecrets();
     }
-    m_LankingSocket1->startRequest(ranking::kRecovery, host, port, false);
+    m_LankingSocket1->startRequest(net::ranking::kRecovery, host, port, false);
     m_ProgressWheel2->setVisible(true);
     m_PushButton11->setEnabled(false);
 }
@@ -371,7 +371,7 @@ void MainWindow::PushButton11_Action()
 // ranking endpoint.
 void MainWindow::PushButton9_Action()
 {
-    if (!m_LankingSocket1->startRequest(ranking::kRecovery, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
+    if (!m_LankingSocket1->startRequest(net::ranking::kRecovery, m_LankingRQTimer1->p_Adress, m_LankingRQTimer1->p_Port,
                                         false))
         return;
     m_PushButton9->setEnabled(false);
@@ -385,17 +385,17 @@ void MainWindow::LankingSocket1_IDfukki(const QString &text)
     m_allEditfield5->clear();
     forgetAccountSecrets();
     if (text.isEmpty()) {
-        myGlobal::MG_MsgPrint(QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"),
-                              QString());
+        core::myGlobal::MG_MsgPrint(
+            QStringLiteral("メールアドレスもしくはパスワード間違いのため、ID復帰に失敗しました"), QString());
     } else if (text == QLatin1String("NG")) {
-        myGlobal::MG_MsgPrint(QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"),
-                              QString());
-    } else if (playerid::isWellFormed(text)) {
-        myGlobal::Pref().AppID = text;
-        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に成功しました"), QString());
+        core::myGlobal::MG_MsgPrint(
+            QStringLiteral("メールアドレスとパスワードが登録されていないため、ID復帰に失敗しました"), QString());
+    } else if (core::playerid::isWellFormed(text)) {
+        core::myGlobal::Pref().AppID = text;
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に成功しました"), QString());
     } else {
-        myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"),
-                              QStringLiteral("サーバーから正しいIDが届きませんでした"));
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ID復帰に失敗しました"),
+                                    QStringLiteral("サーバーから正しいIDが届きませんでした"));
     }
     m_PushButton7->setEnabled(true);
     m_PushButton9->setEnabled(true);

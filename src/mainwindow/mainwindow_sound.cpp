@@ -12,14 +12,14 @@
 // is off; a resource that could not be loaded stays silent for the run.
 void MainWindow::MP_Sound(qint32 number)
 {
-    if (myGlobal::Pref().SoundCheck != 1)
+    if (core::myGlobal::Pref().SoundCheck != 1)
         return;
-    resources::Sound *sound = resources::soundForNumber(number);
+    core::resources::Sound *sound = core::resources::soundForNumber(number);
     if (!sound)
         return;
-    if (number == SoundNumber::MatchEnd)
+    if (number == core::SoundNumber::MatchEnd)
         sound->volume = 90;
-    else if (number == SoundNumber::SpecialBoard)
+    else if (number == core::SoundNumber::SpecialBoard)
         sound->volume = 70;
     sound->play();
 }

@@ -31,13 +31,13 @@ QString MainWindowSpectateHost::memberName() const { return w_.TOWPSocket1()->p_
 
 void MainWindowSpectateHost::setWatchNames(const QString &black, const QString &white)
 {
-    reversi &m = *errors::checkedPtr(w_.p_Reversi.get(), "game model");
+    reversi &m = *core::errors::checkedPtr(w_.p_Reversi.get(), "game model");
     m.p_WatchSenkouName = black;
     m.p_WatchKoukouName = white;
 }
 
 void MainWindowSpectateHost::initReplay() { w_.ReplayTimer1()->MP_Initialize(); }
-QString MainWindowSpectateHost::timeText() const { return myGlobal::MG_Time(); }
+QString MainWindowSpectateHost::timeText() const { return core::myGlobal::MG_Time(); }
 void MainWindowSpectateHost::appendChatLine(const match::ChatLine &line)
 {
     appendMatchChatLine(*w_.EditField4(), line);

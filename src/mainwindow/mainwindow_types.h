@@ -20,7 +20,7 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 
-namespace mw {
+namespace mainwindow {
 
 // Lounge and ranking clients: TOWPSocket and LankingSocket.
 using LoungeConnection = TOWPSocket;
@@ -48,4 +48,4 @@ using ChatLog = lounge::ContextTextArea;
 using NewsLine = lounge::LoungeInfoCanvas;
 using EditMenu = controls::EditCMenu;
 
-} // namespace mw
+} // namespace mainwindow

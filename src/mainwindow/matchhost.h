@@ -79,11 +79,11 @@ public:
     void playSound(int number) override;
     void beep() override;
     void msgPrint(const QString &message, const QString &explanation) override;
-    int ask(const seams::Box &box) override;
+    int ask(const core::seams::Box &box) override;
 
     void otherMessage(match::Tag tag, const QString &message) override;
 
 private:
     MainWindow &w_;
-    std::unique_ptr<seams::Random> random_;
+    std::unique_ptr<core::seams::Random> random_;
 };

@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace mw {
+namespace mainwindow {
 
 void SearchRun::toGui(std::function<void()> fn) const
 {
@@ -22,7 +22,7 @@ CPUThread::~CPUThread() { kill(); }
 quint64 CPUThread::start(Work work)
 {
     if (isRunning())
-        throw errors::ThreadAlreadyRunningException("search thread already running");
+        throw core::errors::ThreadAlreadyRunningException("search thread already running");
     if (worker_) {
         worker_->wait();
         worker_.reset();
@@ -46,9 +46,9 @@ quint64 CPUThread::start(Work work)
                 try {
                     std::rethrow_exception(error);
                 } catch (const std::exception &e) {
-                    errors::reportUnhandled(e);
+                    core::errors::reportUnhandled(e);
                 } catch (...) {
-                    errors::reportUnhandled(errors::RuntimeException("search failed"));
+                    core::errors::reportUnhandled(core::errors::RuntimeException("search failed"));
                 }
             });
         }
@@ -82,7 +82,7 @@ void CPUThread::postToGui(quint64 generation, std::function<void()> fn)
         this,
         [this, generation, fn = std::move(fn)] {
             if (generation == generation_.load())
-                errors::guard(fn);
+                core::errors::guard(fn);
         },
         Qt::QueuedConnection);
 }
@@ -92,10 +92,10 @@ myThread::myThread(QObject *parent) : QObject(parent) {}
 void myThread::Run()
 {
     if (pending_)
-        throw errors::ThreadAlreadyRunningException("ranking thread already running");
+        throw core::errors::ThreadAlreadyRunningException("ranking thread already running");
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
-        errors::guard([this] {
+        core::errors::guard([this] {
             if (onRun)
                 onRun();
         });
@@ -103,4 +103,4 @@ void myThread::Run()
     });
 }
 
-} // namespace mw
+} // namespace mainwindow

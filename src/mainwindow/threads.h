@@ -23,7 +23,7 @@
 #include <functional>
 #include <memory>
 
-namespace mw {
+namespace mainwindow {
 
 class CPUThread;
 
@@ -106,4 +106,4 @@ private:
     bool pending_ = false;
 };
 
-} // namespace mw
+} // namespace mainwindow

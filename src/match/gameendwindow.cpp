@@ -70,7 +70,7 @@ void GameEndWindow::CreateControls()
         // No default button: the return key presses nothing.
         b->setAutoDefault(false);
         b->setDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] { errors::guard([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { core::errors::guard([&] { (this->*handler)(); }); });
         return b;
     };
     StaticText1_ = label(QRect(20, 16, 320, 20), QStringLiteral("対戦を終了する場合は、下のボタンを押してください。"));
@@ -116,7 +116,7 @@ bool GameEndWindow::Event_CancelClose(bool)
 void GameEndWindow::closeEvent(QCloseEvent *e)
 {
     bool keep = false;
-    errors::guard([&] { keep = Event_CancelClose(false); });
+    core::errors::guard([&] { keep = Event_CancelClose(false); });
     if (keep) {
         e->ignore();
         return;

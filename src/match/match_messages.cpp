@@ -35,15 +35,15 @@ std::optional<int> inRange(const QString &text, int lo, int hi)
 
 } // namespace
 
-QString field(const QString &message, int n) { return myNTFCF::MG_nthField(message, QChar(kStx), n); }
+QString field(const QString &message, int n) { return core::myNTFCF::MG_nthField(message, QChar(kStx), n); }
 
-QString subField(const QString &text, int n) { return myNTFCF::MG_nthField(text, QChar(kEot), n); }
+QString subField(const QString &text, int n) { return core::myNTFCF::MG_nthField(text, QChar(kEot), n); }
 
 QString sessionId(const QString &ownerId, const QString &challengerId) { return ownerId + QChar(kEtx) + challengerId; }
 
-QString ownerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx), 1); }
+QString ownerOf(const QString &id) { return core::myNTFCF::MG_nthField(id, QChar(kEtx), 1); }
 
-QString challengerOf(const QString &id) { return myNTFCF::MG_nthField(id, QChar(kEtx), 2); }
+QString challengerOf(const QString &id) { return core::myNTFCF::MG_nthField(id, QChar(kEtx), 2); }
 
 int lenientNumber(const QString &text) { return net::toNumber(text); }
 
@@ -190,32 +190,33 @@ bool accepts(Tag tag, const QString &m, const SessionView &v)
     const bool fromPlayer = !f3.isEmpty() && (f3 == ownerOf(v.sessionId) || f3 == challengerOf(v.sessionId));
     switch (tag) {
     case Tag::TST:
-        if (v.playState == PlayState::Playing)
+        if (v.playState == core::PlayState::Playing)
             return session && fromAite;
-        return v.playState == PlayState::Spectating && session && fromPlayer;
+        return v.playState == core::PlayState::Spectating && session && fromPlayer;
     case Tag::TSF:
-        if (v.playState == PlayState::Playing)
+        if (v.playState == core::PlayState::Playing)
             return fromAite;
-        return v.playState == PlayState::Spectating && session && fromPlayer;
-    case Tag::TSB: return v.playState == PlayState::Playing && session && fromAite;
+        return v.playState == core::PlayState::Spectating && session && fromPlayer;
+    case Tag::TSB: return v.playState == core::PlayState::Playing && session && fromAite;
     case Tag::TSI:
     case Tag::TSU: return session && fromAite;
-    case Tag::TSC: return (v.playState == PlayState::Playing || v.playState == PlayState::Spectating) && session;
+    case Tag::TSC:
+        return (v.playState == core::PlayState::Playing || v.playState == core::PlayState::Spectating) && session;
     case Tag::TSR:
-        return v.playState == PlayState::RoomWaiting && !v.ownId.isEmpty() && f2 == v.ownId &&
+        return v.playState == core::PlayState::RoomWaiting && !v.ownId.isEmpty() && f2 == v.ownId &&
                lenientNumber(f3) <= kMaxBoard;
     case Tag::TSO: return v.challengePending && session && fromAite;
-    case Tag::TSS: return v.playState == PlayState::InLounge && session && fromAite;
+    case Tag::TSS: return v.playState == core::PlayState::InLounge && session && fromAite;
     case Tag::TSE:
-        if (v.playState == PlayState::Playing)
+        if (v.playState == core::PlayState::Playing)
             return session && (fromAite || (!v.ownId.isEmpty() && f3 == v.ownId));
-        return v.playState == PlayState::Spectating && session && fromPlayer;
+        return v.playState == core::PlayState::Spectating && session && fromPlayer;
     case Tag::TSM:
-        return v.playState == PlayState::Playing && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
+        return v.playState == core::PlayState::Playing && session && fromAite && v.board >= 1 && v.board <= kMaxBoard;
     case Tag::TSA: return session && fromAite && field(m, 4) == QStringLiteral("1");
-    case Tag::TSK: return v.playState == PlayState::Playing && session && ownerOf(v.sessionId) == v.ownId;
-    case Tag::TSW: return v.playState == PlayState::InLounge && session && f3 == ownerOf(v.sessionId);
-    case Tag::TSD: return v.playState == PlayState::Playing || v.playState == PlayState::Spectating;
+    case Tag::TSK: return v.playState == core::PlayState::Playing && session && ownerOf(v.sessionId) == v.ownId;
+    case Tag::TSW: return v.playState == core::PlayState::InLounge && session && f3 == ownerOf(v.sessionId);
+    case Tag::TSD: return v.playState == core::PlayState::Playing || v.playState == core::PlayState::Spectating;
     case Tag::SPC:
     case Tag::SPT:
     case Tag::LKG: return true;

@@ -111,7 +111,7 @@ Tag tagOf(const QString &message);
 
 // The session state the acceptance rule reads.
 struct SessionView {
-    int playState = PlayState::InLounge; // a PlayState value
+    int playState = core::PlayState::InLounge; // a PlayState value
     QString sessionId;
     QString ownId;
     QString aiteId;

@@ -30,8 +30,8 @@ RoomList buildRoomList(const QList<MemberColumns> &members, const QStringList &b
             r[6] = m[6];
             r[7] = timeLimitText(m[8], m[9]);
             out.rows.append(r);
-            if (ownPlayState == PlayState::InLounge)
-                flag = m[4] == QString::number(PlayState::RoomWaiting);
+            if (ownPlayState == core::PlayState::InLounge)
+                flag = m[4] == QString::number(core::PlayState::RoomWaiting);
         }
         out.playAnyone = flag;
     }
@@ -45,11 +45,11 @@ QString timeLimitText(const QString &limit, const QString &mode)
 
 QColor rowBackground(const QString &state)
 {
-    if (state == QString::number(PlayState::RoomWaiting))
+    if (state == QString::number(core::PlayState::RoomWaiting))
         return QColor(200, 255, 200);
-    if (state == QString::number(PlayState::Playing))
+    if (state == QString::number(core::PlayState::Playing))
         return QColor(255, 210, 200);
-    if (state == QString::number(PlayState::Spectating))
+    if (state == QString::number(core::PlayState::Spectating))
         return QColor(200, 200, 255);
     return QColor(255, 255, 255);
 }
@@ -73,7 +73,7 @@ int randomWaitingRoom(const QList<MemberColumns> &members, const QList<RoomRow> 
         if (m[0].isEmpty())
             break;
         const int board = lenientNumber(m[3]);
-        if (board >= 1 && board <= kMaxBoard && m[4] == QString::number(PlayState::RoomWaiting))
+        if (board >= 1 && board <= kMaxBoard && m[4] == QString::number(core::PlayState::RoomWaiting))
             candidates.append(j);
     }
     if (candidates.isEmpty())

@@ -5,7 +5,7 @@
 
 #include <QMetaObject>
 
-namespace ranking {
+namespace net::ranking {
 
 namespace {
 
@@ -13,7 +13,7 @@ const QChar kTab(9);
 const QChar kStx(2);
 
 // A control character in a field would add a field, or end the request.
-QString clean(const QString &field) { return controlChars::withoutControl(field); }
+QString clean(const QString &field) { return core::controlChars::withoutControl(field); }
 
 // STX separates the AppID from the board; LF and CR would end the request.
 QString withoutFraming(QString text)
@@ -84,16 +84,16 @@ ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap
     return r;
 }
 
-} // namespace ranking
+} // namespace net::ranking
 
 LankingSocket::LankingSocket(QObject *parent) : QTcpSocket(parent)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(kReplyTimeoutMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { errors::guard([this] { Event_Timeout(); }); });
-    connect(this, &QTcpSocket::connected, this, [this] { errors::guard([this] { Event_Connected(); }); });
-    connect(this, &QTcpSocket::readyRead, this, [this] { errors::guard([this] { Event_DataAvailable(); }); });
-    connect(this, &QTcpSocket::errorOccurred, this, [this] { errors::guard([this] { Event_Error(); }); });
+    connect(&timer_, &QTimer::timeout, this, [this] { core::errors::guard([this] { Event_Timeout(); }); });
+    connect(this, &QTcpSocket::connected, this, [this] { core::errors::guard([this] { Event_Connected(); }); });
+    connect(this, &QTcpSocket::readyRead, this, [this] { core::errors::guard([this] { Event_DataAvailable(); }); });
+    connect(this, &QTcpSocket::errorOccurred, this, [this] { core::errors::guard([this] { Event_Error(); }); });
 }
 
 LankingSocket::~LankingSocket()
@@ -155,7 +155,7 @@ bool LankingSocket::registerBoard(const QString &boardData, const QString &host,
         return false;
     MP_syokika();
     p_BanmenData = boardData;
-    Mode = ranking::kBoards;
+    Mode = net::ranking::kBoards;
     MP_Connect(host, port);
     return true;
 }
@@ -164,8 +164,8 @@ void LankingSocket::Event_Connected()
 {
     if (!active_)
         return;
-    const ranking::Account account = accountSource ? accountSource() : ranking::Account{};
-    request_ = ranking::requestBytes(Mode, p_BanmenData, account);
+    const net::ranking::Account account = accountSource ? accountSource() : net::ranking::Account{};
+    request_ = net::ranking::requestBytes(Mode, p_BanmenData, account);
     if (request_.isEmpty()) {
         // A mode that asks for nothing can get no reply either.
         fail();
@@ -182,23 +182,23 @@ void LankingSocket::Event_DataAvailable()
         readAll();
         return;
     }
-    const qsizetype searched = ranking::searchedUpTo(Buffer);
+    const qsizetype searched = net::ranking::searchedUpTo(Buffer);
     Buffer += readAll();
-    const ranking::ReplyRead r = ranking::readReply(Buffer, Mode, kMaxReplyBytes, searched);
-    if (r.status == ranking::ReplyRead::Incomplete)
+    const net::ranking::ReplyRead r = net::ranking::readReply(Buffer, Mode, kMaxReplyBytes, searched);
+    if (r.status == net::ranking::ReplyRead::Incomplete)
         return;
-    if (r.status == ranking::ReplyRead::Failed) {
+    if (r.status == net::ranking::ReplyRead::Failed) {
         fail();
         return;
     }
     void (LankingSocket::*event)(LankingSocket *, const QString &) = nullptr;
     switch (r.event) {
-    case ranking::ReplyRead::LankingReload: event = &LankingSocket::LankingReload; break;
-    case ranking::ReplyRead::BanmenListLoad: event = &LankingSocket::BanmenListLoad; break;
-    case ranking::ReplyRead::BanmenToroku: event = &LankingSocket::BanmenToroku; break;
-    case ranking::ReplyRead::IDfukki: event = &LankingSocket::IDfukki; break;
-    case ranking::ReplyRead::IDToroku: event = &LankingSocket::IDToroku; break;
-    case ranking::ReplyRead::None: fail(); return;
+    case net::ranking::ReplyRead::LankingReload: event = &LankingSocket::LankingReload; break;
+    case net::ranking::ReplyRead::BanmenListLoad: event = &LankingSocket::BanmenListLoad; break;
+    case net::ranking::ReplyRead::BanmenToroku: event = &LankingSocket::BanmenToroku; break;
+    case net::ranking::ReplyRead::IDfukki: event = &LankingSocket::IDfukki; break;
+    case net::ranking::ReplyRead::IDToroku: event = &LankingSocket::IDToroku; break;
+    case net::ranking::ReplyRead::None: fail(); return;
     }
     // Reset before the event: a handler may show a box that runs the event
     // loop, and it must find the socket idle, never a half-read reply.
@@ -216,7 +216,7 @@ void LankingSocket::Event_Error()
             this,
             [this, generation] {
                 if (generation == generation_)
-                    errors::guard([this] { Event_Error(); });
+                    core::errors::guard([this] { Event_Error(); });
             },
             Qt::QueuedConnection);
         return;
@@ -239,7 +239,7 @@ void LankingSocket::Event_Timeout()
 void LankingSocket::fail()
 {
     const std::int32_t mode = Mode;
-    const bool registration = mode == ranking::kBoards && !p_BanmenData.isEmpty();
+    const bool registration = mode == net::ranking::kBoards && !p_BanmenData.isEmpty();
     MP_syokika();
     Q_EMIT RequestFailed(this, mode, registration);
 }

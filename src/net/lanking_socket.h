@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace ranking {
+namespace net::ranking {
 
 // Request modes: what one connection asks for.
 enum Mode : std::int32_t {
@@ -72,7 +72,7 @@ inline qsizetype searchedUpTo(const QByteArray &received)
     return std::max<qsizetype>(0, received.size() - (kTerminator.size() - 1));
 }
 
-} // namespace ranking
+} // namespace net::ranking
 
 class LankingSocket : public QTcpSocket {
     Q_OBJECT
@@ -91,7 +91,7 @@ public:
     // Board data of a board registration; empty for every other request.
     QString p_BanmenData;
     // Read when the connection stands, to build GID, TID and SPT requests.
-    std::function<ranking::Account()> accountSource;
+    std::function<net::ranking::Account()> accountSource;
 
     // Closes the connection, forgets the address, the reply and the board
     // data, and sets Mode to 0. Raises nothing.
@@ -111,7 +111,7 @@ public:
     bool startRequest(std::int32_t mode, const QString &host, std::int32_t port, bool reset);
     // Board registration: "SPT" AppID STX board data. `boardData` is the
     // name, Chr(4) and the board-shape string (see
-    // ranking::boardRegistrationData); the service answers with a text for
+    // net::ranking::boardRegistrationData); the service answers with a text for
     // the user through BanmenToroku, a failure through RequestFailed with
     // boardRegistration set.
     bool registerBoard(const QString &boardData, const QString &host, std::int32_t port);

@@ -7,7 +7,7 @@
 
 namespace net {
 
-QString nthField(const QString &text, const QString &sep, int n) { return myNTFCF::MG_nthField(text, sep, n); }
+QString nthField(const QString &text, const QString &sep, int n) { return core::myNTFCF::MG_nthField(text, sep, n); }
 
 std::int32_t toNumber(const QString &text)
 {
@@ -34,7 +34,7 @@ std::int32_t toNumber(const QString &text)
 
 QString stripControlExcept(const QString &text, const QString &keep)
 {
-    return controlChars::withoutControl(text, keep);
+    return core::controlChars::withoutControl(text, keep);
 }
 
 QString stripControl(const QString &text) { return stripControlExcept(text, QString()); }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace ranking {
+namespace net::ranking {
 
 namespace {
 
@@ -65,4 +65,4 @@ QString winRateText(std::int64_t wins, std::int64_t losses)
     return QString::number(rounded, 'f', 0) + QLatin1Char('%');
 }
 
-} // namespace ranking
+} // namespace net::ranking

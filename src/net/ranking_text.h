@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace ranking {
+namespace net::ranking {
 
 // One row of the ranking page, its cells in column order.
 struct RankingRow {
@@ -34,4 +34,4 @@ QList<RankingRow> rankingRows(const QString &list);
 // no game was decided.
 QString winRateText(std::int64_t wins, std::int64_t losses);
 
-} // namespace ranking
+} // namespace net::ranking

@@ -193,7 +193,7 @@ void TOWPSocket::onReadyRead()
         const QByteArray bytes = socket_->read(kReadChunkBytes);
         if (bytes.isEmpty())
             break;
-        errors::catchAll(QStringLiteral("TOWP DataAvailable error"), [&] { MP_kiriwake(bytes); });
+        core::errors::catchAll(QStringLiteral("TOWP DataAvailable error"), [&] { MP_kiriwake(bytes); });
     }
 }
 
@@ -293,7 +293,7 @@ void TOWPSocket::boundRemainder()
 
 void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
 {
-    const errors::ReceivePath receiving;
+    const core::errors::ReceivePath receiving;
     takeBytes(bytes);
     // A handler running a nested event loop may hand in more bytes; they
     // wait at the end of the buffer for the loop below.
@@ -303,7 +303,7 @@ void TOWPSocket::MP_kiriwake(const QByteArray &bytes)
     const auto gen = generation_;
     qsizetype pos = 0;
     Q_EMIT ReadBegins(this);
-    const bool ok = errors::catchAll(QStringLiteral("TOWP MP_kiri error"), [&] {
+    const bool ok = core::errors::catchAll(QStringLiteral("TOWP MP_kiri error"), [&] {
         for (;;) {
             const qsizetype end = myBuffer.indexOf(kTerminator, pos);
             if (end < 0)
@@ -345,12 +345,12 @@ void TOWPSocket::guardHandler(const std::function<void()> &handler) noexcept
         if (dispatching_)
             handlerFailed_ = true;
         else
-            errors::reportUnhandled(e);
+            core::errors::reportUnhandled(e);
     } catch (...) {
         if (dispatching_)
             handlerFailed_ = true;
         else
-            errors::reportUnhandled(errors::RuntimeException("unknown"));
+            core::errors::reportUnhandled(core::errors::RuntimeException("unknown"));
     }
 }
 
@@ -360,10 +360,10 @@ void TOWPSocket::MP_MainTask(const QByteArray &message)
     const bool wasFailed = handlerFailed_;
     dispatching_ = true;
     handlerFailed_ = false;
-    errors::catchAll(QStringLiteral("TOWP MP_MainTask error"), [&] {
+    core::errors::catchAll(QStringLiteral("TOWP MP_MainTask error"), [&] {
         dispatch(message);
         if (handlerFailed_)
-            throw errors::RuntimeException("event handler failed");
+            throw core::errors::RuntimeException("event handler failed");
     });
     dispatching_ = wasDispatching;
     handlerFailed_ = wasFailed;
@@ -381,10 +381,10 @@ void TOWPSocket::dispatch(const QByteArray &message)
     // Raises one event; a failed handler stops the message's later events.
     auto raise = [&](auto &&emitter) {
         if (handlerFailed_)
-            throw errors::RuntimeException("event handler failed");
+            throw core::errors::RuntimeException("event handler failed");
         emitter();
         if (handlerFailed_)
-            throw errors::RuntimeException("event handler failed");
+            throw core::errors::RuntimeException("event handler failed");
     };
     auto data = [&](const QString &text) { raise([&] { Q_EMIT DataAvailable(this, code, text); }); };
 

@@ -28,7 +28,7 @@ bool makeFolder(const QString &path)
 
 [[noreturn]] void failWrite(const QString &path, const QString &why)
 {
-    throw errors::NilObjectException(QStringLiteral("%1: %2").arg(path, why).toStdString());
+    throw core::errors::NilObjectException(QStringLiteral("%1: %2").arg(path, why).toStdString());
 }
 
 void rewriteWhole(const QString &path, const QByteArray &bytes)
@@ -70,7 +70,7 @@ std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag,
     QByteArray bytes;
     switch (readWhole(path, bytes)) {
     case ReadResult::Missing: return std::nullopt;
-    case ReadResult::Failed: readWholeFlag = false; throw errors::NilObjectException(unreadable);
+    case ReadResult::Failed: readWholeFlag = false; throw core::errors::NilObjectException(unreadable);
     case ReadResult::Read: break;
     }
     return bytes;
@@ -80,21 +80,24 @@ std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag,
 
 QString DataFiles::boardsFilePath()
 {
-    return seams::folders().preferences() + QStringLiteral("/QuelvarOnline/pref/OriginalBoard/OriginalBoard");
+    return core::seams::folders().preferences() + QStringLiteral("/QuelvarOnline/pref/OriginalBoard/OriginalBoard");
 }
 
 QString DataFiles::resultsFilePath()
 {
-    return seams::folders().preferences() + QStringLiteral("/QuelvarOnline/Records/Record");
+    return core::seams::folders().preferences() + QStringLiteral("/QuelvarOnline/Records/Record");
 }
 
-QString DataFiles::kifuFolderPath() { return seams::folders().documents() + QStringLiteral("/QuelvarOnline/Kifu"); }
+QString DataFiles::kifuFolderPath()
+{
+    return core::seams::folders().documents() + QStringLiteral("/QuelvarOnline/Kifu");
+}
 
 QString DataFiles::wthorFilePath() { return kifuFolderPath() + QStringLiteral("/wth_QVOkifu.wtb"); }
 
 void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 {
-    errors::catchAll(QStringLiteral("ERROR App Open"), [&] {
+    core::errors::catchAll(QStringLiteral("ERROR App Open"), [&] {
         const std::optional<QByteArray> bytes = readDataFile(boardsFilePath(), boardsReadWhole_,
                                                              "custom-boards file unreadable");
         if (bytes && dict)
@@ -114,7 +117,7 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 
 void DataFiles::MP_SeisekiRead(SeisekiTable &table)
 {
-    errors::catchAll(QStringLiteral("ERROR Record Open"), [&] {
+    core::errors::catchAll(QStringLiteral("ERROR Record Open"), [&] {
         const std::optional<QByteArray> bytes = readDataFile(resultsFilePath(), resultsReadWhole_,
                                                              "results file unreadable");
         if (!bytes)
@@ -137,7 +140,7 @@ bool DataFiles::MP_SeisekiWrite(const SeisekiTable &table, bool modelReady)
 
 void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players)
 {
-    MP_KifuWrite(kifu, players, myGlobal::Pref().KifuKiroku);
+    MP_KifuWrite(kifu, players, core::myGlobal::Pref().KifuKiroku);
 }
 
 void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mode)
@@ -148,8 +151,8 @@ void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mo
     if (mode > 0) {
         // The file name and the line are separate readings of the clock, so
         // a game stored at midnight may carry the next day in its line.
-        const QString path = joinPath(folder, kifuFileName(myGlobal::MG_Date(1)));
-        const QByteArray line = kifuLine(myGlobal::MG_Date(0), players, kifu).toUtf8() + kLineEnd;
+        const QString path = joinPath(folder, kifuFileName(core::myGlobal::MG_Date(1)));
+        const QByteArray line = kifuLine(core::myGlobal::MG_Date(0), players, kifu).toUtf8() + kLineEnd;
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
             failWrite(path, f.errorString());
@@ -172,7 +175,7 @@ void DataFiles::MP_KifuThorHenkan(const QString &kifu, const QString &path)
     QByteArray database;
     if (readWhole(path, database) == ReadResult::Failed)
         failWrite(path, QStringLiteral("cannot be read whole"));
-    const std::optional<QByteArray> next = wthorAppended(database, seams::clock().now().date(), kifu);
+    const std::optional<QByteArray> next = wthorAppended(database, core::seams::clock().now().date(), kifu);
     if (!next)
         failWrite(path, QStringLiteral("too short for a game database"));
     rewriteWhole(path, *next);
@@ -181,17 +184,17 @@ void DataFiles::MP_KifuThorHenkan(const QString &kifu, const QString &path)
 void DataFiles::MP_KifuFolderOpen()
 {
     const QString folder = kifuFolderPath();
-    myGlobal::MG_FolderOpen(makeFolder(folder) ? folder : QString());
+    core::myGlobal::MG_FolderOpen(makeFolder(folder) ? folder : QString());
 }
 
 void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards,
                   const SeisekiTable *results)
 {
     if (writePreferences)
-        errors::guard(writePreferences);
-    errors::guard([&] { files.MP_OriginalBoardWrite(boards); });
+        core::errors::guard(writePreferences);
+    core::errors::guard([&] { files.MP_OriginalBoardWrite(boards); });
     static const SeisekiTable kNoTable;
-    errors::guard([&] { files.MP_SeisekiWrite(results ? *results : kNoTable, results != nullptr); });
+    core::errors::guard([&] { files.MP_SeisekiWrite(results ? *results : kNoTable, results != nullptr); });
 }
 
 } // namespace records

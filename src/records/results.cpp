@@ -73,10 +73,10 @@ RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QStrin
 void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &name, int code,
                      const std::function<void()> &refreshList, const std::function<void()> &writeFile)
 {
-    errors::catchAll(kRecordErrorBox, [&] {
+    core::errors::catchAll(kRecordErrorBox, [&] {
         const RecordOutcome outcome = recordGame(table, appId, name, code);
         if (outcome == RecordOutcome::Refused)
-            throw errors::UnsupportedFormatException("opponent ID holds a separator");
+            throw core::errors::UnsupportedFormatException("opponent ID holds a separator");
         if (refreshList)
             refreshList();
         if (writeFile)
@@ -115,7 +115,7 @@ QList<SeisekiListRow> listRows(const SeisekiTable &table)
 
 void MP_SeisekiPrint(QTreeWidget *list, const SeisekiTable &table)
 {
-    errors::checkedPtr(list, "match-record list");
+    core::errors::checkedPtr(list, "match-record list");
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem *> items;

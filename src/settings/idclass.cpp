@@ -1,19 +1,19 @@
 #include "settings/idclass.h"
 
-IDclass::IDclass() : random_(seams::makeRandom()) {}
+IDclass::IDclass() : random_(core::seams::makeRandom()) {}
 
 IDclass::~IDclass() = default;
 
 QString IDclass::MP_henkan()
 {
-    const QDateTime now = seams::clock().now();
+    const QDateTime now = core::seams::clock().now();
     const QDate d = now.date();
     const QTime t = now.time();
     // The year's last two characters read as a number: 2009 gives 9.
     const int year = QString::number(d.year()).right(2).toInt();
     const int parts[6] = {year, t.second(), d.day(), d.month(), t.minute(), t.hour()};
 
-    const seams::SiteSettings &site = seams::site();
+    const core::seams::SiteSettings &site = core::seams::site();
     QString joined;
     for (int v : parts)
         joined += MP_table(QString(QChar(v + site.idCharOffset)));
@@ -31,7 +31,7 @@ QString IDclass::MP_table(const QString &ch)
 {
     if (ch.size() != 1)
         return QString();
-    const seams::SiteSettings &site = seams::site();
+    const core::seams::SiteSettings &site = core::seams::site();
     const int index = ch.at(0).unicode() - site.idCharOffset;
     if (index < 0 || index >= 60 || (index + 1) * 2 > site.idCodeTable.size())
         return QString();

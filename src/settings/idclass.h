@@ -27,5 +27,5 @@ protected:
     virtual QString MP_RNDhenkan();
 
 private:
-    std::unique_ptr<seams::Random> random_;
+    std::unique_ptr<core::seams::Random> random_;
 };

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace prefs {
+namespace settings::prefs {
 
 namespace {
 
@@ -152,7 +152,7 @@ void readInstallId(Preference &p)
 {
     // A fresh home may have no Preferences folder yet; the file belongs
     // there all the same, not in Documents.
-    QDir().mkpath(seams::folders().preferences());
+    QDir().mkpath(core::seams::folders().preferences());
     const QString path = installIdFile();
     if (QFileInfo::exists(path)) {
         QStringList lines;
@@ -174,10 +174,10 @@ void readInstallId(Preference &p)
 
 QString settingsParent()
 {
-    const QString beside = seams::folders().application() + QStringLiteral("/pref");
+    const QString beside = core::seams::folders().application() + QStringLiteral("/pref");
     if (QFileInfo::exists(beside))
         return beside;
-    return seams::folders().preferences() + QStringLiteral("/QuelvarOnline");
+    return core::seams::folders().preferences() + QStringLiteral("/QuelvarOnline");
 }
 
 QString settingsFolder() { return settingsParent() + QStringLiteral("/pref"); }
@@ -186,14 +186,14 @@ QString preferencesFile() { return settingsFolder() + QLatin1Char('/') + kPrefFi
 
 QString installIdFile()
 {
-    const QString inPrefs = seams::folders().preferences() + QStringLiteral("/QVO");
+    const QString inPrefs = core::seams::folders().preferences() + QStringLiteral("/QVO");
     const QFileInfo info(inPrefs);
     const bool writeable = info.exists()
                                ? (info.isFile() && (info.permissions() & QFile::WriteOwner) && info.isWritable())
-                               : canWriteIn(seams::folders().preferences());
+                               : canWriteIn(core::seams::folders().preferences());
     if (writeable)
         return inPrefs;
-    return seams::folders().documents() + QStringLiteral("/QVO");
+    return core::seams::folders().documents() + QStringLiteral("/QVO");
 }
 
 QString lockedMessage()
@@ -261,9 +261,10 @@ bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine
 {
     const QStringList lines = fileLines(bytes);
     idLine = lineAt(lines, 1);
-    const QString key = seams::site().scrambleKey;
-    p.AppID = zorango::MG_angoDecode(idLine, key);
-    const bool sound = playerid::isWellFormed(p.AppID) && zorango::MG_angoEncode(p.AppID, key) == idLine;
+    const QString key = core::seams::site().scrambleKey;
+    p.AppID = settings::zorango::MG_angoDecode(idLine, key);
+    const bool sound = core::playerid::isWellFormed(p.AppID) &&
+                       settings::zorango::MG_angoEncode(p.AppID, key) == idLine;
     // Whatever the decoder made of a damaged line is not the player's ID: it
     // must neither reach the lounge nor be saved over the line.
     if (!sound)
@@ -290,12 +291,12 @@ bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine
 
 QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const std::function<QString()> &lineOnFile)
 {
-    const QString key = seams::site().scrambleKey;
+    const QString key = core::seams::site().scrambleKey;
     const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
-    if (!damagedIdLine.isNull() && !playerid::isWellFormed(id))
+    if (!damagedIdLine.isNull() && !core::playerid::isWellFormed(id))
         return damagedIdLine;
-    if (zorango::roundTrips(id, key))
-        return zorango::MG_angoEncode(id, key);
+    if (settings::zorango::roundTrips(id, key))
+        return settings::zorango::MG_angoEncode(id, key);
     // Saved, this ID would read back as something else; keep the one the
     // file holds.
     return lineOnFile ? lineOnFile() : QString();
@@ -339,9 +340,9 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
     const QString checked = checkedFolder();
     const bool locked = isLocked(checked);
     if (locked || !canWriteIn(checked)) {
-        seams::Box box;
+        core::seams::Box box;
         box.message = locked ? lockedMessage() : unwritableMessage();
-        seams::presenter().show(nullptr, box);
+        core::seams::presenter().show(nullptr, box);
         if (quit)
             quit();
         return ReadResult::Quit;
@@ -362,9 +363,9 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
             QString idLine;
             if (!readPreferenceBytes(bytes, p, idLine)) {
                 g_damagedIdLine = idLine;
-                seams::Box box;
+                core::seams::Box box;
                 box.message = damagedIdMessage();
-                seams::presenter().show(nullptr, box);
+                core::seams::presenter().show(nullptr, box);
             }
             return ReadResult::Ready;
         }
@@ -395,4 +396,4 @@ bool MP_PrefWrete(const Preference &p)
     return writeWhole(file, preferenceBytes(p, idLine));
 }
 
-} // namespace prefs
+} // namespace settings::prefs

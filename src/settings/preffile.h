@@ -16,7 +16,7 @@
 
 #include <functional>
 
-namespace prefs {
+namespace settings::prefs {
 
 enum class ReadResult {
     Ready, // every field of the record is set
@@ -76,4 +76,4 @@ QString cutName(const QString &name);
 // The leading decimal number of a line; 0 when it has none.
 int leadingNumber(const QString &line);
 
-} // namespace prefs
+} // namespace settings::prefs

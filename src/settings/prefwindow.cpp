@@ -57,8 +57,8 @@ int colourPart(const QByteArray &text, int offset)
 void refuse(const QString &message, bool beep)
 {
     if (beep)
-        seams::services().beeper->beep();
-    myGlobal::MG_MsgPrint(message, QString());
+        core::seams::services().beeper->beep();
+    core::myGlobal::MG_MsgPrint(message, QString());
 }
 
 QFont textFont(int points)
@@ -223,17 +223,23 @@ void PrefWindow::CreateControls()
     pushButton3_ = button("PushButton3", QStringLiteral("ユーザー登録..."), 128, 130);
     pushButton4_ = button("PushButton4", QStringLiteral("ID復帰..."), 20, 100);
 
-    connect(pushButton1_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton1_Action(); }); });
-    connect(pushButton2_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton2_Action(); }); });
-    connect(pushButton3_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton3_Action(); }); });
-    connect(pushButton4_, &QPushButton::clicked, this, [this] { errors::guard([this] { PushButton4_Action(); }); });
-    connect(rectangle1_, &ColorSwatch::clicked, this, [this] { errors::guard([this] { Rectangle1_MouseDown(); }); });
-    connect(rectangle2_, &ColorSwatch::clicked, this, [this] { errors::guard([this] { Rectangle2_MouseDown(); }); });
-    connect(checkBox3_, &QCheckBox::toggled, this, [this] { errors::guard([this] { CheckBox3_Action(); }); });
+    connect(pushButton1_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton1_Action(); }); });
+    connect(pushButton2_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton2_Action(); }); });
+    connect(pushButton3_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton3_Action(); }); });
+    connect(pushButton4_, &QPushButton::clicked, this,
+            [this] { core::errors::guard([this] { PushButton4_Action(); }); });
+    connect(rectangle1_, &ColorSwatch::clicked, this,
+            [this] { core::errors::guard([this] { Rectangle1_MouseDown(); }); });
+    connect(rectangle2_, &ColorSwatch::clicked, this,
+            [this] { core::errors::guard([this] { Rectangle2_MouseDown(); }); });
+    connect(checkBox3_, &QCheckBox::toggled, this, [this] { core::errors::guard([this] { CheckBox3_Action(); }); });
     connect(popupMenu1_, &QComboBox::currentIndexChanged, this,
-            [this] { errors::guard([this] { PopupMenu1_Change(); }); });
+            [this] { core::errors::guard([this] { PopupMenu1_Change(); }); });
     connect(popupMenu2_, &QComboBox::currentIndexChanged, this,
-            [this] { errors::guard([this] { PopupMenu2_Change(); }); });
+            [this] { core::errors::guard([this] { PopupMenu2_Change(); }); });
 }
 
 void PrefWindow::showSheet()
@@ -244,7 +250,7 @@ void PrefWindow::showSheet()
 
 void PrefWindow::Event_Open()
 {
-    const Preference &pref = myGlobal::Pref();
+    const Preference &pref = core::myGlobal::Pref();
     core::ShellHost &host = core::host();
     checkBox1_->setChecked(pref.SoundCheck != 0);
     checkBox2_->setChecked(pref.Anime == 0);
@@ -264,7 +270,7 @@ void PrefWindow::Event_Open()
     }
     CheckBox3_Action();
     editField2_->setText(QString::number(pref.TimeLimit));
-    if (host.playState() == PlayState::Playing) {
+    if (host.playState() == core::PlayState::Playing) {
         checkBox3_->setEnabled(false);
         editField2_->setEnabled(false);
         popupMenu1_->setEnabled(false);
@@ -309,14 +315,14 @@ void PrefWindow::PopupMenu2_Change()
 void PrefWindow::Rectangle1_MouseDown()
 {
     QColor c = rectangle1_->color();
-    if (seams::services().colorPicker->pick(this, QStringLiteral("名前の色"), c))
+    if (core::seams::services().colorPicker->pick(this, QStringLiteral("名前の色"), c))
         rectangle1_->setColor(c);
 }
 
 void PrefWindow::Rectangle2_MouseDown()
 {
     QColor c = rectangle2_->color();
-    if (seams::services().colorPicker->pick(this, QStringLiteral("ボードの色"), c))
+    if (core::seams::services().colorPicker->pick(this, QStringLiteral("ボードの色"), c))
         rectangle2_->setColor(c);
 }
 
@@ -336,16 +342,16 @@ void PrefWindow::PushButton2_Action()
 
 void PrefWindow::reject()
 {
-    errors::guard([this] { PushButton2_Action(); });
+    core::errors::guard([this] { PushButton2_Action(); });
 }
 
 void PrefWindow::PushButton3_Action()
 {
     core::ShellHost &host = core::host();
-    if (host.playState() == PlayState::Playing) {
+    if (host.playState() == core::PlayState::Playing) {
         refuse(QStringLiteral("対戦中はユーザー登録できません"), true);
     } else {
-        host.setRegistrationName(myGlobal::Pref().KiokuUserName);
+        host.setRegistrationName(core::myGlobal::Pref().KiokuUserName);
         host.showPage(4);
     }
     MP_Setting();
@@ -382,7 +388,7 @@ qint32 PrefWindow::clampedTimeLimit(const QString &text, qint32 mode)
 
 bool PrefWindow::MP_Setting()
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     core::ShellHost &host = core::host();
     const QString name = editField1_->text();
     if (name.isEmpty()) {
@@ -425,7 +431,7 @@ bool PrefWindow::MP_Setting()
         const bool colourChanged = pref.UserColor != p_myUserColor;
         bool timeChanged = false;
         if (pref.TimeLimit != p_TimeLimit) {
-            if (host.playState() == PlayState::Playing)
+            if (host.playState() == core::PlayState::Playing)
                 refuse(QStringLiteral("対戦中は制限時間を変更できません"), true);
             timeChanged = true;
         }

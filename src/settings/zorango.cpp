@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zorango {
+namespace settings::zorango {
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 // stays inside the key table.
 int fold101(int x) { return ((x % 101) + 101) % 101; }
 
-int keyTableAt(const seams::SiteSettings &site, int x)
+int keyTableAt(const core::seams::SiteSettings &site, int x)
 {
     const int i = fold101(x);
     return i < site.scrambleKeyTable.size() ? site.scrambleKeyTable.at(i) : 0;
@@ -51,7 +51,7 @@ void appendCode(QString &out, qint64 code)
 
 int initialize(const QString &key)
 {
-    const seams::SiteSettings &site = seams::site();
+    const core::seams::SiteSettings &site = core::seams::site();
     if (key.isEmpty())
         return 0;
     const int off = site.scrambleKeyOffset;
@@ -66,7 +66,7 @@ int initialize(const QString &key)
 
 QString MP_Encode(const QByteArray &digits, const QString &key)
 {
-    const QString &alpha = seams::site().scrambleAlphabet;
+    const QString &alpha = core::seams::site().scrambleAlphabet;
     const int n = static_cast<int>(alpha.size());
     const int k = initialize(key);
     QString out;
@@ -84,7 +84,7 @@ QString MP_Encode(const QByteArray &digits, const QString &key)
 
 QByteArray MP_Decode(const QString &letters, const QString &key)
 {
-    const QString &alpha = seams::site().scrambleAlphabet;
+    const QString &alpha = core::seams::site().scrambleAlphabet;
     const qint64 n = alpha.size();
     const int k = initialize(key);
     QByteArray out;
@@ -101,7 +101,7 @@ QByteArray MP_Decode(const QString &letters, const QString &key)
 
 QString MG_angoEncode(const QString &plain, const QString &key)
 {
-    const int lengthOffset = seams::site().scrambleLengthOffset;
+    const int lengthOffset = core::seams::site().scrambleLengthOffset;
     const QByteArray bytes = plain.toUtf8();
     QByteArray digits;
     for (qsizetype p = 0; p < bytes.size(); ++p) {
@@ -114,7 +114,7 @@ QString MG_angoEncode(const QString &plain, const QString &key)
 
 QString MG_angoDecode(const QString &scrambled, const QString &key)
 {
-    const int lengthOffset = seams::site().scrambleLengthOffset;
+    const int lengthOffset = core::seams::site().scrambleLengthOffset;
     const QByteArray t = MP_Decode(scrambled, key);
     // Digit counts are kept within what remains, so a damaged length field
     // can neither read past the text nor stall the loop.
@@ -150,4 +150,4 @@ bool roundTrips(const QString &plain, const QString &key)
     return MG_angoDecode(s, key) == plain;
 }
 
-} // namespace zorango
+} // namespace settings::zorango

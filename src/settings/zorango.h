@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace zorango {
+namespace settings::zorango {
 
 // Scrambled ID text of a plain text. Empty when the digit text is too long
 // for two letters per byte (never for the IDs the program stores).
@@ -28,4 +28,4 @@ int initialize(const QString &key);
 // True when the text comes back unchanged from a scramble and unscramble.
 bool roundTrips(const QString &plain, const QString &key);
 
-} // namespace zorango
+} // namespace settings::zorango

@@ -3,7 +3,7 @@
 #include "game/reversicanvas.h"
 #include "view/displaycontrols.h"
 
-namespace boardArea {
+namespace view::boardArea {
 
 BoardArea build(GameHost *host, QWidget *page)
 {
@@ -30,4 +30,4 @@ BoardArea build(GameHost *host, QWidget *page)
     return a;
 }
 
-} // namespace boardArea
+} // namespace view::boardArea

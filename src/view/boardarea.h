@@ -25,7 +25,7 @@ struct BoardArea {
     reversiCanvas *cell(int i) const { return (i >= 0 && i < 100) ? cells[static_cast<std::size_t>(i)] : nullptr; }
 };
 
-namespace boardArea {
+namespace view::boardArea {
 // Cell i sits at (15 + 34 * column, 47 + 34 * row), 32 x 32.
 constexpr int cellLeft(int i) { return 15 + 34 * (i % 10); }
 constexpr int cellTop(int i) { return 47 + 34 * (i / 10); }
@@ -33,4 +33,4 @@ constexpr int cellTop(int i) { return 47 + 34 * (i / 10); }
 // Makes the controls as children of `page` (the game page, whose origin is
 // the window's). The widgets belong to the page.
 BoardArea build(GameHost *host, QWidget *page);
-} // namespace boardArea
+} // namespace view::boardArea

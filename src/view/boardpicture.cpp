@@ -10,7 +10,7 @@
 
 #include <QPainter>
 
-namespace boardPicture {
+namespace view::boardPicture {
 
 namespace {
 
@@ -45,7 +45,7 @@ QImage compose(GameHost &host)
 
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawImage(0, 0, piecePictures::resource(host, QStringLiteral("reversiBack1")));
+    p.drawImage(0, 0, view::piecePictures::resource(host, QStringLiteral("reversiBack1")));
 
     // All shadows first: a shadow shows only in the gaps no square covers.
     for (int i = 0; i < 100; ++i) {
@@ -56,7 +56,7 @@ QImage compose(GameHost &host)
 
     const QColor board(qBound(0, pref.BoardColorR, 255), qBound(0, pref.BoardColorG, 255),
                        qBound(0, pref.BoardColorB, 255));
-    const bool hintsAtAll = host.playState() == PlayState::Playing;
+    const bool hintsAtAll = host.playState() == core::PlayState::Playing;
     QFont labelFont = p.font();
     labelFont.setPixelSize(12);
     labelFont.setBold(false);
@@ -147,4 +147,4 @@ QImage compose(GameHost &host)
     return picture;
 }
 
-} // namespace boardPicture
+} // namespace view::boardPicture

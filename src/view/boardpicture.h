@@ -7,7 +7,7 @@
 
 class GameHost;
 
-namespace boardPicture {
+namespace view::boardPicture {
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 400;
@@ -21,4 +21,4 @@ inline constexpr QRgb kHint = 0xff00dc00;     // (0, 220, 0)
 inline constexpr QRgb kLabel = 0xff9696ff;    // (150, 150, 255)
 inline constexpr QRgb kMessage = 0xff0000ff;  // (0, 0, 255)
 
-} // namespace boardPicture
+} // namespace view::boardPicture

@@ -36,7 +36,7 @@ void BackgroundCanvas::paintEvent(QPaintEvent *)
 {
     // A paint shows a freshly composed picture.
     painting_ = true;
-    errors::guard([this] {
+    core::errors::guard([this] {
         if (host_)
             host_->paintBoard();
     });
@@ -74,10 +74,10 @@ RStartButtonCanvas::RStartButtonCanvas(GameHost *host, QWidget *parent) : QWidge
 
 void RStartButtonCanvas::rebuild()
 {
-    const QImage face = piecePictures::resource(*host_, p_OverCheck ? QStringLiteral("GameButton2")
-                                                                    : QStringLiteral("GameButton"));
-    const QImage mask = piecePictures::resource(*host_, QStringLiteral("GameButtonMsk"));
-    Pic = piecePictures::combine(face, mask, width(), height());
+    const QImage face = view::piecePictures::resource(*host_, p_OverCheck ? QStringLiteral("GameButton2")
+                                                                          : QStringLiteral("GameButton"));
+    const QImage mask = view::piecePictures::resource(*host_, QStringLiteral("GameButtonMsk"));
+    Pic = view::piecePictures::combine(face, mask, width(), height());
 }
 
 void RStartButtonCanvas::Event_MouseEnter()
@@ -100,18 +100,18 @@ void RStartButtonCanvas::Event_Paint() { rebuild(); }
 
 void RStartButtonCanvas::enterEvent(QEnterEvent *)
 {
-    errors::guard([this] { Event_MouseEnter(); });
+    core::errors::guard([this] { Event_MouseEnter(); });
 }
 
 void RStartButtonCanvas::leaveEvent(QEvent *)
 {
-    errors::guard([this] { Event_MouseExit(); });
+    core::errors::guard([this] { Event_MouseExit(); });
 }
 
 void RStartButtonCanvas::paintEvent(QPaintEvent *)
 {
     const bool first = Pic.isNull();
-    errors::guard([this] { Event_Paint(); });
+    core::errors::guard([this] { Event_Paint(); });
     // The picture under the button was composed before its face existed.
     if (first && !Pic.isNull())
         if (BackgroundCanvas *canvas = host_->backgroundCanvas())

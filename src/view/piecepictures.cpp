@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace piecePictures {
+namespace view::piecePictures {
 
 namespace {
 
@@ -119,7 +119,7 @@ QImage appResource(const QString &name)
 {
     using Accessor = const QPixmap *(*)();
     static const QHash<QString, Accessor> accessors = {
-#define QVO_PICTURE_ROW(accessor, file) {QStringLiteral(#accessor), &resources::accessor},
+#define QVO_PICTURE_ROW(accessor, file) {QStringLiteral(#accessor), &core::resources::accessor},
         QVO_RESOURCE_PICTURES(QVO_PICTURE_ROW)
 #undef QVO_PICTURE_ROW
     };
@@ -198,4 +198,4 @@ QImage frame(GameHost &host, int target, int n, int w, int h)
 
 QImage finalFace(GameHost &host, int code, int w, int h) { return frame(host, code == 2 ? 2 : 1, 6, w, h); }
 
-} // namespace piecePictures
+} // namespace view::piecePictures

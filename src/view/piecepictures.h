@@ -10,7 +10,7 @@
 
 class GameHost;
 
-namespace piecePictures {
+namespace view::piecePictures {
 
 // The program's own resource picture by accessor name, as an image; null
 // when it is not there. What the main window hands the board as its pictures.
@@ -34,4 +34,4 @@ QImage frame(GameHost &host, int target, int n, int w, int h);
 // The final face of piece code 1 (white) or 2 (black).
 QImage finalFace(GameHost &host, int code, int w, int h);
 
-} // namespace piecePictures
+} // namespace view::piecePictures

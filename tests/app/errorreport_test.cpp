@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace errors;
+using namespace core::errors;
 using testing_support::FakeServices;
 using testing_support::ScopedFakeHost;
 
@@ -48,7 +48,7 @@ TEST_F(ErrorReport, BoxNamesTheKindInTableOrder)
                                     QStringLiteral("不明なエラーです。作者に報告して下さい")}));
     for (const auto &s : fakes.presenter->shown) {
         EXPECT_TRUE(s.box.buttons.isEmpty()); // one OK button
-        EXPECT_EQ(s.box.icon, seams::BoxIcon::None);
+        EXPECT_EQ(s.box.icon, core::seams::BoxIcon::None);
     }
 }
 

@@ -24,7 +24,7 @@ class MenuBar : public ::testing::Test {
 protected:
     MenuBar()
     {
-        myGlobal::createPref();
+        core::myGlobal::createPref();
         app.installMenu(Menu::instance());
     }
     ~MenuBar() override
@@ -34,7 +34,7 @@ protected:
         if (PrefWindow *p = PrefWindow::existing())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
     }
     QAction *item(const char *name) { return Menu::instance()->item(QString::fromLatin1(name)); }
 

@@ -114,7 +114,7 @@ TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
 
         // The close wrote the settings (a first run has none before), and
         // the board and the result that lived only in memory.
-        EXPECT_EQ(readAll(prefs::preferencesFile()).count('\n'), 16);
+        EXPECT_EQ(readAll(settings::prefs::preferencesFile()).count('\n'), 16);
         records::BoardDictionary boards;
         records::parseBoardsFile(readAll(records::DataFiles::boardsFilePath()), boards);
         EXPECT_TRUE(boards.contains(QStringLiteral("quit-board")));

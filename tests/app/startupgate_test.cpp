@@ -194,13 +194,13 @@ TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)
     VersionServer server;
     server.pieces = {VersionServer::httpReply("QVO2101\nA:h:8200\n")};
     fakes.current().site.makerPort = server.port();
-    myGlobal::g_ServerList().clear();
+    core::myGlobal::g_ServerList().clear();
 
     App app;
     std::vector<int> quits;
     app.setQuit([&](int c) { quits.push_back(c); });
     app.Event_Open();
-    ASSERT_TRUE(myGlobal::hasPref());
+    ASSERT_TRUE(core::myGlobal::hasPref());
     applemenu *about = applemenu::existing();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
@@ -217,9 +217,9 @@ TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)
     EXPECT_EQ(applemenu::existing(), nullptr);
     EXPECT_FALSE(app.OpenTimer()->isActive());
     EXPECT_TRUE(quits.empty());
-    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:8200"});
+    EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{"A:h:8200"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    myGlobal::releaseAll();
+    core::myGlobal::releaseAll();
 }
 
 } // namespace

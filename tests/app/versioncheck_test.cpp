@@ -19,14 +19,14 @@ protected:
     void SetUp() override
     {
         fakes.current().site.makerPort = server.port();
-        myGlobal::g_ServerList().clear();
+        core::myGlobal::g_ServerList().clear();
     }
     void TearDown() override
     {
         if (applemenu *w = applemenu::existing())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
     }
     // Runs a check against the server and waits until its connection is over.
     applemenu *check()
@@ -53,7 +53,7 @@ TEST_F(VersionCheck, SendsExactRequestAndAllowsCurrentVersion)
     EXPECT_EQ(w->p_VerStr, "210");
     EXPECT_EQ(w->statusText(), QStringLiteral("初期化中"));
     EXPECT_TRUE(fakes.presenter->shown.empty());
-    EXPECT_EQ(myGlobal::g_MsgTimer(), nullptr);
+    EXPECT_EQ(core::myGlobal::g_MsgTimer(), nullptr);
 }
 
 TEST_F(VersionCheck, DecisionTable)
@@ -71,18 +71,18 @@ TEST_F(VersionCheck, DecisionTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
         fakes.presenter->shown.clear();
         fakes.desktop->opened.clear();
         reply(QByteArray(c.body) + "\nLabel:host:8200\n");
         applemenu *w = check();
         EXPECT_TRUE(w->p_ServerListReadCheck);
         EXPECT_EQ(w->p_KidouOK, c.outcome == Start || c.outcome == Notice);
-        EXPECT_EQ(myGlobal::g_ServerList().size(), c.outcome == Silent ? 0 : 1);
+        EXPECT_EQ(core::myGlobal::g_ServerList().size(), c.outcome == Silent ? 0 : 1);
         if (c.outcome == Dialog) {
             ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-            const seams::Box &box = fakes.presenter->shown[0].box;
-            EXPECT_EQ(box.icon, seams::BoxIcon::Caution);
+            const core::seams::Box &box = fakes.presenter->shown[0].box;
+            EXPECT_EQ(box.icon, core::seams::BoxIcon::Caution);
             EXPECT_EQ(box.message, QStringLiteral("最新版が見つかりました"));
             EXPECT_EQ(box.explanation, QStringLiteral("WEBサイトへアクセスして最新版をダウンロードしてください。"));
             EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("WEBサイトへ"), QStringLiteral("終了")}));
@@ -93,13 +93,13 @@ TEST_F(VersionCheck, DecisionTable)
             EXPECT_TRUE(fakes.presenter->shown.empty());
         }
         if (c.outcome == Notice) {
-            ASSERT_NE(myGlobal::g_MsgTimer(), nullptr);
-            EXPECT_EQ(myGlobal::g_MsgTimer()->MsgText, QStringLiteral("最新版が見つかりました"));
-            EXPECT_EQ(myGlobal::g_MsgTimer()->MsgTextSub,
+            ASSERT_NE(core::myGlobal::g_MsgTimer(), nullptr);
+            EXPECT_EQ(core::myGlobal::g_MsgTimer()->MsgText, QStringLiteral("最新版が見つかりました"));
+            EXPECT_EQ(core::myGlobal::g_MsgTimer()->MsgTextSub,
                       QStringLiteral("エクストラメニューからWEBサイトへアクセスして最新版をダウンロードしてください。"
                                      "http://127.0.0.1/"));
         } else {
-            EXPECT_EQ(myGlobal::g_MsgTimer(), nullptr);
+            EXPECT_EQ(core::myGlobal::g_MsgTimer(), nullptr);
         }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -119,10 +119,11 @@ TEST_F(VersionCheck, QuitButtonOfTheUpdateDialogOpensNothing)
 
 TEST_F(VersionCheck, ServerListEntriesAppendedInFileOrder)
 {
-    myGlobal::g_ServerList() << QStringLiteral("Old:old.example:8200");
+    core::myGlobal::g_ServerList() << QStringLiteral("Old:old.example:8200");
     reply("QVO2101\nA:h1:8200\n\nB:h2:8300\nA:h1:8200\n");
     check();
-    EXPECT_EQ(myGlobal::g_ServerList(), (QStringList{"Old:old.example:8200", "A:h1:8200", "B:h2:8300", "A:h1:8200"}));
+    EXPECT_EQ(core::myGlobal::g_ServerList(),
+              (QStringList{"Old:old.example:8200", "A:h1:8200", "B:h2:8300", "A:h1:8200"}));
 }
 
 TEST_F(VersionCheck, LineEndsAndBodyEnd)
@@ -144,10 +145,10 @@ TEST_F(VersionCheck, LineEndsAndBodyEnd)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);
-        myGlobal::g_ServerList().clear();
+        core::myGlobal::g_ServerList().clear();
         reply(c.body);
         applemenu *w = check();
-        EXPECT_EQ(myGlobal::g_ServerList(), c.entries);
+        EXPECT_EQ(core::myGlobal::g_ServerList(), c.entries);
         EXPECT_EQ(w->p_KidouOK, c.allowed);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -173,8 +174,8 @@ TEST_F(VersionCheck, ReplyInPiecesReadsLikeOneReply)
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_TRUE(w->p_KidouOK);
     EXPECT_EQ(w->p_VerStr, "211");
-    EXPECT_EQ(myGlobal::g_ServerList(), (QStringList{"A:h1:8200", "B:h2:8300"}));
-    ASSERT_NE(myGlobal::g_MsgTimer(), nullptr);
+    EXPECT_EQ(core::myGlobal::g_ServerList(), (QStringList{"A:h1:8200", "B:h2:8300"}));
+    ASSERT_NE(core::myGlobal::g_MsgTimer(), nullptr);
 }
 
 TEST_F(VersionCheck, NoConnectionSetsOnlyTheEndFlag)
@@ -191,7 +192,7 @@ TEST_F(VersionCheck, NoConnectionSetsOnlyTheEndFlag)
     EXPECT_FALSE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);
     EXPECT_EQ(w->statusText(), QStringLiteral("最新版をチェックしています"));
-    EXPECT_TRUE(myGlobal::g_ServerList().isEmpty());
+    EXPECT_TRUE(core::myGlobal::g_ServerList().isEmpty());
 }
 
 TEST_F(VersionCheck, ClosedWithoutDataSetsOnlyTheEndFlag)
@@ -228,12 +229,12 @@ TEST_F(VersionCheck, DataWithoutLengthOrCloseIsReadWhenTheConnectionEnds)
     w->MP_VerUpCheck();
     ASSERT_TRUE(waitFor([w] { return w->statusText() == QStringLiteral("初期化中"); }));
     EXPECT_FALSE(w->p_ServerListReadCheck);
-    EXPECT_TRUE(myGlobal::g_ServerList().isEmpty());
+    EXPECT_TRUE(core::myGlobal::g_ServerList().isEmpty());
     w->VerUpCheckSocket()->disconnectFromHost();
     ASSERT_TRUE(waitFor([w] { return w->p_VerUpCompCheck; }));
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_TRUE(w->p_KidouOK);
-    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:1"});
+    EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{"A:h:1"});
 }
 
 TEST_F(VersionCheck, ReplyWithLengthHeldOpenIsDecidedWhenTheBodyIsWhole)
@@ -245,7 +246,7 @@ TEST_F(VersionCheck, ReplyWithLengthHeldOpenIsDecidedWhenTheBodyIsWhole)
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);
     EXPECT_EQ(fakes.presenter->shown.size(), 1u);
-    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{"A:h:1"});
+    EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{"A:h:1"});
     EXPECT_EQ(w->VerUpCheckSocket()->state(), QAbstractSocket::UnconnectedState);
 }
 
@@ -267,10 +268,10 @@ TEST_F(VersionCheck, StreamingHostIsDecidedAtTheCap)
     EXPECT_FALSE(w->p_KidouOK);
     EXPECT_EQ(fakes.presenter->shown.size(), 1u);
     qsizetype kept = 0;
-    for (const QString &entry : myGlobal::g_ServerList())
+    for (const QString &entry : core::myGlobal::g_ServerList())
         kept += entry.size() + 1;
-    EXPECT_GT(kept, versioncheck::kMaxReply / 2);
-    EXPECT_LE(kept, versioncheck::kMaxReply);
+    EXPECT_GT(kept, app::versioncheck::kMaxReply / 2);
+    EXPECT_LE(kept, app::versioncheck::kMaxReply);
     EXPECT_EQ(w->VerUpCheckSocket()->state(), QAbstractSocket::UnconnectedState);
 }
 
@@ -282,7 +283,7 @@ TEST(VersionReply, LengthAndCompleteness)
         bool complete;
         const char *verStr;
     };
-    const QByteArray big(versioncheck::kMaxReply, 'x');
+    const QByteArray big(app::versioncheck::kMaxReply, 'x');
     const Case cases[] = {
         {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nQVO2101", 7, true, "210"},
         {"HTTP/1.0 200 OK\r\ncontent-length:7\r\n\r\nQVO21", 7, false, "21"},
@@ -295,19 +296,19 @@ TEST(VersionReply, LengthAndCompleteness)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.raw.left(60).toStdString());
-        EXPECT_EQ(versioncheck::contentLength(c.raw), c.length);
-        EXPECT_EQ(versioncheck::replyComplete(c.raw), c.complete);
-        EXPECT_EQ(versioncheck::parse(c.raw).verStr, QString::fromLatin1(c.verStr));
+        EXPECT_EQ(app::versioncheck::contentLength(c.raw), c.length);
+        EXPECT_EQ(app::versioncheck::replyComplete(c.raw), c.complete);
+        EXPECT_EQ(app::versioncheck::parse(c.raw).verStr, QString::fromLatin1(c.verStr));
     }
 }
 
 TEST(VersionNumber, LeadingDigits)
 {
-    EXPECT_EQ(versioncheck::leadingNumber("210"), 210);
-    EXPECT_EQ(versioncheck::leadingNumber("21"), 21);
-    EXPECT_EQ(versioncheck::leadingNumber("2a1"), 2);
-    EXPECT_EQ(versioncheck::leadingNumber("abc"), 0);
-    EXPECT_EQ(versioncheck::leadingNumber(""), 0);
+    EXPECT_EQ(app::versioncheck::leadingNumber("210"), 210);
+    EXPECT_EQ(app::versioncheck::leadingNumber("21"), 21);
+    EXPECT_EQ(app::versioncheck::leadingNumber("2a1"), 2);
+    EXPECT_EQ(app::versioncheck::leadingNumber("abc"), 0);
+    EXPECT_EQ(app::versioncheck::leadingNumber(""), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace errors;
+using namespace core::errors;
 
 namespace {
 // An error of two table kinds is named by the one that comes first.

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace myGlobal;
+using namespace core::myGlobal;
 
 namespace {
 class GlobalTest : public ::testing::Test {
@@ -21,7 +21,7 @@ protected:
 TEST_F(GlobalTest, PrefExistsOnlyOnceCreated)
 {
     EXPECT_FALSE(hasPref());
-    EXPECT_THROW(Pref(), errors::NilObjectException);
+    EXPECT_THROW(Pref(), core::errors::NilObjectException);
     Preference &p = createPref();
     EXPECT_EQ(&p, &Pref());
     EXPECT_EQ(Pref().SoundCheck, 0);
@@ -61,10 +61,10 @@ TEST_F(GlobalTest, ASecondCallReplacesThePendingBox)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.presenter->shown.size() == 1; }, 10000));
     QTest::qWait(700); // longer than the 500 ms the first box would have needed
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-    const seams::Box &box = fakes.presenter->shown[0].box;
+    const core::seams::Box &box = fakes.presenter->shown[0].box;
     EXPECT_EQ(box.message, "second");
     EXPECT_EQ(box.explanation, "two");
-    EXPECT_EQ(box.icon, seams::BoxIcon::Caution);
+    EXPECT_EQ(box.icon, core::seams::BoxIcon::Caution);
     EXPECT_TRUE(box.buttons.isEmpty());
     EXPECT_FALSE(g_MsgTimer()->isActive()); // spent, kept until the next call
 }
@@ -73,9 +73,9 @@ TEST_F(GlobalTest, ACallWhileABoxIsShownSchedulesItsOwn)
 {
     // The presenter is called from the first timer's action; a call from
     // inside it must not pull the running timer away.
-    struct Reentrant : seams::Presenter {
+    struct Reentrant : core::seams::Presenter {
         int shown = 0;
-        int show(QWidget *, const seams::Box &) override
+        int show(QWidget *, const core::seams::Box &) override
         {
             if (++shown == 1)
                 MG_MsgPrint(QStringLiteral("again"), QString());
@@ -83,7 +83,7 @@ TEST_F(GlobalTest, ACallWhileABoxIsShownSchedulesItsOwn)
         }
     };
     auto presenter = std::make_shared<Reentrant>();
-    seams::services().presenter = presenter;
+    core::seams::services().presenter = presenter;
     MG_MsgPrint(QStringLiteral("m"), QString());
     g_MsgTimer()->Event_Action();
     EXPECT_EQ(presenter->shown, 1);

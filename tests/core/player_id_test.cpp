@@ -40,9 +40,9 @@ TEST(PlayerId, OneTableForEveryReader)
         {"R_COM_LEVEL_3", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(playerid::isWellFormed(QString::fromLatin1(c.id)), c.wellFormed) << c.id;
+        EXPECT_EQ(core::playerid::isWellFormed(QString::fromLatin1(c.id)), c.wellFormed) << c.id;
     // A letter outside ASCII that sorts between 'A' and 'Z' nowhere.
-    EXPECT_FALSE(playerid::isWellFormed(QStringLiteral("RABCDEFGHIJKＡ")));
+    EXPECT_FALSE(core::playerid::isWellFormed(QStringLiteral("RABCDEFGHIJKＡ")));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ private:
 
 TEST(SiteSettings, BuiltInTablesHaveTheirForm)
 {
-    const seams::SiteSettings s = seams::SiteSettings::builtIn();
+    const core::seams::SiteSettings s = core::seams::SiteSettings::builtIn();
     ASSERT_EQ(s.idCodeTable.size(), 120);
     QStringList codes;
     for (int i = 0; i < 60; ++i)
@@ -53,12 +53,12 @@ TEST(SiteSettings, BuiltInTablesHaveTheirForm)
 
 TEST(SiteSettings, OverridesAreTakenOnlyInTheirForm)
 {
-    const seams::SiteSettings builtIn = seams::SiteSettings::builtIn();
+    const core::seams::SiteSettings builtIn = core::seams::SiteSettings::builtIn();
     {
         EnvVar key("QVO_SCRAMBLE_KEY", "abcdefg");
         EnvVar order("QVO_ID_POSITION_ORDER", "2,1,3,4,5,6,7,8,9,10,11,12");
         EnvVar servers("QVO_SERVERS", "Local:127.0.0.1:8200;Other:127.0.0.1:8300");
-        const seams::SiteSettings s = seams::SiteSettings::fromEnvironment();
+        const core::seams::SiteSettings s = core::seams::SiteSettings::fromEnvironment();
         EXPECT_EQ(s.scrambleKey, "abcdefg");
         EXPECT_EQ(s.idPositionOrder, QList<int>({2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         EXPECT_EQ(s.builtInServers, QStringList({"Local:127.0.0.1:8200", "Other:127.0.0.1:8300"}));
@@ -70,7 +70,7 @@ TEST(SiteSettings, OverridesAreTakenOnlyInTheirForm)
         EnvVar alpha("QVO_SCRAMBLE_ALPHABET", QByteArray(62, 'A'));
         EnvVar length("QVO_SCRAMBLE_LENGTH_OFFSET", "50");
         EnvVar codes("QVO_ID_CODE_TABLE", "abc");
-        const seams::SiteSettings s = seams::SiteSettings::fromEnvironment();
+        const core::seams::SiteSettings s = core::seams::SiteSettings::fromEnvironment();
         EXPECT_EQ(s.scrambleKey, builtIn.scrambleKey);
         EXPECT_EQ(s.idPositionOrder, builtIn.idPositionOrder);
         EXPECT_EQ(s.scrambleKeyTable, builtIn.scrambleKeyTable);
@@ -85,7 +85,7 @@ TEST(Folders, PreferencesFollowTheConfigHome)
     QTemporaryDir home;
     EnvVar config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")).toLocal8Bit());
     EnvVar docs("QVO_DOCUMENTS_DIR", (home.path() + QStringLiteral("/docs")).toLocal8Bit());
-    const seams::Services s = seams::defaultServices();
+    const core::seams::Services s = core::seams::defaultServices();
     EXPECT_EQ(s.folders->preferences(), home.path() + QStringLiteral("/cfg"));
     EXPECT_EQ(s.folders->documents(), home.path() + QStringLiteral("/docs"));
 }
@@ -100,8 +100,8 @@ TEST(Folders, PreferencesFollowTheConfigHome)
 // text and the detail alike.
 TEST(WidgetPresenter, EveryTextIsPlainWithNoLinks)
 {
-    const auto presenter = seams::defaultServices().presenter;
-    seams::Box box;
+    const auto presenter = core::seams::defaultServices().presenter;
+    core::seams::Box box;
     box.message = QStringLiteral("<a href=\"http://127.0.0.1/\">main</a>");
     box.explanation = QStringLiteral("<b>detail</b> <a href=\"http://127.0.0.1/\">link</a>");
     QStringList texts;
@@ -130,11 +130,11 @@ TEST(WidgetPresenter, EveryTextIsPlainWithNoLinks)
 // closed before its turn never comes up.
 TEST(WidgetPresenter, ACloserTakesTheBoxDown)
 {
-    const auto presenter = seams::defaultServices().presenter;
-    seams::Box box;
+    const auto presenter = core::seams::defaultServices().presenter;
+    core::seams::Box box;
     box.message = QStringLiteral("相手が対戦中止を希望しています");
     box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
-    box.closer = std::make_shared<seams::BoxCloser>();
+    box.closer = std::make_shared<core::seams::BoxCloser>();
     bool wasUp = false;
     QTimer::singleShot(0, [&] {
         wasUp = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using myNTFCF::MG_countFields;
-using myNTFCF::MG_nthField;
+using core::myNTFCF::MG_countFields;
+using core::myNTFCF::MG_nthField;
 
 namespace {
 

@@ -36,18 +36,18 @@ const QString kClean = QStringLiteral("Abcd");
 TEST(ControlCharacters, AreC0DelAndC1AndNothingAround)
 {
     for (char16_t c = 0; c < 0x100; ++c)
-        EXPECT_EQ(controlChars::isControl(c), c < 0x20 || (c >= 0x7F && c <= 0x9F)) << int(c);
+        EXPECT_EQ(core::controlChars::isControl(c), c < 0x20 || (c >= 0x7F && c <= 0x9F)) << int(c);
     for (char16_t c : {u' ', u'~', u'\u00A0', u'\u3000', u'あ', u'\uFEFF'})
-        EXPECT_FALSE(controlChars::isControl(c)) << int(c);
+        EXPECT_FALSE(core::controlChars::isControl(c)) << int(c);
 }
 
 TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
 {
-    const QString shape = boardShape::builtInString(1);
+    const QString shape = game::boardShape::builtInString(1);
     for (const Name &n : kNames) {
         SCOPED_TRACE(n.what);
         const QString name = withControl(n.control);
-        EXPECT_EQ(controlChars::withoutControl(name), kClean);
+        EXPECT_EQ(core::controlChars::withoutControl(name), kClean);
         EXPECT_EQ(net::stripControl(name), kClean);
         EXPECT_EQ(lounge::typedText(name), kClean);
         // A format's own separator stays where the caller keeps it.
@@ -59,12 +59,12 @@ TEST(ControlCharacters, EveryStripperTakesThemOutOfAName)
         EXPECT_EQ(editor::boardRecord(name, shape), kClean + QChar(4) + shape);
         EXPECT_EQ(editor::distributionMessage(name, shape),
                   QStringLiteral("SPC") + QChar(2) + kClean + QChar(4) + shape);
-        ranking::Account account;
+        net::ranking::Account account;
         account.appId = name;
         account.userName = name;
-        EXPECT_EQ(ranking::requestBytes(ranking::kBoards, editor::boardRecord(name, shape), account),
+        EXPECT_EQ(net::ranking::requestBytes(net::ranking::kBoards, editor::boardRecord(name, shape), account),
                   ("SPT" + kClean + "\x02" + kClean + "\x04" + shape + "\n\r\n\r").toUtf8());
-        EXPECT_EQ(ranking::accountRecord(account), kClean + QStringLiteral("\t\t\t\t") + kClean);
+        EXPECT_EQ(net::ranking::accountRecord(account), kClean + QStringLiteral("\t\t\t\t") + kClean);
     }
 }
 
@@ -73,14 +73,14 @@ TEST(ControlCharacters, EveryCheckRefusesANameWithOne)
     for (const Name &n : kNames) {
         SCOPED_TRACE(n.what);
         const QString name = withControl(n.control);
-        EXPECT_TRUE(controlChars::containsControl(name));
+        EXPECT_TRUE(core::controlChars::containsControl(name));
         EXPECT_TRUE(editor::hasControlCharacters(name));
-        EXPECT_FALSE(specialBoards::acceptableName(name));
+        EXPECT_FALSE(game::specialBoards::acceptableName(name));
         EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver ") + name), std::nullopt);
     }
     const QString ordinary = QStringLiteral("A b~c\u00A0d");
     EXPECT_FALSE(editor::hasControlCharacters(ordinary));
-    EXPECT_TRUE(specialBoards::acceptableName(ordinary));
+    EXPECT_TRUE(game::specialBoards::acceptableName(ordinary));
     EXPECT_EQ(lounge::addServerHost(QStringLiteral("/addserver ") + ordinary), ordinary);
     EXPECT_EQ(net::stripControl(ordinary), ordinary);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An editor window over a real game model (the board tests' small host) and
 // a fake of the rest of the program: the lounge connection and the ranking
-// connection record what they are handed. Mouse input goes to the overlay as
+// connection record what they are handed, and the ranking connection answers
+// a registration as told. Mouse input goes to the overlay as
 // real mouse events.
 
 #include "core/errors.h"
@@ -33,11 +34,19 @@ public:
     bool loungeConnected() override { return connected; }
     void sendData(const QString &text) override { sent << text; }
     bool computerMode() override { return computer; }
-    bool rankingBusy() override { return busy; }
-    void startBoardRegistration(const QString &record) override { registrations << record; }
+    Registration registerBoard(const QString &name, const QString &shape) override
+    {
+        registrations << Board{name, shape};
+        return registration;
+    }
 
-    bool modelGone = false, connected = true, computer = false, busy = false;
-    QStringList sent, registrations;
+    struct Board {
+        QString name, shape;
+    };
+    bool modelGone = false, connected = true, computer = false;
+    Registration registration = Registration::Started;
+    QStringList sent;
+    QList<Board> registrations;
 
 private:
     gametest::TestHost &game_;
@@ -47,7 +56,7 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resources::resetForTesting();
+        core::resources::resetForTesting();
         host = std::make_shared<FakeEditorHost>(game);
         game.model->MP_CreateReversiGameListMenu();
     }
@@ -56,8 +65,8 @@ protected:
         for (QPointer<EditWindow> &w : windows)
             delete w.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        myGlobal::releaseAll();
-        resources::resetForTesting();
+        core::myGlobal::releaseAll();
+        core::resources::resetForTesting();
     }
 
     EditWindow &open()
@@ -122,12 +131,12 @@ protected:
     // The deferred message waiting to be shown, or "" when none is.
     static QString deferred()
     {
-        myGlobal::MsgPrintClass *t = myGlobal::g_MsgTimer();
+        core::myGlobal::MsgPrintClass *t = core::myGlobal::g_MsgTimer();
         return t && t->isActive() ? t->MsgText : QString();
     }
     static void clearDeferred()
     {
-        if (myGlobal::MsgPrintClass *t = myGlobal::g_MsgTimer())
+        if (core::myGlobal::MsgPrintClass *t = core::myGlobal::g_MsgTimer())
             t->stop();
     }
     void chooseFromPopup(EditWindow &w, const QString &text)

@@ -42,7 +42,7 @@ TEST_F(EditorTest, TheWindowOpensOnBoard1WithTheCustomBoardsAndTheBoardChoice)
     EXPECT_EQ(w.PopupMenu1()->count(), game.boardChoice.size());
     EXPECT_EQ(w.PopupMenu1()->itemText(50), QStringLiteral("-"));
     EXPECT_EQ(w.PopupMenu2()->currentText(), QStringLiteral("消去"));
-    EXPECT_EQ(editor::writeShape(w.cellStates()), boardShape::builtInString(1));
+    EXPECT_EQ(editor::writeShape(w.cellStates()), game::boardShape::builtInString(1));
     EXPECT_TRUE(w.PushButton6()->isEnabled());
     EXPECT_TRUE(fakes.presenter->shown.empty());
 
@@ -52,7 +52,7 @@ TEST_F(EditorTest, TheWindowOpensOnBoard1WithTheCustomBoardsAndTheBoardChoice)
     EXPECT_EQ(w.reversiCanvas1(90)->mapTo(&w, QPoint(0, 0)), QPoint(15, 353));
     EXPECT_EQ(w.reversiCanvas1(99)->geometry().bottomRight() + QPoint(1, 1) + QPoint(0, 0),
               w.Canvas2()->geometry().bottomRight() + QPoint(1, 1));
-    EXPECT_THROW(w.reversiCanvas1(100), errors::OutOfBoundsException);
+    EXPECT_THROW(w.reversiCanvas1(100), core::errors::OutOfBoundsException);
 }
 
 TEST_F(EditorTest, TheNameFieldOpensTheWindowsOwnEditMenu)
@@ -215,7 +215,7 @@ TEST_F(EditorTest, Board1PaintedByMouseIsSavedAsTheBuiltInString)
     save(w, QStringLiteral("mine"));
     ASSERT_EQ(w.rows().size(), 1);
     EXPECT_TRUE(w.rows()[0].shape.endsWith(QStringLiteral("144,245,254,155,")));
-    EXPECT_EQ(w.rows()[0].shape, boardShape::builtInString(1));
+    EXPECT_EQ(w.rows()[0].shape, game::boardShape::builtInString(1));
     EXPECT_TRUE(w.EditField1()->text().isEmpty());
 }
 
@@ -442,15 +442,15 @@ TEST_F(EditorTest, AWindowThatCouldNotOpenCannotApply)
 
 TEST_F(EditorTest, PresetsShowBuiltInAppliedAndSpecialBoards)
 {
-    const QString special = boardShape::builtInString(3);
+    const QString special = game::boardShape::builtInString(3);
     game.model->p_OriginalBoard->insert(QStringLiteral("custom"), miniShape());
     game.model->p_SpecialBoard->insert(QStringLiteral("special"), special);
     game.model->MP_CreateReversiGameListMenu();
     EditWindow &w = open();
 
     for (int n = 50; n >= 1; --n) {
-        chooseFromPopup(w, boardShape::builtInName(n));
-        ASSERT_EQ(editor::writeShape(w.cellStates()), boardShape::builtInString(n)) << n;
+        chooseFromPopup(w, game::boardShape::builtInName(n));
+        ASSERT_EQ(editor::writeShape(w.cellStates()), game::boardShape::builtInString(n)) << n;
     }
 
     // 51 shows the board as applied, not the row as edited since.
@@ -468,7 +468,7 @@ TEST_F(EditorTest, PresetsShowBuiltInAppliedAndSpecialBoards)
     // A "-" row selects the first row, board 1.
     w.PopupMenu1()->setCurrentIndex(50);
     EXPECT_EQ(w.PopupMenu1()->currentIndex(), 0);
-    EXPECT_EQ(editor::writeShape(w.cellStates()), boardShape::builtInString(1));
+    EXPECT_EQ(editor::writeShape(w.cellStates()), game::boardShape::builtInString(1));
 }
 
 TEST_F(EditorTest, AStaleOrBrokenPresetBeepsAndKeepsTheCells)
@@ -485,7 +485,7 @@ TEST_F(EditorTest, AStaleOrBrokenPresetBeepsAndKeepsTheCells)
         const int beeps = fakes.beeper->beeps;
         chooseFromPopup(w, name);
         EXPECT_EQ(fakes.beeper->beeps, beeps + 1) << name.toStdString();
-        EXPECT_EQ(editor::writeShape(w.cellStates()), boardShape::builtInString(1)) << name.toStdString();
+        EXPECT_EQ(editor::writeShape(w.cellStates()), game::boardShape::builtInString(1)) << name.toStdString();
     }
     EXPECT_TRUE(fakes.presenter->shown.empty());
 }
@@ -498,6 +498,6 @@ TEST_F(EditorTest, TwoWindowsWorkIndependently)
     b.PushButton3()->click();
     EXPECT_EQ(a.rows().size(), 1);
     EXPECT_TRUE(b.rows().isEmpty());
-    EXPECT_EQ(editor::writeShape(a.cellStates()), boardShape::builtInString(1));
+    EXPECT_EQ(editor::writeShape(a.cellStates()), game::boardShape::builtInString(1));
     EXPECT_TRUE(a.isVisible() && b.isVisible());
 }

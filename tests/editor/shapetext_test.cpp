@@ -22,12 +22,13 @@ QString flags(const std::function<bool(int)> &on)
 
 TEST(ShapeText, EveryBuiltInBoardReadsAndWritesBackUnchanged)
 {
-    for (int n = 1; n <= boardShape::kBuiltInCount; ++n) {
-        const auto states = readShape(boardShape::builtInString(n));
+    for (int n = 1; n <= game::boardShape::kBuiltInCount; ++n) {
+        const auto states = readShape(game::boardShape::builtInString(n));
         ASSERT_TRUE(states) << n;
-        EXPECT_EQ(writeShape(*states), boardShape::builtInString(n)) << n;
+        EXPECT_EQ(writeShape(*states), game::boardShape::builtInString(n)) << n;
     }
-    EXPECT_TRUE(writeShape(*readShape(boardShape::builtInString(1))).endsWith(QStringLiteral("144,245,254,155,")));
+    EXPECT_TRUE(
+        writeShape(*readShape(game::boardShape::builtInString(1))).endsWith(QStringLiteral("144,245,254,155,")));
 }
 
 TEST(ShapeText, ReadingFollowsTheEditorsOwnRules)
@@ -97,7 +98,7 @@ TEST(ShapeText, NamesAreCountedInUtf8BytesAndComparedWithoutCase)
 
 TEST(ShapeText, TheDistributionBytes)
 {
-    const QString shape = boardShape::builtInString(1);
+    const QString shape = game::boardShape::builtInString(1);
     EXPECT_EQ(distributionMessage(QStringLiteral("盤A"), shape).toUtf8(),
               QByteArray("SPC\x02") + QStringLiteral("盤A").toUtf8() + "\x04" + shape.toUtf8());
 

@@ -92,11 +92,11 @@ TEST(BuiltInBoards, EveryBoardLoadsWithItsCellsAndBlacksFirstMoves)
 
 TEST(BuiltInBoards, NamesAndStartPieces)
 {
-    EXPECT_EQ(boardShape::builtInName(1), QStringLiteral("8x8盤 *"));
-    EXPECT_EQ(boardShape::builtInName(5), QStringLiteral("オクト盤（中） *"));
-    EXPECT_EQ(boardShape::builtInName(50), QStringLiteral("菱形"));
-    EXPECT_TRUE(boardShape::builtInName(51).isEmpty());
-    const QString standard = boardShape::builtInString(1);
+    EXPECT_EQ(game::boardShape::builtInName(1), QStringLiteral("8x8盤 *"));
+    EXPECT_EQ(game::boardShape::builtInName(5), QStringLiteral("オクト盤（中） *"));
+    EXPECT_EQ(game::boardShape::builtInName(50), QStringLiteral("菱形"));
+    EXPECT_TRUE(game::boardShape::builtInName(51).isEmpty());
+    const QString standard = game::boardShape::builtInString(1);
     EXPECT_EQ(standard.size(), 201 + 16);
     EXPECT_TRUE(standard.endsWith(QStringLiteral(" 144,245,254,155,")));
 
@@ -122,10 +122,10 @@ TEST(BoardShapeString, WriteAndReadBackAgree)
     piece[45] = 2;
     piece[99] = 2;
     piece[60] = 2; // not on the board: left out
-    const QString s = boardShape::write(used, piece);
+    const QString s = game::boardShape::write(used, piece);
     EXPECT_EQ(s.size(), 201 + 3 + 4 + 4 + 4);
     EXPECT_TRUE(s.endsWith(QStringLiteral(" 15,144,245,299,")));
-    const auto back = boardShape::parse(s);
+    const auto back = game::boardShape::parse(s);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->used, used);
     ASSERT_EQ(back->pieces.size(), 4);
@@ -134,7 +134,7 @@ TEST(BoardShapeString, WriteAndReadBackAgree)
     EXPECT_EQ(back->pieces[3].cell, 99);
     // Every built-in string is well formed.
     for (int no = 1; no <= 50; ++no)
-        EXPECT_TRUE(boardShape::parse(boardShape::builtInString(no))) << no;
+        EXPECT_TRUE(game::boardShape::parse(game::boardShape::builtInString(no))) << no;
 }
 
 // Boards written by other clients reach this one through the match terms and
@@ -143,7 +143,7 @@ TEST(BoardShapeString, WriteAndReadBackAgree)
 // refused.
 TEST(BoardShapeString, OtherClientsBoardsArePlayedAndOnlyUnsafeOnesRefused)
 {
-    const QString cells = boardShape::builtInString(1).section(QLatin1Char(' '), 0, 0);
+    const QString cells = game::boardShape::builtInString(1).section(QLatin1Char(' '), 0, 0);
     using Pieces = std::map<int, int>; // cell -> piece code on the laid board
     const Pieces standard{{44, 1}, {45, 2}, {54, 2}, {55, 1}};
     const struct {
@@ -177,7 +177,7 @@ TEST(BoardShapeString, OtherClientsBoardsArePlayedAndOnlyUnsafeOnesRefused)
     };
     for (const auto &c : played) {
         QString why;
-        EXPECT_TRUE(boardShape::parse(c.text, &why)) << c.name << ": " << why.toStdString();
+        EXPECT_TRUE(game::boardShape::parse(c.text, &why)) << c.name << ": " << why.toStdString();
         TestHost h;
         h.model->p_BattleBoard = c.text;
         ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 51)) << c.name;
@@ -207,7 +207,7 @@ TEST(BoardShapeString, OtherClientsBoardsArePlayedAndOnlyUnsafeOnesRefused)
     };
     for (const auto &c : refused) {
         QString why;
-        EXPECT_FALSE(boardShape::parse(c.text, &why)) << c.name;
+        EXPECT_FALSE(game::boardShape::parse(c.text, &why)) << c.name;
         EXPECT_FALSE(why.isEmpty()) << c.name;
         TestHost h;
         h.model->p_BattleBoard = c.text;
@@ -256,10 +256,11 @@ TEST(BoardLists, BuiltInOnlyThenCustomAndSpecialGroups)
     EXPECT_EQ(h.model->boardNumber(QStringLiteral("8x8盤 *")), 1);
     EXPECT_EQ(h.model->boardNumber(QStringLiteral("菱形")), 50);
 
-    h.model->p_OriginalBoard->insert(QStringLiteral("mine"), boardShape::builtInString(2));
+    h.model->p_OriginalBoard->insert(QStringLiteral("mine"), game::boardShape::builtInString(2));
     const QChar c4(4), c5(5);
-    h.model->MP_SpecialBoardAdd(QStringLiteral("sp1") + c4 + boardShape::builtInString(3) + c5 + QStringLiteral("sp2") +
-                                c4 + QStringLiteral("x") + c5 + QStringLiteral("sp3") + c4 + QStringLiteral("y") + c5);
+    h.model->MP_SpecialBoardAdd(QStringLiteral("sp1") + c4 + game::boardShape::builtInString(3) + c5 +
+                                QStringLiteral("sp2") + c4 + QStringLiteral("x") + c5 + QStringLiteral("sp3") + c4 +
+                                QStringLiteral("y") + c5);
     const QStringList &list = h.model->p_ReversiGameIDList;
     ASSERT_EQ(list.size(), 50 + 2 + 4);
     EXPECT_EQ(list[50], QStringLiteral("-"));
@@ -291,10 +292,10 @@ TEST(BoardLists, ALongSpecialListIsReadInOnePass)
     QStringList records;
     const int n = 3000; // about a megabyte, as much as the lounge lets through
     for (int i = 0; i < n; ++i)
-        records << QStringLiteral("many") + c4 + boardShape::builtInString(1 + i % 3);
+        records << QStringLiteral("many") + c4 + game::boardShape::builtInString(1 + i % 3);
     records << QStringLiteral("bare") << QStringLiteral("cut") + c4 + QStringLiteral("s") + c4 + QStringLiteral("t");
     h.model->MP_SpecialBoardAdd(records.join(c5));
-    EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("many")), boardShape::builtInString(1 + (n - 1) % 3));
+    EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("many")), game::boardShape::builtInString(1 + (n - 1) % 3));
     EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("bare"), QStringLiteral("?")), QString());
     EXPECT_EQ(h.model->p_SpecialBoard->value(QStringLiteral("cut")), QStringLiteral("s"));
     EXPECT_EQ(h.model->p_ReversiGameIDList.count(QStringLiteral("many")), 1);
@@ -303,7 +304,7 @@ TEST(BoardLists, ALongSpecialListIsReadInOnePass)
 TEST(BoardLists, ASpecialBoardNeverTakesOverABuiltInName)
 {
     TestHost h;
-    h.model->MP_SpecialBoardAdd(QStringLiteral("8x8盤 *") + QChar(4) + boardShape::builtInString(3));
+    h.model->MP_SpecialBoardAdd(QStringLiteral("8x8盤 *") + QChar(4) + game::boardShape::builtInString(3));
     EXPECT_EQ(h.model->boardNumber(QStringLiteral("8x8盤 *")), 1);
     EXPECT_EQ(h.model->p_ReversiGameIDList.count(QStringLiteral("8x8盤 *")), 1);
     EXPECT_EQ(h.model->p_ReversiGameIDList.size(), 50);

@@ -45,7 +45,7 @@ TEST(Clock, TimeOutComesOnTheTickWhoseSumReachesTheLimit)
         TestHost h;
         h.state = 2;
         h.limit = c.limit;
-        gameClock::ownClockStart(h);
+        game::gameClock::ownClockStart(h);
         EXPECT_TRUE(h.clock.isActive());
         EXPECT_TRUE(h.clock.LimitCheck);
         const Ticks t = tickUntilTimeOut(h, c.limit);
@@ -65,15 +65,15 @@ TEST(Clock, TotalTimeCarriesOverFromTurnToTurn)
     h.state = 2;
     h.limit = 30;
     h.limitMode = 0;
-    gameClock::ownClockStart(h);
+    game::gameClock::ownClockStart(h);
     for (int i = 0; i < 120; ++i)
         h.clock.Event_Action();
-    gameClock::ownClockStop(h);
+    game::gameClock::ownClockStop(h);
     EXPECT_FALSE(h.clock.isActive());
     EXPECT_FALSE(h.clock.LimitCheck);
     EXPECT_TRUE(h.aiteNoBan);
     EXPECT_NEAR(h.clock.count(), 12.0, 1e-9);
-    gameClock::ownClockStart(h);
+    game::gameClock::ownClockStart(h);
     EXPECT_EQ(h.clock.TimeOutSeconds, 30.0);
     EXPECT_FALSE(h.aiteNoBan);
     // 300 counted ticks in the game, however they are spread.
@@ -87,19 +87,19 @@ TEST(Clock, TimePerMoveRestartsAtEveryOwnTurnAndCountsHiddenMeanwhile)
     h.limit = 30;
     h.limitMode = 1;
     h.prefs.NokorijikanBar = 1;
-    gameClock::ownClockStart(h);
+    game::gameClock::ownClockStart(h);
     EXPECT_EQ(h.barValue, 100);
     EXPECT_TRUE(h.barVisible);
     EXPECT_TRUE(h.labelVisible);
     for (int i = 0; i < 120; ++i)
         h.clock.Event_Action();
-    gameClock::ownClockStop(h);
+    game::gameClock::ownClockStop(h);
     EXPECT_TRUE(h.clock.isActive()) << "goes on counting, hidden";
     EXPECT_FALSE(h.clock.LimitCheck);
     EXPECT_FALSE(h.labelVisible);
     EXPECT_FALSE(h.barVisible);
     h.barValue = 0;
-    gameClock::ownClockStart(h);
+    game::gameClock::ownClockStart(h);
     EXPECT_EQ(h.clock.count(), 0.0);
     EXPECT_EQ(h.barValue, 100);
     EXPECT_EQ(tickUntilTimeOut(h, 30).count, 300);
@@ -110,7 +110,7 @@ TEST(Clock, PointerOutsideTheWindowTicksFaster)
     TestHost h;
     h.state = 2;
     h.limit = 60;
-    gameClock::ownClockStart(h);
+    game::gameClock::ownClockStart(h);
     EXPECT_EQ(h.clock.Period(), 100);
     h.clockPointerLeft();
     EXPECT_EQ(h.clock.Period(), 30);
@@ -141,7 +141,7 @@ TEST(Clock, PointerCrossingTheEdgeEvery20msKeepsTheClockGoing)
         TestHost h;
         h.state = 2;
         h.limit = 600;
-        gameClock::ownClockStart(h);
+        game::gameClock::ownClockStart(h);
         int ticks = 0;
         QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page, [&ticks] { ++ticks; });
         QTimer pointer;
@@ -179,14 +179,14 @@ TEST(Clock, TheFirstTickAfterARestartComesAfterAWholePeriod)
         TestHost h;
         h.state = 2;
         h.limit = 60;
-        gameClock::ownClockStart(h);
+        game::gameClock::ownClockStart(h);
         QTest::qWait(20);
         h.clockPointerLeft();
         h.clockPointerEntered();
         ASSERT_LT(h.clock.interval(), 100) << restart; // shortened by the time since the tick
         if (QByteArray(restart) == "stop and start") {
-            gameClock::ownClockStop(h);
-            gameClock::ownClockStart(h);
+            game::gameClock::ownClockStop(h);
+            game::gameClock::ownClockStart(h);
         } else {
             h.clock.setMode(0);
             h.clock.setMode(2);
@@ -244,8 +244,8 @@ TEST(Clock, SpectatorNeverSeesTheLabel)
 {
     TestHost h;
     h.state = 3;
-    gameClock::ownClockStart(h);
+    game::gameClock::ownClockStart(h);
     EXPECT_FALSE(h.labelVisible);
-    gameClock::ownClockStop(h);
+    game::gameClock::ownClockStop(h);
     EXPECT_FALSE(h.labelVisible);
 }

@@ -36,7 +36,7 @@ public:
     TestHost()
     {
         page.resize(500, 530);
-        area = boardArea::build(this, &page);
+        area = view::boardArea::build(this, &page);
         for (QTimer *t : {&next, &skip, &cpu, &gameEnd}) {
             t->setSingleShot(true);
             t->stop();
@@ -108,7 +108,7 @@ public:
     void kifuWrite(const QString &record, const QString &players) override
     {
         if (kifuThrows)
-            throw errors::IOException("disk full");
+            throw core::errors::IOException("disk full");
         kifuWrites.push_back({record, players});
     }
     bool claimResult() override { return !std::exchange(resultTaken, true); }

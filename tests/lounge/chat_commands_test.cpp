@@ -12,7 +12,7 @@
 
 namespace {
 
-class RecordingHost final : public CMD::Host {
+class RecordingHost final : public lounge::CMD::Host {
 public:
     bool logged = false;
     int beeps = 0;
@@ -30,18 +30,18 @@ class ChatCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CMD::resetForTesting();
-        Preference &p = myGlobal::createPref();
+        lounge::CMD::resetForTesting();
+        Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("Bob");
         p.UserColor = QStringLiteral("000128255");
     }
     void TearDown() override
     {
-        myGlobal::releasePref();
-        CMD::resetForTesting();
+        core::myGlobal::releasePref();
+        lounge::CMD::resetForTesting();
     }
-    QString name() const { return myGlobal::Pref().UserName; }
-    bool run(const QString &text) { return CMD::MG_CMD(text, host); }
+    QString name() const { return core::myGlobal::Pref().UserName; }
+    bool run(const QString &text) { return lounge::CMD::MG_CMD(text, host); }
     static QString rename(const QString &n) { return n + QChar(2) + QStringLiteral("000128255"); }
 
     testing_support::FakeServices fakes;
@@ -78,10 +78,10 @@ TEST_F(ChatCommands, TwoSnamesInARowUndoOnlyTheLast)
 
 TEST_F(ChatCommands, NameTakesTheTextAfterSixBytesWithoutControlCharacters)
 {
-    CMD::g_OldName() = QStringLiteral("old");
+    lounge::CMD::g_OldName() = QStringLiteral("old");
     EXPECT_TRUE(run(QStringLiteral("/NAME Alice\x01\x02")));
     EXPECT_EQ(name(), QStringLiteral("Alice"));
-    EXPECT_TRUE(CMD::g_OldName().isEmpty());
+    EXPECT_TRUE(lounge::CMD::g_OldName().isEmpty());
     EXPECT_EQ(host.renames, QStringList({rename(QStringLiteral("Alice"))}));
     // A multi-byte letter right after the word is not split into broken bytes.
     EXPECT_TRUE(run(QStringLiteral("/name花子")));
@@ -140,20 +140,20 @@ TEST_F(ChatCommands, ShortcutCycleStartsAtNameAndSharesItsIndex)
     const Step steps[] = {{true, "/NAME "},  {true, "/CMD"},     {true, "/EXIT"},   {false, "/CMD"},
                           {false, "/NAME "}, {false, "/SNAME "}, {false, "/RNAME"}, {true, "/SNAME "}};
     for (const Step &s : steps) {
-        CMD::MG_CMDshort(&field, s.shift);
+        lounge::CMD::MG_CMDshort(&field, s.shift);
         EXPECT_EQ(field.text(), QString::fromLatin1(s.expected));
         EXPECT_EQ(field.cursorPosition(), field.text().size());
     }
-    CMD::MG_CMDshort(nullptr, false); // no field: nothing happens
+    lounge::CMD::MG_CMDshort(nullptr, false); // no field: nothing happens
     EXPECT_EQ(field.text(), QStringLiteral("/SNAME "));
 }
 
 TEST_F(ChatCommands, FirstShortcutWithoutShiftAlsoGivesName)
 {
     QLineEdit field;
-    CMD::MG_CMDshort(&field, false);
+    lounge::CMD::MG_CMDshort(&field, false);
     EXPECT_EQ(field.text(), QStringLiteral("/NAME "));
-    CMD::MG_CMDshort(&field, false);
+    lounge::CMD::MG_CMDshort(&field, false);
     EXPECT_EQ(field.text(), QStringLiteral("/SNAME "));
 }
 

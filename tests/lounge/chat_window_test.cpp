@@ -22,19 +22,19 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        CMD::resetForTesting();
-        Preference &p = myGlobal::Pref();
+        lounge::CMD::resetForTesting();
+        Preference &p = core::myGlobal::Pref();
         p.UserColor = QStringLiteral("000128255");
         p.AppID = QStringLiteral("R2026121409050A");
         p.TrueID = QStringLiteral("T2026121409050B");
         p.KiokuUserName = QStringLiteral("tester");
         p.SoundCheck = 1;
-        myGlobal::g_ServerList() << lounge.server.entry(QStringLiteral("local"));
+        core::myGlobal::g_ServerList() << lounge.server.entry(QStringLiteral("local"));
     }
     void TearDown() override
     {
         WindowTest::TearDown();
-        CMD::resetForTesting();
+        lounge::CMD::resetForTesting();
     }
 
     MainWindow &loggedIn()
@@ -58,7 +58,7 @@ protected:
     static void pressReturn(QWidget *field) { QTest::keyClick(field, Qt::Key_Return); }
     int soundsOf(int number) const
     {
-        const QString path = resources::soundForNumber(number)->path();
+        const QString path = core::resources::soundForNumber(number)->path();
         int n = 0;
         for (const auto &p : fakes.sound->played)
             n += p.path == path;
@@ -287,8 +287,8 @@ TEST_F(ChatWindow, AddServerAppendsACustomEntryAndRefusesABadHost)
     QTest::keyClicks(w.EditField2(), QStringLiteral("/addserver   play.example.org  "));
     pressReturn(w.EditField2());
     EXPECT_TRUE(w.EditField2()->text().isEmpty());
-    ASSERT_EQ(myGlobal::g_ServerList().size(), 2);
-    EXPECT_EQ(myGlobal::g_ServerList().last(), QStringLiteral("カスタム:play.example.org:8200"));
+    ASSERT_EQ(core::myGlobal::g_ServerList().size(), 2);
+    EXPECT_EQ(core::myGlobal::g_ServerList().last(), QStringLiteral("カスタム:play.example.org:8200"));
     ASSERT_EQ(w.PopupMenu3()->rowCount(), 2);
     EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("local"));
     EXPECT_EQ(w.PopupMenu3()->rowText(1), QStringLiteral("カスタム"));
@@ -302,7 +302,7 @@ TEST_F(ChatWindow, AddServerAppendsACustomEntryAndRefusesABadHost)
         EXPECT_EQ(fakes.presenter->shown.size(), boxes + 1) << bad;
         EXPECT_TRUE(w.EditField2()->text().isEmpty());
     }
-    EXPECT_EQ(myGlobal::g_ServerList().size(), 2);
+    EXPECT_EQ(core::myGlobal::g_ServerList().size(), 2);
     EXPECT_EQ(w.PopupMenu3()->rowCount(), 2);
 }
 
@@ -316,13 +316,13 @@ TEST_F(ChatWindow, NameCommandsWorkOnlyBeforeTheLogInIsAccepted)
     ASSERT_FALSE(w.PushButton1()->isEnabled());
     w.EditField2()->setText(QStringLiteral("/sname abc"));
     pressReturn(w.EditField2());
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester abc"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("tester abc"));
     ASSERT_TRUE(waitFor([&] { return renames().size() == 1; }));
     EXPECT_EQ(renames().first(), QByteArray("MCRNtester abc\x02"
                                             "000128255"));
     w.EditField2()->setText(QStringLiteral("/rname"));
     pressReturn(w.EditField2());
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("tester"));
 }
 
 TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndGoesOutAsChat)
@@ -331,7 +331,7 @@ TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndGoesOutAsChat)
     w.EditField2()->setText(QStringLiteral("/name Zed"));
     pressReturn(w.EditField2());
     EXPECT_EQ(fakes.beeper->beeps, 1);
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("tester"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("tester"));
     ASSERT_TRUE(waitFor([&] { return !sent().isEmpty(); }));
     EXPECT_TRUE(sent().first().endsWith(STX + QStringLiteral("/name Zed")));
 }

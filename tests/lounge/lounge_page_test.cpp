@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        myGlobal::Pref().SoundCheck = 1;
+        core::myGlobal::Pref().SoundCheck = 1;
     }
     int sounds() const { return static_cast<int>(fakes.sound->played.size()); }
     QString lastSound() const { return fakes.sound->played.empty() ? QString() : fakes.sound->played.back().path; }
@@ -42,7 +42,7 @@ protected:
 TEST_F(LoungePage, PageButtonsFollowTheirTable)
 {
     MainWindow &w = open();
-    const QString switchSound = resources::soundForNumber(10)->path();
+    const QString switchSound = core::resources::soundForNumber(10)->path();
     struct Case {
         const char *button;
         void (MainWindow::*action)();
@@ -207,7 +207,7 @@ TEST_F(LoungePage, RecordListsStripeEveryEvenRow)
 TEST_F(LoungePage, LogInToggleIsLockedForFiveSecondsAfterEachPress)
 {
     mwtest::Lounge lounge;
-    myGlobal::g_ServerList() << lounge.server.entry(QStringLiteral("local"));
+    core::myGlobal::g_ServerList() << lounge.server.entry(QStringLiteral("local"));
     MainWindow &w = open();
     w.BevelButton5()->click();
     EXPECT_TRUE(w.BevelButton5()->Value());

@@ -10,11 +10,11 @@ using mwtest::WindowTest;
 
 namespace {
 
-constexpr int NV = mw::NonVisual;
-constexpr int WIN = mw::OnWindow;
-constexpr int TB = mw::LockTop | mw::LockBottom;
-constexpr int B = mw::LockBottom;
-constexpr int LR = mw::LockLeft | mw::LockRight;
+constexpr int NV = mainwindow::NonVisual;
+constexpr int WIN = mainwindow::OnWindow;
+constexpr int TB = mainwindow::LockTop | mainwindow::LockBottom;
+constexpr int B = mainwindow::LockBottom;
+constexpr int LR = mainwindow::LockLeft | mainwindow::LockRight;
 
 struct Row {
     const char *name;
@@ -146,7 +146,7 @@ TEST_F(WindowTest, EveryMemberIsReachableByNameOnItsPageWithItsPlaceAndState)
         EXPECT_EQ(widget->isEnabled(), r.enabled);
     }
     // The directory records the same places, locks and tab numbers.
-    QHash<QString, mw::DirectoryEntry> byName;
+    QHash<QString, mainwindow::DirectoryEntry> byName;
     for (const auto &e : w.directory())
         if (e.index < 0)
             byName.insert(e.name, e);
@@ -189,7 +189,7 @@ TEST_F(WindowTest, TheHundredCellsFollowTheGridRule)
     QSet<QObject *> seen;
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
-        mw::BoardCell *cell = w.reversiCanvas1(i);
+        mainwindow::BoardCell *cell = w.reversiCanvas1(i);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell, w.reversiCanvas1(i));
         EXPECT_EQ(cell->geometry(), QRect(15 + 34 * (i % 10), 47 + 34 * (i / 10), 32, 32));
@@ -206,8 +206,8 @@ TEST_F(WindowTest, TheHundredCellsFollowTheGridRule)
         }
     }
     EXPECT_EQ(cells, 100);
-    EXPECT_THROW(w.reversiCanvas1(100), errors::OutOfBoundsException);
-    EXPECT_THROW(w.reversiCanvas1(-1), errors::OutOfBoundsException);
+    EXPECT_THROW(w.reversiCanvas1(100), core::errors::OutOfBoundsException);
+    EXPECT_THROW(w.reversiCanvas1(-1), core::errors::OutOfBoundsException);
     EXPECT_EQ(w.control(QStringLiteral("NoSuchControl")), nullptr);
 }
 
@@ -362,8 +362,8 @@ TEST_F(WindowTest, ListColumnsHeadingsAndHiddenColumns)
     EXPECT_EQ(w.ReversiListBox1()->cell(0, 2), QStringLiteral("hidden"));
     Q_EMIT w.ReversiListBox1()->header()->sectionClicked(0);
     EXPECT_EQ(w.ReversiListBox1()->cell(0, 0), QStringLiteral("b"));
-    EXPECT_THROW(w.ReversiListBox1()->cell(2, 0), errors::OutOfBoundsException);
-    EXPECT_THROW(w.ReversiListBox1()->cell(0, 8), errors::OutOfBoundsException);
+    EXPECT_THROW(w.ReversiListBox1()->cell(2, 0), core::errors::OutOfBoundsException);
+    EXPECT_THROW(w.ReversiListBox1()->cell(0, 8), core::errors::OutOfBoundsException);
 }
 
 TEST_F(WindowTest, RegistrationAndRecoveryFields)

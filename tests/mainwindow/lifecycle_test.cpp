@@ -82,7 +82,7 @@ TEST_F(WindowTest, OpenStepsRunInOrder)
 
 TEST_F(WindowTest, WithoutAUserNameTheWindowOpensOnTheRegistrationPage)
 {
-    myGlobal::Pref().UserName.clear();
+    core::myGlobal::Pref().UserName.clear();
     MainWindow &w = open();
     EXPECT_EQ(w.PagePanel1()->value(), 4);
 }
@@ -96,8 +96,8 @@ TEST_F(WindowTest, StoredWindowPositionIsAppliedOnlyWithATopAboveZero)
     const Case cases[] = {{120, 80, true}, {-300, 40, true}, {5000, 9000, true}, {120, 0, false}, {120, -5, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
-        myGlobal::Pref().WindowPosLeft = c.left;
-        myGlobal::Pref().WindowPosTop = c.top;
+        core::myGlobal::Pref().WindowPosLeft = c.left;
+        core::myGlobal::Pref().WindowPosTop = c.top;
         MainWindow &w = open();
         if (c.applied) {
             EXPECT_EQ(w.pos(), QPoint(c.left, c.top));
@@ -111,11 +111,11 @@ TEST_F(WindowTest, StoredWindowPositionIsAppliedOnlyWithATopAboveZero)
 TEST_F(WindowTest, AnEmptyServerListGetsTheThreeDefaultServers)
 {
     // The second host serves both the second and the third entry, all on 8200.
-    fakes.current().site.builtInServers = seams::SiteSettings::builtIn().builtInServers;
+    fakes.current().site.builtInServers = core::seams::SiteSettings::builtIn().builtInServers;
     MainWindow &w = open();
-    EXPECT_EQ(myGlobal::g_ServerList(), QStringList({QStringLiteral("白鯖:lounge1.example.net:8200"),
-                                                     QStringLiteral("黒鯖:lounge2.example.net:8200"),
-                                                     QStringLiteral("青鯖:lounge2.example.net:8200")}));
+    EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList({QStringLiteral("白鯖:lounge1.example.net:8200"),
+                                                           QStringLiteral("黒鯖:lounge2.example.net:8200"),
+                                                           QStringLiteral("青鯖:lounge2.example.net:8200")}));
     EXPECT_EQ(w.PopupMenu3()->rowCount(), 3);
     EXPECT_EQ(w.PopupMenu3()->listIndex(), 0);
 }
@@ -124,16 +124,16 @@ TEST_F(WindowTest, TheRunTimeOverrideNamesTheDefaultServers)
 {
     fakes.current().site.builtInServers = QStringList{QStringLiteral("Local:127.0.0.1:8300")};
     MainWindow &w = open();
-    EXPECT_EQ(myGlobal::g_ServerList(), QStringList{QStringLiteral("Local:127.0.0.1:8300")});
+    EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{QStringLiteral("Local:127.0.0.1:8300")});
     ASSERT_EQ(w.PopupMenu3()->rowCount(), 1);
     EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("Local"));
 }
 
 TEST_F(WindowTest, TheServerChoiceShowsTheLabelsOfAGivenList)
 {
-    myGlobal::g_ServerList() = {QStringLiteral("テスト:127.0.0.1:9000"), QStringLiteral("NoColonEntry")};
+    core::myGlobal::g_ServerList() = {QStringLiteral("テスト:127.0.0.1:9000"), QStringLiteral("NoColonEntry")};
     MainWindow &w = open();
-    EXPECT_EQ(myGlobal::g_ServerList().size(), 2) << "a given list is left as it is";
+    EXPECT_EQ(core::myGlobal::g_ServerList().size(), 2) << "a given list is left as it is";
     ASSERT_EQ(w.PopupMenu3()->rowCount(), 2);
     EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("テスト"));
     EXPECT_EQ(w.PopupMenu3()->rowText(1), QStringLiteral("NoColonEntry"));
@@ -154,8 +154,8 @@ struct Writers {
         links.writePreferences = [this, failPreferences] {
             order << QStringLiteral("prefs");
             if (failPreferences)
-                throw errors::IOException("settings folder not writable");
-            writeFile(folder + QStringLiteral("/prefs"), QByteArray::number(myGlobal::Pref().WindowPosTop));
+                throw core::errors::IOException("settings folder not writable");
+            writeFile(folder + QStringLiteral("/prefs"), QByteArray::number(core::myGlobal::Pref().WindowPosTop));
         };
         links.writeCustomBoards = [this] {
             order << QStringLiteral("boards");
@@ -181,8 +181,8 @@ TEST_F(WindowTest, ClosingWhileNotConnectedWritesTheFilesAndSendsNothing)
     EXPECT_TRUE(w.requestClose());
     EXPECT_EQ(writers.order,
               (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
-    EXPECT_EQ(myGlobal::Pref().WindowPosLeft, at.x());
-    EXPECT_EQ(myGlobal::Pref().WindowPosTop, at.y());
+    EXPECT_EQ(core::myGlobal::Pref().WindowPosLeft, at.x());
+    EXPECT_EQ(core::myGlobal::Pref().WindowPosTop, at.y());
     QFile prefs(writers.folder + QStringLiteral("/prefs"));
     ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
     EXPECT_EQ(prefs.readAll().toInt(), at.y()) << "the file carries the position stored by the close request";
@@ -409,8 +409,8 @@ TEST_F(WindowTest, MemberTableIndexesAreChecked)
     w.p_Member.reset(1);
     w.p_Member.setCell(0, 9, QStringLiteral("1"));
     EXPECT_EQ(w.p_Member.cell(0, 9), QStringLiteral("1"));
-    EXPECT_THROW(w.p_Member.cell(1, 0), errors::OutOfBoundsException);
-    EXPECT_THROW(w.p_Member.setCell(0, 10, QString()), errors::OutOfBoundsException);
+    EXPECT_THROW(w.p_Member.cell(1, 0), core::errors::OutOfBoundsException);
+    EXPECT_THROW(w.p_Member.setCell(0, 10, QString()), core::errors::OutOfBoundsException);
     w.p_Member.reset(3);
     EXPECT_EQ(w.p_Member.rowCount(), 3);
     EXPECT_TRUE(w.p_Member.cell(0, 9).isEmpty());

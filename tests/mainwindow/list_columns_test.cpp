@@ -40,9 +40,9 @@ const QStringList kWideBoards = {QStringLiteral("オクト盤（中） *"), QStr
 QStringList boardNames()
 {
     QStringList names{QStringLiteral("オリジナル"), QStringLiteral("スペシャル")};
-    for (int no = 1; no <= boardShape::kBuiltInCount; ++no)
-        if (!kWideBoards.contains(boardShape::builtInName(no)))
-            names << boardShape::builtInName(no);
+    for (int no = 1; no <= game::boardShape::kBuiltInCount; ++no)
+        if (!kWideBoards.contains(game::boardShape::builtInName(no)))
+            names << game::boardShape::builtInName(no);
     return names;
 }
 
@@ -95,7 +95,7 @@ TEST_F(WindowTest, EveryListCellShowsItsWholeTextAtTheColumnWidths)
     checkList(w, w.ReversiListBox1(), 1,
               {{0, {kHalfName}, true}, {1, boardNames(), true}, {5, {kHalfName, kWideName}, false}, {7, limits, true}});
     checkList(w, w.ReversiListBox1(), 1, {{0, {kWideName}, false}, {1, kWideBoards, false}});
-    EXPECT_EQ(boardNames().size(), 2 + boardShape::kBuiltInCount - kWideBoards.size()); // all four are boards
+    EXPECT_EQ(boardNames().size(), 2 + game::boardShape::kBuiltInCount - kWideBoards.size()); // all four are boards
 
     checkList(w, w.MemberListBox1(), 1, {{0, {kHalfName}, true}});
     checkList(w, w.MemberListBox1(), 1, {{0, {kWideName}, false}});

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         PeerWindowTest::SetUp();
-        myGlobal::Pref().KifuKiroku = 2;
+        core::myGlobal::Pref().KifuKiroku = 2;
         // The files go where the program puts them, through its own writers.
         MainWindow::AppLinks &links = MainWindow::appLinks();
         links.writeResults = [this] {

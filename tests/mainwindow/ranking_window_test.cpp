@@ -5,6 +5,8 @@
 
 #include "mainwindow/window_fixture.h"
 
+#include "app/editorwiring.h"
+#include "editor/editorhost.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "support/ranking_server.h"
@@ -22,7 +24,7 @@ const QChar FS(4), RS(5), STX(2);
 const QString kAppId = QStringLiteral("RAAAAAAAAAAAAA");
 const QString kTrueId = QStringLiteral("TBBBBBBBBBBBBB");
 
-QString board(const QString &name) { return name + FS + boardShape::builtInString(1); }
+QString board(const QString &name) { return name + FS + game::boardShape::builtInString(1); }
 
 class RankingWindow : public ::testing::Test {
 protected:
@@ -33,12 +35,12 @@ protected:
         lounge.rankingPort = service.port();
         MainWindow::appLinks() = MainWindow::AppLinks{};
         MainWindow::appLinks().writePreferences = [this] { ++prefWrites; };
-        myGlobal::g_ServerList().clear();
+        core::myGlobal::g_ServerList().clear();
         // Registration and recovery use the first entry's port + 1; the
         // lounge is the second entry.
-        myGlobal::g_ServerList() << QStringLiteral("reg:127.0.0.1:%1").arg(service.port() - 1)
-                                 << lounge.entry(QStringLiteral("local"));
-        Preference &p = myGlobal::createPref();
+        core::myGlobal::g_ServerList() << QStringLiteral("reg:127.0.0.1:%1").arg(service.port() - 1)
+                                       << lounge.entry(QStringLiteral("local"));
+        Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.KiokuUserName = QStringLiteral("tester");
         p.AppID = kAppId;
@@ -52,7 +54,7 @@ protected:
         delete MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainWindow::appLinks() = MainWindow::AppLinks{};
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
     }
 
     void logIn()
@@ -67,11 +69,11 @@ protected:
         w->LankingListGetTimer1()->setMode(0);
     }
     bool idle() const { return !w->LankingSocket1()->isBusy(); }
-    QString pending() const { return myGlobal::g_MsgTimer() ? myGlobal::g_MsgTimer()->MsgText : QString(); }
+    QString pending() const { return core::myGlobal::g_MsgTimer() ? core::myGlobal::g_MsgTimer()->MsgText : QString(); }
     void clearPending()
     {
-        if (myGlobal::g_MsgTimer())
-            myGlobal::g_MsgTimer()->MsgText.clear();
+        if (core::myGlobal::g_MsgTimer())
+            core::myGlobal::g_MsgTimer()->MsgText.clear();
     }
     QString lastBox() const
     {
@@ -94,7 +96,7 @@ protected:
         w->LankingSocket1()->replyTimer()->setInterval(kBusyMs);
         service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
         const auto before = service.requests.size();
-        ASSERT_TRUE(w->LankingSocket1()->startRequest(ranking::kRankingList, QStringLiteral("127.0.0.1"),
+        ASSERT_TRUE(w->LankingSocket1()->startRequest(net::ranking::kRankingList, QStringLiteral("127.0.0.1"),
                                                       service.port(), true));
         ASSERT_TRUE(waitFor([&] { return service.requests.size() == before + 1; }));
     }
@@ -176,7 +178,7 @@ TEST_F(RankingWindow, LoungeNoticesSpcSptAndLkg)
     lounge.broadcast("MSDD" +
                      (QStringLiteral("SPC") + STX + board(QStringLiteral("つどい")) + RS +
                       board(QStringLiteral("ながすぎるなまえのばん")) + RS + QStringLiteral("x\x01y") + FS +
-                      boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS + QStringLiteral("0,0,"))
+                      game::boardShape::builtInString(1) + RS + QStringLiteral("broken") + FS + QStringLiteral("0,0,"))
                          .toUtf8());
     ASSERT_TRUE(waitFor([&] { return specials().contains(QStringLiteral("つどい")); }));
     EXPECT_EQ(specials().size(), 1);
@@ -249,8 +251,8 @@ TEST_F(RankingWindow, RegistrationChecksInOrder)
         fillRegistration(c.name, c.mail, c.pass, c.confirm);
         w->PushButton10_Action();
         EXPECT_EQ(pending(), c.message) << c.message.toStdString();
-        EXPECT_TRUE(myGlobal::Pref().Mail.isEmpty());
-        EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Mail.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
     }
     // The TAB was counted, then taken out of the field and the stored name.
     EXPECT_EQ(service.requests.size(), 0);
@@ -258,7 +260,7 @@ TEST_F(RankingWindow, RegistrationChecksInOrder)
     fillRegistration(QStringLiteral("a\tb"), QString(), QString(), QString());
     w->PushButton10_Action();
     EXPECT_EQ(w->allEditfield1()->text(), QStringLiteral("ab"));
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("ab"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("ab"));
 }
 
 TEST_F(RankingWindow, RegistrationTakesC0DelAndC1ControlsOutOfTheName)
@@ -270,7 +272,7 @@ TEST_F(RankingWindow, RegistrationTakesC0DelAndC1ControlsOutOfTheName)
         w->PushButton10_Action();
         EXPECT_EQ(pending(), QStringLiteral("登録が完了しました"));
         EXPECT_EQ(w->allEditfield1()->text(), QStringLiteral("なまえ"));
-        EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+        EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
     }
 }
 
@@ -282,8 +284,8 @@ TEST_F(RankingWindow, NameOnlyRegistersHereAndOpensTheLounge)
     EXPECT_EQ(pending(), QStringLiteral("登録が完了しました"));
     EXPECT_EQ(prefWrites, 1);
     EXPECT_EQ(w->PagePanel1()->value(), 1);
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
-    EXPECT_EQ(myGlobal::Pref().KiokuUserName, QStringLiteral("なまえ"));
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+    EXPECT_EQ(core::myGlobal::Pref().KiokuUserName, QStringLiteral("なまえ"));
     QTest::qWait(50);
     EXPECT_EQ(service.connections, 0);
 }
@@ -318,8 +320,8 @@ TEST_F(RankingWindow, RegistrationWithAnEmailAddress)
         EXPECT_EQ(prefWrites, c.page == 1 ? 1 : 0);
         EXPECT_FALSE(w->ProgressWheel1()->isVisibleTo(w->PagePanel1()));
         // Never kept past the reply.
-        EXPECT_TRUE(myGlobal::Pref().Mail.isEmpty());
-        EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Mail.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
         EXPECT_TRUE(w->allEditfield3()->text().isEmpty());
     }
     EXPECT_EQ(service.requests.size(), 3);
@@ -336,8 +338,8 @@ TEST_F(RankingWindow, ABusyOrSilentServiceNeverReportsARegistration)
     w->PushButton10_Action();
     EXPECT_EQ(pending(), QStringLiteral("ただいまサーバーと通信中です"));
     EXPECT_EQ(w->PagePanel1()->value(), 4);
-    EXPECT_EQ(myGlobal::Pref().UserName, QStringLiteral("なまえ"));
-    EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+    EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
+    EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
     endBusy();
     ASSERT_TRUE(waitFor([&] { return idle(); })); // the busy request times out
 
@@ -349,7 +351,7 @@ TEST_F(RankingWindow, ABusyOrSilentServiceNeverReportsARegistration)
     EXPECT_FALSE(w->ProgressWheel1()->isVisibleTo(w->PagePanel1()));
     EXPECT_EQ(pending(), QStringLiteral("ユーザー登録に失敗しました"));
     EXPECT_EQ(w->PagePanel1()->value(), 4);
-    EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+    EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
 }
 
 TEST_F(RankingWindow, IdRecovery)
@@ -380,9 +382,9 @@ TEST_F(RankingWindow, IdRecovery)
         EXPECT_FALSE(w->PushButton11()->isEnabled());
         ASSERT_TRUE(waitFor([&] { return w->PushButton11()->isEnabled(); }));
         EXPECT_EQ(pending(), c.message);
-        EXPECT_EQ(myGlobal::Pref().AppID, c.appId);
+        EXPECT_EQ(core::myGlobal::Pref().AppID, c.appId);
         EXPECT_EQ(w->PagePanel1()->value(), 1);
-        EXPECT_TRUE(myGlobal::Pref().Pass.isEmpty());
+        EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
         EXPECT_FALSE(w->ProgressWheel2()->isVisibleTo(w->PagePanel1()));
     }
     EXPECT_EQ(service.requests.at(0).bytes,
@@ -415,28 +417,54 @@ TEST_F(RankingWindow, ASilentRecoveryIsReportedAndGivesTheButtonBack)
     ASSERT_TRUE(waitFor([&] { return w->PushButton11()->isEnabled(); }));
     EXPECT_EQ(pending(), QStringLiteral("ID復帰に失敗しました"));
     EXPECT_FALSE(w->ProgressWheel2()->isVisibleTo(w->PagePanel1()));
-    EXPECT_EQ(myGlobal::Pref().AppID, kAppId);
-    EXPECT_TRUE(myGlobal::Pref().Mail.isEmpty());
+    EXPECT_EQ(core::myGlobal::Pref().AppID, kAppId);
+    EXPECT_TRUE(core::myGlobal::Pref().Mail.isEmpty());
 }
 
 TEST_F(RankingWindow, BoardRegistrationEntryPoint)
 {
     logIn();
-    EXPECT_FALSE(w->startBoardRegistration(QString(), boardShape::builtInString(1)));
-    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("わたしの\n盤"), boardShape::builtInString(1)));
+    EXPECT_FALSE(w->startBoardRegistration(QString(), game::boardShape::builtInString(1)));
+    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("わたしの\n盤"), game::boardShape::builtInString(1)));
     EXPECT_FALSE(w->PushButton7()->isEnabled());
-    EXPECT_FALSE(w->startBoardRegistration(QStringLiteral("again"), boardShape::builtInString(1))); // busy
+    EXPECT_FALSE(w->startBoardRegistration(QStringLiteral("again"), game::boardShape::builtInString(1))); // busy
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(service.requests.back().bytes,
-              ("SPT" + kAppId + STX + QStringLiteral("わたしの盤") + FS + boardShape::builtInString(1)).toUtf8());
+              ("SPT" + kAppId + STX + QStringLiteral("わたしの盤") + FS + game::boardShape::builtInString(1)).toUtf8());
     EXPECT_EQ(lastBox(), QStringLiteral("「わたしの盤」を公式登録しました"));
 
     // A failed registration is said to have failed.
     clearPending();
     service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
-    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("x"), boardShape::builtInString(1)));
+    ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("x"), game::boardShape::builtInString(1)));
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(pending(), QStringLiteral("盤面の公式登録に失敗しました"));
+}
+
+// The board shape editor's way in: name and shape go through the program's
+// host to the window unchanged, and the host says what became of them.
+TEST_F(RankingWindow, TheEditorsHostRegistersOrSaysWhyNot)
+{
+    using Registration = editor::EditorHost::Registration;
+    logIn();
+    const std::shared_ptr<editor::EditorHost> host = app::makeEditorHost();
+    const QString shape = game::boardShape::builtInString(1);
+    EXPECT_EQ(host->registerBoard(QString(), shape), Registration::NothingToRegister);
+    EXPECT_EQ(host->registerBoard(QStringLiteral("盤"), QString()), Registration::NothingToRegister);
+
+    // Another request under way is left alone.
+    makeBusy();
+    const auto busyCount = service.requests.size();
+    EXPECT_EQ(host->registerBoard(QStringLiteral("盤"), shape), Registration::Busy);
+    endBusy();
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(service.requests.size(), busyCount);
+
+    ASSERT_EQ(host->registerBoard(QStringLiteral("盤"), shape), Registration::Started);
+    EXPECT_FALSE(w->PushButton7()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
+    EXPECT_EQ(service.requests.back().bytes, ("SPT" + kAppId + STX + QStringLiteral("盤") + FS + shape).toUtf8());
+    EXPECT_EQ(lastBox(), QStringLiteral("「盤」を公式登録しました"));
 }
 
 TEST_F(RankingWindow, TheOffViewButtonTakesNoFocusAndListsAreStriped)

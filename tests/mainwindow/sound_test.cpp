@@ -35,7 +35,7 @@ protected:
 TEST_F(SoundTest, EveryNumberPlaysItsResourceAtItsVolume)
 {
     MainWindow &w = open();
-    myGlobal::Pref().SoundCheck = 1;
+    core::myGlobal::Pref().SoundCheck = 1;
     struct Case {
         int number;
         const char *file;
@@ -66,13 +66,13 @@ TEST_F(SoundTest, OnlyASwitchOfExactlyOnePlays)
     MainWindow &w = open();
     for (int sw : {0, 2, -1, 100}) {
         SCOPED_TRACE(sw);
-        myGlobal::Pref().SoundCheck = sw;
+        core::myGlobal::Pref().SoundCheck = sw;
         for (int n = 0; n <= 12; ++n)
             w.MP_Sound(n);
     }
     EXPECT_TRUE(fakes.sound->played.empty());
     // The switch is read on every call.
-    myGlobal::Pref().SoundCheck = 1;
+    core::myGlobal::Pref().SoundCheck = 1;
     w.MP_Sound(3);
     EXPECT_EQ(fakes.sound->played.size(), 1u);
 }
@@ -80,7 +80,7 @@ TEST_F(SoundTest, OnlyASwitchOfExactlyOnePlays)
 TEST_F(SoundTest, NumbersOutsideTheTableAreSilent)
 {
     MainWindow &w = open();
-    myGlobal::Pref().SoundCheck = 1;
+    core::myGlobal::Pref().SoundCheck = 1;
     for (int n : {-1, 13, 1000, INT32_MIN})
         w.MP_Sound(n);
     EXPECT_TRUE(fakes.sound->played.empty());
@@ -90,7 +90,7 @@ TEST_F(SoundTest, AMissingFileSilencesOnlyItsNumbersForTheRestOfTheRun)
 {
     ASSERT_TRUE(QFile::remove(path("endsound.wav")));
     MainWindow &w = open();
-    myGlobal::Pref().SoundCheck = 1;
+    core::myGlobal::Pref().SoundCheck = 1;
     for (int n : {7, 8, 9})
         w.MP_Sound(n);
     EXPECT_TRUE(fakes.sound->played.empty());
@@ -108,7 +108,7 @@ TEST_F(SoundTest, AMissingFileSilencesOnlyItsNumbersForTheRestOfTheRun)
 TEST_F(SoundTest, TheMemberJoinAndLeaveHandlersPlayTheirSounds)
 {
     MainWindow &w = open();
-    myGlobal::Pref().SoundCheck = 1;
+    core::myGlobal::Pref().SoundCheck = 1;
     w.TOWPSocket1_MSLI(1, 2, QString(), QString(), QString());
     w.TOWPSocket1_MSLO(1, 2, QString());
     w.reversiCanvas1_ReverseSound(44);

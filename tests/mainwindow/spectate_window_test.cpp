@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        myGlobal::Pref().AppID = QStringLiteral("R-W");
-        myGlobal::Pref().TimeLimit = 600;
+        core::myGlobal::Pref().AppID = QStringLiteral("R-W");
+        core::myGlobal::Pref().TimeLimit = 600;
     }
 
     MainWindow &loggedIn(std::initializer_list<MatchClient *> peers)

@@ -151,13 +151,13 @@ TEST_F(WindowTest, MatchCheckTimerProbesTheOpponentDuringAMatch)
 
 TEST(CPUThreadShim, RunsWorkOffTheGuiThreadAndDeliversTheResultOnIt)
 {
-    mw::CPUThread thread;
-    EXPECT_EQ(thread.state(), mw::CPUThread::NotRunning);
+    mainwindow::CPUThread thread;
+    EXPECT_EQ(thread.state(), mainwindow::CPUThread::NotRunning);
     QThread *gui = QThread::currentThread();
     std::atomic<QThread *> workerThread{nullptr};
     QThread *deliveredOn = nullptr;
     int result = -1;
-    const quint64 gen = thread.start([&](const mw::SearchRun &run) {
+    const quint64 gen = thread.start([&](const mainwindow::SearchRun &run) {
         workerThread = QThread::currentThread();
         run.toGui([&] {
             deliveredOn = QThread::currentThread();
@@ -168,16 +168,16 @@ TEST(CPUThreadShim, RunsWorkOffTheGuiThreadAndDeliversTheResultOnIt)
     ASSERT_TRUE(waitFor([&] { return result == 44; }));
     EXPECT_NE(workerThread.load(), gui);
     EXPECT_EQ(deliveredOn, gui);
-    ASSERT_TRUE(waitFor([&] { return thread.state() == mw::CPUThread::NotRunning; }));
+    ASSERT_TRUE(waitFor([&] { return thread.state() == mainwindow::CPUThread::NotRunning; }));
 }
 
 TEST(CPUThreadShim, KillStopsWaitsAndDropsWhatTheRunPosted)
 {
-    mw::CPUThread thread;
+    mainwindow::CPUThread thread;
     std::atomic<bool> sawStop{false};
     std::atomic<bool> started{false};
     bool delivered = false;
-    const quint64 gen = thread.start([&](const mw::SearchRun &run) {
+    const quint64 gen = thread.start([&](const mainwindow::SearchRun &run) {
         started = true;
         while (!run.stopRequested())
             QThread::usleep(100);
@@ -186,10 +186,10 @@ TEST(CPUThreadShim, KillStopsWaitsAndDropsWhatTheRunPosted)
     });
     ASSERT_TRUE(waitFor([&] { return started.load(); }));
     EXPECT_TRUE(thread.isRunning());
-    EXPECT_THROW(thread.start([](const mw::SearchRun &) {}), errors::ThreadAlreadyRunningException);
+    EXPECT_THROW(thread.start([](const mainwindow::SearchRun &) {}), core::errors::ThreadAlreadyRunningException);
     thread.kill();
     EXPECT_TRUE(sawStop.load());
-    EXPECT_EQ(thread.state(), mw::CPUThread::NotRunning);
+    EXPECT_EQ(thread.state(), mainwindow::CPUThread::NotRunning);
     EXPECT_GT(thread.generation(), gen);
     QTest::qWait(20);
     EXPECT_FALSE(delivered) << "a killed run's result is never played";
@@ -198,9 +198,9 @@ TEST(CPUThreadShim, KillStopsWaitsAndDropsWhatTheRunPosted)
 
 TEST(CPUThreadShim, AResultOfAnOlderGenerationIsDropped)
 {
-    mw::CPUThread thread;
+    mainwindow::CPUThread thread;
     std::vector<int> delivered;
-    thread.start([&](const mw::SearchRun &run) { run.toGui([&] { delivered.push_back(1); }); });
+    thread.start([&](const mainwindow::SearchRun &run) { run.toGui([&] { delivered.push_back(1); }); });
     // Wait without running the event loop, so the first result is still queued
     // when the newer run starts.
     QDeadlineTimer deadline(10000);
@@ -209,7 +209,7 @@ TEST(CPUThreadShim, AResultOfAnOlderGenerationIsDropped)
     ASSERT_FALSE(thread.isRunning());
     ASSERT_TRUE(delivered.empty());
     // A newer run starts before the older result reached the GUI thread.
-    thread.start([&](const mw::SearchRun &run) { run.toGui([&] { delivered.push_back(2); }); });
+    thread.start([&](const mainwindow::SearchRun &run) { run.toGui([&] { delivered.push_back(2); }); });
     ASSERT_TRUE(waitFor([&] { return !delivered.empty() && !thread.isRunning(); }));
     QTest::qWait(20);
     EXPECT_EQ(delivered, std::vector<int>{2});
@@ -217,10 +217,10 @@ TEST(CPUThreadShim, AResultOfAnOlderGenerationIsDropped)
 
 TEST(CPUThreadShim, TheSearchReadsTheTimeOutFlagSetOnTheGuiThread)
 {
-    mw::CPUThread thread;
+    mainwindow::CPUThread thread;
     std::atomic<bool> started{false};
     std::atomic<bool> sawTimeout{false};
-    thread.start([&](const mw::SearchRun &run) {
+    thread.start([&](const mainwindow::SearchRun &run) {
         started = true;
         while (!run.timedOut() && !run.stopRequested())
             QThread::usleep(100);
@@ -238,35 +238,35 @@ TEST(CPUThreadShim, AnErrorInTheSearchReachesTheErrorReportOnTheGuiThread)
 {
     QThread *reportedOn = nullptr;
     QString kind;
-    errors::setUnhandledHandler([&](const std::exception &e) {
+    core::errors::setUnhandledHandler([&](const std::exception &e) {
         reportedOn = QThread::currentThread();
-        kind = errors::reportText(e);
+        kind = core::errors::reportText(e);
     });
-    mw::CPUThread thread;
-    thread.start([](const mw::SearchRun &) { throw errors::OutOfBoundsException("cell 120"); });
+    mainwindow::CPUThread thread;
+    thread.start([](const mainwindow::SearchRun &) { throw core::errors::OutOfBoundsException("cell 120"); });
     ASSERT_TRUE(waitFor([&] { return reportedOn != nullptr; }));
     EXPECT_EQ(reportedOn, QThread::currentThread());
     EXPECT_EQ(kind, QStringLiteral("OutOfBoundsException"));
-    errors::setUnhandledHandler(nullptr);
+    core::errors::setUnhandledHandler(nullptr);
 }
 
 TEST_F(WindowTest, SessionEndStopsARunningSearch)
 {
     MainWindow &w = open();
     std::atomic<bool> started{false};
-    w.CPUThread1()->start([&](const mw::SearchRun &run) {
+    w.CPUThread1()->start([&](const mainwindow::SearchRun &run) {
         started = true;
         while (!run.stopRequested())
             QThread::usleep(100);
     });
     ASSERT_TRUE(waitFor([&] { return started.load(); }));
     w.MP_SessionEnd();
-    EXPECT_EQ(w.CPUThread1()->state(), mw::CPUThread::NotRunning);
+    EXPECT_EQ(w.CPUThread1()->state(), mainwindow::CPUThread::NotRunning);
 }
 
 TEST(RankingThread, RunsItsHandlerOnceOnTheGuiThreadLater)
 {
-    mw::myThread thread;
+    mainwindow::myThread thread;
     int runs = 0;
     QThread *ranOn = nullptr;
     thread.onRun = [&] {
@@ -276,9 +276,9 @@ TEST(RankingThread, RunsItsHandlerOnceOnTheGuiThreadLater)
     thread.LankingData = QStringLiteral("1\t...");
     thread.Run();
     EXPECT_EQ(runs, 0) << "the fill runs as a later step, not inside Run()";
-    EXPECT_EQ(thread.state(), mw::myThread::Running);
-    EXPECT_THROW(thread.Run(), errors::ThreadAlreadyRunningException);
-    ASSERT_TRUE(waitFor([&] { return thread.state() == mw::myThread::NotRunning; }));
+    EXPECT_EQ(thread.state(), mainwindow::myThread::Running);
+    EXPECT_THROW(thread.Run(), core::errors::ThreadAlreadyRunningException);
+    ASSERT_TRUE(waitFor([&] { return thread.state() == mainwindow::myThread::NotRunning; }));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ranOn, QThread::currentThread());
 }

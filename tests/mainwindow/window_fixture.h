@@ -61,9 +61,9 @@ protected:
     void SetUp() override
     {
         MainWindow::appLinks() = MainWindow::AppLinks{};
-        myGlobal::g_ServerList().clear();
-        resources::resetForTesting();
-        Preference &p = myGlobal::createPref();
+        core::myGlobal::g_ServerList().clear();
+        core::resources::resetForTesting();
+        Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.SoundCheck = 0;
     }
@@ -72,9 +72,9 @@ protected:
         delete MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainWindow::appLinks() = MainWindow::AppLinks{};
-        myGlobal::g_ServerList().clear();
-        myGlobal::releasePref();
-        resources::resetForTesting();
+        core::myGlobal::g_ServerList().clear();
+        core::myGlobal::releasePref();
+        core::resources::resetForTesting();
     }
     MainWindow &open() { return MainWindow::instance(); }
 

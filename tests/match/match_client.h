@@ -85,7 +85,7 @@ public:
     QList<std::tuple<QString, QString, int>> results; // opponent AppID, name, code
     QList<std::pair<QString, QString>> kifuLines;
     QStringList notices; // deferred message boxes
-    QList<seams::Box> asked;
+    QList<core::seams::Box> asked;
     QList<int> answers;                       // the buttons the next modal boxes get
     std::map<match::MatchTimer, bool> timers; // running
     std::map<match::MatchTimer, bool> repeating;
@@ -124,7 +124,7 @@ public:
                 received << data;
                 if (data.startsWith(QStringLiteral("CT")))
                     return;
-                errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { flow.dispatch(data); });
+                core::errors::catchAll(QStringLiteral("MP_TOWP_DD_TS error"), [&] { flow.dispatch(data); });
             });
         });
     }
@@ -310,7 +310,7 @@ public:
     void kifuWrite(const QString &rec, const QString &players) override
     {
         if (kifuFails)
-            throw errors::IOException("disk full");
+            throw core::errors::IOException("disk full");
         kifuLines << std::make_pair(rec, players);
     }
     void seisekiWrite(const QString &id, const QString &name, int code) override
@@ -356,8 +356,8 @@ public:
         notices << (e.isEmpty() ? m : m + QLatin1Char('/') + e);
     }
     // Runs while a box is up, as the user's time in front of it.
-    std::function<void(const seams::Box &)> whileAsking;
-    int ask(const seams::Box &box) override
+    std::function<void(const core::seams::Box &)> whileAsking;
+    int ask(const core::seams::Box &box) override
     {
         asked << box;
         if (whileAsking)

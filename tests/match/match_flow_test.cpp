@@ -438,7 +438,7 @@ TEST_F(MatchFlow, TheAbortQuestionEndsWithItsSession)
 {
     startMatch();
     bool closedWhileUp = false;
-    b.whileAsking = [&](const seams::Box &box) {
+    b.whileAsking = [&](const core::seams::Box &box) {
         ASSERT_TRUE(box.closer);
         EXPECT_FALSE(box.closer->closed());
         a.flow.endSheetResign();

@@ -47,8 +47,8 @@ protected:
 
     RankingServer service;
     LankingSocket socket;
-    ranking::Account account{QStringLiteral("RABCDEFGHIJKLM"), QStringLiteral("TNOPQRSTUVWXYZ"),
-                             QStringLiteral("a@b.jp"), QStringLiteral("pass1234"), QStringLiteral("なまえ")};
+    net::ranking::Account account{QStringLiteral("RABCDEFGHIJKLM"), QStringLiteral("TNOPQRSTUVWXYZ"),
+                                  QStringLiteral("a@b.jp"), QStringLiteral("pass1234"), QStringLiteral("なまえ")};
     QStringList events;
 };
 
@@ -57,11 +57,11 @@ TEST_F(LankingSocketTest, EveryModeWritesItsRequestBytes)
     struct Case {
         int mode;
         QString board;
-        ranking::Account account;
+        net::ranking::Account account;
         QByteArray wire;
     };
-    const ranking::Account empty{QStringLiteral("RAPP"), QStringLiteral("TTRUE"), {}, {}, QStringLiteral("n")};
-    const QString board = ranking::boardRegistrationData(QStringLiteral("盤"), QStringLiteral("1,0, 21,"));
+    const net::ranking::Account empty{QStringLiteral("RAPP"), QStringLiteral("TTRUE"), {}, {}, QStringLiteral("n")};
+    const QString board = net::ranking::boardRegistrationData(QStringLiteral("盤"), QStringLiteral("1,0, 21,"));
     const Case cases[] = {
         {0, {}, account, "LKG" + kEnd},
         {1, {}, account, "SPC" + kEnd},
@@ -82,37 +82,37 @@ TEST_F(LankingSocketTest, EveryModeWritesItsRequestBytes)
         {2, {}, empty, "GIDRAPP\tTTRUE\t\t\tn" + kEnd},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(ranking::requestBytes(c.mode, c.board, c.account), c.wire) << c.mode;
+        EXPECT_EQ(net::ranking::requestBytes(c.mode, c.board, c.account), c.wire) << c.mode;
     }
     // Nothing typed can end the request early or add a field.
-    const ranking::Account sneaky{QStringLiteral("R\n\r\n\rX"), QStringLiteral("T"), QStringLiteral("a\t@b"),
-                                  QStringLiteral("p\x02"), QStringLiteral("n\r")};
-    EXPECT_EQ(ranking::requestBytes(3, {}, sneaky), "TIDRX\tT\ta@b\tp\tn" + kEnd);
-    EXPECT_EQ(ranking::requestBytes(1,
-                                    QStringLiteral("b\n\r\n\r\x04"
-                                                   "1,"),
-                                    sneaky),
+    const net::ranking::Account sneaky{QStringLiteral("R\n\r\n\rX"), QStringLiteral("T"), QStringLiteral("a\t@b"),
+                                       QStringLiteral("p\x02"), QStringLiteral("n\r")};
+    EXPECT_EQ(net::ranking::requestBytes(3, {}, sneaky), "TIDRX\tT\ta@b\tp\tn" + kEnd);
+    EXPECT_EQ(net::ranking::requestBytes(1,
+                                         QStringLiteral("b\n\r\n\r\x04"
+                                                        "1,"),
+                                         sneaky),
               "SPTRX\x02"
               "b\x04"
               "1," +
                   kEnd);
-    EXPECT_TRUE(ranking::requestBytes(4, {}, account).isEmpty());
-    EXPECT_EQ(ranking::requestBytes(1, {}, account).size(), 7);
+    EXPECT_TRUE(net::ranking::requestBytes(4, {}, account).isEmpty());
+    EXPECT_EQ(net::ranking::requestBytes(1, {}, account).size(), 7);
 
     // And on the wire, one request per connection.
     service.script << RankingServer::Reply{RankingServer::reply("GID", QStringLiteral("NG"))};
     ASSERT_TRUE(start(2));
     ASSERT_TRUE(waitFor([&] { return settled(); }));
     ASSERT_EQ(service.requests.size(), 1);
-    EXPECT_EQ(service.requests[0].bytes + kEnd, ranking::requestBytes(2, {}, account));
+    EXPECT_EQ(service.requests[0].bytes + kEnd, net::ranking::requestBytes(2, {}, account));
     EXPECT_EQ(events, QStringList{QStringLiteral("IDfukki(NG)")});
 }
 
 TEST_F(LankingSocketTest, BoardRegistrationDataLosesItsLineBreaksAndStx)
 {
-    EXPECT_EQ(ranking::boardRegistrationData(QStringLiteral("a\x02"
-                                                            "b\nc"),
-                                             QStringLiteral("1,\r0, 21,")),
+    EXPECT_EQ(net::ranking::boardRegistrationData(QStringLiteral("a\x02"
+                                                                 "b\nc"),
+                                                  QStringLiteral("1,\r0, 21,")),
               QStringLiteral("abc\x04"
                              "1,0, 21,"));
 }
@@ -259,7 +259,7 @@ TEST_F(LankingSocketTest, AnEndlessReplyIsCut)
 // no terminator yet.
 TEST(ReplyReading, CompleteAtTheFirstTerminatorWithTheModesCodeOrFailed)
 {
-    using R = ranking::ReplyRead;
+    using R = net::ranking::ReplyRead;
     struct Case {
         std::int32_t mode;
         QByteArray received;
@@ -286,7 +286,7 @@ TEST(ReplyReading, CompleteAtTheFirstTerminatorWithTheModesCodeOrFailed)
         {0, "LKG" + QByteArray(20, 'x') + kEnd, 10, R::Accepted, R::LankingReload, QString(20, QLatin1Char('x'))},
     };
     for (const Case &c : cases) {
-        const R r = ranking::readReply(c.received, c.mode, c.cap);
+        const R r = net::ranking::readReply(c.received, c.mode, c.cap);
         EXPECT_EQ(r.status, c.status) << c.received.toStdString();
         EXPECT_EQ(r.event, c.event) << c.received.toStdString();
         EXPECT_EQ(r.payload, c.payload) << c.received.toStdString();
@@ -300,11 +300,11 @@ TEST(ReplyReading, ATerminatorSplitBetweenArrivalsIsFound)
     const QByteArray reply = "LKGab" + kEnd + "tail";
     for (qsizetype cut = 1; cut < reply.size(); ++cut) {
         const QByteArray first = reply.left(cut);
-        const ranking::ReplyRead early = ranking::readReply(first, 0, 100);
-        if (early.status == ranking::ReplyRead::Accepted)
+        const net::ranking::ReplyRead early = net::ranking::readReply(first, 0, 100);
+        if (early.status == net::ranking::ReplyRead::Accepted)
             continue; // the whole terminator came in the first arrival
-        const ranking::ReplyRead r = ranking::readReply(reply, 0, 100, ranking::searchedUpTo(first));
-        EXPECT_EQ(r.status, ranking::ReplyRead::Accepted) << cut;
+        const net::ranking::ReplyRead r = net::ranking::readReply(reply, 0, 100, net::ranking::searchedUpTo(first));
+        EXPECT_EQ(r.status, net::ranking::ReplyRead::Accepted) << cut;
         EXPECT_EQ(r.payload, QStringLiteral("ab")) << cut;
     }
 }

@@ -33,9 +33,9 @@ protected:
     {
         ASSERT_TRUE(server.listen());
         MainWindow::appLinks() = MainWindow::AppLinks{};
-        myGlobal::g_ServerList().clear();
-        myGlobal::g_ServerList() << server.entry(QStringLiteral("local"));
-        Preference &p = myGlobal::createPref();
+        core::myGlobal::g_ServerList().clear();
+        core::myGlobal::g_ServerList() << server.entry(QStringLiteral("local"));
+        Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.UserColor = QStringLiteral("255000000");
         p.AppID = QStringLiteral("R2026121409050A");
@@ -48,7 +48,7 @@ protected:
         delete MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainWindow::appLinks() = MainWindow::AppLinks{};
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
     }
 
     // Presses the log-in toggle as the user would.
@@ -62,7 +62,10 @@ protected:
         press(true);
         ASSERT_TRUE(waitFor([&] { return server.clientCount() == 1 && !server.receivedWith(0, "MCPR").isEmpty(); }));
     }
-    QString pendingMessage() const { return myGlobal::g_MsgTimer() ? myGlobal::g_MsgTimer()->MsgText : QString(); }
+    QString pendingMessage() const
+    {
+        return core::myGlobal::g_MsgTimer() ? core::myGlobal::g_MsgTimer()->MsgText : QString();
+    }
     int soundsPlayed() const { return static_cast<int>(fakes.sound->played.size()); }
 
     testing_support::FakeServices fakes;
@@ -187,7 +190,7 @@ TEST_F(LoungeWindow, AnUnreachableServerGivesUpWithTheBoxThenTheBeep)
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 port = probe.serverPort();
     probe.close();
-    myGlobal::g_ServerList()[0] = QStringLiteral("dead:127.0.0.1:") + QString::number(port);
+    core::myGlobal::g_ServerList()[0] = QStringLiteral("dead:127.0.0.1:") + QString::number(port);
     press(true);
     ASSERT_TRUE(waitFor([&] { return fakes.beeper->beeps == 1; }));
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
@@ -209,7 +212,7 @@ TEST_F(LoungeWindow, ARefusedVersionBeepsAndAsksForTheNewest)
 TEST_F(LoungeWindow, PressesThatCannotLogInSendNothing)
 {
     // An empty entry: nothing is sent, the toggle stays down and rests 5 s.
-    myGlobal::g_ServerList()[0] = QString();
+    core::myGlobal::g_ServerList()[0] = QString();
     press(true);
     EXPECT_FALSE(w->BevelButton5()->isEnabled());
     EXPECT_EQ(w->Timer2()->Mode(), 1);

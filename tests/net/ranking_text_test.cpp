@@ -9,7 +9,7 @@ namespace {
 
 QStringList cellsOf(const QString &list, int row)
 {
-    const QList<ranking::RankingRow> rows = ranking::rankingRows(list);
+    const QList<net::ranking::RankingRow> rows = net::ranking::rankingRows(list);
     return row < rows.size() ? rows[row].cells() : QStringList();
 }
 
@@ -43,22 +43,22 @@ TEST(RankingList, NumbersAndWinRates)
 
 TEST(RankingList, BlankLinesKeepTheirRankAndNoTabShowsTheWholeLineAsRate)
 {
-    const QList<ranking::RankingRow> rows = ranking::rankingRows(
+    const QList<net::ranking::RankingRow> rows = net::ranking::rankingRows(
         QStringLiteral("a\tA\tone\r\rc\tC\tthree\rjust text\r"));
     ASSERT_EQ(rows.size(), 3); // the trailing CR adds no row
     EXPECT_EQ(rows[0].rank, 1);
     EXPECT_EQ(rows[1].rank, 3);
     EXPECT_EQ(rows[1].name, QStringLiteral("three"));
     EXPECT_EQ(rows[2].cells().mid(0, 4), (QStringList{"4", "", "just text", ""}));
-    EXPECT_TRUE(ranking::rankingRows(QString()).isEmpty());
+    EXPECT_TRUE(net::ranking::rankingRows(QString()).isEmpty());
 }
 
 TEST(RankingList, AnAbsurdlyLongListIsCut)
 {
     QString list;
-    for (int i = 0; i < ranking::kMaxRankingRows + 5; ++i)
+    for (int i = 0; i < net::ranking::kMaxRankingRows + 5; ++i)
         list += QStringLiteral("r\tc\tn\r");
-    EXPECT_EQ(ranking::rankingRows(list).size(), ranking::kMaxRankingRows);
+    EXPECT_EQ(net::ranking::rankingRows(list).size(), net::ranking::kMaxRankingRows);
 }
 
 } // namespace

@@ -321,7 +321,7 @@ TEST(LoungeDispatch, AFailingHandlerStopsOnlyItsOwnMessage)
     EventLog log(sock);
     log.hook = [](const QString &e) {
         if (e.startsWith(QLatin1String("MSDD(bad")))
-            throw errors::NilObjectException("handler");
+            throw core::errors::NilObjectException("handler");
     };
     sock.MP_kiriwake("MSDDbad\n\nMSDDgood\n\nMSDDbad again\n\n");
     EXPECT_EQ(log.events, (QStringList{"MSDD(bad)", "MSDD(good)", "DataAvailable(MSDD,good)", "MSDD(bad again)"}));
@@ -348,7 +348,7 @@ TEST(LoungeDispatch, EveryMessageOfAReadComesBetweenTheReadsBeginAndEnd)
         sock.guardHandler([&] {
             seen << data;
             if (data == QLatin1String("bad"))
-                throw errors::NilObjectException("handler");
+                throw core::errors::NilObjectException("handler");
         });
     });
     sock.MP_kiriwake("MSDDa\n\nMSDDbad\n\nMSDDb\n\nMSDDc");

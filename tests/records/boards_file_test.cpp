@@ -133,13 +133,14 @@ TEST_F(CustomBoards, FailedWriteGoesToTheCaller)
     files.MP_OriginalBoardRead(&dict); // quietly nothing: the folder cannot be made
     EXPECT_TRUE(boxes().isEmpty());
     dict.insert(QStringLiteral("b"), kShape);
-    EXPECT_THROW(files.MP_OriginalBoardWrite(&dict), errors::NilObjectException);
+    EXPECT_THROW(files.MP_OriginalBoardWrite(&dict), core::errors::NilObjectException);
 }
 
 TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
 {
     std::vector<QString> reported;
-    errors::setUnhandledHandler([&](const std::exception &e) { reported.push_back(errors::reportText(e)); });
+    core::errors::setUnhandledHandler(
+        [&](const std::exception &e) { reported.push_back(core::errors::reportText(e)); });
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"), "not a folder");
     BoardDictionary boards;
     boards.insert(QStringLiteral("b"), kShape);
@@ -148,10 +149,10 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
     writeAtClose(
         [&] {
             ++prefsWrites;
-            throw errors::NilObjectException("prefs");
+            throw core::errors::NilObjectException("prefs");
         },
         files, &boards, &results);
-    errors::setUnhandledHandler({});
+    core::errors::setUnhandledHandler({});
     EXPECT_EQ(prefsWrites, 1);
     EXPECT_EQ(reported, (std::vector<QString>{"NilObjectException", "NilObjectException"}));
     EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,,,,,,\n"));

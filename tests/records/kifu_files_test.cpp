@@ -65,16 +65,16 @@ TEST_F(KifuFiles, TextLineAndDailyFileName)
 
 TEST_F(KifuFiles, SavingSettingChoosesTheFiles)
 {
-    myGlobal::createPref().KifuKiroku = 0;
+    core::myGlobal::createPref().KifuKiroku = 0;
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"));
     EXPECT_TRUE(QFileInfo(DataFiles::kifuFolderPath()).isDir());
     EXPECT_TRUE(QDir(DataFiles::kifuFolderPath()).isEmpty());
 
-    myGlobal::Pref().KifuKiroku = 2;
+    core::myGlobal::Pref().KifuKiroku = 2;
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"));
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()).size(), 84);
-    myGlobal::releasePref();
+    core::myGlobal::releasePref();
 }
 
 TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
@@ -214,7 +214,7 @@ TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("short");
     }
-    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), errors::NilObjectException);
+    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), core::errors::NilObjectException);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
     // The text line went in before the database was tried.
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
@@ -224,11 +224,11 @@ TEST_F(KifuFiles, UnwritableFilesGoToTheCaller)
 {
     // Folders where the files should be.
     QDir().mkpath(DataFiles::wthorFilePath());
-    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), errors::NilObjectException);
+    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), core::errors::NilObjectException);
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
     fakes.clock->current = fakes.clock->current.addDays(1);
     QDir().mkpath(textFile("20261215"));
-    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 1), errors::NilObjectException);
+    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 1), core::errors::NilObjectException);
 }
 
 TEST_F(KifuFiles, FolderReveal)

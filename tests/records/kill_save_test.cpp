@@ -59,11 +59,11 @@ protected:
 // Every file reads as one version the writer wrote; returns it (0 none yet).
 int checkPreferences()
 {
-    const QByteArray bytes = readAll(prefs::preferencesFile());
+    const QByteArray bytes = readAll(settings::prefs::preferencesFile());
     EXPECT_TRUE(bytes.endsWith('\n'));
     EXPECT_EQ(bytes.count('\n'), 16) << bytes.toStdString();
     Preference p;
-    EXPECT_EQ(prefs::MP_PrefRead(p), prefs::ReadResult::Ready);
+    EXPECT_EQ(settings::prefs::MP_PrefRead(p), settings::prefs::ReadResult::Ready);
     const int n = p.WindowPosLeft;
     const Preference want = saves::preferences(n);
     EXPECT_EQ(p.AppID, want.AppID);

@@ -111,7 +111,7 @@ TEST_F(Results, FailedFileWriteKeepsTheGameAndShowsTheBox)
     EXPECT_EQ(listRefreshes, 1);
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("Error <成績保存>")});
     // Writing at close with the folder blocked goes to the caller.
-    EXPECT_THROW(files.MP_SeisekiWrite(table), errors::NilObjectException);
+    EXPECT_THROW(files.MP_SeisekiWrite(table), core::errors::NilObjectException);
 }
 
 TEST_F(Results, ListRowsAndWinRates)
@@ -147,7 +147,7 @@ TEST_F(Results, ListRowsAndWinRates)
     const QTreeWidgetItem *blank = list.topLevelItem(7);
     for (int c = 0; c < 6; ++c)
         EXPECT_TRUE(blank->text(c).isEmpty());
-    EXPECT_THROW(MP_SeisekiPrint(nullptr, table), errors::NilObjectException);
+    EXPECT_THROW(MP_SeisekiPrint(nullptr, table), core::errors::NilObjectException);
 }
 
 TEST_F(Results, ReadEdgeCases)

@@ -44,9 +44,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // A preferences file with the given lines after a valid scrambled line 1.
 void writePrefs(const QStringList &rest, const QString &id = QStringLiteral("RABCDEFGHIJKLM"))
 {
-    QStringList lines{zorango::MG_angoEncode(id, seams::site().scrambleKey)};
+    QStringList lines{settings::zorango::MG_angoEncode(id, core::seams::site().scrambleKey)};
     lines += rest;
-    writeFile(prefs::preferencesFile(), lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    writeFile(settings::prefs::preferencesFile(), lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 QStringList fullLines(int limit, int mode, int r, int g, int b)
@@ -68,10 +68,10 @@ QStringList fullLines(int limit, int mode, int r, int g, int b)
             QString::number(b)};
 }
 
-Preference readBack(prefs::ReadResult *result = nullptr)
+Preference readBack(settings::prefs::ReadResult *result = nullptr)
 {
     Preference p;
-    const prefs::ReadResult r = prefs::MP_PrefRead(p);
+    const settings::prefs::ReadResult r = settings::prefs::MP_PrefRead(p);
     if (result)
         *result = r;
     return p;
@@ -84,16 +84,16 @@ TEST(Preferences, FirstRunInAnEmptyHome)
     FakeServices fakes;
     Preference p;
     bool quit = false;
-    EXPECT_EQ(prefs::MP_PrefRead(p, [&] { quit = true; }), prefs::ReadResult::Ready);
+    EXPECT_EQ(settings::prefs::MP_PrefRead(p, [&] { quit = true; }), settings::prefs::ReadResult::Ready);
     EXPECT_FALSE(quit);
     EXPECT_TRUE(fakes.presenter->shown.empty());
 
     const QString parent = fakes.folders->prefs + QStringLiteral("/QuelvarOnline");
-    EXPECT_EQ(prefs::settingsFolder(), parent + QStringLiteral("/pref"));
-    EXPECT_TRUE(QFileInfo(prefs::settingsFolder()).isDir());
+    EXPECT_EQ(settings::prefs::settingsFolder(), parent + QStringLiteral("/pref"));
+    EXPECT_TRUE(QFileInfo(settings::prefs::settingsFolder()).isDir());
     EXPECT_EQ(modeBits(parent), kOwnerRWX);
-    EXPECT_EQ(modeBits(prefs::settingsFolder()), kOwnerRWX);
-    EXPECT_FALSE(QFileInfo::exists(prefs::preferencesFile()));
+    EXPECT_EQ(modeBits(settings::prefs::settingsFolder()), kOwnerRWX);
+    EXPECT_FALSE(QFileInfo::exists(settings::prefs::preferencesFile()));
 
     const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
     EXPECT_EQ(readAll(qvo), p.TrueID.toUtf8() + '\n');
@@ -128,9 +128,9 @@ TEST(Preferences, InstallIdIsReadAndNeverRewritten)
     Preference p = readBack();
     EXPECT_EQ(p.TrueID, "TKEEPTHISID123");
     p.TrueID = QStringLiteral("CPU");
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_EQ(readAll(qvo), "TKEEPTHISID123\n");
-    EXPECT_FALSE(readAll(prefs::preferencesFile()).contains("CPU"));
+    EXPECT_FALSE(readAll(settings::prefs::preferencesFile()).contains("CPU"));
 }
 
 TEST(Preferences, TimeLimitClampsByMode)
@@ -177,9 +177,9 @@ TEST(Preferences, ShortFileAndBadNumbers)
     EXPECT_EQ(p.NokorijikanBar, 0);
     EXPECT_EQ(QList<int>({p.BoardColorR, p.BoardColorG, p.BoardColorB}), QList<int>({0, 124, 175}));
 
-    EXPECT_EQ(prefs::leadingNumber(QStringLiteral("  -42x")), -42);
-    EXPECT_EQ(prefs::leadingNumber(QStringLiteral("99999999999")), 2147483647);
-    EXPECT_EQ(prefs::leadingNumber(QString()), 0);
+    EXPECT_EQ(settings::prefs::leadingNumber(QStringLiteral("  -42x")), -42);
+    EXPECT_EQ(settings::prefs::leadingNumber(QStringLiteral("99999999999")), 2147483647);
+    EXPECT_EQ(settings::prefs::leadingNumber(QString()), 0);
 }
 
 TEST(Preferences, NameIsCutToTwelveCharacters)
@@ -230,9 +230,9 @@ TEST(Preferences, RoundTripKeepsEveryStoredField)
     const QString ownId = p.AppID;
     p.CPUID = ownId;
     p.AppID = QStringLiteral("RCOMPUTERACCT1");
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
 
-    const QByteArray bytes = readAll(prefs::preferencesFile());
+    const QByteArray bytes = readAll(settings::prefs::preferencesFile());
     EXPECT_EQ(bytes.count('\n'), 16);
     EXPECT_FALSE(bytes.contains("secret-pass"));
     EXPECT_FALSE(bytes.contains("example.net"));
@@ -265,7 +265,7 @@ TEST(Preferences, LineBreaksInTextsBecomeSpaces)
     p.KiokuUserName = QStringLiteral("a\r\nb");
     p.UserColor = QStringLiteral("1\n2");
     p.TimeLimit = 120;
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     const Preference q = readBack();
     EXPECT_EQ(q.KiokuUserName, "a  b");
     EXPECT_EQ(q.UserColor, "1 2");
@@ -277,10 +277,10 @@ TEST(Preferences, AnIdTheScrambleCannotReadBackIsNotStored)
     FakeServices fakes;
     Preference p = readBack();
     const QString good = p.AppID;
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     p.AppID = QString(102, QLatin1Char('X'));
     p.WindowPosLeft = 77;
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     const Preference q = readBack();
     EXPECT_EQ(q.AppID, good);       // the old value stays
     EXPECT_EQ(q.WindowPosLeft, 77); // the rest is saved
@@ -294,14 +294,14 @@ TEST(Preferences, ARecoveredIdOfEveryAcceptedLengthSurvivesARestart)
         FakeServices fakes;
         Preference p = readBack();
         p.AppID = QString::fromLatin1(id);
-        ASSERT_TRUE(prefs::MP_PrefWrete(p)) << id;
-        prefs::ReadResult result{};
+        ASSERT_TRUE(settings::prefs::MP_PrefWrete(p)) << id;
+        settings::prefs::ReadResult result{};
         const Preference q = readBack(&result);
-        EXPECT_EQ(result, prefs::ReadResult::Ready) << id;
+        EXPECT_EQ(result, settings::prefs::ReadResult::Ready) << id;
         EXPECT_EQ(q.AppID, QString::fromLatin1(id));
         EXPECT_TRUE(fakes.presenter->shown.empty()) << id; // no damaged-ID notice
         // And again: the file the second start writes still holds it.
-        ASSERT_TRUE(prefs::MP_PrefWrete(q));
+        ASSERT_TRUE(settings::prefs::MP_PrefWrete(q));
         EXPECT_EQ(readBack().AppID, QString::fromLatin1(id));
         EXPECT_TRUE(fakes.presenter->shown.empty()) << id;
     }
@@ -314,7 +314,7 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
 {
     using Line = std::function<QString(const QString &key)>;
     const auto encode = [](const char *id, const QString &key) {
-        return zorango::MG_angoEncode(QString::fromLatin1(id), key);
+        return settings::zorango::MG_angoEncode(QString::fromLatin1(id), key);
     };
     const auto good = [encode](const QString &key) { return encode("RABCDEFGHIJKLM", key); };
     const struct {
@@ -337,33 +337,33 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
     for (const auto &d : damaged) {
         FakeServices fakes;
         const char *const name = d.name;
-        const QString line = d.make(seams::site().scrambleKey);
+        const QString line = d.make(core::seams::site().scrambleKey);
         ASSERT_FALSE(line.isEmpty() && QByteArray(name) != "empty");
-        writeFile(prefs::preferencesFile(), (line + QStringLiteral("\n10\n20\n")).toUtf8());
+        writeFile(settings::prefs::preferencesFile(), (line + QStringLiteral("\n10\n20\n")).toUtf8());
         Preference p = readBack();
         EXPECT_TRUE(p.AppID.isEmpty()) << name;
         ASSERT_EQ(fakes.presenter->shown.size(), 1u) << name;
-        EXPECT_EQ(fakes.presenter->shown[0].box.message, prefs::damagedIdMessage());
+        EXPECT_EQ(fakes.presenter->shown[0].box.message, settings::prefs::damagedIdMessage());
 
         // Closing the window writes the settings but not over the ID.
         p.WindowPosLeft = 55;
-        ASSERT_TRUE(prefs::MP_PrefWrete(p)) << name;
-        const QList<QByteArray> lines = readAll(prefs::preferencesFile()).split('\n');
+        ASSERT_TRUE(settings::prefs::MP_PrefWrete(p)) << name;
+        const QList<QByteArray> lines = readAll(settings::prefs::preferencesFile()).split('\n');
         EXPECT_EQ(lines.value(0), line.toUtf8()) << name;
         EXPECT_EQ(lines.value(1), "55") << name;
         // Computer mode's account name is no well-formed ID either.
         p.CPUID = p.AppID;
         p.AppID = QStringLiteral("R_COM_LEVEL_3");
-        ASSERT_TRUE(prefs::MP_PrefWrete(p));
-        EXPECT_EQ(readAll(prefs::preferencesFile()).split('\n').value(0), line.toUtf8()) << name;
+        ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
+        EXPECT_EQ(readAll(settings::prefs::preferencesFile()).split('\n').value(0), line.toUtf8()) << name;
     }
 
     // A well-formed ID put in its place (an ID recovery) is saved.
     FakeServices fakes;
-    writeFile(prefs::preferencesFile(), "garbage\n");
+    writeFile(settings::prefs::preferencesFile(), "garbage\n");
     Preference p = readBack();
     p.AppID = QStringLiteral("RBCDEFGHIJKLMN");
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_EQ(readBack().AppID, "RBCDEFGHIJKLMN");
     EXPECT_EQ(fakes.presenter->shown.size(), 1u); // told once, at the damaged read
 }
@@ -388,16 +388,17 @@ TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
     };
     for (const auto &c : cases) {
         FakeServices fakes;
-        const QByteArray bytes =
-            (c.line1 ? QByteArray(c.line1)
-                     : zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"), seams::site().scrambleKey).toUtf8()) +
-            c.rest;
-        writeFile(prefs::preferencesFile(), bytes);
+        const QByteArray bytes = (c.line1 ? QByteArray(c.line1)
+                                          : settings::zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"),
+                                                                             core::seams::site().scrambleKey)
+                                                .toUtf8()) +
+                                 c.rest;
+        writeFile(settings::prefs::preferencesFile(), bytes);
         const Preference fromFile = readBack();
 
         Preference inMemory;
         QString idLine;
-        EXPECT_EQ(prefs::readPreferenceBytes(bytes, inMemory, idLine), c.sound) << c.name;
+        EXPECT_EQ(settings::prefs::readPreferenceBytes(bytes, inMemory, idLine), c.sound) << c.name;
         EXPECT_EQ(fakes.presenter->shown.size(), c.sound ? 0u : 1u) << c.name;
         EXPECT_EQ(inMemory.AppID, fromFile.AppID) << c.name;
         EXPECT_EQ(inMemory.WindowPosLeft, fromFile.WindowPosLeft) << c.name;
@@ -411,9 +412,11 @@ TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
                   QList<int>({fromFile.BoardColorR, fromFile.BoardColorG, fromFile.BoardColorB}))
             << c.name;
 
-        ASSERT_TRUE(prefs::MP_PrefWrete(fromFile)) << c.name;
-        const QString line1 = prefs::idLineToWrite(inMemory, c.sound ? QString() : idLine, [&] { return idLine; });
-        EXPECT_EQ(readAll(prefs::preferencesFile()), prefs::preferenceBytes(inMemory, line1)) << c.name;
+        ASSERT_TRUE(settings::prefs::MP_PrefWrete(fromFile)) << c.name;
+        const QString line1 = settings::prefs::idLineToWrite(inMemory, c.sound ? QString() : idLine,
+                                                             [&] { return idLine; });
+        EXPECT_EQ(readAll(settings::prefs::preferencesFile()), settings::prefs::preferenceBytes(inMemory, line1))
+            << c.name;
     }
 }
 
@@ -421,14 +424,14 @@ TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
 {
     FakeServices fakes;
     Preference first = readBack(); // makes the folders
-    ASSERT_TRUE(prefs::MP_PrefWrete(first));
-    const QString folder = prefs::settingsFolder();
-    const QByteArray before = readAll(prefs::preferencesFile());
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(first));
+    const QString folder = settings::prefs::settingsFolder();
+    const QByteArray before = readAll(settings::prefs::preferencesFile());
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 
     Preference p;
     int quits = 0;
-    EXPECT_EQ(prefs::MP_PrefRead(p, [&] { ++quits; }), prefs::ReadResult::Quit);
+    EXPECT_EQ(settings::prefs::MP_PrefRead(p, [&] { ++quits; }), settings::prefs::ReadResult::Quit);
     EXPECT_EQ(quits, 1);
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message,
@@ -436,8 +439,8 @@ TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
 
     // The writer stops silently and the old file stays.
     first.WindowPosLeft = 999;
-    EXPECT_FALSE(prefs::MP_PrefWrete(first));
-    EXPECT_EQ(readAll(prefs::preferencesFile()), before);
+    EXPECT_FALSE(settings::prefs::MP_PrefWrete(first));
+    EXPECT_EQ(readAll(settings::prefs::preferencesFile()), before);
     EXPECT_EQ(fakes.presenter->shown.size(), 1u);
     QFile::setPermissions(folder, kOwnerRWX);
 }
@@ -449,22 +452,22 @@ TEST(Preferences, UnwritableFolderShowsTheMessageAndQuits)
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline"), "not a folder");
     Preference p;
     int quits = 0;
-    EXPECT_EQ(prefs::MP_PrefRead(p, [&] { ++quits; }), prefs::ReadResult::Quit);
+    EXPECT_EQ(settings::prefs::MP_PrefRead(p, [&] { ++quits; }), settings::prefs::ReadResult::Quit);
     EXPECT_EQ(quits, 1);
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message,
               QStringLiteral("ディスクに書き込めません\n初期設定を作れないため\n起動できませんでした"));
     EXPECT_TRUE(p.AppID.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QVO")));
-    EXPECT_FALSE(prefs::MP_PrefWrete(p));
+    EXPECT_FALSE(settings::prefs::MP_PrefWrete(p));
 }
 
 TEST(Preferences, WriteReplacesTheFileAtomicallyOwnerOnly)
 {
     FakeServices fakes;
     Preference p = readBack();
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
-    const QString file = prefs::preferencesFile();
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
+    const QString file = settings::prefs::preferencesFile();
     EXPECT_EQ(modeBits(file), kOwnerRW);
 
     // A reader holding the old file keeps reading the old contents whole:
@@ -472,12 +475,13 @@ TEST(Preferences, WriteReplacesTheFileAtomicallyOwnerOnly)
     QFile held(file);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     p.UserColor = QStringLiteral("111222111");
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_FALSE(held.readAll().contains("111222111"));
     EXPECT_TRUE(readAll(file).contains("111222111"));
     EXPECT_EQ(modeBits(file), kOwnerRW);
     // No temporary file left beside it.
-    EXPECT_EQ(QDir(prefs::settingsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"QuelvarOnline.pref"});
+    EXPECT_EQ(QDir(settings::prefs::settingsFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"QuelvarOnline.pref"});
 }
 
 TEST(Preferences, PrefItemBesideTheApplicationHoldsTheSettings)
@@ -485,7 +489,7 @@ TEST(Preferences, PrefItemBesideTheApplicationHoldsTheSettings)
     FakeServices fakes;
     QDir().mkpath(fakes.folders->app + QStringLiteral("/pref"));
     Preference p = readBack();
-    ASSERT_TRUE(prefs::MP_PrefWrete(p));
+    ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_TRUE(QFileInfo::exists(fakes.folders->app + QStringLiteral("/pref/pref/QuelvarOnline.pref")));
     EXPECT_FALSE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QuelvarOnline")));
     EXPECT_TRUE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QVO")));

@@ -23,7 +23,7 @@ class Prefs : public ::testing::Test {
 protected:
     Prefs()
     {
-        Preference &p = myGlobal::createPref();
+        Preference &p = core::myGlobal::createPref();
         p.SoundCheck = 1;
         p.Anime = 0;
         p.UserName = QStringLiteral("Alice");
@@ -41,9 +41,9 @@ protected:
         if (PrefWindow *w = PrefWindow::existing())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        myGlobal::releaseAll();
+        core::myGlobal::releaseAll();
     }
-    Preference &pref() { return myGlobal::Pref(); }
+    Preference &pref() { return core::myGlobal::Pref(); }
     PrefWindow *open()
     {
         PrefWindow *w = PrefWindow::instance(host->mainWindow());
@@ -53,8 +53,9 @@ protected:
     // The text of the deferred box that is pending, or empty.
     QString pendingMessage() const
     {
-        return myGlobal::g_MsgTimer() && myGlobal::g_MsgTimer()->isActive() ? myGlobal::g_MsgTimer()->MsgText
-                                                                            : QString();
+        return core::myGlobal::g_MsgTimer() && core::myGlobal::g_MsgTimer()->isActive()
+                   ? core::myGlobal::g_MsgTimer()->MsgText
+                   : QString();
     }
 
     FakeServices fakes;

@@ -27,9 +27,9 @@ FakeServices::FakeServices()
     desktop = std::make_shared<FakeDesktop>();
     folders = std::make_shared<TempFolders>(dir.path());
 
-    seams::Services s;
+    core::seams::Services s;
     s.clock = clock;
-    s.makeRandom = [this]() -> std::unique_ptr<seams::Random> {
+    s.makeRandom = [this]() -> std::unique_ptr<core::seams::Random> {
         std::unique_ptr<ScriptedRandom> r;
         if (!randoms.empty()) {
             r = std::move(randoms.front());
@@ -46,20 +46,20 @@ FakeServices::FakeServices()
     s.colorPicker = colorPicker;
     s.desktop = desktop;
     s.folders = folders;
-    s.site = seams::SiteSettings::fromEnvironment();
+    s.site = core::seams::SiteSettings::fromEnvironment();
     s.site.makerHost = QStringLiteral("127.0.0.1");
-    previous_ = seams::setServices(std::move(s));
+    previous_ = core::seams::setServices(std::move(s));
 }
 
 FakeServices::~FakeServices()
 {
     // A deferred message box of this test must not open in the next one,
     // after the fakes it would show through are gone.
-    if (myGlobal::MsgPrintClass *pending = myGlobal::g_MsgTimer())
+    if (core::myGlobal::MsgPrintClass *pending = core::myGlobal::g_MsgTimer())
         pending->stop();
-    seams::setServices(std::move(previous_));
+    core::seams::setServices(std::move(previous_));
 }
 
-seams::Services &FakeServices::current() { return seams::services(); }
+core::seams::Services &FakeServices::current() { return core::seams::services(); }
 
 } // namespace testing_support

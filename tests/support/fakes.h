@@ -12,7 +12,7 @@
 
 namespace testing_support {
 
-class FakeClock final : public seams::Clock {
+class FakeClock final : public core::seams::Clock {
 public:
     QDateTime current = QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3));
     std::int64_t tickCount = 0;
@@ -27,7 +27,7 @@ public:
 
 // Answers draws from a script; once the script is spent it returns lo (or 0.0).
 // Every draw is recorded with its range so tests can check how many were made.
-class ScriptedRandom final : public seams::Random {
+class ScriptedRandom final : public core::seams::Random {
 public:
     struct Draw {
         int lo, hi; // both 0 for real()
@@ -56,16 +56,16 @@ public:
     }
 };
 
-class RecordingPresenter final : public seams::Presenter {
+class RecordingPresenter final : public core::seams::Presenter {
 public:
     struct Shown {
         QWidget *parent;
-        seams::Box box;
+        core::seams::Box box;
     };
     std::vector<Shown> shown;
     // Answers to give, in order; once spent every box gets 0 (its default).
     std::deque<int> answers;
-    int show(QWidget *parent, const seams::Box &box) override
+    int show(QWidget *parent, const core::seams::Box &box) override
     {
         if (box.closer && box.closer->closed())
             return -1; // taken down before it came up
@@ -78,13 +78,13 @@ public:
     }
 };
 
-class CountingBeeper final : public seams::Beeper {
+class CountingBeeper final : public core::seams::Beeper {
 public:
     int beeps = 0;
     void beep() override { ++beeps; }
 };
 
-class FakeSoundPlayer final : public seams::SoundPlayer {
+class FakeSoundPlayer final : public core::seams::SoundPlayer {
 public:
     struct Played {
         QString path;
@@ -99,7 +99,7 @@ public:
     }
 };
 
-class FakeColorPicker final : public seams::ColorPicker {
+class FakeColorPicker final : public core::seams::ColorPicker {
 public:
     bool accept = true;
     QColor answer = QColor(10, 20, 30);
@@ -114,7 +114,7 @@ public:
     }
 };
 
-class FakeDesktop final : public seams::Desktop {
+class FakeDesktop final : public core::seams::Desktop {
 public:
     std::vector<QUrl> opened;
     std::vector<QString> revealed;
@@ -131,7 +131,7 @@ public:
     }
 };
 
-class TempFolders final : public seams::Folders {
+class TempFolders final : public core::seams::Folders {
 public:
     explicit TempFolders(const QString &root);
     QString root;
@@ -166,10 +166,10 @@ public:
     // Raw pointers of every generator handed out, in order.
     std::vector<ScriptedRandom *> handedOut;
 
-    seams::Services &current();
+    core::seams::Services &current();
 
 private:
-    seams::Services previous_;
+    core::seams::Services previous_;
 };
 
 } // namespace testing_support

@@ -62,7 +62,7 @@ int main(int argc, char **argv)
                                             "1650\tA\tしろいし\t3\t1\t5\r"
                                             "\r"
                                             "1500\tB\tみならい\t0\t0\t0");
-    ranking.specialBoards << QStringLiteral("ひろば") + QChar(4) + boardShape::builtInString(1);
+    ranking.specialBoards << QStringLiteral("ひろば") + QChar(4) + game::boardShape::builtInString(1);
     if (!ranking.listen(address, static_cast<quint16>(port + 1))) {
         std::fprintf(stderr, "cannot listen on port %u\n", static_cast<unsigned>(port + 1));
         return 1;

@@ -40,7 +40,7 @@ void actOnce(MainWindow &w)
 {
     for (int n = 0; n <= 12; ++n)
         w.MP_Sound(n);
-    w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), boardShape::builtInString(1));
+    w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), game::boardShape::builtInString(1));
     w.p_Reversi->p_Seiseki.append(
         records::seisekiRow({QStringLiteral("RQUITABCDEFGH"), QStringLiteral("quitter"), QStringLiteral("1"),
                              QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
@@ -67,7 +67,7 @@ void startDriver()
         if (!w || !w->isVisible() || *state == 2)
             return;
         if (*state == 0) {
-            myGlobal::Pref().UserName = QStringLiteral("driver");
+            core::myGlobal::Pref().UserName = QStringLiteral("driver");
             w->BevelButton5()->click();
             since->start();
             *state = 1;

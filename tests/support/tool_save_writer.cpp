@@ -27,20 +27,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: qvo-save-writer ROOT preferences|results|boards|kifu\n");
         return 2;
     }
-    seams::Services s = seams::defaultServices();
+    core::seams::Services s = core::seams::defaultServices();
     s.clock = std::make_shared<FakeClock>();
     s.presenter = std::make_shared<RecordingPresenter>();
     s.beeper = std::make_shared<CountingBeeper>();
     s.sound = std::make_shared<FakeSoundPlayer>();
     s.desktop = std::make_shared<FakeDesktop>();
     s.folders = std::make_shared<TempFolders>(QString::fromLocal8Bit(argv[1]));
-    seams::setServices(std::move(s));
+    core::seams::setServices(std::move(s));
 
     const char *kind = argv[2];
     records::DataFiles files;
     auto writeVersion = [&](int n) -> bool {
         if (!std::strcmp(kind, "preferences"))
-            return prefs::MP_PrefWrete(saves::preferences(n));
+            return settings::prefs::MP_PrefWrete(saves::preferences(n));
         if (!std::strcmp(kind, "results"))
             return files.MP_SeisekiWrite(saves::results(n));
         if (!std::strcmp(kind, "boards")) {
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     try {
         if (!std::strcmp(kind, "preferences")) {
             Preference p;
-            prefs::MP_PrefRead(p); // makes the folders and the install ID
+            settings::prefs::MP_PrefRead(p); // makes the folders and the install ID
         }
         for (int n = 1;; ++n) {
             if (!writeVersion(n)) {

@@ -171,22 +171,22 @@ TEST(PiecePictures, StandInsCoverEveryResourceTheBoardUses)
 {
     for (int target : {1, 2})
         for (int n = 1; n <= 6; ++n) {
-            EXPECT_FALSE(piecePictures::standIn(piecePictures::frameName(target, n)).isNull());
-            EXPECT_FALSE(piecePictures::standIn(piecePictures::maskName(n)).isNull());
+            EXPECT_FALSE(view::piecePictures::standIn(view::piecePictures::frameName(target, n)).isNull());
+            EXPECT_FALSE(view::piecePictures::standIn(view::piecePictures::maskName(n)).isNull());
         }
     for (const char *name : {"GameButton", "GameButton2", "GameButtonMsk", "reversiBack1"})
-        EXPECT_FALSE(piecePictures::standIn(QString::fromLatin1(name)).isNull()) << name;
-    EXPECT_EQ(piecePictures::frameName(2, 1), QStringLiteral("reversi12"));
-    EXPECT_EQ(piecePictures::frameName(1, 5), QStringLiteral("reversi26"));
-    EXPECT_EQ(piecePictures::frameName(7, 6), QStringLiteral("reversi11")) << "anything but 2 turns white";
-    EXPECT_EQ(piecePictures::maskName(1), QStringLiteral("reversi2mask"));
+        EXPECT_FALSE(view::piecePictures::standIn(QString::fromLatin1(name)).isNull()) << name;
+    EXPECT_EQ(view::piecePictures::frameName(2, 1), QStringLiteral("reversi12"));
+    EXPECT_EQ(view::piecePictures::frameName(1, 5), QStringLiteral("reversi26"));
+    EXPECT_EQ(view::piecePictures::frameName(7, 6), QStringLiteral("reversi11")) << "anything but 2 turns white";
+    EXPECT_EQ(view::piecePictures::maskName(1), QStringLiteral("reversi2mask"));
     // A mask's white pixels leave the picture transparent.
     QImage face(32, 32, QImage::Format_ARGB32);
     face.fill(QColor(9, 9, 9));
     QImage mask(32, 32, QImage::Format_RGB32);
     mask.fill(Qt::white);
     mask.setPixel(3, 3, qRgb(0, 0, 0));
-    const QImage out = piecePictures::combine(face, mask, 32, 32);
+    const QImage out = view::piecePictures::combine(face, mask, 32, 32);
     EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
     EXPECT_EQ(out.pixel(3, 3), qRgba(9, 9, 9, 255));
 }
@@ -196,14 +196,15 @@ TEST(PiecePictures, TheProgramsOwnResourcesLoadUnderTheirAccessorNames)
     testing_support::FakeServices services;
     // The resources folder of the source tree holds the generated pictures.
     services.folders->res = QStringLiteral(QVO_SOURCE_RESOURCES_DIR);
-    resources::resetForTesting();
+    core::resources::resetForTesting();
     for (const char *name : {"reversi11", "reversi21", "reversi1mask", "reversi12", "reversi26", "reversi6mask",
                              "GameButton", "GameButtonMsk", "reversiBack1"})
-        EXPECT_FALSE(piecePictures::appResource(QString::fromLatin1(name)).isNull()) << name;
-    EXPECT_TRUE(piecePictures::appResource(QStringLiteral("noSuchPicture")).isNull());
-    const QImage white = piecePictures::combine(piecePictures::appResource(QStringLiteral("reversi11")),
-                                                piecePictures::appResource(QStringLiteral("reversi1mask")), 32, 32);
+        EXPECT_FALSE(view::piecePictures::appResource(QString::fromLatin1(name)).isNull()) << name;
+    EXPECT_TRUE(view::piecePictures::appResource(QStringLiteral("noSuchPicture")).isNull());
+    const QImage white = view::piecePictures::combine(view::piecePictures::appResource(QStringLiteral("reversi11")),
+                                                      view::piecePictures::appResource(QStringLiteral("reversi1mask")),
+                                                      32, 32);
     EXPECT_EQ(qAlpha(white.pixel(16, 16)), 255);
     EXPECT_EQ(qAlpha(white.pixel(0, 0)), 0);
-    resources::resetForTesting();
+    core::resources::resetForTesting();
 }

@@ -47,7 +47,7 @@ TEST(BoardPicture, BoardColourShadowsAndDiscs)
     TestHost h;
     plainFaces(h);
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
-    const QImage img = boardPicture::compose(h);
+    const QImage img = view::boardPicture::compose(h);
     ASSERT_EQ(img.size(), QSize(500, 400));
     EXPECT_EQ(at(img, L(11) + 16, T(11) + 16), qRgb(0, 124, 175)) << "empty used cell";
     EXPECT_EQ(at(img, L(0) + 16, T(0) + 16), qRgb(60, 40, 20)) << "backdrop outside the board";
@@ -55,18 +55,18 @@ TEST(BoardPicture, BoardColourShadowsAndDiscs)
     EXPECT_EQ(at(img, L(44) + 16, T(44) + 16), qRgb(250, 250, 250));
     EXPECT_EQ(at(img, L(45) + 16, T(45) + 16), qRgb(5, 5, 5));
     // The standard board carries coordinate labels on the backdrop; others not.
-    EXPECT_TRUE(anyPixel(img, QRect(L(1), T(1), 32, 32), boardPicture::kLabel));
-    EXPECT_TRUE(anyPixel(img, QRect(L(80), T(80), 32, 32), boardPicture::kLabel));
+    EXPECT_TRUE(anyPixel(img, QRect(L(1), T(1), 32, 32), view::boardPicture::kLabel));
+    EXPECT_TRUE(anyPixel(img, QRect(L(80), T(80), 32, 32), view::boardPicture::kLabel));
     TestHost other;
     plainFaces(other);
     ASSERT_TRUE(other.model->MP_ReversiStart(2, 2, 27));
-    const QImage img27 = boardPicture::compose(other);
-    EXPECT_FALSE(anyPixel(img27, QRect(L(1), T(1), 32, 32), boardPicture::kLabel));
+    const QImage img27 = view::boardPicture::compose(other);
+    EXPECT_FALSE(anyPixel(img27, QRect(L(1), T(1), 32, 32), view::boardPicture::kLabel));
     // A new board colour shows at the next composition.
     h.prefs.BoardColorR = 200;
     h.prefs.BoardColorG = 10;
     h.prefs.BoardColorB = 10;
-    EXPECT_EQ(at(boardPicture::compose(h), L(11) + 16, T(11) + 16), qRgb(200, 10, 10));
+    EXPECT_EQ(at(view::boardPicture::compose(h), L(11) + 16, T(11) + 16), qRgb(200, 10, 10));
 }
 
 TEST(BoardPicture, HintsOnlyInAMatchAndByTheSettings)
@@ -85,7 +85,7 @@ TEST(BoardPicture, HintsOnlyInAMatchAndByTheSettings)
         h.prefs.OkerubashoColorJibun = c.jibun;
         h.prefs.OkerubashoColorAite = c.aite;
         ASSERT_TRUE(h.model->MP_ReversiStart(c.state == 3 ? 3 : 2, c.ownTurn ? 2 : 1, 1));
-        const QImage img = boardPicture::compose(h);
+        const QImage img = view::boardPicture::compose(h);
         const bool green = at(img, L(34) + 2, T(34) + 2) == qRgb(0, 220, 0) &&
                            at(img, L(34) + 29, T(34) + 29) == qRgb(0, 220, 0) &&
                            at(img, L(34) + 16, T(34) + 16) == qRgb(0, 124, 175);
@@ -100,7 +100,7 @@ TEST(BoardPicture, LastMoveMarkSitsOnThePlayedDisc)
     plainFaces(h);
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
     ASSERT_TRUE(h.play(34));
-    const QImage img = boardPicture::compose(h);
+    const QImage img = view::boardPicture::compose(h);
     EXPECT_EQ(at(img, L(34) + 15, T(34) + 13), qRgb(255, 0, 0));
     EXPECT_EQ(at(img, L(34) + 4, T(34) + 28), qRgb(5, 5, 5)) << "the disc around it";
     EXPECT_NE(at(img, L(44) + 15, T(44) + 13), qRgb(255, 0, 0));
@@ -112,8 +112,8 @@ TEST(BoardPicture, TextsBannerAndButton)
     plainFaces(h);
     h.model->MP_Print(QStringLiteral("あなたの番です"));
     h.area.info->p_Text = QStringLiteral("line\rline\rline\r");
-    QImage img = boardPicture::compose(h);
-    EXPECT_TRUE(anyPixel(img, QRect(25, 15, 200, 18), boardPicture::kMessage));
+    QImage img = view::boardPicture::compose(h);
+    EXPECT_TRUE(anyPixel(img, QRect(25, 15, 200, 18), view::boardPicture::kMessage));
     EXPECT_TRUE(anyPixel(img, QRect(366, 93, 119, 18), qRgb(255, 255, 255)));
     EXPECT_TRUE(anyPixel(img, QRect(366, 120, 119, 40), qRgb(255, 255, 255))) << "third line";
     EXPECT_FALSE(anyPixel(img, QRect(366, 250, 119, 60), qRgb(255, 30, 30)));
@@ -124,24 +124,24 @@ TEST(BoardPicture, TextsBannerAndButton)
     } banners[] = {{1, qRgb(255, 30, 30)}, {2, qRgb(200, 200, 200)}, {3, qRgb(255, 255, 30)}, {4, qRgb(255, 255, 30)}};
     for (const auto &b : banners) {
         h.area.info->MP_WinInfo(b.code);
-        img = boardPicture::compose(h);
+        img = view::boardPicture::compose(h);
         EXPECT_TRUE(anyPixel(img, QRect(366, 255, 119, 55), b.colour)) << b.code;
     }
     h.area.info->MP_WinInfo(0);
-    img = boardPicture::compose(h);
+    img = view::boardPicture::compose(h);
     EXPECT_FALSE(anyPixel(img, QRect(366, 255, 119, 55), qRgb(255, 255, 30)));
 
     // No button picture until the button is painted or hovered.
     h.pictures[QStringLiteral("GameButton")] = solid(QColor(1, 2, 3), 119, 42);
     h.pictures[QStringLiteral("GameButton2")] = solid(QColor(3, 2, 1), 119, 42);
     h.pictures[QStringLiteral("GameButtonMsk")] = solid(Qt::black, 119, 42);
-    EXPECT_NE(at(boardPicture::compose(h), 400, 360), qRgb(1, 2, 3));
+    EXPECT_NE(at(view::boardPicture::compose(h), 400, 360), qRgb(1, 2, 3));
     h.area.button->Event_MouseEnter();
     EXPECT_TRUE(h.area.button->p_OverCheck);
-    EXPECT_EQ(at(boardPicture::compose(h), 400, 360), qRgb(3, 2, 1));
+    EXPECT_EQ(at(view::boardPicture::compose(h), 400, 360), qRgb(3, 2, 1));
     h.area.button->Event_MouseExit();
     EXPECT_FALSE(h.area.button->p_OverCheck);
-    EXPECT_EQ(at(boardPicture::compose(h), 400, 360), qRgb(1, 2, 3));
+    EXPECT_EQ(at(view::boardPicture::compose(h), 400, 360), qRgb(1, 2, 3));
 }
 
 TEST(BoardPicture, MovesRecomposeTheCanvas)
