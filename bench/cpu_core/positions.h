@@ -22,10 +22,10 @@ const std::vector<Position> &positions();
 
 // The trial-move benchmarks of one form: the board rules they time are
 // inline, so they run in the form the file they are built in targets.
-#define QVO_TRIAL_MOVE_BENCHMARKS(ns)                                                                                  \
-    namespace ns {                                                                                                     \
-    void trialMoveCopyAndPlay(benchmark::State &state);                                                                \
-    void searchTrialMove(benchmark::State &state);                                                                     \
+#define QVO_TRIAL_MOVE_BENCHMARKS(ns)                   \
+    namespace ns {                                      \
+    void trialMoveCopyAndPlay(benchmark::State &state); \
+    void searchTrialMove(benchmark::State &state);      \
     }
 QVO_TRIAL_MOVE_BENCHMARKS(plain)
 QVO_TRIAL_MOVE_BENCHMARKS(avx2)

@@ -626,9 +626,10 @@ std::int32_t ReversiCPU::MP_StoneCount(const Board &board, std::int32_t colour)
     return 0;
 }
 
-std::int32_t ReversiCPU::MP_BanmenHyoka3(const Board &board, std::int32_t, std::int32_t, std::int32_t,
+std::int32_t ReversiCPU::MP_BanmenHyoka3(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
                                          std::int32_t colour)
 {
+    QVO_FORM_CALL_STATIC(banmenHyoka3, board, cell, mover, mode, colour);
     int own, other;
     countDiscs64(board, colour, own, other);
     return own - other > 0 ? 1 : -1;

@@ -74,6 +74,7 @@
     X(banmenHyokaKakucho, &ReversiCPU::MP_BanmenHyokaKakucho)               \
     X(banmenHyokaOnMasks, &ReversiCPU::MP_BanmenHyokaOnMasks)               \
     X(banmenHyokaKakuchoOnMasks, &ReversiCPU::MP_BanmenHyokaKakuchoOnMasks) \
+    X(banmenHyoka3, &ReversiCPU::MP_BanmenHyoka3)                           \
     X(hantei, &ReversiCPU::MP_hantei)                                       \
     X(runningForm, &forms::runningForm)
 

@@ -48,8 +48,8 @@ TEST(CpuForms, ChoiceByRequestProcessorAndBuild)
         {"sse4", both, true, Form::Plain, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string("request '") + c.request + "', avx2 " + std::to_string(c.support.avx2) +
-                     ", avx512 " + std::to_string(c.support.avx512) + ", built " + std::to_string(c.built));
+        SCOPED_TRACE(std::string("request '") + c.request + "', avx2 " + std::to_string(c.support.avx2) + ", avx512 " +
+                     std::to_string(c.support.avx512) + ", built " + std::to_string(c.built));
         const cpu::forms::Choice got = choose(c.request, c.support, c.built);
         EXPECT_EQ(got.form, c.form);
         EXPECT_EQ(!got.error.empty(), c.refused) << got.error;
@@ -59,8 +59,8 @@ TEST(CpuForms, ChoiceByRequestProcessorAndBuild)
 TEST(CpuForms, TheChosenFormIsTheOneRunning)
 {
     const char *request = std::getenv("QVO_CPU_FORMS");
-    const cpu::forms::Choice expected =
-        choose(request ? request : "", cpu::forms::processorSupport(), cpu::forms::formsBuilt());
+    const cpu::forms::Choice expected = choose(request ? request : "", cpu::forms::processorSupport(),
+                                               cpu::forms::formsBuilt());
     ASSERT_TRUE(expected.error.empty()) << expected.error; // the program would not have started
     EXPECT_EQ(cpu::forms::active(), expected.form);
     if (request) {
