@@ -11,8 +11,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 # The sanitizer build runs the plain forms of the computer player's hot
-# routines; this optimised one runs its tests with every form this processor
-# has and compiles (never runs) its benchmarks.
+# routines; this optimised one, a portable release build with the run-time
+# forms, builds the program, runs the computer player's tests once per form
+# this processor has, checks the forms' and the baseline's objects (CTest
+# label cpu-forms) and compiles (never runs) the benchmarks.
 CPU_TEST_DIR := build/release-cpu
 CPU_BENCH_TARGETS := bench_cpu_core bench_ffo bench_search bench_tournament
 FUZZ_DIR := build/fuzz
@@ -73,9 +75,9 @@ run: build
 	./$(RELEASE_DIR)/src/quelvar-online
 
 test: deps fuzz-smoke
-	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(CPU_TEST_DIR) -j $(JOBS) --target test_cpu $(CPU_BENCH_TARGETS)
-	cd $(CPU_TEST_DIR) && ./tests/test_cpu --gtest_brief=1
+	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_CPU_ARCH=x86-64-v2
+	cmake --build $(CPU_TEST_DIR) -j $(JOBS) --target test_cpu quelvar-online $(CPU_BENCH_TARGETS)
+	cd $(CPU_TEST_DIR) && ctest -L cpu-forms --output-on-failure
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

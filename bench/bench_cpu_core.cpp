@@ -2,8 +2,10 @@
 // rule-based levels on positions taken from seeded self-play.
 
 #include "cpu/bitboard.h"
+#include "cpu/cpu_forms.h"
 #include "cpu/midgame_play.h"
 #include "cpu/reversi_cpu.h"
+#include "cpu_core/positions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +18,10 @@
 
 using namespace cpu;
 
-namespace {
+using namespace cpu_core_bench;
 
-struct Position {
-    Board board;
-    int colour;
-    MoveList moves;
-};
+namespace cpu_core_bench {
 
-// Midgame positions from random games, each with a legal move list.
 const std::vector<Position> &positions()
 {
     static const std::vector<Position> all = [] {
@@ -55,34 +52,43 @@ const std::vector<Position> &positions()
     return all;
 }
 
-void BM_TrialMoveCopyAndPlay(benchmark::State &state)
+} // namespace cpu_core_bench
+
+namespace {
+
+// The trial moves run in the benchmark's own code, so they are timed once
+// per form of the computer player's code this processor runs, each copy
+// built for its form ("/plain", "/avx2", "/avx512"). The other benchmarks
+// call into the library and time the form the program chose (QVO_CPU_FORMS
+// forces one).
+void registerTrialMoves()
 {
-    const auto &pos = positions();
-    ReversiCoreCPU engine;
-    std::size_t i = 0, j = 0;
-    std::int64_t moves = 0;
-    const auto offset = static_cast<std::size_t>(state.range(0));
-    alignas(64) unsigned char buffer[192];
-    for (auto _ : state) {
-        const Position &p = pos[i];
-        // The copy lies the argument's bytes past a cache line. On a line,
-        // as a search would keep its per-ply blocks, the rules read the
-        // block straight from the copy's stores (see
-        // bits::detail::loadWindows); 48 past a line is the placement where
-        // no load can.
-        Board &scratch = *new (buffer + offset) Board(p.board);
-        benchmark::DoNotOptimize(engine.MP_Action2(scratch, p.moves[j], p.colour));
-        benchmark::DoNotOptimize(scratch);
-        ++moves;
-        if (++j >= p.moves.size()) {
-            j = 0;
-            if (++i >= pos.size())
-                i = 0;
-        }
+    struct Copy {
+        const char *form;
+        void (*copyAndPlay)(benchmark::State &);
+        void (*searchMove)(benchmark::State &);
+        bool runs;
+    };
+    const cpu::forms::Support s = cpu::forms::processorSupport();
+    const Copy copies[] = {
+        {"plain", plain::trialMoveCopyAndPlay, plain::searchTrialMove, true},
+#if defined(QVO_BENCH_FORMS)
+        {"avx2", avx2::trialMoveCopyAndPlay, avx2::searchTrialMove, s.avx2},
+        {"avx512", avx512::trialMoveCopyAndPlay, avx512::searchTrialMove, s.avx512},
+#endif
+    };
+    for (const Copy &c : copies) {
+        if (!c.runs)
+            continue;
+        benchmark::RegisterBenchmark((std::string("BM_TrialMoveCopyAndPlay/") + c.form).c_str(), c.copyAndPlay)
+            ->Arg(0)
+            ->Arg(16)
+            ->Arg(32)
+            ->Arg(48);
+        benchmark::RegisterBenchmark((std::string("BM_SearchTrialMove/") + c.form).c_str(), c.searchMove);
     }
-    state.counters["trial_moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    (void)s;
 }
-BENCHMARK(BM_TrialMoveCopyAndPlay)->Arg(0)->Arg(16)->Arg(32)->Arg(48);
 
 void BM_MoveList(benchmark::State &state)
 {
@@ -100,31 +106,6 @@ void BM_MoveList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MoveList);
-
-// The trial move as the searches make it: the position's masks copied and
-// a move played on the copy.
-void BM_SearchTrialMove(benchmark::State &state)
-{
-    const auto &pos = positions();
-    std::vector<search::Position> masks;
-    for (const Position &p : pos)
-        masks.push_back(search::fromBlock(p.board));
-    std::size_t i = 0, j = 0;
-    std::int64_t moves = 0;
-    for (auto _ : state) {
-        search::Position child = masks[i];
-        benchmark::DoNotOptimize(search::midplay::play(child, pos[i].moves[j], pos[i].colour));
-        benchmark::DoNotOptimize(child);
-        ++moves;
-        if (++j >= pos[i].moves.size()) {
-            j = 0;
-            if (++i >= pos.size())
-                i = 0;
-        }
-    }
-    state.counters["trial_moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SearchTrialMove);
 
 } // namespace
 
@@ -207,7 +188,7 @@ BENCHMARK(BM_Level)->DenseRange(1, 5);
 namespace {
 
 // The benchmarks time the forms this build compiled (the vector forms on a
-// native build); before timing them, hold each against its plain form on
+// native build, the baseline's own here otherwise); before timing them, hold each against its plain form on
 // every position, so a native-only fault cannot hide behind the tests,
 // which run on the sanitizer build. A block with byte 0 set to 7 takes the
 // byte rules and must answer the same.
@@ -265,6 +246,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a fast form disagrees with its plain form\n");
         return EXIT_FAILURE;
     }
+    registerTrialMoves();
+    std::printf("computer player's code: %s form\n", std::string(cpu::forms::name(cpu::forms::active())).c_str());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;

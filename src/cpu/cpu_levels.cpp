@@ -1,4 +1,5 @@
 #include "cpu/cpu_levels.h"
+#include "cpu/form_table.h"
 
 #include <array>
 #include <chrono>
@@ -38,6 +39,7 @@ std::int64_t CpuMover::tick() const
 
 int CpuMover::MP_CPU(int colour, int level)
 {
+    QVO_FORM_CALL(cpuMove, colour, level);
     if (level < 0 || level > 32)
         return 0;
     MoveList moves;
@@ -245,12 +247,25 @@ int CpuMover::lowSearchLevel(const MoveList &moves, int colour, int bound, const
     return cell;
 }
 
-int CpuMover::MP_Level06(const MoveList &moves, int colour) { return lowSearchLevel(moves, colour, 50, "Lv.6-2", 3); }
-int CpuMover::MP_Level07(const MoveList &moves, int colour) { return lowSearchLevel(moves, colour, 48, "Lv.7-4", 4); }
-int CpuMover::MP_Level08(const MoveList &moves, int colour) { return lowSearchLevel(moves, colour, 48, "Lv.8-5", 5); }
+int CpuMover::MP_Level06(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level06, moves, colour);
+    return lowSearchLevel(moves, colour, 50, "Lv.6-2", 3);
+}
+int CpuMover::MP_Level07(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level07, moves, colour);
+    return lowSearchLevel(moves, colour, 48, "Lv.7-4", 4);
+}
+int CpuMover::MP_Level08(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level08, moves, colour);
+    return lowSearchLevel(moves, colour, 48, "Lv.8-5", 5);
+}
 
 int CpuMover::MP_Level09(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level09, moves, colour);
     if (d() < 46) {
         MoveList ordered = order(moves, colour, 1);
         guard(ordered, colour);
@@ -261,6 +276,7 @@ int CpuMover::MP_Level09(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level10(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level10, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -283,6 +299,7 @@ int CpuMover::MP_Level10(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level11(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level11, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -304,6 +321,7 @@ int CpuMover::MP_Level11(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level12(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level12, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -329,6 +347,7 @@ int CpuMover::MP_Level12(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level13(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level13, moves, colour);
     clearMemory();
     reloadWeights(4);
     if (d() < 20)
@@ -344,6 +363,7 @@ int CpuMover::MP_Level13(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level14(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level14, moves, colour);
     clearMemory();
     reloadWeights(4);
     if (d() < 20)
@@ -357,6 +377,7 @@ int CpuMover::MP_Level14(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level15(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level15, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -372,6 +393,7 @@ int CpuMover::MP_Level15(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level16(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level16, moves, colour);
     clearMemory();
     reloadWeights(4);
     if (d() < 50) {
@@ -384,6 +406,7 @@ int CpuMover::MP_Level16(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level17(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level17, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -408,6 +431,7 @@ int CpuMover::MP_Level17(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level18(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level18, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -431,6 +455,7 @@ int CpuMover::MP_Level18(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level19(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level19, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -452,6 +477,7 @@ int CpuMover::MP_Level19(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level20(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level20, moves, colour);
     clearMemory();
     reloadWeights(4);
     const int b = book(moves, colour);
@@ -475,6 +501,7 @@ int CpuMover::MP_Level20(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level21(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level21, moves, colour);
     if (d() < 40) {
         MoveList ordered = order(moves, colour, 1);
         guard(ordered, colour);
@@ -489,6 +516,7 @@ int CpuMover::MP_Level21(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level22(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level22, moves, colour);
     static constexpr std::array<int, 6> kBounds = {20, 30, 40, 50, 55, 57};
     for (std::size_t i = 0; i < kBounds.size(); ++i)
         if (d() < kBounds[i])
@@ -500,6 +528,7 @@ int CpuMover::MP_Level22(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level23(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level23, moves, colour);
     if (d() < 20)
         return K(orderExt(moves, colour, 1, 5), colour, 1, 1);
     if (d() < 40)
@@ -511,6 +540,7 @@ int CpuMover::MP_Level23(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level24(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level24, moves, colour);
     if (d() < 55)
         return K(orderExt(moves, colour, 1, 5), colour, 2, 3);
     return H(moves, colour);
@@ -518,6 +548,7 @@ int CpuMover::MP_Level24(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level25(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level25, moves, colour);
     if (d() < 55) {
         MoveList ordered = orderExt(moves, colour, 1, 5);
         guard(ordered, colour);
@@ -528,6 +559,7 @@ int CpuMover::MP_Level25(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level26(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level26, moves, colour);
     const std::int64_t t0 = tick();
     clearMemory();
     reloadWeights(4);
@@ -566,6 +598,7 @@ int CpuMover::MP_Level26(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level27(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level27, moves, colour);
     if (moves.size() == 1) {
         entryLine(" Lv27 Skip");
         return moves.front();
@@ -626,6 +659,7 @@ int CpuMover::MP_Level27(const MoveList &moves, int colour)
 
 int CpuMover::MP_Level28(const MoveList &moves, int colour)
 {
+    QVO_FORM_CALL(level28, moves, colour);
     const std::int64_t t0 = tick();
     clearMemory();
     reloadWeights(3);
@@ -720,8 +754,16 @@ int CpuMover::level29(const MoveList &moves, int colour)
     return finish(X(moves, colour));
 }
 
-int CpuMover::MP_Level29(const MoveList &moves, int colour) { return level29(moves, colour); }
-int CpuMover::MP_Level30(const MoveList &moves, int colour) { return level29(moves, colour); }
+int CpuMover::MP_Level29(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level29, moves, colour);
+    return level29(moves, colour);
+}
+int CpuMover::MP_Level30(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level30, moves, colour);
+    return level29(moves, colour);
+}
 
 int CpuMover::level31(const MoveList &moves, int colour, const std::string &text, int mode, int scoreLimit,
                       int threshold)
@@ -748,7 +790,15 @@ int CpuMover::level31(const MoveList &moves, int colour, const std::string &text
     return H(moves, colour);
 }
 
-int CpuMover::MP_Level31(const MoveList &moves, int colour) { return level31(moves, colour, "Lv.31", 13, 24, 50); }
-int CpuMover::MP_Level32(const MoveList &moves, int colour) { return level31(moves, colour, "Lv.32", 14, 26, 55); }
+int CpuMover::MP_Level31(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level31, moves, colour);
+    return level31(moves, colour, "Lv.31", 13, 24, 50);
+}
+int CpuMover::MP_Level32(const MoveList &moves, int colour)
+{
+    QVO_FORM_CALL(level32, moves, colour);
+    return level31(moves, colour, "Lv.32", 14, 26, 55);
+}
 
 } // namespace cpu

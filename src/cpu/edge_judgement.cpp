@@ -2,6 +2,7 @@
 // C-square, judged by the edge it leaves. The move is played on a turned copy
 // of the board so that its edge is always the top row (cells 11..18) and one
 // set of rules serves all four edges.
+#include "cpu/form_table.h"
 #include "cpu/reversi_cpu.h"
 
 #include <initializer_list>
@@ -117,11 +118,13 @@ std::int32_t judgeEdge(const Board &cpuBoard, int cell, int colour, bool earlyWa
 
 std::int32_t ReversiCPU::MP_HenHyoka(std::int32_t cell, std::int32_t colour) const
 {
+    QVO_FORM_CALL(henHyoka, cell, colour);
     return judgeEdge(p_BanM, cell, colour, false);
 }
 
 std::int32_t ReversiCPU::MP_HenHyoka2(std::int32_t cell, std::int32_t colour) const
 {
+    QVO_FORM_CALL(henHyoka2, cell, colour);
     return judgeEdge(p_BanM, cell, colour, true);
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cpu/form_table.h"
 #include "cpu/search.h"
 
 namespace cpu::search {
@@ -351,8 +352,9 @@ template int Searcher::wlNode<true>(const Position &, const CellList &, const Ce
                                     int, int &, bool &);
 
 int Searcher::MP_TansakuHissyo(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
-                               int /*parentBound*/, bool root, int rootColour, int &tally, bool &win)
+                               int parentBound, bool root, int rootColour, int &tally, bool &win)
 {
+    QVO_FORM_CALL(hissyo, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour, tally, win);
     // The levels never ask with an empty list; answer "no move" without a line.
     if (root && moves.empty())
         return 0;
@@ -588,12 +590,14 @@ int Searcher::exactInner(const Position &board, Bits moves, int colour, int dept
 int Searcher::MP_TansakuKanzen(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
                                int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(kanzen, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     return exactNode(fromBlock(board), toMoveList(moves), colour, depth, mode, maximising, parentBound, root,
                      rootColour);
 }
 
 void Searcher::MP_AsaiTansakuKanzen(const List &in, List &out, int colour, bool solve, int depth)
 {
+    QVO_FORM_CALL(asaiTansakuKanzen, in, out, colour, solve, depth);
     const List moves = in; // `out` may be `in`
     const std::size_t n = moves.size();
     out.resize(n);

@@ -1,6 +1,7 @@
 // Position evaluation: disc counts, stable discs, edge and corner shapes, and
 // the evaluation modes the searches score their leaves with. Every function
 // reads the board it is given and changes nothing.
+#include "cpu/form_table.h"
 #include "cpu/reversi_cpu.h"
 
 #include "cpu/bitboard.h"
@@ -625,9 +626,10 @@ std::int32_t ReversiCPU::MP_StoneCount(const Board &board, std::int32_t colour)
     return 0;
 }
 
-std::int32_t ReversiCPU::MP_BanmenHyoka3(const Board &board, std::int32_t, std::int32_t, std::int32_t,
+std::int32_t ReversiCPU::MP_BanmenHyoka3(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
                                          std::int32_t colour)
 {
+    QVO_FORM_CALL_STATIC(banmenHyoka3, board, cell, mover, mode, colour);
     int own, other;
     countDiscs64(board, colour, own, other);
     return own - other > 0 ? 1 : -1;
@@ -832,9 +834,10 @@ std::int32_t extendedModes(const LeafView &v, int mode, const CellTable &active,
 
 } // namespace
 
-std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
+std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t cell, std::int32_t mover, std::int32_t mode,
                                         std::int32_t colour) const
 {
+    QVO_FORM_CALL(banmenHyoka, board, cell, mover, mode, colour);
     if (!isColour(colour))
         return 0;
     return basicModes(LeafView(board, colour), mode, p_BanHyoka3);
@@ -843,6 +846,7 @@ std::int32_t ReversiCPU::MP_BanmenHyoka(const Board &board, std::int32_t, std::i
 std::int32_t ReversiCPU::MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
                                                std::int32_t colour) const
 {
+    QVO_FORM_CALL(banmenHyokaOnMasks, white, black, mode, colour);
     if (!isColour(colour))
         return 0;
     // The wipe-outs and the modes that score nothing else, before any view
@@ -863,9 +867,10 @@ std::int32_t ReversiCPU::MP_BanmenHyokaOnMasks(std::uint64_t white, std::uint64_
     }
 }
 
-std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t, std::int32_t, std::int32_t mode,
-                                               std::int32_t colour) const
+std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t cell, std::int32_t mover,
+                                               std::int32_t mode, std::int32_t colour) const
 {
+    QVO_FORM_CALL(banmenHyokaKakucho, board, cell, mover, mode, colour);
     if (!isColour(colour))
         return 0;
     return extendedModes(LeafView(board, colour), mode, p_BanHyoka3, p_BanHyoka4, p_BanHyoka5);
@@ -874,6 +879,7 @@ std::int32_t ReversiCPU::MP_BanmenHyokaKakucho(const Board &board, std::int32_t,
 std::int32_t ReversiCPU::MP_BanmenHyokaKakuchoOnMasks(std::uint64_t white, std::uint64_t black, std::int32_t mode,
                                                       std::int32_t colour) const
 {
+    QVO_FORM_CALL(banmenHyokaKakuchoOnMasks, white, black, mode, colour);
     if (!isColour(colour))
         return 0;
     if (mode < 0 || mode > 14) {

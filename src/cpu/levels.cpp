@@ -1,5 +1,6 @@
 // Levels 1 to 5: no search. Each sorts its move list into numbered buckets by
 // the square a move takes and plays a move of the best non-empty bucket.
+#include "cpu/form_table.h"
 #include "cpu/reversi_cpu.h"
 
 #include <algorithm>
@@ -121,6 +122,7 @@ CellTable lowLevelBuckets(const Board &board, bool level3, LineTest lineTest)
 
 std::int32_t ReversiCPU::MP_Level01(const MoveList &moves, std::int32_t colour)
 {
+    QVO_FORM_CALL(level01, moves, colour);
     if (!isColour(colour))
         return 0;
     const CellTable table = lowLevelBuckets(p_BanM, false, [](int) { return true; });
@@ -139,6 +141,7 @@ std::int32_t ReversiCPU::MP_Level01(const MoveList &moves, std::int32_t colour)
 
 std::int32_t ReversiCPU::MP_Level02(const MoveList &moves, std::int32_t colour)
 {
+    QVO_FORM_CALL(level02, moves, colour);
     if (!isColour(colour))
         return 0;
     const CellTable table = lowLevelBuckets(p_BanM, false, [](int) { return true; });
@@ -149,6 +152,7 @@ std::int32_t ReversiCPU::MP_Level02(const MoveList &moves, std::int32_t colour)
 
 std::int32_t ReversiCPU::MP_Level03(const MoveList &moves, std::int32_t colour)
 {
+    QVO_FORM_CALL(level03, moves, colour);
     if (!isColour(colour))
         return 0;
     const CellTable table = lowLevelBuckets(p_BanM, true,
@@ -188,6 +192,7 @@ CellTable highLevelBuckets(const Board &board, const CellTable &squareClass)
 
 std::int32_t ReversiCPU::MP_Level04(const MoveList &moves, std::int32_t colour)
 {
+    QVO_FORM_CALL(level04, moves, colour);
     if (!isColour(colour))
         return 0;
     CellTable table = highLevelBuckets(p_BanM, p_BanHyoka);
@@ -205,6 +210,7 @@ std::int32_t ReversiCPU::MP_Level04(const MoveList &moves, std::int32_t colour)
 
 std::int32_t ReversiCPU::MP_Level05(const MoveList &moves, std::int32_t colour)
 {
+    QVO_FORM_CALL(level05, moves, colour);
     if (!isColour(colour))
         return 0;
     CellTable table = highLevelBuckets(p_BanM, p_BanHyoka);

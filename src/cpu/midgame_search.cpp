@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cpu/bitboard.h"
+#include "cpu/form_table.h"
 #include "cpu/midgame_play.h"
 #include "cpu/search.h"
 
@@ -140,6 +141,7 @@ int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position &board, cons
 int Searcher::MP_Tansaku(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
                          int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(tansaku, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     return midNode(Leaf::Basic, true, fromBlock(board), toMoveList(moves), colour, depth, mode, maximising, parentBound,
                    root, rootColour);
 }
@@ -147,6 +149,7 @@ int Searcher::MP_Tansaku(const Block &board, const List &moves, int colour, int 
 int Searcher::MP_TansakuKakucho(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
                                 int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(tansakuKakucho, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     return midNode(Leaf::Extended, true, fromBlock(board), toMoveList(moves), colour, depth, mode, maximising,
                    parentBound, root, rootColour);
 }
@@ -154,6 +157,7 @@ int Searcher::MP_TansakuKakucho(const Block &board, const List &moves, int colou
 int Searcher::MP_Tansaku1(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
                           int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(tansaku1, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     return midNode(Leaf::Basic, false, fromBlock(board), toMoveList(moves), colour, depth, mode, maximising,
                    parentBound, root, rootColour);
 }
@@ -161,6 +165,7 @@ int Searcher::MP_Tansaku1(const Block &board, const List &moves, int colour, int
 int Searcher::MP_Tansaku1Kakucho(const Block &board, const List &moves, int colour, int depth, int mode,
                                  bool maximising, int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(tansaku1Kakucho, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     return midNode(Leaf::Extended, false, fromBlock(board), toMoveList(moves), colour, depth, mode, maximising,
                    parentBound, root, rootColour);
 }
@@ -247,6 +252,8 @@ int Searcher::stdNode(const Position &board, const CellList &moves, int colour, 
 int Searcher::MP_TansakuSTD(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
                             int parentBound, bool root, int rootColour, std::int64_t &accumulator, int tieChance)
 {
+    QVO_FORM_CALL(tansakuStd, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour, accumulator,
+                  tieChance);
     return stdNode(fromBlock(board), toMoveList(moves), colour, depth, mode, maximising, parentBound, root, rootColour,
                    accumulator, tieChance);
 }

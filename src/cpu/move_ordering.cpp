@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cpu/form_table.h"
 #include "cpu/midgame_play.h"
 #include "cpu/search.h"
 
@@ -88,6 +89,7 @@ void Searcher::orderByReplies(const Position &board, CellList &list, int colour,
 
 void Searcher::MP_AsaiTansaku(const List &in, List &out, int colour, bool descending, int depth)
 {
+    QVO_FORM_CALL(asaiTansaku, in, out, colour, descending, depth);
     const Block empty{};
     CellList list = toMoveList(in);
     orderBySearch(Leaf::Basic, fromBlock(ctx_.ownBoard ? *ctx_.ownBoard : empty), list, colour, descending, depth, 3);
@@ -97,22 +99,24 @@ void Searcher::MP_AsaiTansaku(const List &in, List &out, int colour, bool descen
 void Searcher::MP_AsaiTansakuKakucho(const Block &board, const List &in, List &out, int colour, bool descending,
                                      int depth, int mode)
 {
+    QVO_FORM_CALL(asaiTansakuKakucho, board, in, out, colour, descending, depth, mode);
     CellList list = toMoveList(in);
     orderBySearch(Leaf::Extended, fromBlock(board), list, colour, descending, depth, mode);
     out = toList(list);
 }
 
-void Searcher::MP_Asaitansaku2(const Block &board, const List &in, List &out, int colour, bool descending,
-                               int /*depth*/)
+void Searcher::MP_Asaitansaku2(const Block &board, const List &in, List &out, int colour, bool descending, int depth)
 {
+    QVO_FORM_CALL(asaitansaku2, board, in, out, colour, descending, depth);
     CellList list = toMoveList(in);
     orderByReplies(fromBlock(board), list, colour, descending);
     out = toList(list);
 }
 
-int Searcher::MP_AsaiTansaku3(const Block &board, const List &moves, int colour, int /*depth*/, int /*mode*/,
-                              bool maximising, int /*parentBound*/, bool /*root*/, int rootColour)
+int Searcher::MP_AsaiTansaku3(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
+                              int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(asaiTansaku3, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     int best = 0, bestCell = 0;
     for (int m : moves) {
         Block child = board;

@@ -2,6 +2,7 @@
 // engine and judged by the replies it leaves, the moves it leaves the mover
 // and whether the discs it turns sit next to squares the opponent could
 // capture from. Ties are broken by the player's generator.
+#include "cpu/form_table.h"
 #include "cpu/reversi_cpu.h"
 
 namespace cpu {
@@ -169,16 +170,19 @@ std::int32_t pick(const ReversiCPU &player, const MoveList &moves, std::int32_t 
 
 std::int32_t ReversiCPU::MP_IteHyoka(const MoveList &moves, std::int32_t colour) const
 {
+    QVO_FORM_CALL(iteHyoka, moves, colour);
     return pick(*this, moves, colour, Picker::Fewest);
 }
 
 std::int32_t ReversiCPU::MP_IteHyoka2(const MoveList &moves, std::int32_t colour) const
 {
+    QVO_FORM_CALL(iteHyoka2, moves, colour);
     return pick(*this, moves, colour, Picker::Balanced);
 }
 
 std::int32_t ReversiCPU::MP_IteHyoka3(const MoveList &moves, std::int32_t colour) const
 {
+    QVO_FORM_CALL(iteHyoka3, moves, colour);
     return pick(*this, moves, colour, Picker::BalancedWithFollowUp);
 }
 

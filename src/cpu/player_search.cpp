@@ -30,6 +30,7 @@ SearchContext contextFor(ReversiCPU &player, const AtomicFlag *stop, std::functi
     ctx.ownBoard = &player.p_BanM;
     ctx.memory = &player.p_KiokuBan;
     ctx.evaluator = evaluator;
+    ctx.player = &player;
     ctx.timeOut = &player.p_TimeOutCheck;
     ctx.stop = stop;
     ctx.log = std::move(log);

@@ -1,4 +1,5 @@
 #include "cpu/reversi_cpu.h"
+#include "cpu/form_table.h"
 
 #include <utility>
 
@@ -85,6 +86,7 @@ bool ReversiCPU::MP_Reverse(std::int32_t cell, std::int32_t colour)
 
 void ReversiCPU::MP_hantei(MoveList &moves, const Board &board, std::int32_t colour)
 {
+    QVO_FORM_CALL_STATIC(hantei, moves, board, colour);
     if (isColour(colour))
         appendLegalMoves(moves, board, colour);
 }

@@ -69,6 +69,10 @@ struct SearchContext {
     const Block *ownBoard = nullptr;
     SearchMemory *memory = nullptr;
     Evaluator *evaluator = nullptr;
+    // Set when `evaluator` asks this player's own evaluations: the leaves then
+    // call them directly, in the same form of the code as the search (see
+    // cpu_forms.h) whichever form made the evaluator.
+    const ReversiCPU *player = nullptr;
     // Set by the caller's one-second timer; the solvers stop descending once it
     // is set. Null means "never times out".
     const AtomicFlag *timeOut = nullptr;
@@ -222,6 +226,9 @@ private:
     }
     int evaluate(Leaf leaf, const Position &p, int cell, int colour, int mode, int rootColour)
     {
+        if (ctx_.player)
+            return leaf == Leaf::Basic ? ctx_.player->MP_BanmenHyokaOnMasks(p.white, p.black, mode, rootColour)
+                                       : ctx_.player->MP_BanmenHyokaKakuchoOnMasks(p.white, p.black, mode, rootColour);
         if (!ctx_.evaluator)
             return 0;
         return leaf == Leaf::Basic ? ctx_.evaluator->basicOnMasks(p, cell, colour, mode, rootColour)

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "cpu/form_table.h"
 #include "cpu/search.h"
 
 namespace cpu::search {
@@ -14,17 +15,19 @@ int Searcher::MP_StoneCount2(const Block &board, int piece)
 }
 
 int Searcher::MP_TansakuZenmetu(const Block &board, const List &moves, int colour, int depth, int mode, bool maximising,
-                                int /*parentBound*/, bool root, int rootColour, int &tally, bool &win)
+                                int parentBound, bool root, int rootColour, int &tally, bool &win)
 {
+    QVO_FORM_CALL(zenmetu, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour, tally, win);
     if (root && moves.empty())
         return 0;
     const CellList list = toMoveList(moves);
     return wlNode<true>(fromBlock(board), list, &list, colour, depth, mode, maximising, root, rootColour, tally, win);
 }
 
-bool Searcher::MP_TansakuZenmetuCheck(const Block &board, List &moves, int colour, int depth, int /*mode*/,
-                                      bool /*maximising*/, int /*parentBound*/, bool /*root*/, int /*rootColour*/)
+bool Searcher::MP_TansakuZenmetuCheck(const Block &board, List &moves, int colour, int depth, int mode, bool maximising,
+                                      int parentBound, bool root, int rootColour)
 {
+    QVO_FORM_CALL(zenmetuCheck, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour);
     if (moves.size() == 1)
         return false;
     const int opponent = opponentOf(colour);
@@ -64,10 +67,12 @@ bool Searcher::MP_TansakuZenmetuCheck(const Block &board, List &moves, int colou
     return dropped;
 }
 
-int Searcher::MP_TansakuZenmetuOkerubasyo(const Block &board, const List &moves, int colour, int depth, int /*mode*/,
-                                          bool /*maximising*/, int /*parentBound*/, bool /*root*/, int rootColour,
-                                          int &tally, bool &found)
+int Searcher::MP_TansakuZenmetuOkerubasyo(const Block &board, const List &moves, int colour, int depth, int mode,
+                                          bool maximising, int parentBound, bool root, int rootColour, int &tally,
+                                          bool &found)
 {
+    QVO_FORM_CALL(zenmetuOkerubasyo, board, moves, colour, depth, mode, maximising, parentBound, root, rootColour,
+                  tally, found);
     if (timedOut())
         return 0;
     ++nodes_;
