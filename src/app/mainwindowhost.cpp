@@ -19,7 +19,7 @@ class MainWindowHost final : public LoungeShellHost {
 public:
     QWidget *mainWindow() override { return &MainWindow::instance(); }
     QWidget *existingMainWindow() override { return MainWindow::existing(); }
-    int playState() override { return window() ? window()->session().p_GamePlayCheck : PlayState::InLounge; }
+    int playState() override { return window() ? window()->session().p_GamePlayCheck : core::PlayState::InLounge; }
     QString sessionId() override { return window() ? window()->session().p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->session().p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->session().p_CPUCheck; }
@@ -44,7 +44,7 @@ public:
             window()->MP_PropertyChange(hide);
     }
     // The name /sname put aside for /rname.
-    void forgetTemporaryName() override { CMD::g_OldName().clear(); }
+    void forgetTemporaryName() override { lounge::CMD::g_OldName().clear(); }
 
 protected:
     TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }

@@ -60,7 +60,7 @@ class MatchController;
 class Spectate;
 } // namespace match
 
-namespace mw {
+namespace mainwindow {
 
 // The member table: one row per lounge member, ten text columns (member ID,
 // name, colour text, then the seven fields of the member's status record).
@@ -96,7 +96,7 @@ struct DirectoryEntry {
     QObject *object = nullptr;
 };
 
-} // namespace mw
+} // namespace mainwindow
 
 #define QVO_MW_MEMBER(Type, Name)           \
 public:                                     \
@@ -142,7 +142,7 @@ public:
     // The game model and the computer player, the lounge's member table and
     // the own address as the lounge server reports it: the window's own.
     std::shared_ptr<reversi> p_Reversi;
-    mw::MemberTable p_Member;
+    mainwindow::MemberTable p_Member;
     QString p_IPadress;
     std::shared_ptr<cpu::ReversiCPU> p_ReversiCPU;
 
@@ -156,29 +156,29 @@ protected:
 public:
     // ------------------------------------------------------------ directory
     // Every member in creation order (the board cells one entry each).
-    const QList<mw::DirectoryEntry> &directory() const { return directory_; }
+    const QList<mainwindow::DirectoryEntry> &directory() const { return directory_; }
     // The member of that name, or nullptr; the cell array answers with cell 0.
     QObject *control(const QString &name) const;
     // Board cell i, 0..99; any other index throws OutOfBoundsException.
-    mw::BoardCell *reversiCanvas1(int index) const;
+    mainwindow::BoardCell *reversiCanvas1(int index) const;
 
     // ------------------------------------------------------------ controls
-    QVO_MW_MEMBER(mw::LoungeConnection, TOWPSocket1)
+    QVO_MW_MEMBER(mainwindow::LoungeConnection, TOWPSocket1)
     QVO_MW_MEMBER(controls::PagePanel, PagePanel1)
-    QVO_MW_MEMBER(mw::InputField, EditField2)
-    QVO_MW_MEMBER(mw::ChatLog, EditField1)
+    QVO_MW_MEMBER(mainwindow::InputField, EditField2)
+    QVO_MW_MEMBER(mainwindow::ChatLog, EditField1)
     QVO_MW_MEMBER(QPushButton, PushButton1)
-    QVO_MW_MEMBER(mw::BoardCanvas, BackgroundCanvas)
-    QVO_MW_MEMBER(mw::MessageHolder, MassageCanvas1)
-    QVO_MW_MEMBER(mw::InfoHolder, InfoCanvas1)
-    QVO_MW_MEMBER(mw::EndButtonHolder, RStartButtonCanvas1)
+    QVO_MW_MEMBER(mainwindow::BoardCanvas, BackgroundCanvas)
+    QVO_MW_MEMBER(mainwindow::MessageHolder, MassageCanvas1)
+    QVO_MW_MEMBER(mainwindow::InfoHolder, InfoCanvas1)
+    QVO_MW_MEMBER(mainwindow::EndButtonHolder, RStartButtonCanvas1)
     QVO_MW_MEMBER(controls::Canvas, Canvas2)
     QVO_MW_MEMBER(controls::ListBox, MemberListBox1)
     QVO_MW_MEMBER(controls::Canvas, Canvas3)
     QVO_MW_MEMBER(QPushButton, PushButton2)
     QVO_MW_MEMBER(QPushButton, PushButton3)
-    QVO_MW_MEMBER(mw::InputField, EditField3)
-    QVO_MW_MEMBER(mw::ChatLog, EditField4)
+    QVO_MW_MEMBER(mainwindow::InputField, EditField3)
+    QVO_MW_MEMBER(mainwindow::ChatLog, EditField4)
     QVO_MW_MEMBER(QPushButton, PushButton4)
     QVO_MW_MEMBER(controls::ListBox, ReversiListBox1)
     QVO_MW_MEMBER(controls::BevelButton, BevelButton1)
@@ -195,7 +195,7 @@ public:
     QVO_MW_MEMBER(QPushButton, PushButton7)
     QVO_MW_MEMBER(controls::PopupMenu, PopupMenu3)
     QVO_MW_MEMBER(controls::BevelButton, BevelButton5)
-    QVO_MW_MEMBER(mw::NewsLine, LoungeInfoCanvas1)
+    QVO_MW_MEMBER(mainwindow::NewsLine, LoungeInfoCanvas1)
     QVO_MW_MEMBER(controls::BevelButton, BevelButton6)
     QVO_MW_MEMBER(controls::StaticText, StaticText3)
     QVO_MW_MEMBER(QProgressBar, ProgressBar1)
@@ -203,25 +203,25 @@ public:
     QVO_MW_MEMBER(controls::BevelButton, BevelButton7)
     QVO_MW_MEMBER(controls::StaticText, StaticText4)
     QVO_MW_MEMBER(controls::BevelButton, BevelButton8)
-    QVO_MW_MEMBER(mw::InputField, allEditfield1)
+    QVO_MW_MEMBER(mainwindow::InputField, allEditfield1)
     QVO_MW_MEMBER(controls::StaticText, StaticText5)
     QVO_MW_MEMBER(controls::StaticText, StaticText6)
     QVO_MW_MEMBER(controls::Separator, Separator2)
-    QVO_MW_MEMBER(mw::InputField, allEditfield2)
+    QVO_MW_MEMBER(mainwindow::InputField, allEditfield2)
     QVO_MW_MEMBER(controls::StaticText, StaticText7)
     QVO_MW_MEMBER(controls::Separator, Separator3)
     QVO_MW_MEMBER(controls::StaticText, StaticText8)
-    QVO_MW_MEMBER(mw::InputField, allEditfield3)
-    QVO_MW_MEMBER(mw::InputField, allEditfield4)
+    QVO_MW_MEMBER(mainwindow::InputField, allEditfield3)
+    QVO_MW_MEMBER(mainwindow::InputField, allEditfield4)
     QVO_MW_MEMBER(controls::StaticText, StaticText9)
     QVO_MW_MEMBER(controls::StaticText, StaticText10)
     QVO_MW_MEMBER(QPushButton, PushButton10)
     QVO_MW_MEMBER(controls::Separator, Separator4)
     QVO_MW_MEMBER(controls::ProgressWheel, ProgressWheel1)
-    QVO_MW_MEMBER(mw::InputField, allEditfield5)
+    QVO_MW_MEMBER(mainwindow::InputField, allEditfield5)
     QVO_MW_MEMBER(controls::StaticText, StaticText11)
     QVO_MW_MEMBER(controls::StaticText, StaticText12)
-    QVO_MW_MEMBER(mw::InputField, allEditfield6)
+    QVO_MW_MEMBER(mainwindow::InputField, allEditfield6)
     QVO_MW_MEMBER(controls::StaticText, StaticText13)
     QVO_MW_MEMBER(controls::ProgressWheel, ProgressWheel2)
     QVO_MW_MEMBER(controls::StaticText, StaticText14)
@@ -229,29 +229,29 @@ public:
     QVO_MW_MEMBER(controls::WindowTimer, TurnSkipTimer)
     QVO_MW_MEMBER(controls::WindowTimer, NextTurnTimer)
     QVO_MW_MEMBER(controls::PopupMenu, PopupMenu2)
-    QVO_MW_MEMBER(mw::ReplayQueueTimer, ReplayTimer1)
-    QVO_MW_MEMBER(mw::RankingConnection, LankingSocket1)
-    QVO_MW_MEMBER(mw::RankingEndpointTimer, LankingRQTimer1)
+    QVO_MW_MEMBER(mainwindow::ReplayQueueTimer, ReplayTimer1)
+    QVO_MW_MEMBER(mainwindow::RankingConnection, LankingSocket1)
+    QVO_MW_MEMBER(mainwindow::RankingEndpointTimer, LankingRQTimer1)
     QVO_MW_MEMBER(controls::WindowTimer, LankingListGetTimer1)
     QVO_MW_MEMBER(controls::WindowTimer, Timer1)
     QVO_MW_MEMBER(controls::WindowTimer, Timer2)
     QVO_MW_MEMBER(controls::WindowTimer, ResCheckTimer)
     QVO_MW_MEMBER(controls::WindowTimer, GameEndCheckTimer)
     QVO_MW_MEMBER(controls::WindowTimer, Timer3)
-    QVO_MW_MEMBER(mw::EditMenu, EditCMenu1)
+    QVO_MW_MEMBER(mainwindow::EditMenu, EditCMenu1)
     QVO_MW_MEMBER(controls::WindowTimer, BattleTurnResTimer)
-    QVO_MW_MEMBER(mw::TurnClock, TimeLimitTimer)
+    QVO_MW_MEMBER(mainwindow::TurnClock, TimeLimitTimer)
     QVO_MW_MEMBER(controls::WindowTimer, AitekakuninTimeOutTimer)
     QVO_MW_MEMBER(QPlainTextEdit, EditField5)
     QVO_MW_MEMBER(controls::WindowTimer, TurnKakuninTimer)
     QVO_MW_MEMBER(controls::WindowTimer, PingTimer)
     QVO_MW_MEMBER(controls::WindowTimer, Timer4)
-    QVO_MW_MEMBER(mw::PendingMoveTimer, TaskCashTimer1)
+    QVO_MW_MEMBER(mainwindow::PendingMoveTimer, TaskCashTimer1)
     QVO_MW_MEMBER(controls::WindowTimer, CPUTimer)
     QVO_MW_MEMBER(controls::WindowTimer, CPUTaikiTimer)
-    QVO_MW_MEMBER(mw::CPUThread, CPUThread1)
+    QVO_MW_MEMBER(mainwindow::CPUThread, CPUThread1)
     QVO_MW_MEMBER(controls::WindowTimer, TaisenTimeOutTimer)
-    QVO_MW_MEMBER(mw::myThread, myThread1)
+    QVO_MW_MEMBER(mainwindow::myThread, myThread1)
     QVO_MW_MEMBER(QPushButton, PushButton9)
     QVO_MW_MEMBER(controls::Separator, Separator1)
 
@@ -552,7 +552,7 @@ private:
                             const QString &caption, void (MainWindow::*handler)());
     controls::BevelButton *makeBevel(const QString &name, int page, const QRect &rect, int tab, bool toggle,
                                      const QString &caption, void (MainWindow::*handler)());
-    mw::InputField *makeField(const QString &name, int page, const QRect &rect, int locks, int tab);
+    mainwindow::InputField *makeField(const QString &name, int page, const QRect &rect, int locks, int tab);
     void bindLoungeConnection();
     void bindRankingConnection();
     // Ranking service helpers (mainwindow_ranking.cpp).
@@ -588,8 +588,8 @@ private:
     std::unique_ptr<match::Spectate> spectate_;
     QWidget *central_ = nullptr;
     QHash<QString, QObject *> registry_;
-    QList<mw::DirectoryEntry> directory_;
-    std::array<mw::BoardCell *, 100> cells_{};
+    QList<mainwindow::DirectoryEntry> directory_;
+    std::array<mainwindow::BoardCell *, 100> cells_{};
     // The application was last seen inactive (another application active).
     bool appInactive_ = false;
     // The close under way may not be refused.

@@ -22,26 +22,26 @@ bool isReturn(const QString &key) { return key == kReturn || key == kEnter; }
 
 void showCaution(QWidget *parent, const QString &message, const QString &explanation = QString())
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = message;
     box.explanation = explanation;
-    seams::presenter().show(parent, box);
+    core::seams::presenter().show(parent, box);
 }
 
 // The window as the chat commands see it.
-class ChatCommandHost final : public CMD::Host {
+class ChatCommandHost final : public lounge::CMD::Host {
 public:
     explicit ChatCommandHost(MainWindow &w) : w_(w) {}
     bool loggedIn() override { return w_.PushButton1()->isEnabled(); }
-    void beep() override { seams::services().beeper->beep(); }
+    void beep() override { core::seams::services().beeper->beep(); }
     void refuse(const QString &message) override { showCaution(&w_, message); }
     void sendRename(const QString &text) override { w_.TOWPSocket1()->MP_MCRN(text); }
     void exitLounge() override
     {
         w_.BevelButton5()->setValue(false);
         w_.disconnectLounge();
-        w_.MP_Sound(SoundNumber::MemberLeft);
+        w_.MP_Sound(core::SoundNumber::MemberLeft);
     }
     void appendToLoungeLog(const QString &text) override { w_.EditField1()->appendPlain(text); }
 
@@ -79,9 +79,9 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
                 m_EditField2->clear();
                 return true;
             }
-            myGlobal::g_ServerList().append(lounge::addedServerEntry(*host));
+            core::myGlobal::g_ServerList().append(lounge::addedServerEntry(*host));
             m_PopupMenu3->deleteAllRows();
-            for (const QString &entry : std::as_const(myGlobal::g_ServerList()))
+            for (const QString &entry : std::as_const(core::myGlobal::g_ServerList()))
                 m_PopupMenu3->addRow(entry.section(QLatin1Char(':'), 0, 0));
             m_PopupMenu3->setListIndex(0);
             m_EditField1->setPlainText(QStringLiteral("Add Server: ") + *host);
@@ -95,7 +95,7 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
     }
     const Qt::KeyboardModifiers mods = controls::currentModifiers();
     if (key == QLatin1String(".") && (mods & Qt::ControlModifier)) {
-        CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
+        lounge::CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
         return true;
     }
     return false;
@@ -109,7 +109,7 @@ void MainWindow::PushButton1_Action()
     if (text.isEmpty())
         return;
     ChatCommandHost host(*this);
-    if (CMD::MG_CMD(text, host)) {
+    if (lounge::CMD::MG_CMD(text, host)) {
         m_EditField2->clear();
         return;
     }
@@ -140,8 +140,8 @@ bool MainWindow::EditField3_KeyDown(const QString &key)
 
 void MainWindow::PushButton4_Action()
 {
-    if (!loungeConnected() ||
-        (session().p_GamePlayCheck != PlayState::Playing && session().p_GamePlayCheck != PlayState::Spectating))
+    if (!loungeConnected() || (session().p_GamePlayCheck != core::PlayState::Playing &&
+                               session().p_GamePlayCheck != core::PlayState::Spectating))
         return;
     if (session().p_SelectGame < 1 || session().p_SelectGame > 99)
         return;
@@ -149,7 +149,7 @@ void MainWindow::PushButton4_Action()
     if (text.isEmpty())
         return;
     ChatCommandHost host(*this);
-    if (CMD::MG_CMD(text, host)) {
+    if (lounge::CMD::MG_CMD(text, host)) {
         m_EditField3->clear();
         return;
     }
@@ -169,12 +169,12 @@ void MainWindow::MP_TOWP_DD_CT(const QString &data)
         const lounge::LoungeChat chat = lounge::readLoungeChat(data);
         // A waiting computer account with random levels takes the level a
         // lounge member asks for, and keeps choosing random levels after it.
-        if (session().p_CPUCheck && p_CPURandamCheck && session().p_GamePlayCheck == PlayState::RoomWaiting) {
+        if (session().p_CPUCheck && p_CPURandamCheck && session().p_GamePlayCheck == core::PlayState::RoomWaiting) {
             if (const std::optional<int> level = lounge::comLevelRequest(chat.text))
                 MP_CPU(QStringLiteral("/autocpu") + QString::number(*level) + QStringLiteral("r"), true);
         }
         m_EditField1->appendChatLine(chat.name, chat.colour, chat.text);
-        MP_Sound(SoundNumber::LoungeChat);
+        MP_Sound(core::SoundNumber::LoungeChat);
     } else if (tag.compare(QLatin1String("CTI"), Qt::CaseInsensitive) == 0) {
         lounge::appendNews(m_LoungeInfoCanvas1->InfoText, lounge::newsLines(data));
         updateNewsTimer();

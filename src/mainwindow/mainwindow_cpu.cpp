@@ -170,7 +170,7 @@ void MainWindow::CPUThread1_Run()
 
     auto job = std::make_shared<SearchJob>(*p_ReversiCPU);
     MainWindow *window = this;
-    m_CPUThread1->start([window, job, colour, level, turn](const mw::SearchRun &run) {
+    m_CPUThread1->start([window, job, colour, level, turn](const mainwindow::SearchRun &run) {
         cpu::CpuLevelHooks hooks;
         hooks.stop = &run.stopFlag();
         hooks.log = [window, run](const std::string &line) {
@@ -204,7 +204,7 @@ void MainWindow::playSearchResult(int cell, int turn, int piece, SearchJob *job)
 {
     if (cell <= 0 || cell > 99)
         return;
-    if (!session().p_CPUCheck || session().p_GamePlayCheck != PlayState::Playing || !p_Reversi ||
+    if (!session().p_CPUCheck || session().p_GamePlayCheck != core::PlayState::Playing || !p_Reversi ||
         !p_Reversi->p_StartCheck)
         return;
     if (p_Reversi->p_TurnCount != turn || p_Reversi->p_JibunPiece != piece)
@@ -233,7 +233,7 @@ void MainWindow::armSearchTimeout(const std::shared_ptr<SearchJob> &job, quint64
         m_CPUTimeoutTimer->setObjectName(QStringLiteral("CPUTimeoutTimer"));
         m_CPUTimeoutTimer->setInterval(1000);
         connect(m_CPUTimeoutTimer, &QTimer::timeout, this,
-                [this] { errors::guard([this] { CPUTimeoutTimer_Action(); }); });
+                [this] { core::errors::guard([this] { CPUTimeoutTimer_Action(); }); });
     }
     // The solve may already be over by the time this call arrives.
     {
@@ -287,7 +287,7 @@ void MainWindow::MP_LogPrint(const QString &text)
 // its room again, first drawing a new level when it plays random levels.
 void MainWindow::CPUTaikiTimer_Action()
 {
-    if (!loungeConnected() || session().p_GamePlayCheck != PlayState::InLounge)
+    if (!loungeConnected() || session().p_GamePlayCheck != core::PlayState::InLounge)
         return;
     if (p_CPURandamCheck)
         MP_CPUrandam();
@@ -297,7 +297,7 @@ void MainWindow::CPUTaikiTimer_Action()
 
 void MainWindow::MP_CPUchangeID(qint32 level)
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     if (pref.CPUID.isEmpty())
         pref.CPUID = pref.AppID;
     if (level == -1)
@@ -310,7 +310,7 @@ void MainWindow::MP_CPUchangeID(qint32 level)
 
 void MainWindow::MP_CPUchangeName(qint32 level)
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     if (level == -1)
         pref.UserName = pref.KiokuUserName;
     else if (const CpuAccount *a = accountOf(level))
@@ -319,7 +319,7 @@ void MainWindow::MP_CPUchangeName(qint32 level)
 
 void MainWindow::MP_CPU(const QString &command, bool on)
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     if (on) {
         QString levelText = command.mid(8);
         levelText.remove(QLatin1Char('r'), Qt::CaseInsensitive);
@@ -327,8 +327,8 @@ void MainWindow::MP_CPU(const QString &command, bool on)
         // A level no strategy plays would leave an account in the lounge
         // that accepts matches and never moves.
         if (!cpu::isSettableCpuLevel(level)) {
-            myGlobal::MG_MsgPrint(QStringLiteral("CPUレベル %1 は設定できません").arg(level),
-                                  QStringLiteral("0から32まで、または1000を指定してください"));
+            core::myGlobal::MG_MsgPrint(QStringLiteral("CPUレベル %1 は設定できません").arg(level),
+                                        QStringLiteral("0から32まで、または1000を指定してください"));
             return;
         }
         match_->computerOn(level);
@@ -363,8 +363,8 @@ void MainWindow::MP_CPU(const QString &command, bool on)
 // A new level by the random-level odds, switched to at once.
 void MainWindow::MP_CPUrandam()
 {
-    const std::unique_ptr<seams::Random> tests = seams::makeRandom();
-    const std::unique_ptr<seams::Random> levels = seams::makeRandom();
+    const std::unique_ptr<core::seams::Random> tests = core::seams::makeRandom();
+    const std::unique_ptr<core::seams::Random> levels = core::seams::makeRandom();
     struct Step {
         int testHi;
         int levelLo, levelHi;

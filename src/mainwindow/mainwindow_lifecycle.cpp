@@ -31,7 +31,7 @@ void MainWindow::Event_Open()
         appLinks().readResults();
     printResults();
 
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     if (pref.WindowPosTop > 0) {
         // Applied as stored, without testing them against the screens.
         move(pref.WindowPosLeft, y());
@@ -42,11 +42,11 @@ void MainWindow::Event_Open()
     if (pref.UserName.isEmpty())
         m_PagePanel1->setValue(4);
 
-    QStringList &servers = myGlobal::g_ServerList();
+    QStringList &servers = core::myGlobal::g_ServerList();
     // The site's default lounge servers, as they stand (a run-time override
     // may name others).
     if (servers.isEmpty())
-        servers = seams::site().builtInServers;
+        servers = core::seams::site().builtInServers;
     m_PopupMenu3->deleteAllRows();
     for (const QString &entry : std::as_const(servers))
         m_PopupMenu3->addRow(entry.section(QLatin1Char(':'), 0, 0));
@@ -59,13 +59,13 @@ void MainWindow::Event_Open()
 
 bool MainWindow::Event_CancelClose(bool)
 {
-    Preference &pref = myGlobal::Pref();
+    Preference &pref = core::myGlobal::Pref();
     pref.WindowPosLeft = x();
     pref.WindowPosTop = y();
 
     if (!loungeConnected())
         return false;
-    if (session().p_GamePlayCheck == PlayState::Playing) {
+    if (session().p_GamePlayCheck == core::PlayState::Playing) {
         // With the result in there is nothing left to choose.
         if (gameStarted() && session().p_ResCheck < 1 && !match_->resultTaken() && !closingUnasked_) {
             // The dialog lets the player abort, resign or go on; the window stays.
@@ -88,16 +88,16 @@ void MainWindow::runAppStep(const char *place, const std::function<void()> &step
         step();
     } catch (const std::exception &e) {
         if (!reportFailure) {
-            errors::reportUnhandled(e);
+            core::errors::reportUnhandled(e);
             return;
         }
-        seams::Box box;
-        box.icon = seams::BoxIcon::Stop;
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Stop;
         box.message = QString::fromLatin1(place);
         box.explanation = QString::fromLocal8Bit(e.what());
-        seams::presenter().show(this, box);
+        core::seams::presenter().show(this, box);
     } catch (...) {
-        errors::reportUnhandled(errors::RuntimeException(place));
+        core::errors::reportUnhandled(core::errors::RuntimeException(place));
     }
 }
 
@@ -121,7 +121,7 @@ void MainWindow::closeUnasked()
 void MainWindow::closeEvent(QCloseEvent *e)
 {
     bool keep = false;
-    errors::guard([&] { keep = Event_CancelClose(false); });
+    core::errors::guard([&] { keep = Event_CancelClose(false); });
     if (keep) {
         e->ignore();
         return;
@@ -137,7 +137,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 void MainWindow::sendActivityNotice(const QString &flag)
 {
-    if (session().p_GamePlayCheck != PlayState::Playing || session().p_CPUCheck)
+    if (session().p_GamePlayCheck != core::PlayState::Playing || session().p_CPUCheck)
         return;
     sendDataMessage(QStringLiteral("TSF") + STX + session().p_SessionID + STX + session().p_JibunID + STX + flag);
 }
@@ -177,11 +177,11 @@ void MainWindow::Event_MouseExit() { clockPointerLeft(); }
 void MainWindow::enterEvent(QEnterEvent *e)
 {
     QMainWindow::enterEvent(e);
-    errors::guard([this] { Event_MouseEnter(); });
+    core::errors::guard([this] { Event_MouseEnter(); });
 }
 
 void MainWindow::leaveEvent(QEvent *e)
 {
     QMainWindow::leaveEvent(e);
-    errors::guard([this] { Event_MouseExit(); });
+    core::errors::guard([this] { Event_MouseExit(); });
 }

@@ -32,10 +32,10 @@ QList<match::RoomRow> roomRows(const controls::ListBox &list)
 
 void showCaution(QWidget *parent, const QString &message)
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = message;
-    seams::presenter().show(parent, box);
+    core::seams::presenter().show(parent, box);
 }
 
 } // namespace
@@ -78,8 +78,8 @@ void MainWindow::switchPage(const QString &button)
     const lounge::PageButton *rule = lounge::pageButton(button);
     if (!rule)
         return;
-    if (rule->onlyDuringMatch && session().p_GamePlayCheck != PlayState::Playing &&
-        session().p_GamePlayCheck != PlayState::Spectating)
+    if (rule->onlyDuringMatch && session().p_GamePlayCheck != core::PlayState::Playing &&
+        session().p_GamePlayCheck != core::PlayState::Spectating)
         return;
     m_PagePanel1->setValue(rule->page);
     if (rule->sound >= 0)
@@ -238,7 +238,7 @@ void MainWindow::BevelButton7_Action()
 
 qint32 MainWindow::MP_RandomTaisen()
 {
-    auto random = seams::makeRandom();
+    auto random = core::seams::makeRandom();
     return match::randomWaitingRoom(p_Member.rows(), roomRows(*m_ReversiListBox1),
                                     [&](int lo, int hi) { return random->inRange(lo, hi); });
 }

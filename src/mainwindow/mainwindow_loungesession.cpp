@@ -23,15 +23,15 @@ const QString kCreatorCode = QStringLiteral("ffff");
 
 void MainWindow::MP_LoginLogout()
 {
-    const bool ok = errors::catchAll(QStringLiteral("Server Connect Error"), [this] {
+    const bool ok = core::errors::catchAll(QStringLiteral("Server Connect Error"), [this] {
         if (m_BevelButton5->Value()) {
-            const QStringList &servers = myGlobal::g_ServerList();
+            const QStringList &servers = core::myGlobal::g_ServerList();
             const int index = m_PopupMenu3->listIndex();
-            errors::checkIndex(index, servers.size(), "server");
+            core::errors::checkIndex(index, servers.size(), "server");
             const QString entry = servers.at(index);
             if (m_TOWPSocket1->isConnected() || entry.isEmpty())
                 return;
-            Preference &pref = myGlobal::Pref();
+            Preference &pref = core::myGlobal::Pref();
             match_->useHandle(pref.UserName);
             // What the user typed goes on the wire without control
             // characters, which would add fields to the login line.
@@ -43,7 +43,7 @@ void MainWindow::MP_LoginLogout()
             m_TOWPSocket1->MP_Start(kCreatorCode, record, net::stripControl(pref.UserColor), 0, 0, entry);
             m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
         } else {
-            MP_Sound(SoundNumber::MemberLeft);
+            MP_Sound(core::SoundNumber::MemberLeft);
             disconnectLounge();
         }
     });
@@ -69,7 +69,7 @@ void MainWindow::PingTimer_Action()
 // Created off and never started; kept for its place in the form.
 void MainWindow::Timer4_Action()
 {
-    MP_Sound(SoundNumber::MemberLeft);
+    MP_Sound(core::SoundNumber::MemberLeft);
     disconnectLounge();
     m_BevelButton5->setValue(false);
 }
@@ -89,7 +89,7 @@ void MainWindow::TOWPSocket1_MSOK(qint32 serverId, qint32 clientId, qint32 ranki
     // the ranking list 5 s later.
     startSpecialBoardFetch();
     if (!session().p_CPUCheck)
-        myGlobal::MG_MsgPrint(QStringLiteral("ログインしました"), QStringLiteral("ラウンジに入室しています"));
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ログインしました"), QStringLiteral("ラウンジに入室しています"));
 }
 
 void MainWindow::TOWPSocket1_MSRA(const QString &address)
@@ -100,16 +100,16 @@ void MainWindow::TOWPSocket1_MSRA(const QString &address)
 
 void MainWindow::TOWPSocket1_MSN0()
 {
-    seams::services().beeper->beep();
-    myGlobal::MG_MsgPrint(QStringLiteral("最新版でログインし直してください"),
-                          QStringLiteral("古いバージョンは一旦終了してください"));
+    core::seams::services().beeper->beep();
+    core::myGlobal::MG_MsgPrint(QStringLiteral("最新版でログインし直してください"),
+                                QStringLiteral("古いバージョンは一旦終了してください"));
 }
 
-void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(SoundNumber::MemberLeft); }
+void MainWindow::TOWPSocket1_MSLO(qint32, qint32, const QString &) { MP_Sound(core::SoundNumber::MemberLeft); }
 
 void MainWindow::TOWPSocket1_MSLI(qint32, qint32, const QString &, const QString &, const QString &)
 {
-    MP_Sound(SoundNumber::MemberEntered);
+    MP_Sound(core::SoundNumber::MemberEntered);
 }
 
 void MainWindow::TOWPSocket1_MSDD(const QString &data)
@@ -122,10 +122,10 @@ void MainWindow::TOWPSocket1_MSDD(const QString &data)
 
 void MainWindow::TOWPSocket1_LinkError()
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = QStringLiteral("サーバーにログインできませんでした");
-    seams::presenter().show(this, box);
+    core::seams::presenter().show(this, box);
     m_PushButton2->setEnabled(false);
     m_BevelButton5->setValue(false);
     m_BevelButton2->setEnabled(false);
@@ -136,9 +136,9 @@ void MainWindow::TOWPSocket1_Error(qint32)
     // The connection raises this before it resets itself, so its flag still
     // tells a connection that stood from one that never did.
     if (!m_TOWPSocket1->Connectioncheck)
-        seams::services().beeper->beep();
+        core::seams::services().beeper->beep();
     else if (!session().p_CPUCheck)
-        myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
+        core::myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
     MP_SessionEnd();
     m_PingTimer->setMode(controls::TimerMode::Off);
     match_->loggedOut();
@@ -171,12 +171,12 @@ void MainWindow::TOWPSocket1_Error(qint32)
 
 void MainWindow::TOWPSocket1_MSMM(const QString &list)
 {
-    const bool ok = errors::catchAll(QStringLiteral("MSMM List Error"), [&] {
+    const bool ok = core::errors::catchAll(QStringLiteral("MSMM List Error"), [&] {
         const QList<net::MemberRow> rows = net::memberTable(list);
         m_MemberListBox1->deleteAllRows();
         p_Member.reset(static_cast<int>(rows.size()));
         for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < mw::MemberTable::Columns; ++c)
+            for (int c = 0; c < mainwindow::MemberTable::Columns; ++c)
                 p_Member.setCell(r, c, rows[r][static_cast<size_t>(c)]);
     });
     if (ok)
@@ -185,7 +185,7 @@ void MainWindow::TOWPSocket1_MSMM(const QString &list)
 
 void MainWindow::MP_Memberlist()
 {
-    errors::catchAll(QStringLiteral("MP_Memberlist,error"), [this] {
+    core::errors::catchAll(QStringLiteral("MP_Memberlist,error"), [this] {
         m_MemberListBox1->deleteAllRows();
         for (const net::MemberListRow &row : net::memberListRows(p_Member.rows()))
             m_MemberListBox1->addRow({row.name, row.game, row.color, row.state});

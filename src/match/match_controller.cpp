@@ -38,7 +38,7 @@ void MatchController::loggedIn(const QString &memberId) { s_.p_JibunID = memberI
 
 void MatchController::loggedOut()
 {
-    s_.p_GamePlayCheck = PlayState::InLounge;
+    s_.p_GamePlayCheck = core::PlayState::InLounge;
     s_.p_JibunID.clear();
     s_.p_AiteID.clear();
     s_.p_SessionID.clear();
@@ -86,13 +86,13 @@ bool MatchController::opponentToMove() const
     return toMove != host_.ownPiece();
 }
 
-void MatchController::askLater(const seams::Box &box, std::function<void(int)> then)
+void MatchController::askLater(const core::seams::Box &box, std::function<void(int)> then)
 {
     std::weak_ptr<int> alive = alive_;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this, alive, box, then = std::move(then)] {
-            errors::guard([&] {
+            core::errors::guard([&] {
                 if (alive.expired())
                     return;
                 // A box whose owner ended before its turn came is never shown.
@@ -109,8 +109,8 @@ void MatchController::writeKifuGuarded(const QString &record, const QString &pla
     try {
         host_.kifuWrite(record, players);
     } catch (...) {
-        seams::Box box;
-        box.icon = seams::BoxIcon::Caution;
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Caution;
         box.message = QStringLiteral("棋譜を保存できませんでした");
         askLater(box, [](int) {});
     }
@@ -224,7 +224,7 @@ bool MatchController::sendAnswerAndStart()
     host_.send(startMessage(s_.p_SessionID, s_.p_JibunID, challenger));
     if (s_.p_CPUCheck && host_.ownPiece() == 2)
         host_.startTimer(MatchTimer::Cpu, false);
-    s_.p_GamePlayCheck = PlayState::Playing;
+    s_.p_GamePlayCheck = core::PlayState::Playing;
     host_.showPage(0);
     host_.focusChat();
     host_.startTimer(MatchTimer::PendingMoves, true);
@@ -260,7 +260,7 @@ void MatchController::battleCallRes(const QString &m)
 
 void MatchController::battleStart(const QString &m)
 {
-    if (s_.p_GamePlayCheck != PlayState::InLounge)
+    if (s_.p_GamePlayCheck != core::PlayState::InLounge)
         return;
     host_.setNotice(QString());
     if (!accepts(Tag::TSS, m, view()))
@@ -269,7 +269,7 @@ void MatchController::battleStart(const QString &m)
     const int piece = pieceText == QStringLiteral("1") ? 1 : (pieceText == QStringLiteral("2") ? 2 : 0);
     if (piece == 0)
         return; // no colour to play: the start is dropped
-    s_.p_GamePlayCheck = PlayState::Playing;
+    s_.p_GamePlayCheck = core::PlayState::Playing;
     host_.resetCpu();
     if (s_.p_CPUCheck && s_.p_CPUrandam)
         s_.p_CPULevel = host_.randomInRange(0, 12);
@@ -292,7 +292,7 @@ void MatchController::battleEnd(const QString &m)
         return;
     if (s_.p_SelectGame >= 1 && s_.p_SelectGame <= kMaxBoard) {
         host_.resetGame();
-        host_.playSound(SoundNumber::MatchEnd);
+        host_.playSound(core::SoundNumber::MatchEnd);
     }
     sessionEnd();
     host_.setGameSwitchEnabled(false);
@@ -301,9 +301,10 @@ void MatchController::battleEnd(const QString &m)
 void MatchController::sessionEnd()
 {
     if (host_.connected()) {
-        if (s_.p_GamePlayCheck == PlayState::Playing)
+        if (s_.p_GamePlayCheck == core::PlayState::Playing)
             host_.send(endMessage(s_.p_SessionID, s_.p_JibunID));
-        else if (s_.p_GamePlayCheck == PlayState::Spectating && s_.p_SelectGame >= 1 && s_.p_SelectGame <= kMaxBoard)
+        else if (s_.p_GamePlayCheck == core::PlayState::Spectating && s_.p_SelectGame >= 1 &&
+                 s_.p_SelectGame <= kMaxBoard)
             host_.send(chatMessage(s_.p_SessionID, s_.p_HandleName, host_.memberColor(),
                                    s_.p_HandleName + QStringLiteral("が観戦を終了します")));
     }
@@ -314,7 +315,7 @@ void MatchController::sessionEnd()
     s_.p_AiteName.clear();
     s_.p_SessionID.clear();
     s_.p_BattleString.clear();
-    s_.p_GamePlayCheck = PlayState::InLounge;
+    s_.p_GamePlayCheck = core::PlayState::InLounge;
     s_.p_SelectGame = 0;
     s_.p_TimeLimit = 180;
     s_.p_TimeLimitMode = 0;
@@ -360,7 +361,7 @@ void MatchController::sessionEnd()
 
 void MatchController::cellAction(int cell, bool opponentsMove, int colour)
 {
-    if (cell == s_.p_LastIndex || s_.p_GamePlayCheck != PlayState::Playing)
+    if (cell == s_.p_LastIndex || s_.p_GamePlayCheck != core::PlayState::Playing)
         return;
     host_.cpuPlay(cell, colour);
     if (opponentsMove) {
@@ -379,7 +380,7 @@ void MatchController::battleMain(const QString &m)
     const auto turn = turnNumber(field(m, 5));
     if (!cell || !turn)
         return;
-    if (s_.p_GamePlayCheck == PlayState::Spectating) {
+    if (s_.p_GamePlayCheck == core::PlayState::Spectating) {
         host_.appendReplay(*cell);
         return;
     }
@@ -398,7 +399,7 @@ void MatchController::battleMain(const QString &m)
 
 void MatchController::pendingStep()
 {
-    if (s_.p_GamePlayCheck != PlayState::Playing)
+    if (s_.p_GamePlayCheck != core::PlayState::Playing)
         return;
     QStringList &queue = host_.pendingMoves();
     // One step per tick: entries that can never be played are dropped first;
@@ -436,7 +437,7 @@ void MatchController::battleTurnNo(const QString &m)
 
 void MatchController::lineCheckTick()
 {
-    if (s_.p_GamePlayCheck != PlayState::Playing) {
+    if (s_.p_GamePlayCheck != core::PlayState::Playing) {
         host_.stopTimer(MatchTimer::LineCheck);
         return;
     }
@@ -447,7 +448,7 @@ void MatchController::lineCheckTick()
 
 void MatchController::lineCheckButton()
 {
-    if (host_.moveRecord().isEmpty() || s_.p_GamePlayCheck != PlayState::Playing) {
+    if (host_.moveRecord().isEmpty() || s_.p_GamePlayCheck != core::PlayState::Playing) {
         host_.beep();
         return;
     }
@@ -483,7 +484,7 @@ void MatchController::battleInfoRes(const QString &m)
     host_.stopTimer(MatchTimer::LineCheckAnswer);
     s_.p_kyoseiEndCheck = false;
     const auto cell = cellIndex(field(m, 4));
-    if (cell && s_.p_GamePlayCheck == PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
+    if (cell && s_.p_GamePlayCheck == core::PlayState::Playing && opponentToMove() && host_.playRemote(*cell))
         s_.p_LastIndex = *cell;
     if (!s_.p_CPUCheck) {
         if (!s_.p_PingSendCheck)
@@ -494,7 +495,7 @@ void MatchController::battleInfoRes(const QString &m)
 
 void MatchController::lineCheckTimedOut()
 {
-    if (s_.p_GamePlayCheck != PlayState::Playing)
+    if (s_.p_GamePlayCheck != core::PlayState::Playing)
         return;
     s_.p_kyoseiEndCheck = true;
     if (s_.p_CPUCheck) {
@@ -523,7 +524,7 @@ void MatchController::gameEnded(records::GameResult result, const QString &black
 
 void MatchController::clockTick(bool timedOut, int secondsLeft, bool limitCheck)
 {
-    if (timedOut && s_.p_GamePlayCheck == PlayState::Playing) {
+    if (timedOut && s_.p_GamePlayCheck == core::PlayState::Playing) {
         if (limitCheck && claimResult()) {
             host_.send(stopMessage(s_.p_SessionID, s_.p_JibunID, true));
             host_.seisekiWrite(s_.p_AiteAppID, s_.p_AiteName, 1);
@@ -582,17 +583,17 @@ void MatchController::battleStop(const QString &m)
     if (abortQuestionOpen_)
         return;
     abortQuestionOpen_ = true;
-    seams::Box box;
-    box.icon = seams::BoxIcon::Note;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Note;
     box.message = QStringLiteral("相手が対戦中止を希望しています");
     box.buttons = {QStringLiteral("中止"), QStringLiteral("続行")};
-    abortQuestion_ = std::make_shared<seams::BoxCloser>();
+    abortQuestion_ = std::make_shared<core::seams::BoxCloser>();
     box.closer = abortQuestion_;
     askLater(box, [this, sid = s_.p_SessionID, closer = abortQuestion_](int pressed) {
         abortQuestionOpen_ = false;
         if (abortQuestion_ == closer)
             abortQuestion_.reset();
-        if (s_.p_GamePlayCheck != PlayState::Playing || s_.p_SessionID != sid || resultTaken_)
+        if (s_.p_GamePlayCheck != core::PlayState::Playing || s_.p_SessionID != sid || resultTaken_)
             return;
         if (pressed == 0) {
             claimResult();
@@ -610,16 +611,16 @@ void MatchController::battleGoOn(const QString &m)
     host_.stopTimer(MatchTimer::AbortAnswer);
     host_.msgPrint(QStringLiteral("相手は対戦続行を希望しています"), QString());
     // The clock measures only the own turn.
-    if (s_.p_GamePlayCheck == PlayState::Playing && !s_.p_Aitenoban)
+    if (s_.p_GamePlayCheck == core::PlayState::Playing && !s_.p_Aitenoban)
         host_.resumeClock();
 }
 
 void MatchController::abortTimedOut()
 {
     s_.p_ResCheck = 1;
-    if (host_.connected() && s_.p_GamePlayCheck == PlayState::Playing) {
-        seams::Box box;
-        box.icon = seams::BoxIcon::Caution;
+    if (host_.connected() && s_.p_GamePlayCheck == core::PlayState::Playing) {
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Caution;
         box.message = QStringLiteral("相手からの返事がありませんので対戦を終了します");
         host_.ask(box);
         sendEnd();
@@ -644,7 +645,7 @@ void MatchController::gameEndTimedOut()
 
 bool MatchController::endButton()
 {
-    if (s_.p_GamePlayCheck == PlayState::Playing) {
+    if (s_.p_GamePlayCheck == core::PlayState::Playing) {
         if (s_.p_kyoseiEndCheck) {
             sendEnd();
         } else if (host_.gameRunning()) {
@@ -660,7 +661,7 @@ bool MatchController::endButton()
         } else {
             host_.beep();
         }
-    } else if (s_.p_GamePlayCheck == PlayState::Spectating) {
+    } else if (s_.p_GamePlayCheck == core::PlayState::Spectating) {
         host_.resetGame();
         sessionEnd();
     }
@@ -680,13 +681,13 @@ void MatchController::kaisenTimeOut(const QString &m)
     if (noticeOpen_)
         return;
     noticeOpen_ = true;
-    seams::Box box;
-    box.icon = seams::BoxIcon::Note;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Note;
     box.message = field(m, 3).left(kMaxNoticeLength); // shown as plain text by the presenter
     box.buttons = {QStringLiteral("OK")};
     askLater(box, [this, sid = s_.p_SessionID](int) {
         noticeOpen_ = false;
-        if (s_.p_GamePlayCheck == PlayState::Playing && s_.p_SessionID == sid)
+        if (s_.p_GamePlayCheck == core::PlayState::Playing && s_.p_SessionID == sid)
             sendEnd();
     });
 }
@@ -708,7 +709,7 @@ void MatchController::endSheetOpened() { host_.stopClock(); }
 
 void MatchController::endSheetAbort()
 {
-    if (s_.p_GamePlayCheck != PlayState::Playing)
+    if (s_.p_GamePlayCheck != core::PlayState::Playing)
         return;
     host_.send(stopMessage(s_.p_SessionID, s_.p_JibunID, false));
     host_.startTimer(MatchTimer::AbortAnswer, false);
@@ -716,7 +717,7 @@ void MatchController::endSheetAbort()
 
 void MatchController::endSheetResign()
 {
-    if (s_.p_GamePlayCheck != PlayState::Playing || !claimResult())
+    if (s_.p_GamePlayCheck != core::PlayState::Playing || !claimResult())
         return;
     host_.send(stopMessage(s_.p_SessionID, s_.p_JibunID, true));
     host_.seisekiWrite(s_.p_AiteAppID, s_.p_AiteName, 1);
@@ -725,7 +726,7 @@ void MatchController::endSheetResign()
 void MatchController::endSheetCancel()
 {
     // After the match ended meanwhile there is no clock to run.
-    if (s_.p_GamePlayCheck == PlayState::Playing && !s_.p_Aitenoban)
+    if (s_.p_GamePlayCheck == core::PlayState::Playing && !s_.p_Aitenoban)
         host_.resumeClock();
 }
 
@@ -739,22 +740,22 @@ void MatchController::endSheetClosed()
 
 void MatchController::refuse(const QString &message)
 {
-    seams::Box box;
-    box.icon = seams::BoxIcon::Caution;
+    core::seams::Box box;
+    box.icon = core::seams::BoxIcon::Caution;
     box.message = message;
     host_.ask(box);
 }
 
 void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 {
-    if (s_.p_GamePlayCheck == PlayState::Playing || s_.p_GamePlayCheck == PlayState::Spectating) {
+    if (s_.p_GamePlayCheck == core::PlayState::Playing || s_.p_GamePlayCheck == core::PlayState::Spectating) {
         host_.setRoomButtonDown(!host_.roomButtonDown());
         return;
     }
     s_.p_TimeLimit = host_.prefTimeLimit();
     s_.p_TimeLimitMode = host_.prefTimeLimitMode();
     host_.setRoomButtonCaption(QStringLiteral("部屋取り消し"));
-    if (s_.p_GamePlayCheck == PlayState::RoomWaiting) {
+    if (s_.p_GamePlayCheck == core::PlayState::RoomWaiting) {
         sessionEnd();
         return;
     }
@@ -767,7 +768,7 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
         const int board = host_.boardNumber(host_.boardChoiceText());
         if (board > 0)
             s_.p_SelectGame = board;
-        s_.p_GamePlayCheck = PlayState::RoomWaiting;
+        s_.p_GamePlayCheck = core::PlayState::RoomWaiting;
         host_.setMachiuke(true);
     } else {
         sessionEnd();
@@ -777,15 +778,15 @@ void MatchController::taisenmachi(const RoomRow *selected, bool shift)
 
 void MatchController::reversiClick(const RoomRow *row)
 {
-    if (s_.p_GamePlayCheck == PlayState::RoomWaiting) {
+    if (s_.p_GamePlayCheck == core::PlayState::RoomWaiting) {
         refuse(QStringLiteral("部屋を取り消してください"));
         return;
     }
-    if (s_.p_GamePlayCheck == PlayState::Playing) {
+    if (s_.p_GamePlayCheck == core::PlayState::Playing) {
         host_.beep();
         return;
     }
-    if (s_.p_GamePlayCheck == PlayState::Spectating)
+    if (s_.p_GamePlayCheck == core::PlayState::Spectating)
         return;
     if (s_.p_SelectGame != 0) {
         refuse(QStringLiteral("部屋を取り消してください"));

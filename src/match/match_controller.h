@@ -28,10 +28,10 @@
 
 struct MatchSessionAccess;
 
-namespace seams {
+namespace core::seams {
 struct Box;
 class BoxCloser;
-} // namespace seams
+} // namespace core::seams
 
 namespace match {
 
@@ -134,7 +134,7 @@ public:
     virtual void beep() = 0;
     virtual void msgPrint(const QString &message, const QString &explanation) = 0;
     // A modal box; the index of the pressed button.
-    virtual int ask(const seams::Box &box) = 0;
+    virtual int ask(const core::seams::Box &box) = 0;
 
     // --- messages of other parts (chat, spectating, boards, ranking) ---------------
     virtual void otherMessage(Tag tag, const QString &message) = 0;
@@ -241,7 +241,7 @@ private:
     // Shows a box raised by a received message from the event loop, never
     // from inside the receive path; `then` gets the pressed button unless the
     // controller is gone by then.
-    void askLater(const seams::Box &box, std::function<void(int)> then);
+    void askLater(const core::seams::Box &box, std::function<void(int)> then);
     // A failed game-record write is told once; the game end goes on.
     void writeKifuGuarded(const QString &record, const QString &players);
     // A match that cannot start on this side ends at once.
@@ -254,9 +254,9 @@ private:
     Session s_;
     MatchHost &host_;
     bool resultTaken_ = false;
-    bool noticeOpen_ = false;                         // the lounge server's notice
-    bool abortQuestionOpen_ = false;                  // the opponent's abort request
-    std::shared_ptr<seams::BoxCloser> abortQuestion_; // takes it down when the session ends
+    bool noticeOpen_ = false;                               // the lounge server's notice
+    bool abortQuestionOpen_ = false;                        // the opponent's abort request
+    std::shared_ptr<core::seams::BoxCloser> abortQuestion_; // takes it down when the session ends
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -11,10 +11,10 @@
 namespace match {
 
 struct Session {
-    qint32 p_GamePlayCheck = PlayState::InLounge; // a PlayState value
-    qint32 p_SelectGame = 0;                      // board number of the room or match, 0 none
-    QString p_JibunID;                            // own member ID, from the log-in
-    QString p_HandleName;                         // own name as logged in
+    qint32 p_GamePlayCheck = core::PlayState::InLounge; // a PlayState value
+    qint32 p_SelectGame = 0;                            // board number of the room or match, 0 none
+    QString p_JibunID;                                  // own member ID, from the log-in
+    QString p_HandleName;                               // own name as logged in
     QString p_AiteID;
     QString p_AiteName; // a spectator holds "black/white"
     QString p_AiteAppID;

@@ -107,12 +107,12 @@ void Spectate::watchCall(const QString &m)
     if (s_.p_SelectGame == 51 || s_.p_SelectGame == 52) {
         const auto shape = s_.p_SelectGame == 51 ? host_.customBoard(t.boardName) : host_.specialBoard(t.boardName);
         if (!shape)
-            throw errors::KeyNotFoundException("board name");
+            throw core::errors::KeyNotFoundException("board name");
         t.boardShape = *shape;
     } else if (s_.p_SelectGame > 52) {
         return;
     }
-    if (!answers_.admit(net::peerText(field(m, 3)), seams::clock().ticks()))
+    if (!answers_.admit(net::peerText(field(m, 3)), core::seams::clock().ticks()))
         return;
     host_.send(watchAnswerMessage(s_.p_SessionID, s_.p_JibunID, termsText(t), black, white, moves));
 }
@@ -122,7 +122,7 @@ void Spectate::watchCallRes(const QString &m)
     // Only the room owner of the asked-for session answers.
     if (!accepts(Tag::TSW, m, flow_.view()))
         return;
-    s_.p_GamePlayCheck = PlayState::Spectating;
+    s_.p_GamePlayCheck = core::PlayState::Spectating;
     const QString terms = field(m, 4);
     // Terms that are no "OK" answer, or whose numbers are out of range,
     // leave nothing to watch.
@@ -161,14 +161,14 @@ void Spectate::chat(const QString &m)
     if (onBoard(s_.p_SelectGame))
         view_.appendChatLine(
             chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
-    host_.playSound(SoundNumber::GameChat);
+    host_.playSound(core::SoundNumber::GameChat);
 }
 
 bool Spectate::sendChat(const QString &typed)
 {
     const QString text = net::stripControl(typed);
     if (!host_.connected() ||
-        (s_.p_GamePlayCheck != PlayState::Playing && s_.p_GamePlayCheck != PlayState::Spectating) ||
+        (s_.p_GamePlayCheck != core::PlayState::Playing && s_.p_GamePlayCheck != core::PlayState::Spectating) ||
         !onBoard(s_.p_SelectGame) || text.isEmpty())
         return false;
     host_.send(chatMessage(s_.p_SessionID, view_.memberName(), host_.memberColor(), text));

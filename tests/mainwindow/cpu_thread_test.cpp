@@ -378,9 +378,9 @@ TEST_F(WindowTest, SwitchingOnTakesTheAccountOfTheLevel)
         EXPECT_EQ(w.session().p_CPULevel, r.level);
         EXPECT_EQ(MainWindowTestAccess::cpuRandamCheck(w), r.random);
         EXPECT_EQ(w.session().p_CPUrandam, r.level == 0);
-        EXPECT_EQ(myGlobal::Pref().AppID, QString::fromLatin1(r.id));
-        EXPECT_EQ(myGlobal::Pref().UserName, r.name);
-        EXPECT_EQ(myGlobal::Pref().TrueID, QStringLiteral("CPU"));
+        EXPECT_EQ(core::myGlobal::Pref().AppID, QString::fromLatin1(r.id));
+        EXPECT_EQ(core::myGlobal::Pref().UserName, r.name);
+        EXPECT_EQ(core::myGlobal::Pref().TrueID, QStringLiteral("CPU"));
         EXPECT_EQ(w.session().p_HandleName, r.name);
         EXPECT_EQ(w.EditField1()->toPlainText(), r.log);
         EXPECT_TRUE(w.EditField2()->text().isEmpty());
@@ -395,7 +395,7 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
     MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    Preference &p = myGlobal::Pref();
+    Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     p.UserName = QStringLiteral("tester");
@@ -432,7 +432,7 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
 TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
 {
     MainWindow &w = open();
-    Preference &p = myGlobal::Pref();
+    Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     w.MP_CPU(QStringLiteral("/stopautocpu"), false);
@@ -445,7 +445,7 @@ TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
 TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
 {
     MainWindow &w = open();
-    Preference &p = myGlobal::Pref();
+    Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     w.MP_CPU(QStringLiteral("/autocpu12"), true);
@@ -459,8 +459,8 @@ TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
         EXPECT_FALSE(MainWindowTestAccess::cpuRandamCheck(w));
         EXPECT_EQ(p.AppID, QStringLiteral("R_COM_LEVEL_12"));
         EXPECT_EQ(w.EditField1()->toPlainText(), QStringLiteral("CPU Set Level = 12"));
-        ASSERT_NE(myGlobal::g_MsgTimer(), nullptr);
-        myGlobal::g_MsgTimer()->Event_Action();
+        ASSERT_NE(core::myGlobal::g_MsgTimer(), nullptr);
+        core::myGlobal::g_MsgTimer()->Event_Action();
         ASSERT_EQ(fakes.presenter->shown.size(), 1u);
         EXPECT_TRUE(fakes.presenter->shown[0].box.message.startsWith(QStringLiteral("CPUレベル")));
     }
@@ -534,7 +534,7 @@ TEST_F(WindowTest, WaitingTimerReopensTheRoomOnlyWhenIdleInTheLounge)
     w.CPUTaikiTimer_Action();
     EXPECT_EQ(w.session().p_CPULevel, 17);
     EXPECT_TRUE(MainWindowTestAccess::cpuRandamCheck(w));
-    EXPECT_EQ(myGlobal::Pref().AppID, QStringLiteral("R_COM_VOSSIMER"));
+    EXPECT_EQ(core::myGlobal::Pref().AppID, QStringLiteral("R_COM_VOSSIMER"));
     EXPECT_TRUE(w.BevelButton1()->Value());
 
     // Own room open: the tick does nothing.
