@@ -44,7 +44,7 @@ public:
     InfoCanvas *infoCanvas1() override { unused(); }
     RStartButtonCanvas *rStartButtonCanvas1() override { unused(); }
     BoardDisplay &boardDisplay() override { unused(); }
-    Preference &pref() override { unused(); }
+    core::Preference &pref() override { unused(); }
     QImage resourcePicture(const QString &) override { unused(); }
     int playState() const override { return 0; }
     QString handleName() const override { return {}; }

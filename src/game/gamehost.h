@@ -16,7 +16,9 @@
 #include <QStringList>
 
 class BoardDisplay;
+namespace core {
 class Preference;
+}
 class reversi;
 class reversiCanvas;
 class myTimeLimitTimer;
@@ -45,7 +47,7 @@ public:
     virtual BoardDisplay &boardDisplay() = 0;
 
     // --- the settings record and resources --------------------------------
-    virtual Preference &pref() = 0;
+    virtual core::Preference &pref() = 0;
     // A resource picture by its accessor name ("reversi11", "GameButton" …);
     // a null image when the picture cannot be had.
     virtual QImage resourcePicture(const QString &name) = 0;

@@ -463,7 +463,7 @@ public:
     InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
     RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
     BoardDisplay &boardDisplay() override { return boardDisplay_; }
-    Preference &pref() override;
+    core::Preference &pref() override;
     QImage resourcePicture(const QString &name) override;
     int playState() const override { return session().p_GamePlayCheck; }
     QString handleName() const override { return session().p_HandleName; }

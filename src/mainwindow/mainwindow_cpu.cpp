@@ -297,7 +297,7 @@ void MainWindow::CPUTaikiTimer_Action()
 
 void MainWindow::MP_CPUchangeID(qint32 level)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (pref.CPUID.isEmpty())
         pref.CPUID = pref.AppID;
     if (level == -1)
@@ -310,7 +310,7 @@ void MainWindow::MP_CPUchangeID(qint32 level)
 
 void MainWindow::MP_CPUchangeName(qint32 level)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (level == -1)
         pref.UserName = pref.KiokuUserName;
     else if (const CpuAccount *a = accountOf(level))
@@ -319,7 +319,7 @@ void MainWindow::MP_CPUchangeName(qint32 level)
 
 void MainWindow::MP_CPU(const QString &command, bool on)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (on) {
         QString levelText = command.mid(8);
         levelText.remove(QLatin1Char('r'), Qt::CaseInsensitive);

@@ -112,7 +112,7 @@ reversiCanvas *MainWindow::boardCell(int index)
     return (index >= 0 && index < 100) ? cells_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
+core::Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
 
 QImage MainWindow::resourcePicture(const QString &name) { return view::piecePictures::appResource(name); }
 

@@ -31,7 +31,7 @@ void MainWindow::Event_Open()
         appLinks().readResults();
     printResults();
 
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (pref.WindowPosTop > 0) {
         // Applied as stored, without testing them against the screens.
         move(pref.WindowPosLeft, y());
@@ -59,7 +59,7 @@ void MainWindow::Event_Open()
 
 bool MainWindow::Event_CancelClose(bool)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     pref.WindowPosLeft = x();
     pref.WindowPosTop = y();
 

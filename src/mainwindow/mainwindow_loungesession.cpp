@@ -31,7 +31,7 @@ void MainWindow::MP_LoginLogout()
             const QString entry = servers.at(index);
             if (m_TOWPSocket1->isConnected() || entry.isEmpty())
                 return;
-            Preference &pref = core::myGlobal::Pref();
+            core::Preference &pref = core::myGlobal::Pref();
             match_->useHandle(pref.UserName);
             // What the user typed goes on the wire without control
             // characters, which would add fields to the login line.

@@ -59,7 +59,7 @@ void MainWindow::bindRankingConnection()
 {
     LankingSocket *s = m_LankingSocket1;
     s->accountSource = [] {
-        const Preference &p = core::myGlobal::Pref();
+        const core::Preference &p = core::myGlobal::Pref();
         return net::ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
@@ -80,7 +80,7 @@ void MainWindow::bindRankingConnection()
 // The e-mail address and the password live only as long as their request.
 void MainWindow::forgetAccountSecrets()
 {
-    Preference &p = core::myGlobal::Pref();
+    core::Preference &p = core::myGlobal::Pref();
     p.Mail.fill(QChar(0));
     p.Mail.clear();
     p.Pass.fill(QChar(0));
@@ -244,7 +244,7 @@ void MainWindow::myThread1_Run()
 
 void MainWindow::PushButton10_Action()
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     const QString typedName = m_allEditfield1->text();
     if (typedName.isEmpty()) {
         core::myGlobal::MG_MsgPrint(QStringLiteral("ニックネームを入力してください"), QString());
@@ -315,7 +315,7 @@ void MainWindow::PushButton10_Action()
 
 void MainWindow::LankingSocket1_IDToroku(const QString &text)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     m_ProgressWheel1->setVisible(false);
     m_PushButton10->setEnabled(true);
     m_allEditfield3->clear();
@@ -340,7 +340,7 @@ void MainWindow::PushButton11_Action()
     m_allEditfield5->setText(withoutControls(m_allEditfield5->text()));
     const QString mail = m_allEditfield6->text();
     const QString pass = m_allEditfield5->text();
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
 
     if (mail.contains(QLatin1Char('@')) && pass.isEmpty()) {
         core::myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());

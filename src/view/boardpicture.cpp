@@ -41,7 +41,7 @@ QImage compose(GameHost &host)
         return picture;
     picture.fill(QColor(0, 0, 0));
     reversi *model = host.gameModel();
-    const Preference &pref = host.pref();
+    const core::Preference &pref = host.pref();
 
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);

@@ -64,7 +64,7 @@ public:
     InfoCanvas *infoCanvas1() override { return area.info; }
     RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
     BoardDisplay &boardDisplay() override { return display; }
-    Preference &pref() override { return prefs; }
+    core::Preference &pref() override { return prefs; }
     QImage resourcePicture(const QString &name) override
     {
         auto it = pictures.find(name);
@@ -166,7 +166,7 @@ public:
     CanvasBoardDisplay display{*this};
     BoardArea area;
     std::unique_ptr<reversi> model;
-    Preference prefs;
+    core::Preference prefs;
     QTimer next, skip, cpu, gameEnd;
     myTimeLimitTimer clock;
     TaskCashTimer cash;

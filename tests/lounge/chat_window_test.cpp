@@ -23,7 +23,7 @@ protected:
     {
         WindowTest::SetUp();
         lounge::CMD::resetForTesting();
-        Preference &p = core::myGlobal::Pref();
+        core::Preference &p = core::myGlobal::Pref();
         p.UserColor = QStringLiteral("000128255");
         p.AppID = QStringLiteral("R2026121409050A");
         p.TrueID = QStringLiteral("T2026121409050B");

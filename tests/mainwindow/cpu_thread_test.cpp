@@ -395,7 +395,7 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
     MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    Preference &p = core::myGlobal::Pref();
+    core::Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     p.UserName = QStringLiteral("tester");
@@ -432,7 +432,7 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
 TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
 {
     MainWindow &w = open();
-    Preference &p = core::myGlobal::Pref();
+    core::Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     w.MP_CPU(QStringLiteral("/stopautocpu"), false);
@@ -445,7 +445,7 @@ TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
 TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
 {
     MainWindow &w = open();
-    Preference &p = core::myGlobal::Pref();
+    core::Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     w.MP_CPU(QStringLiteral("/autocpu12"), true);

@@ -40,7 +40,7 @@ protected:
         // lounge is the second entry.
         core::myGlobal::g_ServerList() << QStringLiteral("reg:127.0.0.1:%1").arg(service.port() - 1)
                                        << lounge.entry(QStringLiteral("local"));
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.KiokuUserName = QStringLiteral("tester");
         p.AppID = kAppId;

@@ -63,7 +63,7 @@ protected:
         MainWindow::appLinks() = MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::resources::resetForTesting();
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.SoundCheck = 0;
     }

@@ -35,7 +35,7 @@ protected:
         MainWindow::appLinks() = MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::myGlobal::g_ServerList() << server.entry(QStringLiteral("local"));
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.UserColor = QStringLiteral("255000000");
         p.AppID = QStringLiteral("R2026121409050A");

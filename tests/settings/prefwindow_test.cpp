@@ -23,7 +23,7 @@ class Prefs : public ::testing::Test {
 protected:
     Prefs()
     {
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.SoundCheck = 1;
         p.Anime = 0;
         p.UserName = QStringLiteral("Alice");
@@ -43,7 +43,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core::myGlobal::releaseAll();
     }
-    Preference &pref() { return core::myGlobal::Pref(); }
+    core::Preference &pref() { return core::myGlobal::Pref(); }
     PrefWindow *open()
     {
         PrefWindow *w = PrefWindow::instance(host->mainWindow());

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Preference &p = core::myGlobal::Pref();
+        core::Preference &p = core::myGlobal::Pref();
         p.AppID = QStringLiteral("R-W");
         p.TimeLimit = 600;
     }
