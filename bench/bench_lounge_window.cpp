@@ -220,10 +220,10 @@ void BM_ChatBurst(benchmark::State &state)
 {
     Window win;
     const QByteArray stream = chatBurst();
-    TOWPSocket &lounge = *win.w->TOWPSocket1();
+    net::TOWPSocket &lounge = *win.w->TOWPSocket1();
     for (auto _ : state) {
-        for (qsizetype at = 0; at < stream.size(); at += TOWPSocket::kReadChunkBytes)
-            lounge.MP_kiriwake(stream.mid(at, TOWPSocket::kReadChunkBytes));
+        for (qsizetype at = 0; at < stream.size(); at += net::TOWPSocket::kReadChunkBytes)
+            lounge.MP_kiriwake(stream.mid(at, net::TOWPSocket::kReadChunkBytes));
     }
     state.counters["log_bytes"] = static_cast<double>(win.w->EditField1()->byteLength());
 }
@@ -235,7 +235,7 @@ void BM_ChatLinesOnePerRead(benchmark::State &state)
 {
     Window win;
     const QByteArray stream = chatBurst();
-    TOWPSocket &lounge = *win.w->TOWPSocket1();
+    net::TOWPSocket &lounge = *win.w->TOWPSocket1();
     for (auto _ : state) {
         for (qsizetype at = 0; at < stream.size();) {
             const qsizetype end = stream.indexOf("\n\n", at) + 2;

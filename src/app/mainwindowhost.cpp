@@ -47,7 +47,7 @@ public:
     void forgetTemporaryName() override { lounge::CMD::g_OldName().clear(); }
 
 protected:
-    TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }
+    net::TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }
 
 private:
     static MainWindow *window() { return MainWindow::existing(); }

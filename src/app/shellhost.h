@@ -5,7 +5,9 @@
 #include "core/shellhost.h"
 
 class App;
+namespace net {
 class TOWPSocket;
+}
 
 namespace app {
 
@@ -19,7 +21,7 @@ public:
 
 protected:
     // The lounge connection, or null when there is none.
-    virtual TOWPSocket *lounge() = 0;
+    virtual net::TOWPSocket *lounge() = 0;
 };
 
 // Points the main window's links (menu bar, data files, preferences) at the

@@ -9,7 +9,7 @@
 // here.
 void MainWindow::bindLoungeConnection()
 {
-    using T = TOWPSocket;
+    using T = net::TOWPSocket;
     T *s = m_TOWPSocket1;
     // The connection runs every handler through its own guard.
     auto run = [s](const std::function<void()> &h) { s->guardHandler(h); };

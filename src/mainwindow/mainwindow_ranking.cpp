@@ -40,7 +40,7 @@ bool accountServiceEndpoint(QString &host, qint32 &port)
     const QStringList &servers = core::myGlobal::g_ServerList();
     if (servers.isEmpty())
         return false;
-    const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(servers.first());
+    const net::TOWPSocket::Endpoint e = net::TOWPSocket::parseServerEntry(servers.first());
     if (e.host.isEmpty())
         return false;
     host = e.host;
@@ -57,24 +57,25 @@ const QString kServiceUnreachable = QStringLiteral(
 
 void MainWindow::bindRankingConnection()
 {
-    LankingSocket *s = m_LankingSocket1;
+    net::LankingSocket *s = m_LankingSocket1;
     s->accountSource = [] {
         const core::Preference &p = core::myGlobal::Pref();
         return net::ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
-        connect(s, signal, this, [this, handler](LankingSocket *, const QString &payload) {
+        connect(s, signal, this, [this, handler](net::LankingSocket *, const QString &payload) {
             core::errors::guard([&] { (this->*handler)(payload); });
         });
     };
-    bind(&LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
-    bind(&LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
-    bind(&LankingSocket::IDfukki, &MainWindow::LankingSocket1_IDfukki);
-    bind(&LankingSocket::IDToroku, &MainWindow::LankingSocket1_IDToroku);
-    bind(&LankingSocket::LankingReload, &MainWindow::LankingSocket1_LankingReload);
-    connect(s, &LankingSocket::RequestFailed, this, [this](LankingSocket *, qint32 mode, bool boardRegistration) {
-        core::errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
-    });
+    bind(&net::LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
+    bind(&net::LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
+    bind(&net::LankingSocket::IDfukki, &MainWindow::LankingSocket1_IDfukki);
+    bind(&net::LankingSocket::IDToroku, &MainWindow::LankingSocket1_IDToroku);
+    bind(&net::LankingSocket::LankingReload, &MainWindow::LankingSocket1_LankingReload);
+    connect(s, &net::LankingSocket::RequestFailed, this,
+            [this](net::LankingSocket *, qint32 mode, bool boardRegistration) {
+                core::errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
+            });
 }
 
 // The e-mail address and the password live only as long as their request.

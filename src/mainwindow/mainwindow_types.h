@@ -23,8 +23,8 @@
 namespace mainwindow {
 
 // Lounge and ranking clients: TOWPSocket and LankingSocket.
-using LoungeConnection = TOWPSocket;
-using RankingConnection = LankingSocket;
+using LoungeConnection = net::TOWPSocket;
+using RankingConnection = net::LankingSocket;
 
 // Board view and rules: reversiCanvas, MassageCanvas, InfoCanvas,
 // RStartButtonCanvas, and the timers that hold the turn clock
@@ -40,7 +40,7 @@ using ReplayQueueTimer = ::ReplayTimer;
 using PendingMoveTimer = ::TaskCashTimer;
 
 // Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
-using RankingEndpointTimer = LankingRQTimer;
+using RankingEndpointTimer = net::LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
 using InputField = controls::allEditfield;

@@ -110,7 +110,7 @@ namespace {
 
 class LoopbackHost final : public app::LoungeShellHost {
 public:
-    TOWPSocket socket;
+    net::TOWPSocket socket;
     int state = 2;
     QWidget window;
     QWidget *mainWindow() override { return &window; }
@@ -131,7 +131,7 @@ public:
     void forgetTemporaryName() override {}
 
 protected:
-    TOWPSocket *lounge() override { return &socket; }
+    net::TOWPSocket *lounge() override { return &socket; }
 };
 
 TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)

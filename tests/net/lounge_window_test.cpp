@@ -123,7 +123,7 @@ TEST_F(LoungeWindow, ComputerModeSendsTheCpuLevelAndNoNotice)
 TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
 {
     logIn();
-    TOWPSocket other;
+    net::TOWPSocket other;
     other.MP_Start(
         QStringLiteral("ffff"),
         net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"), QStringLiteral("T1")),
