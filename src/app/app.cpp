@@ -118,7 +118,7 @@ bool App::_menu_EditBoard_Action()
 bool App::_menuPref_Action()
 {
     QWidget *main = core::host().mainWindow();
-    PrefWindow::instance(main)->showSheet();
+    settings::PrefWindow::instance(main)->showSheet();
     return false;
 }
 

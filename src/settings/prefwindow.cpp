@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace settings {
+
 namespace {
 
 QPointer<PrefWindow> &current()
@@ -446,3 +448,5 @@ bool PrefWindow::MP_Setting()
     close();
     return true;
 }
+
+} // namespace settings

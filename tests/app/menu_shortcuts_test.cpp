@@ -328,7 +328,7 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
 
     // The sheets lie over the main window and keep its menu bar from its
     // own shortcuts; the commands still come through.
-    PrefWindow *pref = PrefWindow::instance(&w);
+    settings::PrefWindow *pref = settings::PrefWindow::instance(&w);
     pref->setObjectName(QStringLiteral("PrefWindow"));
     pref->showSheet();
     everyShortcutIn(pref);

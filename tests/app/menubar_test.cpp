@@ -31,7 +31,7 @@ protected:
     {
         if (applemenu *w = applemenu::existing())
             w->close();
-        if (PrefWindow *p = PrefWindow::existing())
+        if (settings::PrefWindow *p = settings::PrefWindow::existing())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core::myGlobal::releaseAll();
@@ -184,13 +184,13 @@ TEST_F(MenuBar, PreferencesOpenAsASheetOnTheMainWindow)
     host->windowExists = false;
     item("menuPref")->trigger();
     EXPECT_EQ(host->windowsMade, 1); // reaching the main window made it
-    PrefWindow *pref = PrefWindow::existing();
+    settings::PrefWindow *pref = settings::PrefWindow::existing();
     ASSERT_NE(pref, nullptr);
     EXPECT_EQ(pref->parentWidget(), host->mainWindow());
     EXPECT_EQ(pref->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(pref->isVisible());
     item("menuPref")->trigger();
-    EXPECT_EQ(PrefWindow::existing(), pref);
+    EXPECT_EQ(settings::PrefWindow::existing(), pref);
 }
 
 TEST_F(MenuBar, QuitClosesTheWindowsAndEndsTheRun)
