@@ -39,10 +39,10 @@ public:
     [[noreturn]] static void unused() { fuzz::fail("the special-board path reached the board or its timers"); }
     reversiCanvas *boardCell(int) override { unused(); }
     reversi *gameModel() override { unused(); }
-    BackgroundCanvas *backgroundCanvas() override { unused(); }
-    MassageCanvas *massageCanvas1() override { unused(); }
-    InfoCanvas *infoCanvas1() override { unused(); }
-    RStartButtonCanvas *rStartButtonCanvas1() override { unused(); }
+    view::BackgroundCanvas *backgroundCanvas() override { unused(); }
+    view::MassageCanvas *massageCanvas1() override { unused(); }
+    view::InfoCanvas *infoCanvas1() override { unused(); }
+    view::RStartButtonCanvas *rStartButtonCanvas1() override { unused(); }
     BoardDisplay &boardDisplay() override { unused(); }
     core::Preference &pref() override { unused(); }
     QImage resourcePicture(const QString &) override { unused(); }

@@ -24,10 +24,18 @@ class reversiCanvas;
 class myTimeLimitTimer;
 class TaskCashTimer;
 class ReplayTimer;
+namespace view {
 class BackgroundCanvas;
+}
+namespace view {
 class MassageCanvas;
+}
+namespace view {
 class InfoCanvas;
+}
+namespace view {
 class RStartButtonCanvas;
+}
 
 class GameHost {
 public:
@@ -38,10 +46,10 @@ public:
     virtual reversiCanvas *boardCell(int index) = 0;
     // The game model; null before the window has made it.
     virtual reversi *gameModel() = 0;
-    virtual BackgroundCanvas *backgroundCanvas() = 0;
-    virtual MassageCanvas *massageCanvas1() = 0;
-    virtual InfoCanvas *infoCanvas1() = 0;
-    virtual RStartButtonCanvas *rStartButtonCanvas1() = 0;
+    virtual view::BackgroundCanvas *backgroundCanvas() = 0;
+    virtual view::MassageCanvas *massageCanvas1() = 0;
+    virtual view::InfoCanvas *infoCanvas1() = 0;
+    virtual view::RStartButtonCanvas *rStartButtonCanvas1() = 0;
     // The board's picture, its texts and disc faces; the model and the cells
     // reach the view only through it.
     virtual BoardDisplay &boardDisplay() = 0;

@@ -458,10 +458,10 @@ public:
     // ------------------------------------------------------------ the board's host
     reversiCanvas *boardCell(int index) override;
     reversi *gameModel() override { return p_Reversi.get(); }
-    ::BackgroundCanvas *backgroundCanvas() override { return m_BackgroundCanvas; }
-    MassageCanvas *massageCanvas1() override { return m_MassageCanvas1; }
-    InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
-    RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
+    view::BackgroundCanvas *backgroundCanvas() override { return m_BackgroundCanvas; }
+    view::MassageCanvas *massageCanvas1() override { return m_MassageCanvas1; }
+    view::InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
+    view::RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
     BoardDisplay &boardDisplay() override { return boardDisplay_; }
     core::Preference &pref() override;
     QImage resourcePicture(const QString &name) override;
@@ -527,7 +527,7 @@ protected:
 private:
     MainWindow();
 
-    CanvasBoardDisplay boardDisplay_{*this};
+    view::CanvasBoardDisplay boardDisplay_{*this};
 
     void Layout();
     void CreateControls();

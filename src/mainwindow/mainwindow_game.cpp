@@ -44,7 +44,7 @@ void MainWindow::buildBoardArea()
     m_RStartButtonCanvas1->setGeometry(QRect(366, 347, 119, 42));
     registerMember(m_RStartButtonCanvas1, QStringLiteral("RStartButtonCanvas1"), 0, QRect(366, 347, 119, 42),
                    mainwindow::LockNone, 106);
-    connect(m_RStartButtonCanvas1, &RStartButtonCanvas::MouseDown, this,
+    connect(m_RStartButtonCanvas1, &view::RStartButtonCanvas::MouseDown, this,
             [this](int x, int y) { core::errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
 }
 

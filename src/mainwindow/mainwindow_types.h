@@ -31,10 +31,10 @@ using RankingConnection = net::LankingSocket;
 // (myTimeLimitTimer), the replay queue (ReplayTimer) and the pending-move
 // queue (TaskCashTimer).
 using BoardCell = ::reversiCanvas;
-using BoardCanvas = ::BackgroundCanvas;
-using MessageHolder = ::MassageCanvas;
-using InfoHolder = ::InfoCanvas;
-using EndButtonHolder = ::RStartButtonCanvas;
+using BoardCanvas = view::BackgroundCanvas;
+using MessageHolder = view::MassageCanvas;
+using InfoHolder = view::InfoCanvas;
+using EndButtonHolder = view::RStartButtonCanvas;
 using TurnClock = ::myTimeLimitTimer;
 using ReplayQueueTimer = ::ReplayTimer;
 using PendingMoveTimer = ::TaskCashTimer;

@@ -9,6 +9,8 @@
 class QWidget;
 class GameHost;
 class reversiCanvas;
+namespace view {
+
 class BackgroundCanvas;
 class MassageCanvas;
 class InfoCanvas;
@@ -24,6 +26,8 @@ struct BoardArea {
     // Cell i, or null outside 0..99.
     reversiCanvas *cell(int i) const { return (i >= 0 && i < 100) ? cells[static_cast<std::size_t>(i)] : nullptr; }
 };
+
+} // namespace view
 
 namespace view::boardArea {
 // Cell i sits at (15 + 34 * column, 47 + 34 * row), 32 x 32.

@@ -7,6 +7,8 @@
 
 class GameHost;
 
+namespace view {
+
 class CanvasBoardDisplay : public BoardDisplay {
 public:
     explicit CanvasBoardDisplay(GameHost &host) : host_(host) {}
@@ -21,3 +23,5 @@ public:
 private:
     GameHost &host_;
 };
+
+} // namespace view

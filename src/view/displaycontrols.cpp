@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace view {
+
 namespace {
 void seeThrough(QWidget *w)
 {
@@ -124,3 +126,5 @@ void RStartButtonCanvas::mousePressEvent(QMouseEvent *event)
     event->accept();
     Q_EMIT MouseDown(p.x(), p.y());
 }
+
+} // namespace view

@@ -9,6 +9,8 @@
 
 class GameHost;
 
+namespace view {
+
 // The game page's 500x400 canvas under the cells, showing the board picture.
 class BackgroundCanvas : public QWidget {
     Q_OBJECT
@@ -93,3 +95,5 @@ private:
     void rebuild();
     GameHost *host_;
 };
+
+} // namespace view

@@ -53,16 +53,17 @@ public:
         prefs.BoardColorG = 124;
         prefs.BoardColorB = 175;
         prefs.Anime = 1; // final faces at once unless a test asks otherwise
-        QObject::connect(area.message, &MassageCanvas::TextSet, &page, [this](const QString &t) { printed.append(t); });
+        QObject::connect(area.message, &view::MassageCanvas::TextSet, &page,
+                         [this](const QString &t) { printed.append(t); });
     }
 
     // --- GameHost -----------------------------------------------------------------
     reversiCanvas *boardCell(int i) override { return area.cell(i); }
     reversi *gameModel() override { return model.get(); }
-    BackgroundCanvas *backgroundCanvas() override { return area.background; }
-    MassageCanvas *massageCanvas1() override { return area.message; }
-    InfoCanvas *infoCanvas1() override { return area.info; }
-    RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
+    view::BackgroundCanvas *backgroundCanvas() override { return area.background; }
+    view::MassageCanvas *massageCanvas1() override { return area.message; }
+    view::InfoCanvas *infoCanvas1() override { return area.info; }
+    view::RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
     BoardDisplay &boardDisplay() override { return display; }
     core::Preference &pref() override { return prefs; }
     QImage resourcePicture(const QString &name) override
@@ -163,8 +164,8 @@ public:
 
     testing_support::FakeServices services; // made first: no real boxes or chance
     QWidget page;
-    CanvasBoardDisplay display{*this};
-    BoardArea area;
+    view::CanvasBoardDisplay display{*this};
+    view::BoardArea area;
     std::unique_ptr<reversi> model;
     core::Preference prefs;
     QTimer next, skip, cpu, gameEnd;
