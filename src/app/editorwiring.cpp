@@ -13,7 +13,7 @@ namespace {
 
 class MainWindowEditorHost final : public editor::EditorHost {
 public:
-    reversi *gameModel() override { return window()->p_Reversi.get(); }
+    game::reversi *gameModel() override { return window()->p_Reversi.get(); }
     QStringList boardChoiceRows() override
     {
         QStringList rows;

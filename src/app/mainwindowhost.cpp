@@ -53,7 +53,7 @@ private:
     static MainWindow *window() { return MainWindow::existing(); }
 };
 
-reversi *model()
+game::reversi *model()
 {
     MainWindow *w = MainWindow::existing();
     return w ? w->p_Reversi.get() : nullptr;
@@ -67,19 +67,19 @@ void wireMainWindow(App &application)
     App *a = &application;
     links.menuBar = [] { return Menu::instance(); };
     links.readCustomBoards = [a] {
-        if (reversi *m = model())
+        if (game::reversi *m = model())
             a->MP_OriginalBoardRead(m->p_OriginalBoard ? &*m->p_OriginalBoard : nullptr);
     };
     links.writeCustomBoards = [a] {
-        reversi *m = model();
+        game::reversi *m = model();
         a->MP_OriginalBoardWrite(m && m->p_OriginalBoard ? &*m->p_OriginalBoard : nullptr);
     };
     links.readResults = [a] {
-        if (reversi *m = model())
+        if (game::reversi *m = model())
             a->MP_SeisekiRead(m->p_Seiseki);
     };
     links.writeResults = [a] {
-        if (reversi *m = model())
+        if (game::reversi *m = model())
             a->MP_SeisekiWrite(m->p_Seiseki, m->p_OriginalBoard.has_value());
     };
     links.writePreferences = [a] { a->MP_PrefWrete(); };

@@ -15,15 +15,23 @@
 #include <QString>
 #include <QStringList>
 
+namespace game {
+
 class BoardDisplay;
+
+} // namespace game
 namespace core {
 class Preference;
 }
+namespace game {
+
 class reversi;
 class reversiCanvas;
 class myTimeLimitTimer;
 class TaskCashTimer;
 class ReplayTimer;
+
+} // namespace game
 namespace view {
 class BackgroundCanvas;
 }
@@ -36,6 +44,8 @@ class InfoCanvas;
 namespace view {
 class RStartButtonCanvas;
 }
+
+namespace game {
 
 class GameHost {
 public:
@@ -142,3 +152,5 @@ public:
     // Cell i, or a NilObjectException for an index outside 0..99.
     reversiCanvas &cell(int index);
 };
+
+} // namespace game

@@ -60,7 +60,7 @@ QIcon MainWindow::infoIcon() const
 // ---------------------------------------------------------------- open-event steps
 
 // A new game model in p_Reversi, before anything that uses it.
-void MainWindow::createGameModel() { p_Reversi = std::make_shared<reversi>(*this); }
+void MainWindow::createGameModel() { p_Reversi = std::make_shared<game::reversi>(*this); }
 
 // New, empty custom-board and special-board dictionaries of the game model.
 void MainWindow::createBoardDictionaries()
@@ -107,7 +107,7 @@ void MainWindow::NextTurnTimer_Action() { nextTurnAction(); }
 
 // ---------------------------------------------------------------- the board's host
 
-reversiCanvas *MainWindow::boardCell(int index)
+game::reversiCanvas *MainWindow::boardCell(int index)
 {
     return (index >= 0 && index < 100) ? cells_[static_cast<std::size_t>(index)] : nullptr;
 }
@@ -165,8 +165,8 @@ void MainWindow::seisekiWrite(const QString &aiteAppId, const QString &aiteName,
 }
 
 // The board's part of a move (last-move marks), then the match's.
-void MainWindow::cellAction(reversiCanvas &cell)
+void MainWindow::cellAction(game::reversiCanvas &cell)
 {
-    GameHost::cellAction(cell);
+    game::GameHost::cellAction(cell);
     reversiCanvas1_Action(cell.index());
 }

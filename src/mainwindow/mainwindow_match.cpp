@@ -38,7 +38,7 @@ void MainWindow::showGameEndSheet() { GameEndWindow::showSheet(this, *match_); }
 // computer player and sends it when it is this client's own.
 void MainWindow::reversiCanvas1_Action(int index)
 {
-    const reversiCanvas &cell = *reversiCanvas1(index);
+    const game::reversiCanvas &cell = *reversiCanvas1(index);
     match_->cellAction(index, cell.AitenobanCheck, cell.PlayPieceColor);
 }
 

@@ -29,7 +29,7 @@ controls::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
     return nullptr;
 }
 
-reversi &model(MainWindow &w) { return *core::errors::checkedPtr(w.p_Reversi.get(), "game model"); }
+game::reversi &model(MainWindow &w) { return *core::errors::checkedPtr(w.p_Reversi.get(), "game model"); }
 
 } // namespace
 
@@ -64,7 +64,7 @@ bool MainWindowMatchHost::playRemote(int cell)
 {
     if (cell < 0 || cell > 99)
         return false;
-    reversiCanvas &c = *w_.reversiCanvas1(cell);
+    game::reversiCanvas &c = *w_.reversiCanvas1(cell);
     if (!c.AitenobanCheck)
         return false;
     c.MouseDownCheck = true;
@@ -83,7 +83,7 @@ void MainWindowMatchHost::resetGame() { w_.resetGameModel(); }
 
 void MainWindowMatchHost::setBattleBoard(const QString &name, const QString &shape)
 {
-    reversi &m = model(w_);
+    game::reversi &m = model(w_);
     m.p_BattleBoardName = name;
     m.p_BattleBoard = shape;
 }

@@ -31,7 +31,7 @@ QString MainWindowSpectateHost::memberName() const { return w_.TOWPSocket1()->p_
 
 void MainWindowSpectateHost::setWatchNames(const QString &black, const QString &white)
 {
-    reversi &m = *core::errors::checkedPtr(w_.p_Reversi.get(), "game model");
+    game::reversi &m = *core::errors::checkedPtr(w_.p_Reversi.get(), "game model");
     m.p_WatchSenkouName = black;
     m.p_WatchKoukouName = white;
 }

@@ -30,14 +30,14 @@ using RankingConnection = net::LankingSocket;
 // RStartButtonCanvas, and the timers that hold the turn clock
 // (myTimeLimitTimer), the replay queue (ReplayTimer) and the pending-move
 // queue (TaskCashTimer).
-using BoardCell = ::reversiCanvas;
+using BoardCell = game::reversiCanvas;
 using BoardCanvas = view::BackgroundCanvas;
 using MessageHolder = view::MassageCanvas;
 using InfoHolder = view::InfoCanvas;
 using EndButtonHolder = view::RStartButtonCanvas;
-using TurnClock = ::myTimeLimitTimer;
-using ReplayQueueTimer = ::ReplayTimer;
-using PendingMoveTimer = ::TaskCashTimer;
+using TurnClock = game::myTimeLimitTimer;
+using ReplayQueueTimer = game::ReplayTimer;
+using PendingMoveTimer = game::TaskCashTimer;
 
 // Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
 using RankingEndpointTimer = net::LankingRQTimer;

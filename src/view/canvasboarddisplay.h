@@ -5,13 +5,15 @@
 
 #include "game/boarddisplay.h"
 
+namespace game {
 class GameHost;
+}
 
 namespace view {
 
-class CanvasBoardDisplay : public BoardDisplay {
+class CanvasBoardDisplay : public game::BoardDisplay {
 public:
-    explicit CanvasBoardDisplay(GameHost &host) : host_(host) {}
+    explicit CanvasBoardDisplay(game::GameHost &host) : host_(host) {}
 
     void showBoard() override;
     void setMessageLine(const QString &text) override;
@@ -21,7 +23,7 @@ public:
     QImage pieceFace(int code, int w, int h) override;
 
 private:
-    GameHost &host_;
+    game::GameHost &host_;
 };
 
 } // namespace view

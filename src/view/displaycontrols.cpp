@@ -20,7 +20,7 @@ void seeThrough(QWidget *w)
 }
 } // namespace
 
-BackgroundCanvas::BackgroundCanvas(GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
+BackgroundCanvas::BackgroundCanvas(game::GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -68,7 +68,7 @@ void InfoCanvas::MP_WinInfo(int code)
         backdrop_->update(geometry());
 }
 
-RStartButtonCanvas::RStartButtonCanvas(GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
+RStartButtonCanvas::RStartButtonCanvas(game::GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
 {
     seeThrough(this);
     setMouseTracking(true);
@@ -86,7 +86,7 @@ void RStartButtonCanvas::Event_MouseEnter()
 {
     p_OverCheck = true;
     rebuild();
-    if (reversi *m = host_->gameModel())
+    if (game::reversi *m = host_->gameModel())
         m->MP_BackSet();
 }
 
@@ -94,7 +94,7 @@ void RStartButtonCanvas::Event_MouseExit()
 {
     p_OverCheck = false;
     rebuild();
-    if (reversi *m = host_->gameModel())
+    if (game::reversi *m = host_->gameModel())
         m->MP_BackSet();
 }
 

@@ -29,7 +29,7 @@ namespace editortest {
 class FakeEditorHost : public editor::EditorHost {
 public:
     explicit FakeEditorHost(gametest::TestHost &game) : game_(game) {}
-    reversi *gameModel() override { return modelGone ? nullptr : game_.model.get(); }
+    game::reversi *gameModel() override { return modelGone ? nullptr : game_.model.get(); }
     QStringList boardChoiceRows() override { return game_.boardChoice; }
     bool loungeConnected() override { return connected; }
     void sendData(const QString &text) override { sent << text; }

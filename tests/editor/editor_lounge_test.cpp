@@ -157,7 +157,7 @@ TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 
     records::DataFiles files;
     ASSERT_TRUE(files.MP_OriginalBoardWrite(w.p_Reversi->p_OriginalBoard));
-    const reversi::BoardDictionary written = *w.p_Reversi->p_OriginalBoard;
+    const game::reversi::BoardDictionary written = *w.p_Reversi->p_OriginalBoard;
     w.p_Reversi->p_OriginalBoard->clear();
     files.MP_OriginalBoardRead(w.p_Reversi->p_OriginalBoard);
     EXPECT_EQ(*w.p_Reversi->p_OriginalBoard, written);
@@ -203,7 +203,7 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
 
     ASSERT_TRUE(second->close());
     records::DataFiles files;
-    reversi::BoardDictionary saved;
+    game::reversi::BoardDictionary saved;
     files.MP_OriginalBoardRead(&saved);
     EXPECT_EQ(saved.value(QStringLiteral("ミニ盤")), shape);
 }

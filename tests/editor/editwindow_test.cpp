@@ -359,7 +359,7 @@ TEST_F(EditorTest, ApplyReplacesTheCustomBoardsAndRebuildsTheBoardList)
     w.PushButton6()->click();
     EXPECT_TRUE(closed(p));
     // The cells still show the deleted row's preview when saved.
-    EXPECT_EQ(*game.model->p_OriginalBoard, (reversi::BoardDictionary{{QStringLiteral("mini"), miniShape()}}));
+    EXPECT_EQ(*game.model->p_OriginalBoard, (game::reversi::BoardDictionary{{QStringLiteral("mini"), miniShape()}}));
     EXPECT_EQ(game.boardChoice.mid(50), (QStringList{QStringLiteral("-"), QStringLiteral("mini")}));
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("mini")), 51);
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("old")), 0);

@@ -31,7 +31,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace gametest {
 
-class TestHost : public GameHost {
+class TestHost : public game::GameHost {
 public:
     TestHost()
     {
@@ -45,7 +45,7 @@ public:
         skip.setInterval(50);
         cpu.setInterval(1000);
         gameEnd.setInterval(8000);
-        model = std::make_unique<reversi>(*this);
+        model = std::make_unique<game::reversi>(*this);
         model->p_OriginalBoard.emplace();
         model->p_SpecialBoard.emplace();
         model->p_WaitClick = -1; // no click parked
@@ -58,13 +58,13 @@ public:
     }
 
     // --- GameHost -----------------------------------------------------------------
-    reversiCanvas *boardCell(int i) override { return area.cell(i); }
-    reversi *gameModel() override { return model.get(); }
+    game::reversiCanvas *boardCell(int i) override { return area.cell(i); }
+    game::reversi *gameModel() override { return model.get(); }
     view::BackgroundCanvas *backgroundCanvas() override { return area.background; }
     view::MassageCanvas *massageCanvas1() override { return area.message; }
     view::InfoCanvas *infoCanvas1() override { return area.info; }
     view::RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
-    BoardDisplay &boardDisplay() override { return display; }
+    game::BoardDisplay &boardDisplay() override { return display; }
     core::Preference &pref() override { return prefs; }
     QImage resourcePicture(const QString &name) override
     {
@@ -91,9 +91,9 @@ public:
     void startTurnSkipTimer() override { skip.start(); }
     void startCPUTimer() override { cpu.start(); }
     void startGameEndCheckTimer() override { gameEnd.start(); }
-    myTimeLimitTimer &timeLimitTimer() override { return clock; }
-    TaskCashTimer &taskCashTimer1() override { return cash; }
-    ReplayTimer &replayTimer1() override { return replay; }
+    game::myTimeLimitTimer &timeLimitTimer() override { return clock; }
+    game::TaskCashTimer &taskCashTimer1() override { return cash; }
+    game::ReplayTimer &replayTimer1() override { return replay; }
     void setTimeLabelText(const QString &t) override { label = t; }
     void setTimeLabelVisible(bool v) override { labelVisible = v; }
     void setTimeBarValue(int v) override { barValue = v; }
@@ -166,12 +166,12 @@ public:
     QWidget page;
     view::CanvasBoardDisplay display{*this};
     view::BoardArea area;
-    std::unique_ptr<reversi> model;
+    std::unique_ptr<game::reversi> model;
     core::Preference prefs;
     QTimer next, skip, cpu, gameEnd;
-    myTimeLimitTimer clock;
-    TaskCashTimer cash;
-    ReplayTimer replay;
+    game::myTimeLimitTimer clock;
+    game::TaskCashTimer cash;
+    game::ReplayTimer replay;
     std::map<QString, QImage> pictures;
 
     int state = 0;

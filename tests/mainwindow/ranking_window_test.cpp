@@ -80,7 +80,7 @@ protected:
         return fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message;
     }
     int sounds() const { return static_cast<int>(fakes.sound->played.size()); }
-    const reversi::BoardDictionary &specials() const { return *w->p_Reversi->p_SpecialBoard; }
+    const game::reversi::BoardDictionary &specials() const { return *w->p_Reversi->p_SpecialBoard; }
     void fillRegistration(const QString &name, const QString &mail, const QString &pass, const QString &confirm)
     {
         w->allEditfield1()->setText(name);
