@@ -49,12 +49,9 @@ public:
     int playState() const override { return 0; }
     QString handleName() const override { return {}; }
     QString aiteName() const override { return {}; }
-    QString aiteAppID() const override { return {}; }
-    int selectGame() const override { return 0; }
     int timeLimit() const override { return 0; }
     int timeLimitMode() const override { return 0; }
     bool aitenoban() const override { return false; }
-    int lastIndex() const override { return -1; }
     void turnBegan(bool) override { unused(); }
     void boardCleared() override { unused(); }
     void startNextTurnTimer() override { unused(); }

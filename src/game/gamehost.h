@@ -74,12 +74,9 @@ public:
     virtual int playState() const = 0; // p_GamePlayCheck, a PlayState value
     virtual QString handleName() const = 0;
     virtual QString aiteName() const = 0;
-    virtual QString aiteAppID() const = 0;
-    virtual int selectGame() const = 0;
     virtual int timeLimit() const = 0;
     virtual int timeLimitMode() const = 0;
     virtual bool aitenoban() const = 0; // the opponent is to move
-    virtual int lastIndex() const = 0;
 
     // --- what the board tells the session's owner --------------------------------
     // The turn changed hands: the opponent's when true (p_Aitenoban).

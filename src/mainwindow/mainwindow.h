@@ -470,12 +470,9 @@ public:
     int playState() const override { return session().p_GamePlayCheck; }
     QString handleName() const override { return session().p_HandleName; }
     QString aiteName() const override { return session().p_AiteName; }
-    QString aiteAppID() const override { return session().p_AiteAppID; }
-    int selectGame() const override { return session().p_SelectGame; }
     int timeLimit() const override { return session().p_TimeLimit; }
     int timeLimitMode() const override { return session().p_TimeLimitMode; }
     bool aitenoban() const override { return session().p_Aitenoban; }
-    int lastIndex() const override { return session().p_LastIndex; }
     void turnBegan(bool opponentsTurn) override;
     void boardCleared() override;
     void startNextTurnTimer() override { m_NextTurnTimer->setMode(controls::TimerMode::Single); }

@@ -74,12 +74,9 @@ public:
     int playState() const override { return state; }
     QString handleName() const override { return handle; }
     QString aiteName() const override { return aite; }
-    QString aiteAppID() const override { return aiteId; }
-    int selectGame() const override { return select; }
     int timeLimit() const override { return limit; }
     int timeLimitMode() const override { return limitMode; }
     bool aitenoban() const override { return aiteNoBan; }
-    int lastIndex() const override { return last; }
     // What the match layer would do with the board's reports.
     void turnBegan(bool opponentsTurn) override { aiteNoBan = opponentsTurn; }
     void boardCleared() override
