@@ -50,7 +50,7 @@ std::shared_ptr<editor::EditorHost> makeEditorHost() { return std::make_shared<M
 
 void wireEditor(App &application)
 {
-    application.setEditorFactory([] { return new EditWindow(makeEditorHost()); });
+    application.setEditorFactory([] { return new editor::EditWindow(makeEditorHost()); });
 }
 
 } // namespace app

@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+namespace editor {
+
 namespace {
 const QString kSameName = QStringLiteral("すでに同じ名前があります");
 } // namespace
@@ -282,3 +284,5 @@ void EditWindow::MP_BoardSet(int boardNo)
     if (!MP_SetBoard(*shape))
         core::seams::services().beeper->beep();
 }
+
+} // namespace editor

@@ -280,7 +280,7 @@ protected:
     Menu *menu = nullptr;
     QList<QAction *> commands, editing;
     QStringList chosen;
-    QPointer<EditWindow> editor;
+    QPointer<editor::EditWindow> editor;
 };
 
 TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
@@ -319,7 +319,7 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
     EXPECT_GE(fields, 10);
     everyShortcutIn(&w);
 
-    editor = new EditWindow(app::makeEditorHost());
+    editor = new editor::EditWindow(app::makeEditorHost());
     editor->setObjectName(QStringLiteral("EditWindow"));
     editor->show();
     everyShortcutIn(editor);

@@ -34,7 +34,7 @@ void mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button
 }
 
 // Paints cells with the chosen tool: one press and a drag through them.
-void paint(EditWindow &e, int tool, const std::vector<int> &cells)
+void paint(editor::EditWindow &e, int tool, const std::vector<int> &cells)
 {
     e.PopupMenu2()->setCurrentIndex(tool);
     auto at = [](int c) { return QPoint(34 * (c % 10) + 16, 34 * (c / 10) + 16); };
@@ -45,7 +45,7 @@ void paint(EditWindow &e, int tool, const std::vector<int> &cells)
 }
 
 // A 4x4 board in the middle of the grid with the usual four discs.
-QString paintMiniBoard(EditWindow &e)
+QString paintMiniBoard(editor::EditWindow &e)
 {
     e.PushButton3()->click();
     for (int r = 3; r <= 6; ++r)
@@ -59,13 +59,13 @@ class EditorLoungeTest : public testing_support::PeerWindowTest {
 protected:
     void TearDown() override
     {
-        for (QPointer<EditWindow> &e : editors)
+        for (QPointer<editor::EditWindow> &e : editors)
             delete e.data();
         PeerWindowTest::TearDown();
     }
-    EditWindow &editor()
+    editor::EditWindow &editor()
     {
-        auto *e = new EditWindow(app::makeEditorHost());
+        auto *e = new editor::EditWindow(app::makeEditorHost());
         e->show();
         editors.append(e);
         return *e;
@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !running(w) && !peer.running && synced(); }));
     }
 
-    QList<QPointer<EditWindow>> editors;
+    QList<QPointer<editor::EditWindow>> editors;
 };
 
 } // namespace
@@ -99,7 +99,7 @@ protected:
 TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
 {
     MainWindow &w = loggedIn();
-    EditWindow &e = editor();
+    editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("mini4"));
     e.PushButton4()->click();
@@ -122,7 +122,7 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
     EXPECT_EQ(w.session().p_SelectGame, 51);
 
     // Another editor applying a longer list leaves the open room on its board.
-    EditWindow &other = editor();
+    editor::EditWindow &other = editor();
     other.EditField1()->setText(QStringLiteral("another"));
     other.PushButton4()->click();
     other.PushButton6()->click();
@@ -147,7 +147,7 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
 TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 {
     MainWindow &w = open();
-    EditWindow &e = editor();
+    editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     for (const QString &name : {QStringLiteral("ミニ盤"), QStringLiteral("zeta"), QStringLiteral("Alpha")}) {
         e.EditField1()->setText(name);
@@ -163,9 +163,9 @@ TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
     EXPECT_EQ(*w.p_Reversi->p_OriginalBoard, written);
     w.p_Reversi->MP_CreateReversiGameListMenu();
 
-    EditWindow &again = editor();
+    editor::EditWindow &again = editor();
     ASSERT_EQ(again.rows().size(), 3);
-    for (const EditWindow::Row &r : again.rows())
+    for (const editor::EditWindow::Row &r : again.rows())
         EXPECT_EQ(r.shape, shape) << r.name.toStdString();
     again.ListBox1()->setCurrentItem(again.ListBox1()->topLevelItem(0));
     EXPECT_EQ(editor::writeShape(again.cellStates()), shape);
@@ -179,7 +179,7 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
     App application;
     app::wireMainWindow(application);
     QPointer<MainWindow> first = &open();
-    EditWindow &e = editor();
+    editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("ミニ盤"));
     e.PushButton4()->click();
