@@ -32,7 +32,7 @@ void MainWindow::matchGameEnded(records::GameResult result, const QString &black
 }
 
 // The end-of-match dialog as a sheet on the window, without waiting.
-void MainWindow::showGameEndSheet() { GameEndWindow::showSheet(this, *match_); }
+void MainWindow::showGameEndSheet() { match::GameEndWindow::showSheet(this, *match_); }
 
 // A cell took a move, before its disc is placed: the match reports it to the
 // computer player and sends it when it is this client's own.

@@ -334,8 +334,8 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
     everyShortcutIn(pref);
     pref->close();
 
-    GameEndWindow::showSheet(&w, w.matchFlow());
-    GameEndWindow *end = GameEndWindow::existing();
+    match::GameEndWindow::showSheet(&w, w.matchFlow());
+    match::GameEndWindow *end = match::GameEndWindow::existing();
     ASSERT_NE(end, nullptr);
     end->setObjectName(QStringLiteral("GameEndWindow"));
     everyShortcutIn(end);

@@ -29,8 +29,8 @@ protected:
         expectReset(w);
         EXPECT_TRUE(w.session().p_JibunID.isEmpty());
         EXPECT_EQ(w.PagePanel1()->value(), 1) << "back on the lounge page";
-        if (GameEndWindow::existing())
-            GameEndWindow::existing()->PushButton3_Action();
+        if (match::GameEndWindow::existing())
+            match::GameEndWindow::existing()->PushButton3_Action();
         // The peer, still in the lounge, gives up on the lost session.
         if (peer.playState != 0)
             peer.flow.sessionEnd();

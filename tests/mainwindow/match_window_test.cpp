@@ -219,10 +219,10 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     // Closing the window during the match opens the end-of-match dialog
     // and keeps the window.
     EXPECT_TRUE(w.Event_CancelClose(false));
-    ASSERT_NE(GameEndWindow::existing(), nullptr);
-    EXPECT_TRUE(GameEndWindow::existing()->isVisible());
-    GameEndWindow::existing()->PushButton3_Action();
-    EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
+    ASSERT_NE(match::GameEndWindow::existing(), nullptr);
+    EXPECT_TRUE(match::GameEndWindow::existing()->isVisible());
+    match::GameEndWindow::existing()->PushButton3_Action();
+    EXPECT_TRUE(waitFor([&] { return match::GameEndWindow::existing() == nullptr; }));
     EXPECT_EQ(w.PagePanel1()->value(), 0);
     EXPECT_EQ(w.session().p_GamePlayCheck, 2);
 
@@ -231,7 +231,7 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     w.matchFlow().endSheetResign();
     EXPECT_TRUE(w.matchFlow().resultTaken());
     EXPECT_FALSE(w.Event_CancelClose(false));
-    EXPECT_EQ(GameEndWindow::existing(), nullptr);
+    EXPECT_EQ(match::GameEndWindow::existing(), nullptr);
 }
 
 // A dropped lounge connection ends the session, and with it the
@@ -246,14 +246,14 @@ TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
     ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
 
     EXPECT_TRUE(w.Event_CancelClose(false));
-    QPointer<GameEndWindow> dialog = GameEndWindow::existing();
+    QPointer<match::GameEndWindow> dialog = match::GameEndWindow::existing();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
 
     lounge.server.cutOff(0);
     ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0; }));
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
-    EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return match::GameEndWindow::existing() == nullptr; }));
 }
 
 // A quit nobody can answer (SIGTERM) during a running game: no dialog keeps
@@ -275,7 +275,7 @@ TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
     const QString own = w->session().p_JibunID;
 
     w->closeUnasked();
-    EXPECT_EQ(GameEndWindow::existing(), nullptr);
+    EXPECT_EQ(match::GameEndWindow::existing(), nullptr);
     EXPECT_EQ(MainWindow::existing(), nullptr);
     EXPECT_EQ(writes, 3);
     EXPECT_TRUE(waitFor([&] { return !sent(QStringLiteral("TSE")).isEmpty(); }));
