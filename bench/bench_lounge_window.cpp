@@ -60,28 +60,28 @@ double cpuShare(int ms)
 struct Window {
     Window()
     {
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::resources::resetForTesting();
         core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.SoundCheck = 0;
-        w = &MainWindow::instance();
+        w = &mainwindow::MainWindow::instance();
         w->show();
         w->PagePanel1()->setValue(1);
         runLoop(200); // settle the first paints
     }
     ~Window()
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::myGlobal::releasePref();
         core::resources::resetForTesting();
     }
     testing_support::FakeServices fakes;
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
 };
 
 // The longest news line a member can send, in wide characters: the lounge
@@ -177,7 +177,7 @@ void BM_LoungePageAtRestAfterHostileLounge(benchmark::State &state)
         state.SkipWithError("could not log in to the scripted lounge");
         return;
     }
-    MainWindow &w = *win.w;
+    mainwindow::MainWindow &w = *win.w;
     testing_support::HostileTraffic hostile(server, 0,
                                             {[&] { return w.session().p_JibunID; },
                                              [&] { return w.session().p_AiteID; },

@@ -158,7 +158,7 @@ bool App::FileQuit_Action()
 
 void App::quitForSignal()
 {
-    if (MainWindow *main = MainWindow::existing())
+    if (mainwindow::MainWindow *main = mainwindow::MainWindow::existing())
         main->closeUnasked();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isWindow())

@@ -17,8 +17,8 @@ namespace {
 // The shell's view of the one main window.
 class MainWindowHost final : public LoungeShellHost {
 public:
-    QWidget *mainWindow() override { return &MainWindow::instance(); }
-    QWidget *existingMainWindow() override { return MainWindow::existing(); }
+    QWidget *mainWindow() override { return &mainwindow::MainWindow::instance(); }
+    QWidget *existingMainWindow() override { return mainwindow::MainWindow::existing(); }
     int playState() override { return window() ? window()->session().p_GamePlayCheck : core::PlayState::InLounge; }
     QString sessionId() override { return window() ? window()->session().p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->session().p_JibunID : QString(); }
@@ -30,12 +30,12 @@ public:
     }
     void showPage(int page) override
     {
-        if (auto *panel = MainWindow::instance().PagePanel1())
+        if (auto *panel = mainwindow::MainWindow::instance().PagePanel1())
             panel->setValue(page);
     }
     void setRegistrationName(const QString &name) override
     {
-        if (auto *field = MainWindow::instance().allEditfield1())
+        if (auto *field = mainwindow::MainWindow::instance().allEditfield1())
             field->setText(name);
     }
     void propertyChange(bool hide) override
@@ -50,12 +50,12 @@ protected:
     net::TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }
 
 private:
-    static MainWindow *window() { return MainWindow::existing(); }
+    static mainwindow::MainWindow *window() { return mainwindow::MainWindow::existing(); }
 };
 
 game::reversi *model()
 {
-    MainWindow *w = MainWindow::existing();
+    mainwindow::MainWindow *w = mainwindow::MainWindow::existing();
     return w ? w->p_Reversi.get() : nullptr;
 }
 
@@ -63,7 +63,7 @@ game::reversi *model()
 
 void wireMainWindow(App &application)
 {
-    MainWindow::AppLinks &links = MainWindow::appLinks();
+    mainwindow::MainWindow::AppLinks &links = mainwindow::MainWindow::appLinks();
     App *a = &application;
     links.menuBar = [] { return Menu::instance(); };
     links.readCustomBoards = [a] {

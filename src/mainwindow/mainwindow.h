@@ -55,8 +55,12 @@ class ReversiCPU;
 }
 
 class MainWindowTestAccess;
+namespace mainwindow {
+
 class MainWindowMatchHost;
 class MainWindowSpectateHost;
+
+} // namespace mainwindow
 namespace match {
 class MatchController;
 class Spectate;
@@ -107,11 +111,13 @@ public:                                     \
 private:                                    \
     Type *m_##Name = nullptr;
 
+namespace mainwindow {
+
 class MainWindow : public QMainWindow, public game::GameHost {
     Q_OBJECT
     friend class ::MainWindowTestAccess;
-    friend class ::MainWindowMatchHost;
-    friend class ::MainWindowSpectateHost;
+    friend class MainWindowMatchHost;
+    friend class MainWindowSpectateHost;
 
 public:
     // The program-wide accessor: returns the one main window, creating and
@@ -605,3 +611,5 @@ T *MainWindow::makeWidget(const QString &name, int page, const QRect &rect, int 
     registerMember(w, name, page, rect, locks, tab);
     return w;
 }
+
+} // namespace mainwindow

@@ -35,6 +35,8 @@
 #include <limits>
 #include <mutex>
 
+namespace mainwindow {
+
 namespace {
 
 const QChar STX(2);
@@ -424,3 +426,5 @@ void MainWindow::MP_AiteRate(const QString &memberId)
     text.remove(QStringLiteral("New"), Qt::CaseInsensitive);
     p_AiteRate = text.isEmpty() ? 1500 : leadingValue(text);
 }
+
+} // namespace mainwindow

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+namespace mainwindow {
+
 // The board area: the canvas the board picture is drawn into, the 100 cells
 // over it (cell i at 15 + 34 × (i mod 10), 47 + 34 × (i div 10), 32 × 32,
 // tab 4 + i) and the three holders of the message line, the side
@@ -170,3 +172,5 @@ void MainWindow::cellAction(game::reversiCanvas &cell)
     game::GameHost::cellAction(cell);
     reversiCanvas1_Action(cell.index());
 }
+
+} // namespace mainwindow

@@ -10,6 +10,8 @@
 
 #include <QCloseEvent>
 
+namespace mainwindow {
+
 namespace {
 
 const QChar STX(2);
@@ -185,3 +187,5 @@ void MainWindow::leaveEvent(QEvent *e)
     QMainWindow::leaveEvent(e);
     core::errors::guard([this] { Event_MouseExit(); });
 }
+
+} // namespace mainwindow

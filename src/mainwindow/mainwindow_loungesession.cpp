@@ -13,6 +13,8 @@
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"
 
+namespace mainwindow {
+
 namespace {
 
 const QString kCreatorCode = QStringLiteral("ffff");
@@ -199,3 +201,5 @@ void MainWindow::MP_PropertyChange(bool hide)
                                              session().p_SessionID, hide, session().p_TimeLimit,
                                              session().p_TimeLimitMode));
 }
+
+} // namespace mainwindow

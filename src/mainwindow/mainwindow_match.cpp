@@ -7,6 +7,8 @@
 #include "mainwindow/matchhost.h"
 #include "match/gameendwindow.h"
 
+namespace mainwindow {
+
 // Ends the own room, the match or the spectating session, whichever is open.
 // The flow returns its session fields to their fixed values; the own member
 // ID, the handle and the computer-mode properties survive it.
@@ -86,3 +88,5 @@ void MainWindow::MP_BattleInfoRes(const QString &data) { match_->battleInfoRes(d
 void MainWindow::MP_BattleTurnNo(const QString &data) { match_->battleTurnNo(data); }
 void MainWindow::MP_BattleKaisenTimeOut(const QString &data) { match_->kaisenTimeOut(data); }
 void MainWindow::MP_BattleWindowActiv(const QString &data) { match_->windowActiv(data); }
+
+} // namespace mainwindow

@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 
+namespace mainwindow {
+
 namespace {
 
 controls::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
@@ -218,3 +220,5 @@ void MainWindowMatchHost::otherMessage(match::Tag tag, const QString &message)
     default: break;
     }
 }
+
+} // namespace mainwindow

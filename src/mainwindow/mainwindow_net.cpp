@@ -4,6 +4,8 @@
 
 #include "core/errors.h"
 
+namespace mainwindow {
+
 // The ten events the window handles, in the form's order, and the bounds of
 // each read for the lounge log; the connection's other events reach nothing
 // here.
@@ -52,3 +54,5 @@ bool MainWindow::loungeConnected() const { return m_TOWPSocket1 && m_TOWPSocket1
 void MainWindow::sendDataMessage(const QString &message) { m_TOWPSocket1->MP_MCDD(message); }
 
 void MainWindow::disconnectLounge() { m_TOWPSocket1->MP_Disconnect(); }
+
+} // namespace mainwindow

@@ -16,6 +16,8 @@
 
 #include <QPainter>
 
+namespace mainwindow {
+
 namespace {
 
 // TABs would split the account record's fields, and no control character
@@ -402,3 +404,5 @@ void MainWindow::LankingSocket1_IDfukki(const QString &text)
     m_PushButton9->setEnabled(true);
     m_PagePanel1->setValue(1);
 }
+
+} // namespace mainwindow

@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+namespace mainwindow {
+
 void appendMatchChatLine(QTextEdit &log, const match::ChatLine &line)
 {
     auto format = [](const match::Rgb &c) {
@@ -46,3 +48,5 @@ void MainWindowSpectateHost::appendChatLine(const match::ChatLine &line)
 void MainWindow::MP_BattleChat(const QString &data) { spectate_->chat(data); }
 void MainWindow::MP_BattleWatchCall(const QString &data) { spectate_->watchCall(data); }
 void MainWindow::MP_BattleWatchCallRes(const QString &data) { spectate_->watchCallRes(data); }
+
+} // namespace mainwindow

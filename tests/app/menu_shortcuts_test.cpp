@@ -145,7 +145,7 @@ protected:
     {
         WindowTest::SetUp();
         previousHost = core::setHost(core::makeProductionHost());
-        MainWindow::appLinks().menuBar = [] { return Menu::instance(); };
+        mainwindow::MainWindow::appLinks().menuBar = [] { return Menu::instance(); };
         menu = Menu::instance();
         // The application's own enabling, without its commands: a chosen item
         // is only recorded here.
@@ -300,10 +300,10 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
     // The start-up screen, before the main window and its menu bar exist.
     applemenu *about = applemenu::instance();
     about->setObjectName(QStringLiteral("applemenu"));
-    ASSERT_EQ(MainWindow::existing(), nullptr);
+    ASSERT_EQ(mainwindow::MainWindow::existing(), nullptr);
     commandsFrom(about);
 
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.setObjectName(QStringLiteral("MainWindow"));
     ASSERT_EQ(w.menuBar(), menu);
     w.show();

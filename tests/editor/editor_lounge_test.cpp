@@ -70,12 +70,12 @@ protected:
         editors.append(e);
         return *e;
     }
-    static bool running(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
-    static bool toMove(MainWindow &w)
+    static bool running(mainwindow::MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
+    static bool toMove(mainwindow::MainWindow &w)
     {
         return running(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
     }
-    void playOut(MainWindow &w)
+    void playOut(mainwindow::MainWindow &w)
     {
         auto synced = [&] { return w.p_Reversi->p_Record == peer.record; };
         for (int i = 0; i < 100 && (running(w) || peer.running); ++i) {
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("mini4"));
@@ -146,7 +146,7 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
 
 TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     for (const QString &name : {QStringLiteral("ミニ盤"), QStringLiteral("zeta"), QStringLiteral("Alpha")}) {
@@ -178,7 +178,7 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
 {
     App application;
     app::wireMainWindow(application);
-    QPointer<MainWindow> first = &open();
+    QPointer<mainwindow::MainWindow> first = &open();
     editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("ミニ盤"));
@@ -187,12 +187,12 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
     ASSERT_TRUE(first->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(first.isNull());
-    ASSERT_EQ(MainWindow::existing(), nullptr);
+    ASSERT_EQ(mainwindow::MainWindow::existing(), nullptr);
 
     e.PushButton6()->click();
     for (const auto &s : fakes.presenter->shown)
         EXPECT_NE(s.box.message, QStringLiteral("盤面を保存できませんでした"));
-    MainWindow *second = MainWindow::existing();
+    mainwindow::MainWindow *second = mainwindow::MainWindow::existing();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->isVisible());
     QStringList rows;

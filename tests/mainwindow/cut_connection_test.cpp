@@ -18,7 +18,7 @@ namespace {
 class CutConnectionTest : public mwtest::OnlineWindowTest {
 protected:
     // Cuts the window off and waits for its reset.
-    void cutAndExpectReset(MainWindow &w, const char *where)
+    void cutAndExpectReset(mainwindow::MainWindow &w, const char *where)
     {
         SCOPED_TRACE(where);
         const int client = windowClient();
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const int rounds = std::max(1, qEnvironmentVariableIntValue("QVO_CUT_ROUNDS"));
     QRandomGenerator rng(20261214u);
     QObject::connect(&lounge.server, &testing_support::LoungeServer::messageReceived, &lounge.server,

@@ -95,7 +95,7 @@ protected:
             EXPECT_LE(m.size(), kMaxStatusRecordBytes) << m.left(80).toStdString();
     }
 
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
     qint64 peakMiB = 0;
     int drains = 0;
 };
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMatch)
 {
-    MainWindow &win = open();
+    mainwindow::MainWindow &win = open();
     w = &win;
     ASSERT_TRUE(logIn(win));
     const qint64 startMiB = residentMiB();

@@ -33,8 +33,8 @@ protected:
         ASSERT_TRUE(lounge.listen());
         ASSERT_TRUE(service.listen());
         lounge.rankingPort = service.port();
-        MainWindow::appLinks() = MainWindow::AppLinks{};
-        MainWindow::appLinks().writePreferences = [this] { ++prefWrites; };
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks().writePreferences = [this] { ++prefWrites; };
         core::myGlobal::g_ServerList().clear();
         // Registration and recovery use the first entry's port + 1; the
         // lounge is the second entry.
@@ -46,14 +46,14 @@ protected:
         p.AppID = kAppId;
         p.TrueID = kTrueId;
         p.SoundCheck = 1;
-        w = &MainWindow::instance();
+        w = &mainwindow::MainWindow::instance();
         w->LankingSocket1()->replyTimer()->setInterval(kReplyMs);
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::releaseAll();
     }
 
@@ -108,7 +108,7 @@ protected:
     testing_support::FakeServices fakes;
     LoungeServer lounge;
     RankingServer service;
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
     int prefWrites = 0;
 };
 

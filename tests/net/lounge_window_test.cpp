@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::myGlobal::g_ServerList() << server.entry(QStringLiteral("local"));
         core::Preference &p = core::myGlobal::createPref();
@@ -41,13 +41,13 @@ protected:
         p.AppID = QStringLiteral("R2026121409050A");
         p.TrueID = QStringLiteral("T2026121409050B");
         p.SoundCheck = 1;
-        w = &MainWindow::instance();
+        w = &mainwindow::MainWindow::instance();
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::releaseAll();
     }
 
@@ -70,7 +70,7 @@ protected:
 
     testing_support::FakeServices fakes;
     LoungeServer server;
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
 };
 
 TEST_F(LoungeWindow, LogInRunsUpToThePublishedStatusRecord)
