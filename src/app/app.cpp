@@ -15,6 +15,8 @@
 #include <QEventLoopLocker>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 App *&theApp()
 {
@@ -177,3 +179,5 @@ void App::MP_KifuWrite(const QString &kifu, const QString &players)
 {
     files_.MP_KifuWrite(kifu, players, core::myGlobal::Pref().KifuKiroku);
 }
+
+} // namespace app

@@ -4,7 +4,11 @@
 
 #include "core/shellhost.h"
 
+namespace app {
+
 class App;
+
+} // namespace app
 namespace net {
 class TOWPSocket;
 }

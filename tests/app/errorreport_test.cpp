@@ -33,7 +33,7 @@ protected:
 
     FakeServices fakes;
     ScopedFakeHost host;
-    App app;
+    app::App app;
 };
 
 TEST_F(ErrorReport, BoxNamesTheKindInTableOrder)
@@ -152,7 +152,7 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
         ASSERT_TRUE(
             testing_support::waitFor([&] { return server.loggedInCount() == 1 && host->socket.isConnected(); }));
 
-        App app;
+        app::App app;
         EXPECT_TRUE(app.Event_UnhandledException(NilObjectException()));
         ASSERT_EQ(fakes.presenter->shown.size(), 1u);
         EXPECT_EQ(fakes.presenter->shown[0].box.message, "NilObjectException");

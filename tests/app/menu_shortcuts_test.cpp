@@ -145,12 +145,12 @@ protected:
     {
         WindowTest::SetUp();
         previousHost = core::setHost(core::makeProductionHost());
-        mainwindow::MainWindow::appLinks().menuBar = [] { return Menu::instance(); };
-        menu = Menu::instance();
+        mainwindow::MainWindow::appLinks().menuBar = [] { return app::Menu::instance(); };
+        menu = app::Menu::instance();
         // The application's own enabling, without its commands: a chosen item
         // is only recorded here.
-        QObject::connect(menu, &Menu::refreshing, &application, &App::Event_EnableMenuItems);
-        QObject::connect(menu, &Menu::itemChosen, menu, [this](const QString &item) { chosen << item; });
+        QObject::connect(menu, &app::Menu::refreshing, &application, &app::App::Event_EnableMenuItems);
+        QObject::connect(menu, &app::Menu::itemChosen, menu, [this](const QString &item) { chosen << item; });
         // The Edit menu's keys belong to the focused field; every other
         // item with a key is a command.
         for (QMenu *m : menu->findChildren<QMenu *>())
@@ -161,11 +161,11 @@ protected:
     void TearDown() override
     {
         delete editor.data();
-        if (applemenu *about = applemenu::existing())
+        if (app::applemenu *about = app::applemenu::existing())
             delete about;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WindowTest::TearDown();
-        delete Menu::existing();
+        delete app::Menu::existing();
         core::setHost(previousHost);
     }
     // Shows the target's page, makes its window the active one and gives it
@@ -275,9 +275,9 @@ protected:
         }
     }
 
-    App application;
+    app::App application;
     std::shared_ptr<core::ShellHost> previousHost;
-    Menu *menu = nullptr;
+    app::Menu *menu = nullptr;
     QList<QAction *> commands, editing;
     QStringList chosen;
     QPointer<editor::EditWindow> editor;
@@ -298,7 +298,7 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
                                   QStringLiteral("EditPaste"), QStringLiteral("menu_all")}));
 
     // The start-up screen, before the main window and its menu bar exist.
-    applemenu *about = applemenu::instance();
+    app::applemenu *about = app::applemenu::instance();
     about->setObjectName(QStringLiteral("applemenu"));
     ASSERT_EQ(mainwindow::MainWindow::existing(), nullptr);
     commandsFrom(about);

@@ -176,7 +176,7 @@ TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 // choice, and that window's close puts it in the custom-boards file.
 TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
 {
-    App application;
+    app::App application;
     app::wireMainWindow(application);
     QPointer<mainwindow::MainWindow> first = &open();
     editor::EditWindow &e = editor();

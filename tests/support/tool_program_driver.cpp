@@ -52,7 +52,7 @@ void actOnce(mainwindow::MainWindow &w)
     }
     say("ready");
     if (!std::strcmp(g_mode, "menu"))
-        Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
+        app::Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
     else if (!std::strcmp(g_mode, "close"))
         w.close();
 }
