@@ -15,37 +15,24 @@
 #include <QString>
 #include <QStringList>
 
-namespace game {
-
-class BoardDisplay;
-
-} // namespace game
 namespace core {
 class Preference;
 }
+namespace view {
+class BackgroundCanvas;
+class MassageCanvas;
+class InfoCanvas;
+class RStartButtonCanvas;
+} // namespace view
+
 namespace game {
 
+class BoardDisplay;
 class reversi;
 class reversiCanvas;
 class myTimeLimitTimer;
 class TaskCashTimer;
 class ReplayTimer;
-
-} // namespace game
-namespace view {
-class BackgroundCanvas;
-}
-namespace view {
-class MassageCanvas;
-}
-namespace view {
-class InfoCanvas;
-}
-namespace view {
-class RStartButtonCanvas;
-}
-
-namespace game {
 
 class GameHost {
 public:

@@ -9,10 +9,8 @@
 class QWidget;
 namespace game {
 class GameHost;
-}
-namespace game {
 class reversiCanvas;
-}
+} // namespace game
 namespace view {
 
 class BackgroundCanvas;
