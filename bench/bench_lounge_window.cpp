@@ -60,28 +60,28 @@ double cpuShare(int ms)
 struct Window {
     Window()
     {
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::resources::resetForTesting();
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.SoundCheck = 0;
-        w = &MainWindow::instance();
+        w = &mainwindow::MainWindow::instance();
         w->show();
         w->PagePanel1()->setValue(1);
         runLoop(200); // settle the first paints
     }
     ~Window()
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::myGlobal::releasePref();
         core::resources::resetForTesting();
     }
     testing_support::FakeServices fakes;
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
 };
 
 // The longest news line a member can send, in wide characters: the lounge
@@ -177,7 +177,7 @@ void BM_LoungePageAtRestAfterHostileLounge(benchmark::State &state)
         state.SkipWithError("could not log in to the scripted lounge");
         return;
     }
-    MainWindow &w = *win.w;
+    mainwindow::MainWindow &w = *win.w;
     testing_support::HostileTraffic hostile(server, 0,
                                             {[&] { return w.session().p_JibunID; },
                                              [&] { return w.session().p_AiteID; },
@@ -220,10 +220,10 @@ void BM_ChatBurst(benchmark::State &state)
 {
     Window win;
     const QByteArray stream = chatBurst();
-    TOWPSocket &lounge = *win.w->TOWPSocket1();
+    net::TOWPSocket &lounge = *win.w->TOWPSocket1();
     for (auto _ : state) {
-        for (qsizetype at = 0; at < stream.size(); at += TOWPSocket::kReadChunkBytes)
-            lounge.MP_kiriwake(stream.mid(at, TOWPSocket::kReadChunkBytes));
+        for (qsizetype at = 0; at < stream.size(); at += net::TOWPSocket::kReadChunkBytes)
+            lounge.MP_kiriwake(stream.mid(at, net::TOWPSocket::kReadChunkBytes));
     }
     state.counters["log_bytes"] = static_cast<double>(win.w->EditField1()->byteLength());
 }
@@ -235,7 +235,7 @@ void BM_ChatLinesOnePerRead(benchmark::State &state)
 {
     Window win;
     const QByteArray stream = chatBurst();
-    TOWPSocket &lounge = *win.w->TOWPSocket1();
+    net::TOWPSocket &lounge = *win.w->TOWPSocket1();
     for (auto _ : state) {
         for (qsizetype at = 0; at < stream.size();) {
             const qsizetype end = stream.indexOf("\n\n", at) + 2;

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto state = static_cast<fuzz::State>(in.ConsumeIntegralInRange(0, int(fuzz::State::Count) - 1));
     auto client = fuzz::clientIn(state);
     matchtest::MatchClient &c = *client;
-    QObject::connect(&c.socket, &TOWPSocket::MSMM, &c.socket, [&c](TOWPSocket *, const QString &list) {
+    QObject::connect(&c.socket, &net::TOWPSocket::MSMM, &c.socket, [&c](net::TOWPSocket *, const QString &list) {
         c.socket.guardHandler([&] {
             const QList<net::MemberRow> rows = net::memberTable(list);
             (void)net::memberListRows(rows);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const std::string chunk = in.ConsumeRandomLengthString(4096);
         c.socket.MP_kiriwake(QByteArray(chunk.data(), static_cast<qsizetype>(chunk.size())));
-        fuzz::check(c.socket.bufferedBytes() <= TOWPSocket::kMaxMessageBytes, "the receive buffer stays bounded");
+        fuzz::check(c.socket.bufferedBytes() <= net::TOWPSocket::kMaxMessageBytes, "the receive buffer stays bounded");
     }
     fuzz::drainEvents();
     return 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool sameSettings(const Preference &a, const Preference &b)
+bool sameSettings(const core::Preference &a, const core::Preference &b)
 {
     return a.AppID == b.AppID && a.WindowPosLeft == b.WindowPosLeft && a.WindowPosTop == b.WindowPosTop &&
            a.SoundCheck == b.SoundCheck && a.Anime == b.Anime && a.UserName == b.UserName &&
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     "scramble round trip");
 
     // The file's bytes as the start-up reads them.
-    Preference first;
+    core::Preference first;
     QString firstLine;
     const bool sound = settings::prefs::readPreferenceBytes(bytes, first, firstLine);
     fuzz::check(sound == !first.AppID.isEmpty(), "an ID is kept only from a sound line 1");
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString idLine = settings::prefs::idLineToWrite(first, sound ? QString() : firstLine,
                                                           [&] { return firstLine; });
     const QByteArray written = settings::prefs::preferenceBytes(first, idLine);
-    Preference second;
+    core::Preference second;
     QString secondLine;
     settings::prefs::readPreferenceBytes(written, second, secondLine);
     if (settings::zorango::roundTrips(first.AppID, key))
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString file = settings::prefs::preferencesFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     fuzz::writeFile(file, bytes);
-    Preference read;
+    core::Preference read;
     fuzz::check(settings::prefs::MP_PrefRead(read) == settings::prefs::ReadResult::Ready,
                 "a readable folder never quits");
     fuzz::check(sameSettings(read, first), "the file reads as its bytes do");

@@ -32,38 +32,35 @@ namespace {
 
 // The model's board list needs only the board choice of its host; every
 // other call would be a fault of the path under test.
-class ListHost final : public GameHost {
+class ListHost final : public game::GameHost {
 public:
     QStringList choice;
 
     [[noreturn]] static void unused() { fuzz::fail("the special-board path reached the board or its timers"); }
-    reversiCanvas *boardCell(int) override { unused(); }
-    reversi *gameModel() override { unused(); }
-    BackgroundCanvas *backgroundCanvas() override { unused(); }
-    MassageCanvas *massageCanvas1() override { unused(); }
-    InfoCanvas *infoCanvas1() override { unused(); }
-    RStartButtonCanvas *rStartButtonCanvas1() override { unused(); }
-    BoardDisplay &boardDisplay() override { unused(); }
-    Preference &pref() override { unused(); }
+    game::reversiCanvas *boardCell(int) override { unused(); }
+    game::reversi *gameModel() override { unused(); }
+    view::BackgroundCanvas *backgroundCanvas() override { unused(); }
+    view::MassageCanvas *massageCanvas1() override { unused(); }
+    view::InfoCanvas *infoCanvas1() override { unused(); }
+    view::RStartButtonCanvas *rStartButtonCanvas1() override { unused(); }
+    game::BoardDisplay &boardDisplay() override { unused(); }
+    core::Preference &pref() override { unused(); }
     QImage resourcePicture(const QString &) override { unused(); }
     int playState() const override { return 0; }
     QString handleName() const override { return {}; }
     QString aiteName() const override { return {}; }
-    QString aiteAppID() const override { return {}; }
-    int selectGame() const override { return 0; }
     int timeLimit() const override { return 0; }
     int timeLimitMode() const override { return 0; }
     bool aitenoban() const override { return false; }
-    int lastIndex() const override { return -1; }
     void turnBegan(bool) override { unused(); }
     void boardCleared() override { unused(); }
     void startNextTurnTimer() override { unused(); }
     void startTurnSkipTimer() override { unused(); }
     void startCPUTimer() override { unused(); }
     void startGameEndCheckTimer() override { unused(); }
-    myTimeLimitTimer &timeLimitTimer() override { unused(); }
-    TaskCashTimer &taskCashTimer1() override { unused(); }
-    ReplayTimer &replayTimer1() override { unused(); }
+    game::myTimeLimitTimer &timeLimitTimer() override { unused(); }
+    game::TaskCashTimer &taskCashTimer1() override { unused(); }
+    game::ReplayTimer &replayTimer1() override { unused(); }
     void setTimeLabelText(const QString &) override { unused(); }
     void setTimeLabelVisible(bool) override { unused(); }
     void setTimeBarValue(int) override { unused(); }
@@ -93,9 +90,9 @@ const QString &knownName(int i)
 
 // The special boards known before the list comes: built once per count and
 // shared, so an input pays for a copy only when it changes them.
-const reversi::BoardDictionary &knownBoards(int count)
+const game::reversi::BoardDictionary &knownBoards(int count)
 {
-    static std::array<std::optional<reversi::BoardDictionary>, kMostKnown + 1> cache;
+    static std::array<std::optional<game::reversi::BoardDictionary>, kMostKnown + 1> cache;
     auto &d = cache.at(static_cast<std::size_t>(count));
     if (!d) {
         d.emplace();
@@ -180,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool raw = size >= 3 && std::memcmp(data, "SPC", 3) == 0;
     FuzzedDataProvider in(data, raw ? 0 : size);
     ListHost host;
-    reversi model(host);
+    game::reversi model(host);
     // Mostly a few known boards; now and then about the 200 of the cap.
     int known = 0;
     if (raw)
@@ -204,13 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = raw ? QString::fromUtf8(reinterpret_cast<const char *>(data),
                                                  std::min<qsizetype>(static_cast<qsizetype>(size - 1), 8192))
                              : composedText(in, known);
-    const reversi::BoardDictionary before = model.p_SpecialBoard.value_or(reversi::BoardDictionary{});
-    const reversi::BoardDictionary &custom = *model.p_OriginalBoard;
+    const game::reversi::BoardDictionary before = model.p_SpecialBoard.value_or(game::reversi::BoardDictionary{});
+    const game::reversi::BoardDictionary &custom = *model.p_OriginalBoard;
     // As the window takes it.
     const QString accepted = game::specialBoards::acceptedList(
         game::specialBoards::listOf(text), model.p_SpecialBoard ? &*model.p_SpecialBoard : nullptr, &custom);
     model.MP_SpecialBoardAdd(accepted);
-    const reversi::BoardDictionary &after = *model.p_SpecialBoard;
+    const game::reversi::BoardDictionary &after = *model.p_SpecialBoard;
 
     if (accepted.isEmpty())
         fuzz::check(after == before, "a list with nothing acceptable changes nothing");

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!reply.isVersionFile)
         fuzz::check(reply.decision == app::versioncheck::Decision::Refuse, "a non-version reply refuses");
     for (const QString &entry : reply.entries) {
-        const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(entry);
+        const net::TOWPSocket::Endpoint e = net::TOWPSocket::parseServerEntry(entry);
         fuzz::check(e.port > 0 && e.port <= 65535, "server port in range");
     }
     if (const std::optional<qsizetype> length = app::versioncheck::contentLength(raw)) {

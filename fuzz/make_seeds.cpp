@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     seed("custom_boards", QStringLiteral("tabs-and-cr"), " alpha \t1,\r\nBeta\t\nゼータ\t2,\t3\r");
 
     // The preferences file as the program writes it.
-    Preference p;
+    core::Preference p;
     settings::prefs::MP_PrefRead(p);
     p.AppID = QStringLiteral("R20261214ABCDEF");
     p.UserName = QStringLiteral("たろう");

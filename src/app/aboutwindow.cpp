@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QTcpSocket>
 
+namespace app {
+
 namespace {
 
 QPointer<applemenu> &current()
@@ -279,3 +281,5 @@ void applemenu::readReply()
     if (self && deletePending_ && busy_ == 0)
         deleteLater();
 }
+
+} // namespace app

@@ -13,6 +13,8 @@ class QMenu;
 class QTcpSocket;
 class QAction;
 
+namespace app {
+
 class applemenu : public QWidget {
     Q_OBJECT
 public:
@@ -68,3 +70,5 @@ private:
     int busy_ = 0;
     bool deletePending_ = false;
 };
+
+} // namespace app

@@ -15,6 +15,8 @@
 #include <QEventLoopLocker>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 App *&theApp()
 {
@@ -118,7 +120,7 @@ bool App::_menu_EditBoard_Action()
 bool App::_menuPref_Action()
 {
     QWidget *main = core::host().mainWindow();
-    PrefWindow::instance(main)->showSheet();
+    settings::PrefWindow::instance(main)->showSheet();
     return false;
 }
 
@@ -158,7 +160,7 @@ bool App::FileQuit_Action()
 
 void App::quitForSignal()
 {
-    if (MainWindow *main = MainWindow::existing())
+    if (mainwindow::MainWindow *main = mainwindow::MainWindow::existing())
         main->closeUnasked();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isWindow())
@@ -177,3 +179,5 @@ void App::MP_KifuWrite(const QString &kifu, const QString &players)
 {
     files_.MP_KifuWrite(kifu, players, core::myGlobal::Pref().KifuKiroku);
 }
+
+} // namespace app

@@ -11,8 +11,14 @@
 #include <exception>
 #include <functional>
 
+namespace app {
+
 class Menu;
+
+} // namespace app
 class QWidget;
+
+namespace app {
 
 class App : public QObject {
     Q_OBJECT
@@ -82,3 +88,5 @@ private:
     std::function<void(int)> quit_;
     std::function<QWidget *()> makeEditor_;
 };
+
+} // namespace app

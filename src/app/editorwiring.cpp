@@ -13,11 +13,11 @@ namespace {
 
 class MainWindowEditorHost final : public editor::EditorHost {
 public:
-    reversi *gameModel() override { return window()->p_Reversi.get(); }
+    game::reversi *gameModel() override { return window()->p_Reversi.get(); }
     QStringList boardChoiceRows() override
     {
         QStringList rows;
-        if (MainWindow *w = window(); w->PopupMenu1())
+        if (mainwindow::MainWindow *w = window(); w->PopupMenu1())
             for (int i = 0; i < w->PopupMenu1()->count(); ++i)
                 rows << w->PopupMenu1()->itemText(i);
         return rows;
@@ -30,7 +30,7 @@ public:
     // the request.
     Registration registerBoard(const QString &name, const QString &shape) override
     {
-        MainWindow *w = window();
+        mainwindow::MainWindow *w = window();
         if (w->LankingSocket1() && w->LankingSocket1()->isBusy())
             return Registration::Busy;
         return w->startBoardRegistration(name, shape) ? Registration::Started : Registration::NothingToRegister;
@@ -41,7 +41,7 @@ private:
     // an editor stays open, the next use opens a new one (reading the custom
     // boards and results again), so applying still has a game model to take
     // the boards and a window whose close saves them.
-    static MainWindow *window() { return &MainWindow::instance(); }
+    static mainwindow::MainWindow *window() { return &mainwindow::MainWindow::instance(); }
 };
 
 } // namespace
@@ -50,7 +50,7 @@ std::shared_ptr<editor::EditorHost> makeEditorHost() { return std::make_shared<M
 
 void wireEditor(App &application)
 {
-    application.setEditorFactory([] { return new EditWindow(makeEditorHost()); });
+    application.setEditorFactory([] { return new editor::EditWindow(makeEditorHost()); });
 }
 
 } // namespace app

@@ -4,7 +4,11 @@
 
 #include <memory>
 
+namespace app {
+
 class App;
+
+} // namespace app
 
 namespace editor {
 class EditorHost;

@@ -5,6 +5,8 @@
 #include "core/play_state.h"
 #include "core/seams.h"
 
+namespace app {
+
 bool App::Event_UnhandledException(const std::exception &e)
 {
     core::ShellHost &h = core::host();
@@ -20,3 +22,5 @@ bool App::Event_UnhandledException(const std::exception &e)
     core::seams::presenter().show(nullptr, box);
     return true;
 }
+
+} // namespace app

@@ -17,8 +17,8 @@ namespace {
 // The shell's view of the one main window.
 class MainWindowHost final : public LoungeShellHost {
 public:
-    QWidget *mainWindow() override { return &MainWindow::instance(); }
-    QWidget *existingMainWindow() override { return MainWindow::existing(); }
+    QWidget *mainWindow() override { return &mainwindow::MainWindow::instance(); }
+    QWidget *existingMainWindow() override { return mainwindow::MainWindow::existing(); }
     int playState() override { return window() ? window()->session().p_GamePlayCheck : core::PlayState::InLounge; }
     QString sessionId() override { return window() ? window()->session().p_SessionID : QString(); }
     QString ownMemberId() override { return window() ? window()->session().p_JibunID : QString(); }
@@ -30,12 +30,12 @@ public:
     }
     void showPage(int page) override
     {
-        if (auto *panel = MainWindow::instance().PagePanel1())
+        if (auto *panel = mainwindow::MainWindow::instance().PagePanel1())
             panel->setValue(page);
     }
     void setRegistrationName(const QString &name) override
     {
-        if (auto *field = MainWindow::instance().allEditfield1())
+        if (auto *field = mainwindow::MainWindow::instance().allEditfield1())
             field->setText(name);
     }
     void propertyChange(bool hide) override
@@ -47,15 +47,15 @@ public:
     void forgetTemporaryName() override { lounge::CMD::g_OldName().clear(); }
 
 protected:
-    TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }
+    net::TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }
 
 private:
-    static MainWindow *window() { return MainWindow::existing(); }
+    static mainwindow::MainWindow *window() { return mainwindow::MainWindow::existing(); }
 };
 
-reversi *model()
+game::reversi *model()
 {
-    MainWindow *w = MainWindow::existing();
+    mainwindow::MainWindow *w = mainwindow::MainWindow::existing();
     return w ? w->p_Reversi.get() : nullptr;
 }
 
@@ -63,23 +63,23 @@ reversi *model()
 
 void wireMainWindow(App &application)
 {
-    MainWindow::AppLinks &links = MainWindow::appLinks();
+    mainwindow::MainWindow::AppLinks &links = mainwindow::MainWindow::appLinks();
     App *a = &application;
     links.menuBar = [] { return Menu::instance(); };
     links.readCustomBoards = [a] {
-        if (reversi *m = model())
+        if (game::reversi *m = model())
             a->MP_OriginalBoardRead(m->p_OriginalBoard ? &*m->p_OriginalBoard : nullptr);
     };
     links.writeCustomBoards = [a] {
-        reversi *m = model();
+        game::reversi *m = model();
         a->MP_OriginalBoardWrite(m && m->p_OriginalBoard ? &*m->p_OriginalBoard : nullptr);
     };
     links.readResults = [a] {
-        if (reversi *m = model())
+        if (game::reversi *m = model())
             a->MP_SeisekiRead(m->p_Seiseki);
     };
     links.writeResults = [a] {
-        if (reversi *m = model())
+        if (game::reversi *m = model())
             a->MP_SeisekiWrite(m->p_Seiseki, m->p_OriginalBoard.has_value());
     };
     links.writePreferences = [a] { a->MP_PrefWrete(); };

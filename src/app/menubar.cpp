@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace app {
+
 namespace {
 
 QPointer<Menu> &theMenu()
@@ -323,3 +325,5 @@ QAction *menuPref() { return lookUp("menuPref"); }
 QAction *menu_EditBoard() { return lookUp("menu_EditBoard"); }
 QAction *menu_all() { return lookUp("menu_all"); }
 QAction *menu_kifuFolderOpen() { return lookUp("menu_kifuFolderOpen"); }
+
+} // namespace app

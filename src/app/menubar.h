@@ -10,6 +10,8 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+namespace app {
+
 class Menu;
 
 // A text field that enables and carries out menu items itself while it has
@@ -77,3 +79,5 @@ QAction *menuPref();
 QAction *menu_EditBoard();
 QAction *menu_all();
 QAction *menu_kifuFolderOpen();
+
+} // namespace app

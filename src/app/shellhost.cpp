@@ -6,25 +6,25 @@ namespace app {
 
 bool LoungeShellHost::loungeConnected()
 {
-    TOWPSocket *s = lounge();
+    net::TOWPSocket *s = lounge();
     return s && s->isConnected();
 }
 
 void LoungeShellHost::sendData(const QString &text)
 {
-    if (TOWPSocket *s = lounge())
+    if (net::TOWPSocket *s = lounge())
         s->MP_MCDD(text);
 }
 
 void LoungeShellHost::sendRename(const QString &text)
 {
-    if (TOWPSocket *s = lounge())
+    if (net::TOWPSocket *s = lounge())
         s->MP_MCRN(text);
 }
 
 void LoungeShellHost::disconnectLounge()
 {
-    if (TOWPSocket *s = lounge())
+    if (net::TOWPSocket *s = lounge())
         s->MP_Disconnect();
 }
 

@@ -4,8 +4,14 @@
 
 #include "core/shellhost.h"
 
+namespace app {
+
 class App;
+
+} // namespace app
+namespace net {
 class TOWPSocket;
+}
 
 namespace app {
 
@@ -19,7 +25,7 @@ public:
 
 protected:
     // The lounge connection, or null when there is none.
-    virtual TOWPSocket *lounge() = 0;
+    virtual net::TOWPSocket *lounge() = 0;
 };
 
 // Points the main window's links (menu bar, data files, preferences) at the

@@ -3,6 +3,8 @@
 #include "app/aboutwindow.h"
 #include "core/errors.h"
 
+namespace app {
+
 StartupTimer::StartupTimer(QObject *parent) : QTimer(parent)
 {
     keepRunning_.emplace();
@@ -44,3 +46,5 @@ void StartupTimer::Event_Action()
     if (quit)
         quit(0);
 }
+
+} // namespace app

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace app {
+
 class StartupTimer : public QTimer {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
     // otherwise be the last counted window (the About window is not counted).
     std::optional<QEventLoopLocker> keepRunning_;
 };
+
+} // namespace app

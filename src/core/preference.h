@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 class Preference {
 public:
     std::int32_t SoundCheck = 0;
@@ -32,3 +34,5 @@ public:
     QString Pass;
     QString Mail;
 };
+
+} // namespace core

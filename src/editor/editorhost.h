@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace game {
 class reversi;
+}
 
 namespace editor {
 
@@ -16,7 +18,7 @@ public:
     virtual ~EditorHost() = default;
 
     // The game model, or null when there is none (yet).
-    virtual reversi *gameModel() = 0;
+    virtual game::reversi *gameModel() = 0;
     // The rows of the main window's board choice popup, "-" rows included.
     virtual QStringList boardChoiceRows() = 0;
 

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace editor {
+
 EditReversiCanvas::EditReversiCanvas(int index, QWidget *parent) : QWidget(parent), index_(index)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -41,3 +43,5 @@ void EditReversiCanvas::Event_Paint(QPainter &g)
     }
     Q_EMIT Paint(g);
 }
+
+} // namespace editor

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+namespace editor {
+
 class EditReversiCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ protected:
 private:
     int index_;
 };
+
+} // namespace editor

@@ -71,8 +71,6 @@ constexpr Qt::KeyboardModifier kCommandKey = Qt::MetaModifier;
 
 } // namespace
 
-} // namespace editor
-
 using editor::HandlerCanvas;
 
 EditWindow::EditWindow(std::shared_ptr<editor::EditorHost> host, QWidget *parent)
@@ -319,3 +317,5 @@ void EditWindow::PushButton3_Action()
         reversiCanvas1(i)->EditCheck = editor::NoCell;
     canvas1_->update();
 }
+
+} // namespace editor

@@ -45,8 +45,6 @@ private:
     bool pressTaken_ = false;
 };
 
-} // namespace editor
-
 class EditWindow : public QWidget {
     Q_OBJECT
 public:
@@ -163,3 +161,5 @@ private:
     QPushButton *pushButton9_ = nullptr;
     QFrame *separator2_ = nullptr;
 };
+
+} // namespace editor

@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+namespace editor {
+
 namespace {
 const QString kSameName = QStringLiteral("すでに同じ名前があります");
 } // namespace
@@ -68,10 +70,10 @@ void EditWindow::Event_Open()
     openFailed_ = false;
     try {
         listBox1_->clear();
-        reversi *model = core::errors::checkedPtr(host_->gameModel(), "game model");
+        game::reversi *model = core::errors::checkedPtr(host_->gameModel(), "game model");
         if (!model->p_OriginalBoard)
             throw core::errors::NilObjectException("nil custom boards");
-        const reversi::BoardDictionary &custom = *model->p_OriginalBoard;
+        const game::reversi::BoardDictionary &custom = *model->p_OriginalBoard;
         customAtOpen_ = custom;
         // Every entry becomes a row, even two names that differ only in
         // letter case, so applying never drops one of them.
@@ -122,7 +124,7 @@ void EditWindow::PushButton4_Action()
     }
     const int row = selectedRow();
     const QString selectedName = row >= 0 ? listBox1_->topLevelItem(row)->text(0) : QString();
-    reversi *model = host_->gameModel();
+    game::reversi *model = host_->gameModel();
     if (model && model->p_ReversiGameID.contains(name) && !editor::sameName(name, selectedName)) {
         refuse(kSameName);
         return;
@@ -187,7 +189,7 @@ void EditWindow::PushButton5_Action()
 
 bool EditWindow::customBoardsChangedSinceOpen() const
 {
-    const reversi *model = host_->gameModel();
+    const game::reversi *model = host_->gameModel();
     if (!model || !model->p_OriginalBoard)
         return true;
     if (*model->p_OriginalBoard != customAtOpen_)
@@ -204,7 +206,7 @@ void EditWindow::PushButton6_Action()
 {
     if (openFailed_)
         return;
-    reversi *model = host_->gameModel();
+    game::reversi *model = host_->gameModel();
     if (!model || !model->p_OriginalBoard) {
         showBox(QStringLiteral("盤面を保存できませんでした"));
         return;
@@ -218,7 +220,7 @@ void EditWindow::PushButton6_Action()
         if (core::seams::presenter().show(this, box) != 1)
             return;
     }
-    reversi::BoardDictionary &custom = *model->p_OriginalBoard;
+    game::reversi::BoardDictionary &custom = *model->p_OriginalBoard;
     custom.clear();
     for (const Row &r : rows())
         custom.insert(r.name, r.shape);
@@ -250,7 +252,7 @@ void EditWindow::PopupMenu1_Change()
         popupMenu1_->setCurrentIndex(0);
         return;
     }
-    reversi *model = host_->gameModel();
+    game::reversi *model = host_->gameModel();
     // The lists may have changed since this window opened: a name that is
     // gone leaves the cells as they are.
     if (!model || !model->p_ReversiGameID.contains(text)) {
@@ -262,7 +264,7 @@ void EditWindow::PopupMenu1_Change()
 
 void EditWindow::MP_BoardSet(int boardNo)
 {
-    reversi *model = host_->gameModel();
+    game::reversi *model = host_->gameModel();
     const QString name = popupMenu1_->currentText();
     std::optional<QString> shape;
     if (boardNo >= 1 && boardNo <= game::boardShape::kBuiltInCount)
@@ -282,3 +284,5 @@ void EditWindow::MP_BoardSet(int boardNo)
     if (!MP_SetBoard(*shape))
         core::seams::services().beeper->beep();
 }
+
+} // namespace editor

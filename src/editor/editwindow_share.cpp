@@ -9,6 +9,8 @@
 
 #include <QTreeWidget>
 
+namespace editor {
+
 void EditWindow::PushButton8_Action()
 {
     const int row = selectedRow();
@@ -56,3 +58,5 @@ void EditWindow::PushButton9_Action()
     case editor::EditorHost::Registration::NothingToRegister: break;
     }
 }
+
+} // namespace editor

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+namespace game {
+
 class BoardDisplay {
 public:
     virtual ~BoardDisplay() = default;
@@ -25,3 +27,5 @@ public:
     virtual QImage pieceFrame(int target, int n, int w, int h) = 0;
     virtual QImage pieceFace(int code, int w, int h) = 0;
 };
+
+} // namespace game

@@ -7,6 +7,8 @@
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 
+namespace game {
+
 reversi &GameHost::model() { return *core::errors::checkedPtr(gameModel(), "game model"); }
 
 reversiCanvas &GameHost::cell(int index) { return *core::errors::checkedPtr(boardCell(index), "cell"); }
@@ -71,3 +73,5 @@ void GameHost::paintBoard()
 void GameHost::clockPointerEntered() { timeLimitTimer().setPeriod(100); }
 
 void GameHost::clockPointerLeft() { timeLimitTimer().setPeriod(30); }
+
+} // namespace game

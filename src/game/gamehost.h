@@ -15,17 +15,24 @@
 #include <QString>
 #include <QStringList>
 
-class BoardDisplay;
+namespace core {
 class Preference;
+}
+namespace view {
+class BackgroundCanvas;
+class MassageCanvas;
+class InfoCanvas;
+class RStartButtonCanvas;
+} // namespace view
+
+namespace game {
+
+class BoardDisplay;
 class reversi;
 class reversiCanvas;
 class myTimeLimitTimer;
 class TaskCashTimer;
 class ReplayTimer;
-class BackgroundCanvas;
-class MassageCanvas;
-class InfoCanvas;
-class RStartButtonCanvas;
 
 class GameHost {
 public:
@@ -36,16 +43,16 @@ public:
     virtual reversiCanvas *boardCell(int index) = 0;
     // The game model; null before the window has made it.
     virtual reversi *gameModel() = 0;
-    virtual BackgroundCanvas *backgroundCanvas() = 0;
-    virtual MassageCanvas *massageCanvas1() = 0;
-    virtual InfoCanvas *infoCanvas1() = 0;
-    virtual RStartButtonCanvas *rStartButtonCanvas1() = 0;
+    virtual view::BackgroundCanvas *backgroundCanvas() = 0;
+    virtual view::MassageCanvas *massageCanvas1() = 0;
+    virtual view::InfoCanvas *infoCanvas1() = 0;
+    virtual view::RStartButtonCanvas *rStartButtonCanvas1() = 0;
     // The board's picture, its texts and disc faces; the model and the cells
     // reach the view only through it.
     virtual BoardDisplay &boardDisplay() = 0;
 
     // --- the settings record and resources --------------------------------
-    virtual Preference &pref() = 0;
+    virtual core::Preference &pref() = 0;
     // A resource picture by its accessor name ("reversi11", "GameButton" …);
     // a null image when the picture cannot be had.
     virtual QImage resourcePicture(const QString &name) = 0;
@@ -54,12 +61,9 @@ public:
     virtual int playState() const = 0; // p_GamePlayCheck, a PlayState value
     virtual QString handleName() const = 0;
     virtual QString aiteName() const = 0;
-    virtual QString aiteAppID() const = 0;
-    virtual int selectGame() const = 0;
     virtual int timeLimit() const = 0;
     virtual int timeLimitMode() const = 0;
     virtual bool aitenoban() const = 0; // the opponent is to move
-    virtual int lastIndex() const = 0;
 
     // --- what the board tells the session's owner --------------------------------
     // The turn changed hands: the opponent's when true (p_Aitenoban).
@@ -132,3 +136,5 @@ public:
     // Cell i, or a NilObjectException for an index outside 0..99.
     reversiCanvas &cell(int index);
 };
+
+} // namespace game

@@ -7,6 +7,8 @@
 #include "core/preference.h"
 #include "game/gamehost.h"
 
+namespace game {
+
 myTimeLimitTimer::myTimeLimitTimer(QObject *parent) : ModeTimer(parent)
 {
     setInterval(period_);
@@ -95,6 +97,8 @@ int ReplayTimer::appendMoveList(const QString &moves)
     }
     return added;
 }
+
+} // namespace game
 
 namespace game::gameClock {
 

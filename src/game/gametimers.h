@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVector>
 
+namespace game {
+
 class GameHost;
 
 // The window's timers share three modes (controls::TimerMode).
@@ -78,6 +80,8 @@ public:
     // are not a cell index 0..99 are left out. Returns how many were added.
     int appendMoveList(const QString &moves);
 };
+
+} // namespace game
 
 namespace game::gameClock {
 // The move passed to this client (after the opponent's move or pass).

@@ -6,6 +6,8 @@
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 
+namespace game {
+
 PieceAnimetionTimer::PieceAnimetionTimer(GameHost *host, QObject *parent) : QTimer(parent), host_(host)
 {
     setInterval(30);
@@ -41,3 +43,5 @@ void PieceAnimetionTimer::Event_Action()
         TimerStart = false;
     }
 }
+
+} // namespace game

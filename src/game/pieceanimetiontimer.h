@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+namespace game {
+
 class GameHost;
 class reversiCanvas;
 
@@ -27,3 +29,5 @@ private:
     using QTimer::start;
     GameHost *host_;
 };
+
+} // namespace game

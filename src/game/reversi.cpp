@@ -12,6 +12,8 @@
 #include "game/gametimers.h"
 #include "game/reversicanvas.h"
 
+namespace game {
+
 namespace {
 const QChar kTab(9);
 const QChar kCR(13);
@@ -494,3 +496,5 @@ void reversi::MP_SpecialBoardAdd(const QString &list)
 }
 
 int reversi::boardNumber(const QString &name) const { return p_ReversiGameID.value(name, 0); }
+
+} // namespace game

@@ -18,10 +18,16 @@
 #include <memory>
 #include <optional>
 
+namespace game {
+
 class GameHost;
+
+} // namespace game
 namespace core::seams {
 class Random;
 }
+
+namespace game {
 
 class reversi {
 public:
@@ -108,3 +114,5 @@ private:
     GameHost &host_;
     std::unique_ptr<core::seams::Random> random_;
 };
+
+} // namespace game

@@ -10,6 +10,8 @@
 
 #include <QMouseEvent>
 
+namespace game {
+
 reversiCanvas::reversiCanvas(GameHost *host, int index, QWidget *parent) : QWidget(parent), host_(host), index_(index)
 {
     // A see-through hit area: the board picture under it shows the square.
@@ -185,3 +187,5 @@ void reversiCanvas::paintEvent(QPaintEvent *)
 {
     // Draws nothing: the board picture behind the cell shows its square.
 }
+
+} // namespace game

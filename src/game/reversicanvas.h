@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+namespace game {
+
 class GameHost;
 class PieceAnimetionTimer;
 
@@ -76,3 +78,5 @@ private:
     int index_;
     std::unique_ptr<PieceAnimetionTimer> animeTimer_;
 };
+
+} // namespace game

@@ -38,7 +38,7 @@ QString afterBytes(const QString &text, int n)
 
 void rename(Host &host)
 {
-    const Preference &pref = core::myGlobal::Pref();
+    const core::Preference &pref = core::myGlobal::Pref();
     host.sendRename(pref.UserName + QChar(2) + pref.UserColor);
 }
 
@@ -74,7 +74,7 @@ bool MG_CMD(const QString &text, Host &host)
         host.beep();
         return false;
     }
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (wordIs(word, "name")) {
         const QString name = lounge::typedText(afterBytes(text, 6));
         if (name.isEmpty()) {

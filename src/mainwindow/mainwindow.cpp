@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace mainwindow {
+
 namespace {
 
 // The sizes the form was laid out in: the window's content and the page panel
@@ -24,6 +26,8 @@ constexpr int kPanelHeight = 530;
 constexpr int kMaxHeight = 32000;
 
 } // namespace
+
+} // namespace mainwindow
 
 // ---------------------------------------------------------------- member table
 
@@ -52,6 +56,8 @@ void MemberTable::setCell(int row, int column, const QString &text)
 } // namespace mainwindow
 
 // ---------------------------------------------------------------- the accessor
+
+namespace mainwindow {
 
 MainWindow *MainWindow::s_instance = nullptr;
 
@@ -272,3 +278,5 @@ void MainWindow::keyPressEvent(QKeyEvent *e)
     }
     QMainWindow::keyPressEvent(e);
 }
+
+} // namespace mainwindow

@@ -47,14 +47,20 @@ class QMenuBar;
 class QPainter;
 
 // The game model and the computer player, owned through the two properties.
+namespace game {
 class reversi;
+}
 namespace cpu {
 class ReversiCPU;
 }
 
 class MainWindowTestAccess;
+namespace mainwindow {
+
 class MainWindowMatchHost;
 class MainWindowSpectateHost;
+
+} // namespace mainwindow
 namespace match {
 class MatchController;
 class Spectate;
@@ -105,11 +111,13 @@ public:                                     \
 private:                                    \
     Type *m_##Name = nullptr;
 
-class MainWindow : public QMainWindow, public GameHost {
+namespace mainwindow {
+
+class MainWindow : public QMainWindow, public game::GameHost {
     Q_OBJECT
     friend class ::MainWindowTestAccess;
-    friend class ::MainWindowMatchHost;
-    friend class ::MainWindowSpectateHost;
+    friend class MainWindowMatchHost;
+    friend class MainWindowSpectateHost;
 
 public:
     // The program-wide accessor: returns the one main window, creating and
@@ -141,7 +149,7 @@ public:
     const match::Session &session() const;
     // The game model and the computer player, the lounge's member table and
     // the own address as the lounge server reports it: the window's own.
-    std::shared_ptr<reversi> p_Reversi;
+    std::shared_ptr<game::reversi> p_Reversi;
     mainwindow::MemberTable p_Member;
     QString p_IPadress;
     std::shared_ptr<cpu::ReversiCPU> p_ReversiCPU;
@@ -456,33 +464,30 @@ protected:
 
 public:
     // ------------------------------------------------------------ the board's host
-    reversiCanvas *boardCell(int index) override;
-    reversi *gameModel() override { return p_Reversi.get(); }
-    ::BackgroundCanvas *backgroundCanvas() override { return m_BackgroundCanvas; }
-    MassageCanvas *massageCanvas1() override { return m_MassageCanvas1; }
-    InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
-    RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
-    BoardDisplay &boardDisplay() override { return boardDisplay_; }
-    Preference &pref() override;
+    game::reversiCanvas *boardCell(int index) override;
+    game::reversi *gameModel() override { return p_Reversi.get(); }
+    view::BackgroundCanvas *backgroundCanvas() override { return m_BackgroundCanvas; }
+    view::MassageCanvas *massageCanvas1() override { return m_MassageCanvas1; }
+    view::InfoCanvas *infoCanvas1() override { return m_InfoCanvas1; }
+    view::RStartButtonCanvas *rStartButtonCanvas1() override { return m_RStartButtonCanvas1; }
+    game::BoardDisplay &boardDisplay() override { return boardDisplay_; }
+    core::Preference &pref() override;
     QImage resourcePicture(const QString &name) override;
     int playState() const override { return session().p_GamePlayCheck; }
     QString handleName() const override { return session().p_HandleName; }
     QString aiteName() const override { return session().p_AiteName; }
-    QString aiteAppID() const override { return session().p_AiteAppID; }
-    int selectGame() const override { return session().p_SelectGame; }
     int timeLimit() const override { return session().p_TimeLimit; }
     int timeLimitMode() const override { return session().p_TimeLimitMode; }
     bool aitenoban() const override { return session().p_Aitenoban; }
-    int lastIndex() const override { return session().p_LastIndex; }
     void turnBegan(bool opponentsTurn) override;
     void boardCleared() override;
     void startNextTurnTimer() override { m_NextTurnTimer->setMode(controls::TimerMode::Single); }
     void startTurnSkipTimer() override { m_TurnSkipTimer->setMode(controls::TimerMode::Single); }
     void startCPUTimer() override { m_CPUTimer->setMode(controls::TimerMode::Single); }
     void startGameEndCheckTimer() override { m_GameEndCheckTimer->setMode(controls::TimerMode::Single); }
-    myTimeLimitTimer &timeLimitTimer() override { return *m_TimeLimitTimer; }
-    TaskCashTimer &taskCashTimer1() override { return *m_TaskCashTimer1; }
-    ReplayTimer &replayTimer1() override { return *m_ReplayTimer1; }
+    game::myTimeLimitTimer &timeLimitTimer() override { return *m_TimeLimitTimer; }
+    game::TaskCashTimer &taskCashTimer1() override { return *m_TaskCashTimer1; }
+    game::ReplayTimer &replayTimer1() override { return *m_ReplayTimer1; }
     void setTimeLabelText(const QString &text) override;
     void setTimeLabelVisible(bool visible) override;
     void setTimeBarValue(int value) override;
@@ -497,7 +502,7 @@ public:
     // Records a finished match against the opponent (MP_SeisekiWrite).
     void seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode);
     bool claimResult() override;
-    void cellAction(reversiCanvas &cell) override;
+    void cellAction(game::reversiCanvas &cell) override;
 
     // ------------------------------------------------------------ online match
     // The match flow, the session's owner and only writer.
@@ -527,7 +532,7 @@ protected:
 private:
     MainWindow();
 
-    CanvasBoardDisplay boardDisplay_{*this};
+    view::CanvasBoardDisplay boardDisplay_{*this};
 
     void Layout();
     void CreateControls();
@@ -606,3 +611,5 @@ T *MainWindow::makeWidget(const QString &name, int page, const QRect &rect, int 
     registerMember(w, name, page, rect, locks, tab);
     return w;
 }
+
+} // namespace mainwindow

@@ -13,6 +13,8 @@
 #include "lounge/news_line.h"
 #include "match/spectate.h"
 
+namespace mainwindow {
+
 namespace {
 
 const QString kReturn = QStringLiteral("\r");
@@ -211,3 +213,5 @@ void MainWindow::newsLineRestart(bool emptyQueue)
     m_LoungeInfoCanvas1->SclCount = 0;
     updateNewsTimer();
 }
+
+} // namespace mainwindow

@@ -35,6 +35,8 @@
 #include <limits>
 #include <mutex>
 
+namespace mainwindow {
+
 namespace {
 
 const QChar STX(2);
@@ -297,7 +299,7 @@ void MainWindow::CPUTaikiTimer_Action()
 
 void MainWindow::MP_CPUchangeID(qint32 level)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (pref.CPUID.isEmpty())
         pref.CPUID = pref.AppID;
     if (level == -1)
@@ -310,7 +312,7 @@ void MainWindow::MP_CPUchangeID(qint32 level)
 
 void MainWindow::MP_CPUchangeName(qint32 level)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (level == -1)
         pref.UserName = pref.KiokuUserName;
     else if (const CpuAccount *a = accountOf(level))
@@ -319,7 +321,7 @@ void MainWindow::MP_CPUchangeName(qint32 level)
 
 void MainWindow::MP_CPU(const QString &command, bool on)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (on) {
         QString levelText = command.mid(8);
         levelText.remove(QLatin1Char('r'), Qt::CaseInsensitive);
@@ -424,3 +426,5 @@ void MainWindow::MP_AiteRate(const QString &memberId)
     text.remove(QStringLiteral("New"), Qt::CaseInsensitive);
     p_AiteRate = text.isEmpty() ? 1500 : leadingValue(text);
 }
+
+} // namespace mainwindow

@@ -6,6 +6,8 @@
 
 #include "core/errors.h"
 
+namespace mainwindow {
+
 namespace {
 
 // Help tags keep the line breaks the layout gave them.
@@ -383,3 +385,5 @@ void MainWindow::createLatePageControls()
                                 QStringLiteral("ID復帰する"), &MainWindow::PushButton11_Action);
     m_PushButton11->setFont(controls::systemFont());
 }
+
+} // namespace mainwindow

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+namespace mainwindow {
+
 // The board area: the canvas the board picture is drawn into, the 100 cells
 // over it (cell i at 15 + 34 × (i mod 10), 47 + 34 × (i div 10), 32 × 32,
 // tab 4 + i) and the three holders of the message line, the side
@@ -44,7 +46,7 @@ void MainWindow::buildBoardArea()
     m_RStartButtonCanvas1->setGeometry(QRect(366, 347, 119, 42));
     registerMember(m_RStartButtonCanvas1, QStringLiteral("RStartButtonCanvas1"), 0, QRect(366, 347, 119, 42),
                    mainwindow::LockNone, 106);
-    connect(m_RStartButtonCanvas1, &RStartButtonCanvas::MouseDown, this,
+    connect(m_RStartButtonCanvas1, &view::RStartButtonCanvas::MouseDown, this,
             [this](int x, int y) { core::errors::guard([&] { RStartButtonCanvas1_MouseDown(x, y); }); });
 }
 
@@ -60,7 +62,7 @@ QIcon MainWindow::infoIcon() const
 // ---------------------------------------------------------------- open-event steps
 
 // A new game model in p_Reversi, before anything that uses it.
-void MainWindow::createGameModel() { p_Reversi = std::make_shared<reversi>(*this); }
+void MainWindow::createGameModel() { p_Reversi = std::make_shared<game::reversi>(*this); }
 
 // New, empty custom-board and special-board dictionaries of the game model.
 void MainWindow::createBoardDictionaries()
@@ -107,12 +109,12 @@ void MainWindow::NextTurnTimer_Action() { nextTurnAction(); }
 
 // ---------------------------------------------------------------- the board's host
 
-reversiCanvas *MainWindow::boardCell(int index)
+game::reversiCanvas *MainWindow::boardCell(int index)
 {
     return (index >= 0 && index < 100) ? cells_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
+core::Preference &MainWindow::pref() { return core::myGlobal::Pref(); }
 
 QImage MainWindow::resourcePicture(const QString &name) { return view::piecePictures::appResource(name); }
 
@@ -165,8 +167,10 @@ void MainWindow::seisekiWrite(const QString &aiteAppId, const QString &aiteName,
 }
 
 // The board's part of a move (last-move marks), then the match's.
-void MainWindow::cellAction(reversiCanvas &cell)
+void MainWindow::cellAction(game::reversiCanvas &cell)
 {
-    GameHost::cellAction(cell);
+    game::GameHost::cellAction(cell);
     reversiCanvas1_Action(cell.index());
 }
+
+} // namespace mainwindow

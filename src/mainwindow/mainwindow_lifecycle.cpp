@@ -10,6 +10,8 @@
 
 #include <QCloseEvent>
 
+namespace mainwindow {
+
 namespace {
 
 const QChar STX(2);
@@ -31,7 +33,7 @@ void MainWindow::Event_Open()
         appLinks().readResults();
     printResults();
 
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     if (pref.WindowPosTop > 0) {
         // Applied as stored, without testing them against the screens.
         move(pref.WindowPosLeft, y());
@@ -59,7 +61,7 @@ void MainWindow::Event_Open()
 
 bool MainWindow::Event_CancelClose(bool)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     pref.WindowPosLeft = x();
     pref.WindowPosTop = y();
 
@@ -185,3 +187,5 @@ void MainWindow::leaveEvent(QEvent *e)
     QMainWindow::leaveEvent(e);
     core::errors::guard([this] { Event_MouseExit(); });
 }
+
+} // namespace mainwindow

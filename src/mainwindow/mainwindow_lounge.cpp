@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+namespace mainwindow {
+
 namespace {
 
 bool shiftHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
@@ -242,3 +244,5 @@ qint32 MainWindow::MP_RandomTaisen()
     return match::randomWaitingRoom(p_Member.rows(), roomRows(*m_ReversiListBox1),
                                     [&](int lo, int hi) { return random->inRange(lo, hi); });
 }
+
+} // namespace mainwindow

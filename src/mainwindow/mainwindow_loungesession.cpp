@@ -13,6 +13,8 @@
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"
 
+namespace mainwindow {
+
 namespace {
 
 const QString kCreatorCode = QStringLiteral("ffff");
@@ -31,7 +33,7 @@ void MainWindow::MP_LoginLogout()
             const QString entry = servers.at(index);
             if (m_TOWPSocket1->isConnected() || entry.isEmpty())
                 return;
-            Preference &pref = core::myGlobal::Pref();
+            core::Preference &pref = core::myGlobal::Pref();
             match_->useHandle(pref.UserName);
             // What the user typed goes on the wire without control
             // characters, which would add fields to the login line.
@@ -199,3 +201,5 @@ void MainWindow::MP_PropertyChange(bool hide)
                                              session().p_SessionID, hide, session().p_TimeLimit,
                                              session().p_TimeLimitMode));
 }
+
+} // namespace mainwindow

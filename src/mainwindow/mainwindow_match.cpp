@@ -7,6 +7,8 @@
 #include "mainwindow/matchhost.h"
 #include "match/gameendwindow.h"
 
+namespace mainwindow {
+
 // Ends the own room, the match or the spectating session, whichever is open.
 // The flow returns its session fields to their fixed values; the own member
 // ID, the handle and the computer-mode properties survive it.
@@ -32,13 +34,13 @@ void MainWindow::matchGameEnded(records::GameResult result, const QString &black
 }
 
 // The end-of-match dialog as a sheet on the window, without waiting.
-void MainWindow::showGameEndSheet() { GameEndWindow::showSheet(this, *match_); }
+void MainWindow::showGameEndSheet() { match::GameEndWindow::showSheet(this, *match_); }
 
 // A cell took a move, before its disc is placed: the match reports it to the
 // computer player and sends it when it is this client's own.
 void MainWindow::reversiCanvas1_Action(int index)
 {
-    const reversiCanvas &cell = *reversiCanvas1(index);
+    const game::reversiCanvas &cell = *reversiCanvas1(index);
     match_->cellAction(index, cell.AitenobanCheck, cell.PlayPieceColor);
 }
 
@@ -86,3 +88,5 @@ void MainWindow::MP_BattleInfoRes(const QString &data) { match_->battleInfoRes(d
 void MainWindow::MP_BattleTurnNo(const QString &data) { match_->battleTurnNo(data); }
 void MainWindow::MP_BattleKaisenTimeOut(const QString &data) { match_->kaisenTimeOut(data); }
 void MainWindow::MP_BattleWindowActiv(const QString &data) { match_->windowActiv(data); }
+
+} // namespace mainwindow

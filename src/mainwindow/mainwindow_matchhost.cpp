@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 
+namespace mainwindow {
+
 namespace {
 
 controls::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
@@ -29,7 +31,7 @@ controls::WindowTimer *timerOf(MainWindow &w, match::MatchTimer t)
     return nullptr;
 }
 
-reversi &model(MainWindow &w) { return *core::errors::checkedPtr(w.p_Reversi.get(), "game model"); }
+game::reversi &model(MainWindow &w) { return *core::errors::checkedPtr(w.p_Reversi.get(), "game model"); }
 
 } // namespace
 
@@ -64,7 +66,7 @@ bool MainWindowMatchHost::playRemote(int cell)
 {
     if (cell < 0 || cell > 99)
         return false;
-    reversiCanvas &c = *w_.reversiCanvas1(cell);
+    game::reversiCanvas &c = *w_.reversiCanvas1(cell);
     if (!c.AitenobanCheck)
         return false;
     c.MouseDownCheck = true;
@@ -83,7 +85,7 @@ void MainWindowMatchHost::resetGame() { w_.resetGameModel(); }
 
 void MainWindowMatchHost::setBattleBoard(const QString &name, const QString &shape)
 {
-    reversi &m = model(w_);
+    game::reversi &m = model(w_);
     m.p_BattleBoardName = name;
     m.p_BattleBoard = shape;
 }
@@ -218,3 +220,5 @@ void MainWindowMatchHost::otherMessage(match::Tag tag, const QString &message)
     default: break;
     }
 }
+
+} // namespace mainwindow

@@ -4,12 +4,14 @@
 
 #include "core/errors.h"
 
+namespace mainwindow {
+
 // The ten events the window handles, in the form's order, and the bounds of
 // each read for the lounge log; the connection's other events reach nothing
 // here.
 void MainWindow::bindLoungeConnection()
 {
-    using T = TOWPSocket;
+    using T = net::TOWPSocket;
     T *s = m_TOWPSocket1;
     // The connection runs every handler through its own guard.
     auto run = [s](const std::function<void()> &h) { s->guardHandler(h); };
@@ -52,3 +54,5 @@ bool MainWindow::loungeConnected() const { return m_TOWPSocket1 && m_TOWPSocket1
 void MainWindow::sendDataMessage(const QString &message) { m_TOWPSocket1->MP_MCDD(message); }
 
 void MainWindow::disconnectLounge() { m_TOWPSocket1->MP_Disconnect(); }
+
+} // namespace mainwindow

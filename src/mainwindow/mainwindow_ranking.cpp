@@ -16,6 +16,8 @@
 
 #include <QPainter>
 
+namespace mainwindow {
+
 namespace {
 
 // TABs would split the account record's fields, and no control character
@@ -40,7 +42,7 @@ bool accountServiceEndpoint(QString &host, qint32 &port)
     const QStringList &servers = core::myGlobal::g_ServerList();
     if (servers.isEmpty())
         return false;
-    const TOWPSocket::Endpoint e = TOWPSocket::parseServerEntry(servers.first());
+    const net::TOWPSocket::Endpoint e = net::TOWPSocket::parseServerEntry(servers.first());
     if (e.host.isEmpty())
         return false;
     host = e.host;
@@ -57,30 +59,31 @@ const QString kServiceUnreachable = QStringLiteral(
 
 void MainWindow::bindRankingConnection()
 {
-    LankingSocket *s = m_LankingSocket1;
+    net::LankingSocket *s = m_LankingSocket1;
     s->accountSource = [] {
-        const Preference &p = core::myGlobal::Pref();
+        const core::Preference &p = core::myGlobal::Pref();
         return net::ranking::Account{p.AppID, p.TrueID, p.Mail, p.Pass, p.KiokuUserName};
     };
     auto bind = [this, s](auto signal, void (MainWindow::*handler)(const QString &)) {
-        connect(s, signal, this, [this, handler](LankingSocket *, const QString &payload) {
+        connect(s, signal, this, [this, handler](net::LankingSocket *, const QString &payload) {
             core::errors::guard([&] { (this->*handler)(payload); });
         });
     };
-    bind(&LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
-    bind(&LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
-    bind(&LankingSocket::IDfukki, &MainWindow::LankingSocket1_IDfukki);
-    bind(&LankingSocket::IDToroku, &MainWindow::LankingSocket1_IDToroku);
-    bind(&LankingSocket::LankingReload, &MainWindow::LankingSocket1_LankingReload);
-    connect(s, &LankingSocket::RequestFailed, this, [this](LankingSocket *, qint32 mode, bool boardRegistration) {
-        core::errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
-    });
+    bind(&net::LankingSocket::BanmenListLoad, &MainWindow::LankingSocket1_BanmenListLoad);
+    bind(&net::LankingSocket::BanmenToroku, &MainWindow::LankingSocket1_BanmenToroku);
+    bind(&net::LankingSocket::IDfukki, &MainWindow::LankingSocket1_IDfukki);
+    bind(&net::LankingSocket::IDToroku, &MainWindow::LankingSocket1_IDToroku);
+    bind(&net::LankingSocket::LankingReload, &MainWindow::LankingSocket1_LankingReload);
+    connect(s, &net::LankingSocket::RequestFailed, this,
+            [this](net::LankingSocket *, qint32 mode, bool boardRegistration) {
+                core::errors::guard([&] { LankingSocket1_RequestFailed(mode, boardRegistration); });
+            });
 }
 
 // The e-mail address and the password live only as long as their request.
 void MainWindow::forgetAccountSecrets()
 {
-    Preference &p = core::myGlobal::Pref();
+    core::Preference &p = core::myGlobal::Pref();
     p.Mail.fill(QChar(0));
     p.Mail.clear();
     p.Pass.fill(QChar(0));
@@ -244,7 +247,7 @@ void MainWindow::myThread1_Run()
 
 void MainWindow::PushButton10_Action()
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     const QString typedName = m_allEditfield1->text();
     if (typedName.isEmpty()) {
         core::myGlobal::MG_MsgPrint(QStringLiteral("ニックネームを入力してください"), QString());
@@ -315,7 +318,7 @@ void MainWindow::PushButton10_Action()
 
 void MainWindow::LankingSocket1_IDToroku(const QString &text)
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     m_ProgressWheel1->setVisible(false);
     m_PushButton10->setEnabled(true);
     m_allEditfield3->clear();
@@ -340,7 +343,7 @@ void MainWindow::PushButton11_Action()
     m_allEditfield5->setText(withoutControls(m_allEditfield5->text()));
     const QString mail = m_allEditfield6->text();
     const QString pass = m_allEditfield5->text();
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
 
     if (mail.contains(QLatin1Char('@')) && pass.isEmpty()) {
         core::myGlobal::MG_MsgPrint(QStringLiteral("パスワードを入力してください"), QString());
@@ -401,3 +404,5 @@ void MainWindow::LankingSocket1_IDfukki(const QString &text)
     m_PushButton9->setEnabled(true);
     m_PagePanel1->setValue(1);
 }
+
+} // namespace mainwindow

@@ -6,6 +6,8 @@
 #include "core/resources.h"
 #include "core/sound_number.h"
 
+namespace mainwindow {
+
 // Number: a SoundNumber value; the match end plays at volume 90 and a new
 // special board at 70, and won, lost and draw share one sound. Any other
 // number is silent. The switch is read first, so nothing is even loaded while sound
@@ -23,3 +25,5 @@ void MainWindow::MP_Sound(qint32 number)
         sound->volume = 70;
     sound->play();
 }
+
+} // namespace mainwindow

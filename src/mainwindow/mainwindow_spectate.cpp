@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+namespace mainwindow {
+
 void appendMatchChatLine(QTextEdit &log, const match::ChatLine &line)
 {
     auto format = [](const match::Rgb &c) {
@@ -31,7 +33,7 @@ QString MainWindowSpectateHost::memberName() const { return w_.TOWPSocket1()->p_
 
 void MainWindowSpectateHost::setWatchNames(const QString &black, const QString &white)
 {
-    reversi &m = *core::errors::checkedPtr(w_.p_Reversi.get(), "game model");
+    game::reversi &m = *core::errors::checkedPtr(w_.p_Reversi.get(), "game model");
     m.p_WatchSenkouName = black;
     m.p_WatchKoukouName = white;
 }
@@ -46,3 +48,5 @@ void MainWindowSpectateHost::appendChatLine(const match::ChatLine &line)
 void MainWindow::MP_BattleChat(const QString &data) { spectate_->chat(data); }
 void MainWindow::MP_BattleWatchCall(const QString &data) { spectate_->watchCall(data); }
 void MainWindow::MP_BattleWatchCallRes(const QString &data) { spectate_->watchCallRes(data); }
+
+} // namespace mainwindow

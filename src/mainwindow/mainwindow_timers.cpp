@@ -7,6 +7,8 @@
 
 #include "core/errors.h"
 
+namespace mainwindow {
+
 controls::WindowTimer *MainWindow::makeTimer(const QString &name, int mode, int period, void (MainWindow::*handler)(),
                                              controls::WindowTimer *made)
 {
@@ -123,3 +125,5 @@ void MainWindow::createMembers()
                                                    QRect(-2, -2, 504, 4), mainwindow::LockNone, 7);
     m_Separator1->setVisible(false);
 }
+
+} // namespace mainwindow

@@ -23,24 +23,24 @@
 namespace mainwindow {
 
 // Lounge and ranking clients: TOWPSocket and LankingSocket.
-using LoungeConnection = TOWPSocket;
-using RankingConnection = LankingSocket;
+using LoungeConnection = net::TOWPSocket;
+using RankingConnection = net::LankingSocket;
 
 // Board view and rules: reversiCanvas, MassageCanvas, InfoCanvas,
 // RStartButtonCanvas, and the timers that hold the turn clock
 // (myTimeLimitTimer), the replay queue (ReplayTimer) and the pending-move
 // queue (TaskCashTimer).
-using BoardCell = ::reversiCanvas;
-using BoardCanvas = ::BackgroundCanvas;
-using MessageHolder = ::MassageCanvas;
-using InfoHolder = ::InfoCanvas;
-using EndButtonHolder = ::RStartButtonCanvas;
-using TurnClock = ::myTimeLimitTimer;
-using ReplayQueueTimer = ::ReplayTimer;
-using PendingMoveTimer = ::TaskCashTimer;
+using BoardCell = game::reversiCanvas;
+using BoardCanvas = view::BackgroundCanvas;
+using MessageHolder = view::MassageCanvas;
+using InfoHolder = view::InfoCanvas;
+using EndButtonHolder = view::RStartButtonCanvas;
+using TurnClock = game::myTimeLimitTimer;
+using ReplayQueueTimer = game::ReplayTimer;
+using PendingMoveTimer = game::TaskCashTimer;
 
 // Lounge and ranking clients: LankingRQTimer, the holder of the ranking endpoint.
-using RankingEndpointTimer = LankingRQTimer;
+using RankingEndpointTimer = net::LankingRQTimer;
 
 // Lounge screen and chat: allEditfield, ContextTextArea, LoungeInfoCanvas, EditCMenu.
 using InputField = controls::allEditfield;

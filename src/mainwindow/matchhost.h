@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace mainwindow {
+
 class MainWindow;
 
 class MainWindowMatchHost : public match::MatchHost {
@@ -87,3 +89,5 @@ private:
     MainWindow &w_;
     std::unique_ptr<core::seams::Random> random_;
 };
+
+} // namespace mainwindow

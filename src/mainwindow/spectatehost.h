@@ -5,8 +5,14 @@
 
 #include "match/spectate.h"
 
+namespace mainwindow {
+
 class MainWindow;
+
+} // namespace mainwindow
 class QTextEdit;
+
+namespace mainwindow {
 
 // Appends one match chat line to a chat log as plain text with two character
 // formats (grey time stamp, the sender's colour for the rest), never as
@@ -26,3 +32,5 @@ public:
 private:
     MainWindow &w_;
 };
+
+} // namespace mainwindow

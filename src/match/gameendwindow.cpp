@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace match {
+
 QPointer<GameEndWindow> GameEndWindow::s_instance;
 
 GameEndWindow &GameEndWindow::instance(QWidget *parent, match::MatchController &flow)
@@ -137,3 +139,5 @@ void GameEndWindow::keyPressEvent(QKeyEvent *e)
     }
     QDialog::keyPressEvent(e);
 }
+
+} // namespace match

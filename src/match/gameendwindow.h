@@ -14,6 +14,8 @@ namespace match {
 class MatchController;
 }
 
+namespace match {
+
 class GameEndWindow : public QDialog {
     Q_OBJECT
 
@@ -65,3 +67,5 @@ private:
     QLabel *StaticText5_ = nullptr;
     static QPointer<GameEndWindow> s_instance;
 };
+
+} // namespace match

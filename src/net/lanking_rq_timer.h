@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace net {
+
 class LankingRQTimer : public controls::WindowTimer {
     Q_OBJECT
 public:
@@ -16,3 +18,5 @@ public:
     QString p_Adress;
     std::int32_t p_Port = 0;
 };
+
+} // namespace net

@@ -86,6 +86,8 @@ ReplyRead readReply(const QByteArray &received, std::int32_t mode, qsizetype cap
 
 } // namespace net::ranking
 
+namespace net {
+
 LankingSocket::LankingSocket(QObject *parent) : QTcpSocket(parent)
 {
     timer_.setSingleShot(true);
@@ -243,3 +245,5 @@ void LankingSocket::fail()
     MP_syokika();
     Q_EMIT RequestFailed(this, mode, registration);
 }
+
+} // namespace net

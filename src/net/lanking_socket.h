@@ -74,6 +74,8 @@ inline qsizetype searchedUpTo(const QByteArray &received)
 
 } // namespace net::ranking
 
+namespace net {
+
 class LankingSocket : public QTcpSocket {
     Q_OBJECT
 
@@ -147,3 +149,5 @@ private:
     bool inConnect_ = false;
     quint64 generation_ = 0;
 };
+
+} // namespace net

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace net {
+
 namespace {
 
 const QByteArray kTerminator("\n\n");
@@ -526,3 +528,5 @@ void TOWPSocket::MP_MCOC(std::int32_t n, std::int32_t kind, const QString &s)
 void TOWPSocket::MP_MCBA(const QString &s) { sendText(QStringLiteral("MCBA") + s); }
 void TOWPSocket::MP_MCMS(const QString &s) { sendText(QStringLiteral("MCMS") + s); }
 void TOWPSocket::MP_Ping() { sendText(QStringLiteral("P")); }
+
+} // namespace net

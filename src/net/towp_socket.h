@@ -19,6 +19,8 @@
 
 class QTcpSocket;
 
+namespace net {
+
 class TOWPSocket : public QObject {
     Q_OBJECT
 
@@ -215,3 +217,5 @@ private:
     // report that belongs to an ended connection stops.
     std::uint64_t generation_ = 0;
 };
+
+} // namespace net

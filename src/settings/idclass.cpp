@@ -1,5 +1,7 @@
 #include "settings/idclass.h"
 
+namespace settings {
+
 IDclass::IDclass() : random_(core::seams::makeRandom()) {}
 
 IDclass::~IDclass() = default;
@@ -46,3 +48,5 @@ QString IDclass::MP_RNDhenkan()
         return QString();
     return QString(QChar('A' + i));
 }
+
+} // namespace settings

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace settings {
+
 class IDclass {
 public:
     // Takes its own generator from the random seam, seeded once.
@@ -29,3 +31,5 @@ protected:
 private:
     std::unique_ptr<core::seams::Random> random_;
 };
+
+} // namespace settings

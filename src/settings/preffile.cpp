@@ -118,7 +118,7 @@ QString oneLine(QString s)
     return s;
 }
 
-void firstRunValues(Preference &p)
+void firstRunValues(core::Preference &p)
 {
     p.AppID = QStringLiteral("R") + IDclass().MP_henkan();
     p.SoundCheck = 1;
@@ -134,7 +134,7 @@ void firstRunValues(Preference &p)
 
 // The time limit within its mode's range; a black board would hide the
 // black pieces.
-void bringIntoRange(Preference &p)
+void bringIntoRange(core::Preference &p)
 {
     if (p.TimeLimitMode == 0) {
         if (p.TimeLimit < 60 || p.TimeLimit > 1800)
@@ -148,7 +148,7 @@ void bringIntoRange(Preference &p)
     }
 }
 
-void readInstallId(Preference &p)
+void readInstallId(core::Preference &p)
 {
     // A fresh home may have no Preferences folder yet; the file belongs
     // there all the same, not in Documents.
@@ -257,7 +257,7 @@ QStringList fileLines(const QByteArray &bytes)
     return lines;
 }
 
-bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine)
+bool readPreferenceBytes(const QByteArray &bytes, core::Preference &p, QString &idLine)
 {
     const QStringList lines = fileLines(bytes);
     idLine = lineAt(lines, 1);
@@ -289,7 +289,8 @@ bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine
     return sound;
 }
 
-QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const std::function<QString()> &lineOnFile)
+QString idLineToWrite(const core::Preference &p, const QString &damagedIdLine,
+                      const std::function<QString()> &lineOnFile)
 {
     const QString key = core::seams::site().scrambleKey;
     const QString id = p.CPUID.isEmpty() ? p.AppID : p.CPUID;
@@ -302,7 +303,7 @@ QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const s
     return lineOnFile ? lineOnFile() : QString();
 }
 
-QByteArray preferenceBytes(const Preference &p, const QString &idLine)
+QByteArray preferenceBytes(const core::Preference &p, const QString &idLine)
 {
     const QStringList lines = {
         idLine,
@@ -325,7 +326,7 @@ QByteArray preferenceBytes(const Preference &p, const QString &idLine)
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
+ReadResult MP_PrefRead(core::Preference &p, const std::function<void()> &quit)
 {
     g_keepUnreadFile = false;
     g_damagedIdLine = QString();
@@ -375,7 +376,7 @@ ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit)
     return ReadResult::Ready;
 }
 
-bool MP_PrefWrete(const Preference &p)
+bool MP_PrefWrete(const core::Preference &p)
 {
     const QString parent = settingsParent();
     if (!QFileInfo::exists(parent))

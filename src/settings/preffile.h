@@ -32,14 +32,14 @@ enum class ReadResult {
 // that line, leaves AppID empty and tells the user (damagedIdMessage); the
 // writer then puts that line back unchanged until a well-formed ID replaces
 // it.
-ReadResult MP_PrefRead(Preference &p, const std::function<void()> &quit = {});
+ReadResult MP_PrefRead(core::Preference &p, const std::function<void()> &quit = {});
 
 // Rewrites the preferences file whole. Returns false when nothing was
 // written (locked or missing folder, a file that cannot be made, or an
 // existing file the reader could not read, which is never overwritten).
 // An ID the scramble could not read back is not stored: line 1 keeps the
 // value the file already held.
-bool MP_PrefWrete(const Preference &p);
+bool MP_PrefWrete(const core::Preference &p);
 
 // What the reader and writer do in memory, once the file is read or before
 // it is written:
@@ -48,12 +48,13 @@ QStringList fileLines(const QByteArray &bytes);
 // - steps 6 to 9 on a file that was read: the settings it holds, in range,
 //   and its line 1; false, with AppID empty, when that line holds no
 //   well-formed ID. TrueID and CPUID are left alone;
-bool readPreferenceBytes(const QByteArray &bytes, Preference &p, QString &idLine);
+bool readPreferenceBytes(const QByteArray &bytes, core::Preference &p, QString &idLine);
 // - the line 1 the writer stores: the damaged line while no well-formed ID
 //   replaces it, the scrambled ID, or else lineOnFile() (the file's line 1);
-QString idLineToWrite(const Preference &p, const QString &damagedIdLine, const std::function<QString()> &lineOnFile);
+QString idLineToWrite(const core::Preference &p, const QString &damagedIdLine,
+                      const std::function<QString()> &lineOnFile);
 // - the sixteen lines the writer stores with that line 1.
-QByteArray preferenceBytes(const Preference &p, const QString &idLine);
+QByteArray preferenceBytes(const core::Preference &p, const QString &idLine);
 
 // Where the files live, by the same rule the reader and writer use: the
 // folder "pref" inside an item "pref" beside the application when there is

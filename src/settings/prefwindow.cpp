@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace settings {
+
 namespace {
 
 QPointer<PrefWindow> &current()
@@ -250,7 +252,7 @@ void PrefWindow::showSheet()
 
 void PrefWindow::Event_Open()
 {
-    const Preference &pref = core::myGlobal::Pref();
+    const core::Preference &pref = core::myGlobal::Pref();
     core::ShellHost &host = core::host();
     checkBox1_->setChecked(pref.SoundCheck != 0);
     checkBox2_->setChecked(pref.Anime == 0);
@@ -388,7 +390,7 @@ qint32 PrefWindow::clampedTimeLimit(const QString &text, qint32 mode)
 
 bool PrefWindow::MP_Setting()
 {
-    Preference &pref = core::myGlobal::Pref();
+    core::Preference &pref = core::myGlobal::Pref();
     core::ShellHost &host = core::host();
     const QString name = editField1_->text();
     if (name.isEmpty()) {
@@ -446,3 +448,5 @@ bool PrefWindow::MP_Setting()
     close();
     return true;
 }
+
+} // namespace settings

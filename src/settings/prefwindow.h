@@ -15,6 +15,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+namespace settings {
+
 // A filled rectangle that shows a colour and opens the colour picker when
 // clicked.
 class ColorSwatch : public QWidget {
@@ -124,3 +126,5 @@ private:
     QComboBox *popupMenu1_ = nullptr, *popupMenu2_ = nullptr;
     QFrame *separator1_ = nullptr;
 };
+
+} // namespace settings

@@ -5,14 +5,14 @@
 
 namespace view::boardArea {
 
-BoardArea build(GameHost *host, QWidget *page)
+BoardArea build(game::GameHost *host, QWidget *page)
 {
     BoardArea a;
     a.background = new BackgroundCanvas(host, page);
     a.background->setObjectName(QStringLiteral("BackgroundCanvas"));
     a.background->setGeometry(0, 0, 500, 400);
     for (int i = 0; i < 100; ++i) {
-        auto *c = new reversiCanvas(host, i, page);
+        auto *c = new game::reversiCanvas(host, i, page);
         c->setObjectName(QStringLiteral("reversiCanvas1"));
         c->move(cellLeft(i), cellTop(i));
         a.cells[static_cast<std::size_t>(i)] = c;

@@ -7,8 +7,12 @@
 #include <cstddef>
 
 class QWidget;
+namespace game {
 class GameHost;
 class reversiCanvas;
+} // namespace game
+namespace view {
+
 class BackgroundCanvas;
 class MassageCanvas;
 class InfoCanvas;
@@ -16,14 +20,19 @@ class RStartButtonCanvas;
 
 struct BoardArea {
     BackgroundCanvas *background = nullptr;
-    std::array<reversiCanvas *, 100> cells{};
+    std::array<game::reversiCanvas *, 100> cells{};
     MassageCanvas *message = nullptr;
     InfoCanvas *info = nullptr;
     RStartButtonCanvas *button = nullptr;
 
     // Cell i, or null outside 0..99.
-    reversiCanvas *cell(int i) const { return (i >= 0 && i < 100) ? cells[static_cast<std::size_t>(i)] : nullptr; }
+    game::reversiCanvas *cell(int i) const
+    {
+        return (i >= 0 && i < 100) ? cells[static_cast<std::size_t>(i)] : nullptr;
+    }
 };
+
+} // namespace view
 
 namespace view::boardArea {
 // Cell i sits at (15 + 34 * column, 47 + 34 * row), 32 x 32.
@@ -32,5 +41,5 @@ constexpr int cellTop(int i) { return 47 + 34 * (i / 10); }
 
 // Makes the controls as children of `page` (the game page, whose origin is
 // the window's). The widgets belong to the page.
-BoardArea build(GameHost *host, QWidget *page);
+BoardArea build(game::GameHost *host, QWidget *page);
 } // namespace view::boardArea

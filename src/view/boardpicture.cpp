@@ -34,14 +34,14 @@ QString labelOf(int cell)
 
 } // namespace
 
-QImage compose(GameHost &host)
+QImage compose(game::GameHost &host)
 {
     QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return picture;
     picture.fill(QColor(0, 0, 0));
-    reversi *model = host.gameModel();
-    const Preference &pref = host.pref();
+    game::reversi *model = host.gameModel();
+    const core::Preference &pref = host.pref();
 
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -49,7 +49,7 @@ QImage compose(GameHost &host)
 
     // All shadows first: a shadow shows only in the gaps no square covers.
     for (int i = 0; i < 100; ++i) {
-        const reversiCanvas *c = host.boardCell(i);
+        const game::reversiCanvas *c = host.boardCell(i);
         if (c && c->UseCheck)
             p.fillRect(QRect(c->x() + 2, c->y() + 2, 32, 32), QColor(0, 0, 0));
     }
@@ -62,7 +62,7 @@ QImage compose(GameHost &host)
     labelFont.setBold(false);
     labelFont.setItalic(false);
     for (int i = 0; i < 100; ++i) {
-        const reversiCanvas *c = host.boardCell(i);
+        const game::reversiCanvas *c = host.boardCell(i);
         if (!c)
             continue;
         const int L = c->x(), T = c->y();

@@ -5,7 +5,9 @@
 
 #include <QImage>
 
+namespace game {
 class GameHost;
+}
 
 namespace view::boardPicture {
 
@@ -13,7 +15,7 @@ constexpr int kWidth = 500;
 constexpr int kHeight = 400;
 
 // Composes the picture from the current state. Changes nothing.
-QImage compose(GameHost &host);
+QImage compose(game::GameHost &host);
 
 // Colours of the layers.
 inline constexpr QRgb kLastMove = 0xffff0000; // (255, 0, 0)

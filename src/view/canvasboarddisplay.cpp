@@ -6,6 +6,8 @@
 #include "view/displaycontrols.h"
 #include "view/piecepictures.h"
 
+namespace view {
+
 void CanvasBoardDisplay::showBoard()
 {
     BackgroundCanvas *canvas = host_.backgroundCanvas();
@@ -40,3 +42,5 @@ QImage CanvasBoardDisplay::pieceFace(int code, int w, int h)
 {
     return view::piecePictures::finalFace(host_, code, w, h);
 }
+
+} // namespace view

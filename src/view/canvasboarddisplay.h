@@ -5,11 +5,15 @@
 
 #include "game/boarddisplay.h"
 
+namespace game {
 class GameHost;
+}
 
-class CanvasBoardDisplay : public BoardDisplay {
+namespace view {
+
+class CanvasBoardDisplay : public game::BoardDisplay {
 public:
-    explicit CanvasBoardDisplay(GameHost &host) : host_(host) {}
+    explicit CanvasBoardDisplay(game::GameHost &host) : host_(host) {}
 
     void showBoard() override;
     void setMessageLine(const QString &text) override;
@@ -19,5 +23,7 @@ public:
     QImage pieceFace(int code, int w, int h) override;
 
 private:
-    GameHost &host_;
+    game::GameHost &host_;
 };
+
+} // namespace view

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace view {
+
 namespace {
 void seeThrough(QWidget *w)
 {
@@ -18,7 +20,7 @@ void seeThrough(QWidget *w)
 }
 } // namespace
 
-BackgroundCanvas::BackgroundCanvas(GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
+BackgroundCanvas::BackgroundCanvas(game::GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -66,7 +68,7 @@ void InfoCanvas::MP_WinInfo(int code)
         backdrop_->update(geometry());
 }
 
-RStartButtonCanvas::RStartButtonCanvas(GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
+RStartButtonCanvas::RStartButtonCanvas(game::GameHost *host, QWidget *parent) : QWidget(parent), host_(host)
 {
     seeThrough(this);
     setMouseTracking(true);
@@ -84,7 +86,7 @@ void RStartButtonCanvas::Event_MouseEnter()
 {
     p_OverCheck = true;
     rebuild();
-    if (reversi *m = host_->gameModel())
+    if (game::reversi *m = host_->gameModel())
         m->MP_BackSet();
 }
 
@@ -92,7 +94,7 @@ void RStartButtonCanvas::Event_MouseExit()
 {
     p_OverCheck = false;
     rebuild();
-    if (reversi *m = host_->gameModel())
+    if (game::reversi *m = host_->gameModel())
         m->MP_BackSet();
 }
 
@@ -124,3 +126,5 @@ void RStartButtonCanvas::mousePressEvent(QMouseEvent *event)
     event->accept();
     Q_EMIT MouseDown(p.x(), p.y());
 }
+
+} // namespace view

@@ -7,13 +7,17 @@
 #include <QString>
 #include <QWidget>
 
+namespace game {
 class GameHost;
+}
+
+namespace view {
 
 // The game page's 500x400 canvas under the cells, showing the board picture.
 class BackgroundCanvas : public QWidget {
     Q_OBJECT
 public:
-    BackgroundCanvas(GameHost *host, QWidget *parent = nullptr);
+    BackgroundCanvas(game::GameHost *host, QWidget *parent = nullptr);
     // Puts a freshly composed board picture on the canvas.
     void setPicture(const QImage &picture);
     const QImage &picture() const { return picture_; }
@@ -22,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    GameHost *host_;
+    game::GameHost *host_;
     QImage picture_;
     bool painting_ = false;
 };
@@ -72,7 +76,7 @@ private:
 class RStartButtonCanvas : public QWidget {
     Q_OBJECT
 public:
-    RStartButtonCanvas(GameHost *host, QWidget *parent = nullptr);
+    RStartButtonCanvas(game::GameHost *host, QWidget *parent = nullptr);
     bool p_OverCheck = false;
     QImage Pic; // button picture through its mask; null until first built
 
@@ -91,5 +95,7 @@ protected:
 
 private:
     void rebuild();
-    GameHost *host_;
+    game::GameHost *host_;
 };
+
+} // namespace view

@@ -143,7 +143,7 @@ QImage appResource(const QString &name)
     return c.image;
 }
 
-QImage resource(GameHost &host, const QString &name)
+QImage resource(game::GameHost &host, const QString &name)
 {
     QImage img = host.resourcePicture(name);
     if (img.isNull())
@@ -191,11 +191,11 @@ QString maskName(int n)
     return QStringLiteral("reversi%1mask").arg(n + 1);
 }
 
-QImage frame(GameHost &host, int target, int n, int w, int h)
+QImage frame(game::GameHost &host, int target, int n, int w, int h)
 {
     return combine(resource(host, frameName(target, n)), resource(host, maskName(n)), w, h);
 }
 
-QImage finalFace(GameHost &host, int code, int w, int h) { return frame(host, code == 2 ? 2 : 1, 6, w, h); }
+QImage finalFace(game::GameHost &host, int code, int w, int h) { return frame(host, code == 2 ? 2 : 1, 6, w, h); }
 
 } // namespace view::piecePictures

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QString>
 
+namespace game {
 class GameHost;
+}
 
 namespace view::piecePictures {
 
@@ -17,7 +19,7 @@ namespace view::piecePictures {
 QImage appResource(const QString &name);
 
 // A resource picture by accessor name, or the drawn stand-in for it.
-QImage resource(GameHost &host, const QString &name);
+QImage resource(game::GameHost &host, const QString &name);
 // The drawn stand-in for a resource picture (null for an unknown name).
 QImage standIn(const QString &name);
 
@@ -30,8 +32,8 @@ QString frameName(int target, int n);
 QString maskName(int n);
 
 // Frame n of a flip, combined with its mask, at w x h.
-QImage frame(GameHost &host, int target, int n, int w, int h);
+QImage frame(game::GameHost &host, int target, int n, int w, int h);
 // The final face of piece code 1 (white) or 2 (black).
-QImage finalFace(GameHost &host, int code, int w, int h);
+QImage finalFace(game::GameHost &host, int code, int w, int h);
 
 } // namespace view::piecePictures

@@ -15,7 +15,7 @@ class About : public ::testing::Test {
 protected:
     ~About() override
     {
-        if (applemenu *w = applemenu::existing())
+        if (app::applemenu *w = app::applemenu::existing())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -24,14 +24,14 @@ protected:
 
 TEST_F(About, AccessorReturnsTheOpenWindowUntilItCloses)
 {
-    applemenu *w = applemenu::instance();
+    app::applemenu *w = app::applemenu::instance();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(376, 255));
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(applemenu::instance(), w);
+    EXPECT_EQ(app::applemenu::instance(), w);
     w->close();
-    EXPECT_EQ(applemenu::existing(), nullptr);
-    applemenu *fresh = applemenu::instance();
+    EXPECT_EQ(app::applemenu::existing(), nullptr);
+    app::applemenu *fresh = app::applemenu::instance();
     EXPECT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->p_OpenCheck);
     EXPECT_FALSE(fresh->p_VerUpCompCheck);
@@ -40,7 +40,7 @@ TEST_F(About, AccessorReturnsTheOpenWindowUntilItCloses)
 
 TEST_F(About, StatusLineIsPaintedOverTheWholePicture)
 {
-    applemenu *w = applemenu::instance();
+    app::applemenu *w = app::applemenu::instance();
     const QImage blank = w->picture().toImage();
     w->MP_Back(QStringLiteral("初期化中"));
     EXPECT_EQ(w->statusText(), QStringLiteral("初期化中"));
@@ -61,18 +61,18 @@ TEST_F(About, StatusLineIsPaintedOverTheWholePicture)
 
 TEST_F(About, StartUpScreenIgnoresClicks)
 {
-    applemenu *w = applemenu::instance();
+    app::applemenu *w = app::applemenu::instance();
     w->p_OpenCheck = true;
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseClick(w, Qt::RightButton, {}, QPoint(50, 50));
-    EXPECT_EQ(applemenu::existing(), w);
+    EXPECT_EQ(app::applemenu::existing(), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->ContextualMenu1()->actions().isEmpty());
 }
 
 TEST_F(About, MenuWindowOffersTheMakerPageAndClosesOnClick)
 {
-    applemenu *w = applemenu::instance();
+    app::applemenu *w = app::applemenu::instance();
     QTest::mouseClick(w, Qt::RightButton, {}, QPoint(50, 50));
     QMenu *menu = w->ContextualMenu1();
     ASSERT_EQ(menu->actions().size(), 1);
@@ -81,9 +81,9 @@ TEST_F(About, MenuWindowOffersTheMakerPageAndClosesOnClick)
     ASSERT_EQ(fakes.desktop->opened.size(), 1u);
     EXPECT_EQ(fakes.desktop->opened[0], QUrl(QStringLiteral("http://127.0.0.1/")));
     menu->close();
-    EXPECT_EQ(applemenu::existing(), w);
+    EXPECT_EQ(app::applemenu::existing(), w);
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(applemenu::existing(), nullptr);
+    EXPECT_EQ(app::applemenu::existing(), nullptr);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
 
     FakeServices fakes;
     ScopedFakeHost host;
-    App app;
+    app::App app;
 };
 
 TEST_F(ErrorReport, BoxNamesTheKindInTableOrder)
@@ -110,7 +110,7 @@ namespace {
 
 class LoopbackHost final : public app::LoungeShellHost {
 public:
-    TOWPSocket socket;
+    net::TOWPSocket socket;
     int state = 2;
     QWidget window;
     QWidget *mainWindow() override { return &window; }
@@ -131,7 +131,7 @@ public:
     void forgetTemporaryName() override {}
 
 protected:
-    TOWPSocket *lounge() override { return &socket; }
+    net::TOWPSocket *lounge() override { return &socket; }
 };
 
 TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
@@ -152,7 +152,7 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
         ASSERT_TRUE(
             testing_support::waitFor([&] { return server.loggedInCount() == 1 && host->socket.isConnected(); }));
 
-        App app;
+        app::App app;
         EXPECT_TRUE(app.Event_UnhandledException(NilObjectException()));
         ASSERT_EQ(fakes.presenter->shown.size(), 1u);
         EXPECT_EQ(fakes.presenter->shown[0].box.message, "NilObjectException");

@@ -145,12 +145,12 @@ protected:
     {
         WindowTest::SetUp();
         previousHost = core::setHost(core::makeProductionHost());
-        MainWindow::appLinks().menuBar = [] { return Menu::instance(); };
-        menu = Menu::instance();
+        mainwindow::MainWindow::appLinks().menuBar = [] { return app::Menu::instance(); };
+        menu = app::Menu::instance();
         // The application's own enabling, without its commands: a chosen item
         // is only recorded here.
-        QObject::connect(menu, &Menu::refreshing, &application, &App::Event_EnableMenuItems);
-        QObject::connect(menu, &Menu::itemChosen, menu, [this](const QString &item) { chosen << item; });
+        QObject::connect(menu, &app::Menu::refreshing, &application, &app::App::Event_EnableMenuItems);
+        QObject::connect(menu, &app::Menu::itemChosen, menu, [this](const QString &item) { chosen << item; });
         // The Edit menu's keys belong to the focused field; every other
         // item with a key is a command.
         for (QMenu *m : menu->findChildren<QMenu *>())
@@ -161,11 +161,11 @@ protected:
     void TearDown() override
     {
         delete editor.data();
-        if (applemenu *about = applemenu::existing())
+        if (app::applemenu *about = app::applemenu::existing())
             delete about;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WindowTest::TearDown();
-        delete Menu::existing();
+        delete app::Menu::existing();
         core::setHost(previousHost);
     }
     // Shows the target's page, makes its window the active one and gives it
@@ -275,12 +275,12 @@ protected:
         }
     }
 
-    App application;
+    app::App application;
     std::shared_ptr<core::ShellHost> previousHost;
-    Menu *menu = nullptr;
+    app::Menu *menu = nullptr;
     QList<QAction *> commands, editing;
     QStringList chosen;
-    QPointer<EditWindow> editor;
+    QPointer<editor::EditWindow> editor;
 };
 
 TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
@@ -298,12 +298,12 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
                                   QStringLiteral("EditPaste"), QStringLiteral("menu_all")}));
 
     // The start-up screen, before the main window and its menu bar exist.
-    applemenu *about = applemenu::instance();
+    app::applemenu *about = app::applemenu::instance();
     about->setObjectName(QStringLiteral("applemenu"));
-    ASSERT_EQ(MainWindow::existing(), nullptr);
+    ASSERT_EQ(mainwindow::MainWindow::existing(), nullptr);
     commandsFrom(about);
 
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.setObjectName(QStringLiteral("MainWindow"));
     ASSERT_EQ(w.menuBar(), menu);
     w.show();
@@ -319,7 +319,7 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
     EXPECT_GE(fields, 10);
     everyShortcutIn(&w);
 
-    editor = new EditWindow(app::makeEditorHost());
+    editor = new editor::EditWindow(app::makeEditorHost());
     editor->setObjectName(QStringLiteral("EditWindow"));
     editor->show();
     everyShortcutIn(editor);
@@ -328,14 +328,14 @@ TEST_F(MenuShortcuts, EveryShortcutWorksFromEveryWindowWhateverHasTheFocus)
 
     // The sheets lie over the main window and keep its menu bar from its
     // own shortcuts; the commands still come through.
-    PrefWindow *pref = PrefWindow::instance(&w);
+    settings::PrefWindow *pref = settings::PrefWindow::instance(&w);
     pref->setObjectName(QStringLiteral("PrefWindow"));
     pref->showSheet();
     everyShortcutIn(pref);
     pref->close();
 
-    GameEndWindow::showSheet(&w, w.matchFlow());
-    GameEndWindow *end = GameEndWindow::existing();
+    match::GameEndWindow::showSheet(&w, w.matchFlow());
+    match::GameEndWindow *end = match::GameEndWindow::existing();
     ASSERT_NE(end, nullptr);
     end->setObjectName(QStringLiteral("GameEndWindow"));
     everyShortcutIn(end);

@@ -25,28 +25,28 @@ protected:
     MenuBar()
     {
         core::myGlobal::createPref();
-        app.installMenu(Menu::instance());
+        app.installMenu(app::Menu::instance());
     }
     ~MenuBar() override
     {
-        if (applemenu *w = applemenu::existing())
+        if (app::applemenu *w = app::applemenu::existing())
             w->close();
-        if (PrefWindow *p = PrefWindow::existing())
+        if (settings::PrefWindow *p = settings::PrefWindow::existing())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core::myGlobal::releaseAll();
     }
-    QAction *item(const char *name) { return Menu::instance()->item(QString::fromLatin1(name)); }
+    QAction *item(const char *name) { return app::Menu::instance()->item(QString::fromLatin1(name)); }
 
     FakeServices fakes;
     ScopedFakeHost host;
-    App app;
+    app::App app;
 };
 
 TEST_F(MenuBar, FourMenusWithTheirItemsAndShortcuts)
 {
-    Menu *menu = Menu::instance();
-    EXPECT_EQ(Menu::instance(), menu);
+    app::Menu *menu = app::Menu::instance();
+    EXPECT_EQ(app::Menu::instance(), menu);
     QStringList captions;
     for (QAction *a : menu->actions())
         captions << a->text();
@@ -86,15 +86,15 @@ TEST_F(MenuBar, FourMenusWithTheirItemsAndShortcuts)
             actual << a->objectName();
         EXPECT_EQ(actual, it.value());
     }
-    EXPECT_EQ(menu_all(), item("menu_all"));
-    EXPECT_EQ(menuPref(), item("menuPref"));
+    EXPECT_EQ(app::menu_all(), item("menu_all"));
+    EXPECT_EQ(app::menuPref(), item("menuPref"));
 }
 
 TEST_F(MenuBar, RefreshEnablesTheApplicationItemsInEveryPlayState)
 {
     for (int state : {0, 1, 2, 3}) {
         host->state = state;
-        Menu::instance()->refresh();
+        app::Menu::instance()->refresh();
         for (const char *name :
              {"menu_Apple", "menu_EditBoard", "menuPref", "menu_WEB", "menu_kifuFolderOpen", "FileQuit"})
             EXPECT_TRUE(item(name)->isEnabled()) << name << " in state " << state;
@@ -103,7 +103,7 @@ TEST_F(MenuBar, RefreshEnablesTheApplicationItemsInEveryPlayState)
 
 TEST_F(MenuBar, EditingItemsFollowTheFocusedField)
 {
-    Menu::instance()->refresh();
+    app::Menu::instance()->refresh();
     for (const char *name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "menu_all"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
 
@@ -115,7 +115,7 @@ TEST_F(MenuBar, EditingItemsFollowTheFocusedField)
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
     field->selectAll();
-    Menu::instance()->refresh();
+    app::Menu::instance()->refresh();
     EXPECT_TRUE(item("EditCut")->isEnabled());
     EXPECT_TRUE(item("EditCopy")->isEnabled());
     EXPECT_TRUE(item("EditClear")->isEnabled());
@@ -125,7 +125,7 @@ TEST_F(MenuBar, EditingItemsFollowTheFocusedField)
     EXPECT_TRUE(field->text().isEmpty());
     field->deselect();
     field->setReadOnly(true);
-    Menu::instance()->refresh();
+    app::Menu::instance()->refresh();
     EXPECT_FALSE(item("EditCut")->isEnabled());
     EXPECT_FALSE(item("EditPaste")->isEnabled());
 }
@@ -137,21 +137,21 @@ TEST_F(MenuBar, WebAndAboutCommands)
     EXPECT_EQ(fakes.desktop->opened[0], QUrl(QStringLiteral("http://127.0.0.1/")));
 
     item("menu_Apple")->trigger();
-    applemenu *about = applemenu::existing();
+    app::applemenu *about = app::applemenu::existing();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(about->p_OpenCheck);
     item("menu_Apple")->trigger();
-    EXPECT_EQ(applemenu::existing(), about);
+    EXPECT_EQ(app::applemenu::existing(), about);
 }
 
 TEST_F(MenuBar, AboutItemLeavesTheStartUpScreenAsItIs)
 {
-    applemenu *about = applemenu::instance();
+    app::applemenu *about = app::applemenu::instance();
     about->p_OpenCheck = true;
     about->MP_Back(QStringLiteral("最新版をチェックしています"));
     item("menu_Apple")->trigger();
-    EXPECT_EQ(applemenu::existing(), about);
+    EXPECT_EQ(app::applemenu::existing(), about);
     EXPECT_TRUE(about->p_OpenCheck);
     EXPECT_EQ(about->statusText(), QStringLiteral("最新版をチェックしています"));
 }
@@ -184,13 +184,13 @@ TEST_F(MenuBar, PreferencesOpenAsASheetOnTheMainWindow)
     host->windowExists = false;
     item("menuPref")->trigger();
     EXPECT_EQ(host->windowsMade, 1); // reaching the main window made it
-    PrefWindow *pref = PrefWindow::existing();
+    settings::PrefWindow *pref = settings::PrefWindow::existing();
     ASSERT_NE(pref, nullptr);
     EXPECT_EQ(pref->parentWidget(), host->mainWindow());
     EXPECT_EQ(pref->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(pref->isVisible());
     item("menuPref")->trigger();
-    EXPECT_EQ(PrefWindow::existing(), pref);
+    EXPECT_EQ(settings::PrefWindow::existing(), pref);
 }
 
 TEST_F(MenuBar, QuitClosesTheWindowsAndEndsTheRun)

@@ -28,16 +28,16 @@ protected:
     {
         gate.openMainWindow = [this] {
             ++opened;
-            aboutOpenWhenMainOpened = applemenu::existing() != nullptr;
+            aboutOpenWhenMainOpened = app::applemenu::existing() != nullptr;
         };
         gate.quit = [this](int code) { quitCodes.push_back(code); };
-        about = applemenu::instance();
+        about = app::applemenu::instance();
         about->p_OpenCheck = true;
         gate.start();
     }
     ~Gate() override
     {
-        if (applemenu *w = applemenu::existing())
+        if (app::applemenu *w = app::applemenu::existing())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -49,8 +49,8 @@ protected:
     }
 
     FakeServices fakes;
-    StartupTimer gate;
-    QPointer<applemenu> about;
+    app::StartupTimer gate;
+    QPointer<app::applemenu> about;
     int opened = 0;
     bool aboutOpenWhenMainOpened = true;
     std::vector<int> quitCodes;
@@ -123,18 +123,18 @@ TEST(GateRun, ProgramKeepsRunningAfterTheAboutWindowCloses)
     FakeServices fakes;
     QApplication::setQuitOnLastWindowClosed(true);
     QWidget mainWindow;
-    StartupTimer gate;
+    app::StartupTimer gate;
     // The main window comes up a moment after the About window has gone.
     gate.openMainWindow = [&] { QTimer::singleShot(0, &mainWindow, [&] { mainWindow.show(); }); };
     gate.quit = [](int code) { QCoreApplication::exit(code); };
-    applemenu *about = applemenu::instance();
+    app::applemenu *about = app::applemenu::instance();
     about->p_OpenCheck = true;
     about->p_VerUpCompCheck = about->p_ServerListReadCheck = about->p_KidouOK = true;
     ASSERT_TRUE(about->isVisible());
     QTimer::singleShot(0, &gate, [&] { gate.Event_Action(); });
     QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 7);
-    EXPECT_EQ(applemenu::existing(), nullptr);
+    EXPECT_EQ(app::applemenu::existing(), nullptr);
     EXPECT_TRUE(mainWindow.isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -146,10 +146,10 @@ TEST(GateRun, ParentlessBoxClosedBeforeFirstTickDoesNotEndTheRun)
     FakeServices fakes;
     QApplication::setQuitOnLastWindowClosed(true);
     QWidget mainWindow;
-    auto *gate = new StartupTimer;
+    auto *gate = new app::StartupTimer;
     gate->openMainWindow = [&] { mainWindow.show(); };
     gate->quit = [](int code) { QCoreApplication::exit(code); };
-    applemenu *about = applemenu::instance();
+    app::applemenu *about = app::applemenu::instance();
     about->p_OpenCheck = true;
     about->p_VerUpCompCheck = about->p_ServerListReadCheck = about->p_KidouOK = true;
     gate->start();
@@ -171,9 +171,9 @@ TEST(GateRun, RefusalEndsTheRunWhileTheHoldIsOn)
 {
     FakeServices fakes;
     QApplication::setQuitOnLastWindowClosed(true);
-    StartupTimer gate;
+    app::StartupTimer gate;
     gate.quit = [](int code) { QCoreApplication::exit(code); };
-    applemenu *about = applemenu::instance();
+    app::applemenu *about = app::applemenu::instance();
     about->p_OpenCheck = true;
     about->p_VerUpCompCheck = about->p_ServerListReadCheck = true;
     about->p_KidouOK = false;
@@ -196,12 +196,12 @@ TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)
     fakes.current().site.makerPort = server.port();
     core::myGlobal::g_ServerList().clear();
 
-    App app;
+    app::App app;
     std::vector<int> quits;
     app.setQuit([&](int c) { quits.push_back(c); });
     app.Event_Open();
     ASSERT_TRUE(core::myGlobal::hasPref());
-    applemenu *about = applemenu::existing();
+    app::applemenu *about = app::applemenu::existing();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(about->p_OpenCheck);
@@ -214,7 +214,7 @@ TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)
     app.OpenTimer()->Event_Action();
     EXPECT_EQ(host->windowsMade, 1);
     EXPECT_TRUE(host->mainWindow()->isVisible());
-    EXPECT_EQ(applemenu::existing(), nullptr);
+    EXPECT_EQ(app::applemenu::existing(), nullptr);
     EXPECT_FALSE(app.OpenTimer()->isActive());
     EXPECT_TRUE(quits.empty());
     EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{"A:h:8200"});

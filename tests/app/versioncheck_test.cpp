@@ -23,15 +23,15 @@ protected:
     }
     void TearDown() override
     {
-        if (applemenu *w = applemenu::existing())
+        if (app::applemenu *w = app::applemenu::existing())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core::myGlobal::releaseAll();
     }
     // Runs a check against the server and waits until its connection is over.
-    applemenu *check()
+    app::applemenu *check()
     {
-        applemenu *w = applemenu::instance();
+        app::applemenu *w = app::applemenu::instance();
         w->MP_VerUpCheck();
         EXPECT_TRUE(waitFor([w] { return w->p_VerUpCompCheck; }));
         return w;
@@ -45,7 +45,7 @@ protected:
 TEST_F(VersionCheck, SendsExactRequestAndAllowsCurrentVersion)
 {
     reply("QVO2101\n");
-    applemenu *w = check();
+    app::applemenu *w = check();
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0], QByteArray("GET /qvover.txt HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"));
     EXPECT_TRUE(w->p_ServerListReadCheck);
@@ -75,7 +75,7 @@ TEST_F(VersionCheck, DecisionTable)
         fakes.presenter->shown.clear();
         fakes.desktop->opened.clear();
         reply(QByteArray(c.body) + "\nLabel:host:8200\n");
-        applemenu *w = check();
+        app::applemenu *w = check();
         EXPECT_TRUE(w->p_ServerListReadCheck);
         EXPECT_EQ(w->p_KidouOK, c.outcome == Start || c.outcome == Notice);
         EXPECT_EQ(core::myGlobal::g_ServerList().size(), c.outcome == Silent ? 0 : 1);
@@ -110,7 +110,7 @@ TEST_F(VersionCheck, QuitButtonOfTheUpdateDialogOpensNothing)
 {
     fakes.presenter->answers = {1};
     reply("QVO2110\n");
-    applemenu *w = check();
+    app::applemenu *w = check();
     EXPECT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_TRUE(fakes.desktop->opened.empty());
     EXPECT_TRUE(w->p_ServerListReadCheck);
@@ -147,7 +147,7 @@ TEST_F(VersionCheck, LineEndsAndBodyEnd)
         SCOPED_TRACE(c.body);
         core::myGlobal::g_ServerList().clear();
         reply(c.body);
-        applemenu *w = check();
+        app::applemenu *w = check();
         EXPECT_EQ(core::myGlobal::g_ServerList(), c.entries);
         EXPECT_EQ(w->p_KidouOK, c.allowed);
         w->close();
@@ -169,7 +169,7 @@ TEST_F(VersionCheck, ReplyInPiecesReadsLikeOneReply)
     }
     pieces << whole.mid(from);
     server.pieces = pieces;
-    applemenu *w = check();
+    app::applemenu *w = check();
     EXPECT_TRUE(server.finished);
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_TRUE(w->p_KidouOK);
@@ -188,7 +188,7 @@ TEST_F(VersionCheck, NoConnectionSetsOnlyTheEndFlag)
         closedPort = probe.serverPort();
     }
     fakes.current().site.makerPort = closedPort;
-    applemenu *w = check();
+    app::applemenu *w = check();
     EXPECT_FALSE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);
     EXPECT_EQ(w->statusText(), QStringLiteral("最新版をチェックしています"));
@@ -198,7 +198,7 @@ TEST_F(VersionCheck, NoConnectionSetsOnlyTheEndFlag)
 TEST_F(VersionCheck, ClosedWithoutDataSetsOnlyTheEndFlag)
 {
     server.pieces.clear();
-    applemenu *w = check();
+    app::applemenu *w = check();
     EXPECT_FALSE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);
 }
@@ -207,7 +207,7 @@ TEST_F(VersionCheck, OpenConnectionWithoutAnswerSetsNothing)
 {
     server.pieces.clear();
     server.closeAfterReply = false;
-    applemenu *w = applemenu::instance();
+    app::applemenu *w = app::applemenu::instance();
     w->MP_VerUpCheck();
     ASSERT_TRUE(waitFor([this] { return server.finished; }));
     QTest::qWait(50);
@@ -225,7 +225,7 @@ TEST_F(VersionCheck, DataWithoutLengthOrCloseIsReadWhenTheConnectionEnds)
     // No Content-Length: only the connection's end says the body is whole.
     server.pieces = {QByteArray("HTTP/1.0 200 OK\r\n\r\nQVO2101\nA:h:1\n")};
     server.closeAfterReply = false;
-    applemenu *w = applemenu::instance();
+    app::applemenu *w = app::applemenu::instance();
     w->MP_VerUpCheck();
     ASSERT_TRUE(waitFor([w] { return w->statusText() == QStringLiteral("初期化中"); }));
     EXPECT_FALSE(w->p_ServerListReadCheck);
@@ -242,7 +242,7 @@ TEST_F(VersionCheck, ReplyWithLengthHeldOpenIsDecidedWhenTheBodyIsWhole)
     // A refusing version file whose host keeps the connection open.
     reply("QVO2110\nA:h:1\n");
     server.closeAfterReply = false;
-    applemenu *w = check();
+    app::applemenu *w = check();
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);
     EXPECT_EQ(fakes.presenter->shown.size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(VersionCheck, StreamingHostIsDecidedAtTheCap)
         server.pieces << lines;
     server.pauseMs = 1;
     server.closeAfterReply = false;
-    applemenu *w = check();
+    app::applemenu *w = check();
     EXPECT_FALSE(server.finished);
     EXPECT_TRUE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);

@@ -158,7 +158,7 @@ TEST(AllEditfield, FocusFlagAndSelectAllFollowTheFocusedField)
 {
     testing_support::FakeServices fakes;
     QMainWindow window;
-    Menu *bar = Menu::instance();
+    app::Menu *bar = app::Menu::instance();
     window.setMenuBar(bar);
     auto *field = new controls::allEditfield(&window);
     auto *plain = new QLineEdit(&window);
@@ -168,7 +168,7 @@ TEST(AllEditfield, FocusFlagAndSelectAllFollowTheFocusedField)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    QAction *all = menu_all();
+    QAction *all = app::menu_all();
     ASSERT_NE(all, nullptr);
     field->setText(QStringLiteral("日本語 text"));
     field->setFocus();

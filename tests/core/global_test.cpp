@@ -22,7 +22,7 @@ TEST_F(GlobalTest, PrefExistsOnlyOnceCreated)
 {
     EXPECT_FALSE(hasPref());
     EXPECT_THROW(Pref(), core::errors::NilObjectException);
-    Preference &p = createPref();
+    core::Preference &p = createPref();
     EXPECT_EQ(&p, &Pref());
     EXPECT_EQ(Pref().SoundCheck, 0);
     EXPECT_TRUE(Pref().AppID.isEmpty());

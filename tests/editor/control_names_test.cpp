@@ -87,12 +87,12 @@ TEST(ControlCharacters, EveryCheckRefusesANameWithOne)
 
 TEST_F(EditorTest, TheSaveRefusesANameWithAnyControlCharacter)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     for (const Name &n : kNames) {
         SCOPED_TRACE(n.what);
         clearDeferred();
         save(w, withControl(n.control));
-        EXPECT_EQ(deferred(), EditWindow::nameBadText());
+        EXPECT_EQ(deferred(), editor::EditWindow::nameBadText());
         EXPECT_TRUE(w.rows().isEmpty());
     }
     clearDeferred();

@@ -29,7 +29,7 @@ namespace editortest {
 class FakeEditorHost : public editor::EditorHost {
 public:
     explicit FakeEditorHost(gametest::TestHost &game) : game_(game) {}
-    reversi *gameModel() override { return modelGone ? nullptr : game_.model.get(); }
+    game::reversi *gameModel() override { return modelGone ? nullptr : game_.model.get(); }
     QStringList boardChoiceRows() override { return game_.boardChoice; }
     bool loungeConnected() override { return connected; }
     void sendData(const QString &text) override { sent << text; }
@@ -62,40 +62,40 @@ protected:
     }
     void TearDown() override
     {
-        for (QPointer<EditWindow> &w : windows)
+        for (QPointer<editor::EditWindow> &w : windows)
             delete w.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core::myGlobal::releaseAll();
         core::resources::resetForTesting();
     }
 
-    EditWindow &open()
+    editor::EditWindow &open()
     {
-        auto *w = new EditWindow(host);
+        auto *w = new editor::EditWindow(host);
         w->show();
         windows.append(w);
         return *w;
     }
-    static bool closed(const QPointer<EditWindow> &w)
+    static bool closed(const QPointer<editor::EditWindow> &w)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w.isNull();
     }
 
     // Mouse on the overlay, in its own coordinates.
-    static void press(EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
+    static void press(editor::EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
     {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
                       Qt::LeftButton, keys);
         QApplication::sendEvent(w.Canvas2(), &e);
     }
-    static void drag(EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
+    static void drag(editor::EditWindow &w, int x, int y, Qt::KeyboardModifiers keys = {})
     {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                       Qt::LeftButton, keys);
         QApplication::sendEvent(w.Canvas2(), &e);
     }
-    static void release(EditWindow &w, int x, int y)
+    static void release(editor::EditWindow &w, int x, int y)
     {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), w.Canvas2()->mapToGlobal(QPointF(x, y)),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -104,7 +104,7 @@ protected:
     // Centre of a cell in the overlay's coordinates.
     static QPoint centre(int cell) { return QPoint(34 * (cell % 10) + 16, 34 * (cell / 10) + 16); }
     // Presses on one cell and drags over the others, in order, then lets go.
-    static void stroke(EditWindow &w, const std::vector<int> &cells, Qt::KeyboardModifiers keys = {})
+    static void stroke(editor::EditWindow &w, const std::vector<int> &cells, Qt::KeyboardModifiers keys = {})
     {
         press(w, centre(cells.front()).x(), centre(cells.front()).y(), keys);
         for (int c : cells)
@@ -112,19 +112,19 @@ protected:
         release(w, centre(cells.back()).x(), centre(cells.back()).y());
     }
 
-    static void save(EditWindow &w, const QString &name)
+    static void save(editor::EditWindow &w, const QString &name)
     {
         w.EditField1()->setText(name);
         w.PushButton4()->click();
     }
-    static void select(EditWindow &w, int row)
+    static void select(editor::EditWindow &w, int row)
     {
         w.ListBox1()->setCurrentItem(row < 0 ? nullptr : w.ListBox1()->topLevelItem(row));
     }
-    static QStringList names(const EditWindow &w)
+    static QStringList names(const editor::EditWindow &w)
     {
         QStringList out;
-        for (const EditWindow::Row &r : w.rows())
+        for (const editor::EditWindow::Row &r : w.rows())
             out << r.name;
         return out;
     }
@@ -139,7 +139,7 @@ protected:
         if (core::myGlobal::MsgPrintClass *t = core::myGlobal::g_MsgTimer())
             t->stop();
     }
-    void chooseFromPopup(EditWindow &w, const QString &text)
+    void chooseFromPopup(editor::EditWindow &w, const QString &text)
     {
         const int i = w.PopupMenu1()->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
@@ -150,7 +150,7 @@ protected:
     // The board host's fakes are the ones installed.
     testing_support::FakeServices &fakes = game.services;
     std::shared_ptr<FakeEditorHost> host;
-    QList<QPointer<EditWindow>> windows;
+    QList<QPointer<editor::EditWindow>> windows;
 };
 
 } // namespace editortest

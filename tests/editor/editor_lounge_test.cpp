@@ -34,7 +34,7 @@ void mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button
 }
 
 // Paints cells with the chosen tool: one press and a drag through them.
-void paint(EditWindow &e, int tool, const std::vector<int> &cells)
+void paint(editor::EditWindow &e, int tool, const std::vector<int> &cells)
 {
     e.PopupMenu2()->setCurrentIndex(tool);
     auto at = [](int c) { return QPoint(34 * (c % 10) + 16, 34 * (c / 10) + 16); };
@@ -45,7 +45,7 @@ void paint(EditWindow &e, int tool, const std::vector<int> &cells)
 }
 
 // A 4x4 board in the middle of the grid with the usual four discs.
-QString paintMiniBoard(EditWindow &e)
+QString paintMiniBoard(editor::EditWindow &e)
 {
     e.PushButton3()->click();
     for (int r = 3; r <= 6; ++r)
@@ -59,23 +59,23 @@ class EditorLoungeTest : public testing_support::PeerWindowTest {
 protected:
     void TearDown() override
     {
-        for (QPointer<EditWindow> &e : editors)
+        for (QPointer<editor::EditWindow> &e : editors)
             delete e.data();
         PeerWindowTest::TearDown();
     }
-    EditWindow &editor()
+    editor::EditWindow &editor()
     {
-        auto *e = new EditWindow(app::makeEditorHost());
+        auto *e = new editor::EditWindow(app::makeEditorHost());
         e->show();
         editors.append(e);
         return *e;
     }
-    static bool running(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
-    static bool toMove(MainWindow &w)
+    static bool running(mainwindow::MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
+    static bool toMove(mainwindow::MainWindow &w)
     {
         return running(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
     }
-    void playOut(MainWindow &w)
+    void playOut(mainwindow::MainWindow &w)
     {
         auto synced = [&] { return w.p_Reversi->p_Record == peer.record; };
         for (int i = 0; i < 100 && (running(w) || peer.running); ++i) {
@@ -91,15 +91,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !running(w) && !peer.running && synced(); }));
     }
 
-    QList<QPointer<EditWindow>> editors;
+    QList<QPointer<editor::EditWindow>> editors;
 };
 
 } // namespace
 
 TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
 {
-    MainWindow &w = loggedIn();
-    EditWindow &e = editor();
+    mainwindow::MainWindow &w = loggedIn();
+    editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("mini4"));
     e.PushButton4()->click();
@@ -122,7 +122,7 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
     EXPECT_EQ(w.session().p_SelectGame, 51);
 
     // Another editor applying a longer list leaves the open room on its board.
-    EditWindow &other = editor();
+    editor::EditWindow &other = editor();
     other.EditField1()->setText(QStringLiteral("another"));
     other.PushButton4()->click();
     other.PushButton6()->click();
@@ -146,8 +146,8 @@ TEST_F(EditorLoungeTest, ARoomOnAPaintedShapeIsPlayedToTheEnd)
 
 TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 {
-    MainWindow &w = open();
-    EditWindow &e = editor();
+    mainwindow::MainWindow &w = open();
+    editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     for (const QString &name : {QStringLiteral("ミニ盤"), QStringLiteral("zeta"), QStringLiteral("Alpha")}) {
         e.EditField1()->setText(name);
@@ -157,15 +157,15 @@ TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 
     records::DataFiles files;
     ASSERT_TRUE(files.MP_OriginalBoardWrite(w.p_Reversi->p_OriginalBoard));
-    const reversi::BoardDictionary written = *w.p_Reversi->p_OriginalBoard;
+    const game::reversi::BoardDictionary written = *w.p_Reversi->p_OriginalBoard;
     w.p_Reversi->p_OriginalBoard->clear();
     files.MP_OriginalBoardRead(w.p_Reversi->p_OriginalBoard);
     EXPECT_EQ(*w.p_Reversi->p_OriginalBoard, written);
     w.p_Reversi->MP_CreateReversiGameListMenu();
 
-    EditWindow &again = editor();
+    editor::EditWindow &again = editor();
     ASSERT_EQ(again.rows().size(), 3);
-    for (const EditWindow::Row &r : again.rows())
+    for (const editor::EditWindow::Row &r : again.rows())
         EXPECT_EQ(r.shape, shape) << r.name.toStdString();
     again.ListBox1()->setCurrentItem(again.ListBox1()->topLevelItem(0));
     EXPECT_EQ(editor::writeShape(again.cellStates()), shape);
@@ -176,10 +176,10 @@ TEST_F(EditorLoungeTest, TheCustomBoardsGoThroughTheFileAndBackIntoAnEditor)
 // choice, and that window's close puts it in the custom-boards file.
 TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
 {
-    App application;
+    app::App application;
     app::wireMainWindow(application);
-    QPointer<MainWindow> first = &open();
-    EditWindow &e = editor();
+    QPointer<mainwindow::MainWindow> first = &open();
+    editor::EditWindow &e = editor();
     const QString shape = paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("ミニ盤"));
     e.PushButton4()->click();
@@ -187,12 +187,12 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
     ASSERT_TRUE(first->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(first.isNull());
-    ASSERT_EQ(MainWindow::existing(), nullptr);
+    ASSERT_EQ(mainwindow::MainWindow::existing(), nullptr);
 
     e.PushButton6()->click();
     for (const auto &s : fakes.presenter->shown)
         EXPECT_NE(s.box.message, QStringLiteral("盤面を保存できませんでした"));
-    MainWindow *second = MainWindow::existing();
+    mainwindow::MainWindow *second = mainwindow::MainWindow::existing();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->isVisible());
     QStringList rows;
@@ -203,7 +203,7 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
 
     ASSERT_TRUE(second->close());
     records::DataFiles files;
-    reversi::BoardDictionary saved;
+    game::reversi::BoardDictionary saved;
     files.MP_OriginalBoardRead(&saved);
     EXPECT_EQ(saved.value(QStringLiteral("ミニ盤")), shape);
 }

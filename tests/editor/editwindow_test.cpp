@@ -33,7 +33,7 @@ TEST_F(EditorTest, TheWindowOpensOnBoard1WithTheCustomBoardsAndTheBoardChoice)
     game.model->p_OriginalBoard->insert(QStringLiteral("b"), miniShape());
     game.model->p_OriginalBoard->insert(QStringLiteral("B"), miniShape()); // differs only in case
     game.model->MP_CreateReversiGameListMenu();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quelvar Board Edit"));
     EXPECT_EQ(w.size(), QSize(500, 500));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
@@ -57,14 +57,14 @@ TEST_F(EditorTest, TheWindowOpensOnBoard1WithTheCustomBoardsAndTheBoardChoice)
 
 TEST_F(EditorTest, TheNameFieldOpensTheWindowsOwnEditMenu)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     EXPECT_EQ(w.EditField1()->contextMenuPolicy(), Qt::PreventContextMenu);
     testing_support::expectContextualEditMenu(w.EditField1(), w.EditCMenu1());
 }
 
 TEST_F(EditorTest, DragPaintsWithEachToolAndKeysAndOnlyOncePerCellEntered)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     w.PushButton2()->click(); // every cell empty
     struct Case {
         int tool;
@@ -113,7 +113,7 @@ TEST_F(EditorTest, DragPaintsWithEachToolAndKeysAndOnlyOncePerCellEntered)
 
 TEST_F(EditorTest, AControlPressCyclesTheCellInItsBandAndLeavesOddStatesAlone)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     w.PushButton3()->click();
     struct Case {
         QPoint at;
@@ -134,7 +134,7 @@ TEST_F(EditorTest, AControlPressCyclesTheCellInItsBandAndLeavesOddStatesAlone)
 
 TEST_F(EditorTest, APlainClickPaintsTheCellUnderItWithEachToolAndAControlClickOnlyCycles)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     struct Case {
         int tool;
         int before;
@@ -170,7 +170,7 @@ TEST_F(EditorTest, APlainClickPaintsTheCellUnderItWithEachToolAndAControlClickOn
     press(w, centre(44).x(), centre(44).y());
     release(w, centre(44).x(), centre(44).y());
     EXPECT_EQ(w.reversiCanvas1(44)->EditCheck, editor::NoCell);
-    EditWindow &fresh = open();
+    editor::EditWindow &fresh = open();
     fresh.PopupMenu2()->setCurrentIndex(3);
     fresh.PushButton3()->click();
     press(fresh, centre(0).x(), centre(0).y());
@@ -199,7 +199,7 @@ TEST_F(EditorTest, APlainClickPaintsTheCellUnderItWithEachToolAndAControlClickOn
 
 TEST_F(EditorTest, Board1PaintedByMouseIsSavedAsTheBuiltInString)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     w.PushButton3()->click();
     w.PopupMenu2()->setCurrentIndex(1);
     for (int r = 1; r <= 8; ++r) {
@@ -226,7 +226,7 @@ TEST_F(EditorTest, TheSaveChecksComeInTheirOrder)
     game.model->p_SpecialBoard->insert(QStringLiteral("special"), miniShape());
     game.model->p_SpecialBoard->insert(fifteen, miniShape());
     game.model->MP_CreateReversiGameListMenu();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     struct Case {
         QString name;
         QString message; // "" for saved
@@ -236,7 +236,7 @@ TEST_F(EditorTest, TheSaveChecksComeInTheirOrder)
         {QStringLiteral("6x6盤"), kSame},   // a built-in board
         {QStringLiteral("special"), kSame}, // a special board
         {QStringLiteral("applied"), kSame}, // a custom board as applied
-        {QStringLiteral("tab\there"), EditWindow::nameBadText()},
+        {QStringLiteral("tab\there"), editor::EditWindow::nameBadText()},
         {QString(), kEmpty},
         {QStringLiteral("四文字盤ab"), QString()}, // 14 bytes pass
         {QStringLiteral("四文字盤AB"), kSame},     // the same row name in another case
@@ -267,7 +267,7 @@ TEST_F(EditorTest, TheSaveChecksComeInTheirOrder)
 
 TEST_F(EditorTest, OverwriteKeepsTheRowSelectedAndNeverTakesAnotherRowsName)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     save(w, QStringLiteral("one"));
     save(w, QStringLiteral("two"));
     select(w, 0);
@@ -297,7 +297,7 @@ TEST_F(EditorTest, PreviewShowsARowAndABrokenRowLeavesTheCells)
                                         QString(QStringLiteral("1,")).repeated(100) + QStringLiteral(" 144,1100,"));
     game.model->p_OriginalBoard->insert(QStringLiteral("mini"), miniShape());
     game.model->MP_CreateReversiGameListMenu();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     select(w, 1);
     EXPECT_EQ(editor::writeShape(w.cellStates()), miniShape());
     select(w, 0);
@@ -309,7 +309,7 @@ TEST_F(EditorTest, PreviewShowsARowAndABrokenRowLeavesTheCells)
 
 TEST_F(EditorTest, DeleteLeavesNoSelectionAndAsksForOneWhenThereIsNone)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     for (const char *n : {"a", "b", "c"})
         save(w, QLatin1String(n));
     select(w, 1);
@@ -330,7 +330,7 @@ TEST_F(EditorTest, DeleteLeavesNoSelectionAndAsksForOneWhenThereIsNone)
 
 TEST_F(EditorTest, ARowMovedInTheListStaysThereAndApplyTakesTheListAsItStands)
 {
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     EXPECT_EQ(w.ListBox1()->dragDropMode(), QAbstractItemView::InternalMove);
     for (const char *n : {"a", "b", "c"})
         save(w, QLatin1String(n));
@@ -340,7 +340,7 @@ TEST_F(EditorTest, ARowMovedInTheListStaysThereAndApplyTakesTheListAsItStands)
     w.ListBox1()->insertTopLevelItem(0, moved);
     EXPECT_FALSE(moved->flags() & Qt::ItemIsDropEnabled);
     EXPECT_EQ(names(w), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
-    QPointer<EditWindow> p(&w);
+    QPointer<editor::EditWindow> p(&w);
     w.PushButton6()->click();
     EXPECT_TRUE(closed(p));
     EXPECT_EQ(game.model->p_OriginalBoard->keys(),
@@ -351,21 +351,21 @@ TEST_F(EditorTest, ApplyReplacesTheCustomBoardsAndRebuildsTheBoardList)
 {
     game.model->p_OriginalBoard->insert(QStringLiteral("old"), miniShape());
     game.model->MP_CreateReversiGameListMenu();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     select(w, 0);
     w.PushButton5()->click();
     save(w, QStringLiteral("mini"));
-    QPointer<EditWindow> p(&w);
+    QPointer<editor::EditWindow> p(&w);
     w.PushButton6()->click();
     EXPECT_TRUE(closed(p));
     // The cells still show the deleted row's preview when saved.
-    EXPECT_EQ(*game.model->p_OriginalBoard, (reversi::BoardDictionary{{QStringLiteral("mini"), miniShape()}}));
+    EXPECT_EQ(*game.model->p_OriginalBoard, (game::reversi::BoardDictionary{{QStringLiteral("mini"), miniShape()}}));
     EXPECT_EQ(game.boardChoice.mid(50), (QStringList{QStringLiteral("-"), QStringLiteral("mini")}));
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("mini")), 51);
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("old")), 0);
 
     // An empty list empties them.
-    EditWindow &again = open();
+    editor::EditWindow &again = open();
     select(again, 0);
     again.PushButton5()->click();
     again.PushButton6()->click();
@@ -376,9 +376,9 @@ TEST_F(EditorTest, ApplyReplacesTheCustomBoardsAndRebuildsTheBoardList)
 TEST_F(EditorTest, CancelCloseAndEscapeApplyNothing)
 {
     for (int way = 0; way < 3; ++way) {
-        EditWindow &w = open();
+        editor::EditWindow &w = open();
         save(w, QStringLiteral("kept?"));
-        QPointer<EditWindow> p(&w);
+        QPointer<editor::EditWindow> p(&w);
         if (way == 0)
             w.PushButton7()->click();
         else if (way == 1)
@@ -389,7 +389,7 @@ TEST_F(EditorTest, CancelCloseAndEscapeApplyNothing)
         EXPECT_TRUE(game.model->p_OriginalBoard->isEmpty()) << way;
     }
     // Return presses no button.
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     w.EditField1()->setText(QStringLiteral("x"));
     QTest::keyClick(w.EditField1(), Qt::Key_Return);
     EXPECT_TRUE(w.rows().isEmpty());
@@ -398,8 +398,8 @@ TEST_F(EditorTest, CancelCloseAndEscapeApplyNothing)
 
 TEST_F(EditorTest, ApplyAsksWhenTheCustomBoardsChangedSinceTheWindowOpened)
 {
-    EditWindow &first = open();
-    EditWindow &second = open();
+    editor::EditWindow &first = open();
+    editor::EditWindow &second = open();
     save(first, QStringLiteral("first"));
     first.PushButton6()->click();
     save(second, QStringLiteral("second"));
@@ -407,7 +407,7 @@ TEST_F(EditorTest, ApplyAsksWhenTheCustomBoardsChangedSinceTheWindowOpened)
     fakes.presenter->answers = {0}; // keep them
     second.PushButton6()->click();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-    EXPECT_EQ(fakes.presenter->shown[0].box.message, EditWindow::changedElsewhereText());
+    EXPECT_EQ(fakes.presenter->shown[0].box.message, editor::EditWindow::changedElsewhereText());
     EXPECT_EQ(game.model->p_OriginalBoard->keys(), QStringList{QStringLiteral("first")});
     EXPECT_FALSE(closed(windows[1]));
 
@@ -419,7 +419,7 @@ TEST_F(EditorTest, ApplyAsksWhenTheCustomBoardsChangedSinceTheWindowOpened)
     // A special board that arrives under a custom board's name never takes
     // the name over, so the custom boards are as they were and apply asks
     // nothing.
-    EditWindow &third = open();
+    editor::EditWindow &third = open();
     game.model->MP_SpecialBoardAdd(QStringLiteral("second") + QChar(4) + miniShape());
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("second")), 51);
     third.PushButton6()->click();
@@ -430,7 +430,7 @@ TEST_F(EditorTest, ApplyAsksWhenTheCustomBoardsChangedSinceTheWindowOpened)
 TEST_F(EditorTest, AWindowThatCouldNotOpenCannotApply)
 {
     game.model->p_OriginalBoard.reset();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("Error Open"));
     EXPECT_TRUE(w.openFailed());
@@ -446,7 +446,7 @@ TEST_F(EditorTest, PresetsShowBuiltInAppliedAndSpecialBoards)
     game.model->p_OriginalBoard->insert(QStringLiteral("custom"), miniShape());
     game.model->p_SpecialBoard->insert(QStringLiteral("special"), special);
     game.model->MP_CreateReversiGameListMenu();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
 
     for (int n = 50; n >= 1; --n) {
         chooseFromPopup(w, game::boardShape::builtInName(n));
@@ -477,7 +477,7 @@ TEST_F(EditorTest, AStaleOrBrokenPresetBeepsAndKeepsTheCells)
     game.model->p_SpecialBoard->insert(QStringLiteral("bad"),
                                        QString(QStringLiteral("1,")).repeated(100) + QStringLiteral(" 1250,"));
     game.model->MP_CreateReversiGameListMenu();
-    EditWindow &w = open();
+    editor::EditWindow &w = open();
     // Another editor applied a list without "gone".
     game.model->p_OriginalBoard->clear();
     game.model->MP_CreateReversiGameListMenu();
@@ -492,8 +492,8 @@ TEST_F(EditorTest, AStaleOrBrokenPresetBeepsAndKeepsTheCells)
 
 TEST_F(EditorTest, TwoWindowsWorkIndependently)
 {
-    EditWindow &a = open();
-    EditWindow &b = open();
+    editor::EditWindow &a = open();
+    editor::EditWindow &b = open();
     save(a, QStringLiteral("only in a"));
     b.PushButton3()->click();
     EXPECT_EQ(a.rows().size(), 1);

@@ -10,11 +10,11 @@ namespace {
 
 class ShareTest : public EditorTest {
 protected:
-    EditWindow &withRow(const QString &name)
+    editor::EditWindow &withRow(const QString &name)
     {
         game.model->p_OriginalBoard->insert(name, game::boardShape::builtInString(1));
         game.model->MP_CreateReversiGameListMenu();
-        EditWindow &w = open();
+        editor::EditWindow &w = open();
         return w;
     }
 };
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(ShareTest, DistributeSendsTheExactNoticeAndConfirms)
 {
-    EditWindow &w = withRow(QStringLiteral("盤A"));
+    editor::EditWindow &w = withRow(QStringLiteral("盤A"));
     select(w, 0);
     w.PushButton8()->click();
     ASSERT_EQ(host->sent.size(), 1);
@@ -38,8 +38,8 @@ TEST_F(ShareTest, DistributeSendsTheExactNoticeAndConfirms)
 
 TEST_F(ShareTest, ANameWithControlCharactersFromTheFileIsStrippedAtSend)
 {
-    EditWindow &w = withRow(QStringLiteral("a\x02"
-                                           "b\n\nc"));
+    editor::EditWindow &w = withRow(QStringLiteral("a\x02"
+                                                   "b\n\nc"));
     select(w, 0);
     w.PushButton8()->click();
     w.PushButton9()->click();
@@ -72,7 +72,7 @@ TEST_F(ShareTest, RefusalsOfBothButtons)
          QStringLiteral("公式登録したい盤面をリストから選択してください"), true, 0, 0},
         {"logged out", true, false, false, Registration::Started, loginD, loginR, true, 0, 0},
         {"computer mode", true, true, true, Registration::Started, QStringLiteral("をスペシャル盤面として配布しました"),
-         EditWindow::computerModeText(), true, 1, 0},
+         editor::EditWindow::computerModeText(), true, 1, 0},
         // A busy ranking connection: nothing happens, not even a beep.
         {"ranking busy", true, true, false, Registration::Busy, QStringLiteral("をスペシャル盤面として配布しました"),
          QString(), false, 1, 1},
@@ -82,7 +82,7 @@ TEST_F(ShareTest, RefusalsOfBothButtons)
          QString(), false, 1, 1},
     };
     for (const Case &c : cases) {
-        EditWindow &w = withRow(QStringLiteral("b"));
+        editor::EditWindow &w = withRow(QStringLiteral("b"));
         host->sent.clear();
         host->registrations.clear();
         host->connected = c.connected;

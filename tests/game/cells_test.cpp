@@ -39,7 +39,7 @@ TEST(Cells, LinksOfTheStandardBoardStopAtEdgesAndCorners)
     EXPECT_EQ(linked(0), std::vector<int>{});
     for (int d = 0; d < 8; ++d)
         if (h.cell(44).CheckReversiCanvas[d]) {
-            EXPECT_EQ(h.cell(44).CheckReversiCanvas[d]->index(), 44 + reversiCanvas::kStep[d]);
+            EXPECT_EQ(h.cell(44).CheckReversiCanvas[d]->index(), 44 + game::reversiCanvas::kStep[d]);
         }
 }
 
@@ -79,7 +79,7 @@ TEST(Cells, ResetEmptiesLinksRunLengthsAndUse)
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
     h.model->MP_AllInitialize();
     for (int i = 0; i < 100; ++i) {
-        const reversiCanvas &c = h.cell(i);
+        const game::reversiCanvas &c = h.cell(i);
         EXPECT_FALSE(c.UseCheck);
         EXPECT_EQ(c.PieceCheck, 0);
         for (int d = 0; d < 8; ++d) {
@@ -95,11 +95,11 @@ TEST(Legality, StartPositionOfTheStandardBoard)
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
     EXPECT_EQ(h.legalCells(), (std::vector<int>{34, 43, 56, 65}));
     // Scanning a cell leaves its run lengths: 34 captures south only.
-    reversiCanvas &c34 = h.cell(34);
+    game::reversiCanvas &c34 = h.cell(34);
     ASSERT_TRUE(c34.MP_DirectionCheck());
     EXPECT_EQ(c34.DirectionCheck, (std::array<int, 8>{0, 0, 0, 0, 1, 0, 0, 0}));
     c34.DirectionCheck.fill(0);
-    reversiCanvas &c43 = h.cell(43);
+    game::reversiCanvas &c43 = h.cell(43);
     ASSERT_TRUE(c43.MP_DirectionCheck());
     EXPECT_EQ(c43.DirectionCheck, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 0}));
     c43.DirectionCheck.fill(0);
@@ -131,8 +131,8 @@ TEST(Flipping, RunsFlipInDirectionOrderNearestFirstWithOneSound)
     startCustom(h, gametest::shapeOf(rows, QStringLiteral("215,125,135,144,146,147,248,154,155,265,")));
     std::vector<int> order;
     for (int i = 0; i < 100; ++i)
-        QObject::connect(&h.cell(i), &reversiCanvas::Reverse, &h.page,
-                         [&order](reversiCanvas *c) { order.push_back(c->index()); });
+        QObject::connect(&h.cell(i), &game::reversiCanvas::Reverse, &h.page,
+                         [&order](game::reversiCanvas *c) { order.push_back(c->index()); });
     h.sounds.clear();
     ASSERT_TRUE(h.cell(45).MP_Action(false));
     EXPECT_EQ(order, (std::vector<int>{45, 35, 25, 46, 47, 55}));

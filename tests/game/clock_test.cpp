@@ -24,7 +24,7 @@ struct Ticks {
 Ticks tickUntilTimeOut(TestHost &h, int limit)
 {
     Ticks t;
-    QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page, [&t](bool out, int left) {
+    QObject::connect(&h.clock, &game::myTimeLimitTimer::Action, &h.page, [&t](bool out, int left) {
         ++t.count;
         t.timedOut = t.timedOut || out;
         t.lastLeft = left;
@@ -143,7 +143,7 @@ TEST(Clock, PointerCrossingTheEdgeEvery20msKeepsTheClockGoing)
         h.limit = 600;
         game::gameClock::ownClockStart(h);
         int ticks = 0;
-        QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page, [&ticks] { ++ticks; });
+        QObject::connect(&h.clock, &game::myTimeLimitTimer::Action, &h.page, [&ticks] { ++ticks; });
         QTimer pointer;
         pointer.setTimerType(Qt::PreciseTimer);
         bool outside = false;
@@ -195,7 +195,7 @@ TEST(Clock, TheFirstTickAfterARestartComesAfterAWholePeriod)
         since.start();
         EXPECT_EQ(h.clock.interval(), 100) << restart;
         qint64 firstTick = -1;
-        QObject::connect(&h.clock, &myTimeLimitTimer::Action, &h.page,
+        QObject::connect(&h.clock, &game::myTimeLimitTimer::Action, &h.page,
                          [&] { firstTick = firstTick < 0 ? since.elapsed() : firstTick; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 2000));
         // Qt's coarse timers may fire up to 5 % early, never by 17 ms.

@@ -30,7 +30,7 @@ TEST(Replay, AWatchedGameIsReplayedOneMovePerFreeTick)
 
 TEST(Replay, MoveListsKeepOnlyCellIndexesAndRefusedMovesAreNotRetried)
 {
-    ReplayTimer r;
+    game::ReplayTimer r;
     r.MP_Initialize();
     EXPECT_EQ(r.appendMoveList(QString()), 0);
     EXPECT_EQ(r.appendMoveList(QStringLiteral("34,abc,100,-3,33,5")), 2); // "5" is not terminated

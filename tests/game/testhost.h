@@ -31,7 +31,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace gametest {
 
-class TestHost : public GameHost {
+class TestHost : public game::GameHost {
 public:
     TestHost()
     {
@@ -45,7 +45,7 @@ public:
         skip.setInterval(50);
         cpu.setInterval(1000);
         gameEnd.setInterval(8000);
-        model = std::make_unique<reversi>(*this);
+        model = std::make_unique<game::reversi>(*this);
         model->p_OriginalBoard.emplace();
         model->p_SpecialBoard.emplace();
         model->p_WaitClick = -1; // no click parked
@@ -53,18 +53,19 @@ public:
         prefs.BoardColorG = 124;
         prefs.BoardColorB = 175;
         prefs.Anime = 1; // final faces at once unless a test asks otherwise
-        QObject::connect(area.message, &MassageCanvas::TextSet, &page, [this](const QString &t) { printed.append(t); });
+        QObject::connect(area.message, &view::MassageCanvas::TextSet, &page,
+                         [this](const QString &t) { printed.append(t); });
     }
 
     // --- GameHost -----------------------------------------------------------------
-    reversiCanvas *boardCell(int i) override { return area.cell(i); }
-    reversi *gameModel() override { return model.get(); }
-    BackgroundCanvas *backgroundCanvas() override { return area.background; }
-    MassageCanvas *massageCanvas1() override { return area.message; }
-    InfoCanvas *infoCanvas1() override { return area.info; }
-    RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
-    BoardDisplay &boardDisplay() override { return display; }
-    Preference &pref() override { return prefs; }
+    game::reversiCanvas *boardCell(int i) override { return area.cell(i); }
+    game::reversi *gameModel() override { return model.get(); }
+    view::BackgroundCanvas *backgroundCanvas() override { return area.background; }
+    view::MassageCanvas *massageCanvas1() override { return area.message; }
+    view::InfoCanvas *infoCanvas1() override { return area.info; }
+    view::RStartButtonCanvas *rStartButtonCanvas1() override { return area.button; }
+    game::BoardDisplay &boardDisplay() override { return display; }
+    core::Preference &pref() override { return prefs; }
     QImage resourcePicture(const QString &name) override
     {
         auto it = pictures.find(name);
@@ -73,12 +74,9 @@ public:
     int playState() const override { return state; }
     QString handleName() const override { return handle; }
     QString aiteName() const override { return aite; }
-    QString aiteAppID() const override { return aiteId; }
-    int selectGame() const override { return select; }
     int timeLimit() const override { return limit; }
     int timeLimitMode() const override { return limitMode; }
     bool aitenoban() const override { return aiteNoBan; }
-    int lastIndex() const override { return last; }
     // What the match layer would do with the board's reports.
     void turnBegan(bool opponentsTurn) override { aiteNoBan = opponentsTurn; }
     void boardCleared() override
@@ -90,9 +88,9 @@ public:
     void startTurnSkipTimer() override { skip.start(); }
     void startCPUTimer() override { cpu.start(); }
     void startGameEndCheckTimer() override { gameEnd.start(); }
-    myTimeLimitTimer &timeLimitTimer() override { return clock; }
-    TaskCashTimer &taskCashTimer1() override { return cash; }
-    ReplayTimer &replayTimer1() override { return replay; }
+    game::myTimeLimitTimer &timeLimitTimer() override { return clock; }
+    game::TaskCashTimer &taskCashTimer1() override { return cash; }
+    game::ReplayTimer &replayTimer1() override { return replay; }
     void setTimeLabelText(const QString &t) override { label = t; }
     void setTimeLabelVisible(bool v) override { labelVisible = v; }
     void setTimeBarValue(int v) override { barValue = v; }
@@ -163,14 +161,14 @@ public:
 
     testing_support::FakeServices services; // made first: no real boxes or chance
     QWidget page;
-    CanvasBoardDisplay display{*this};
-    BoardArea area;
-    std::unique_ptr<reversi> model;
-    Preference prefs;
+    view::CanvasBoardDisplay display{*this};
+    view::BoardArea area;
+    std::unique_ptr<game::reversi> model;
+    core::Preference prefs;
     QTimer next, skip, cpu, gameEnd;
-    myTimeLimitTimer clock;
-    TaskCashTimer cash;
-    ReplayTimer replay;
+    game::myTimeLimitTimer clock;
+    game::TaskCashTimer cash;
+    game::ReplayTimer replay;
     std::map<QString, QImage> pictures;
 
     int state = 0;

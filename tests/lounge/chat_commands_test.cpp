@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         lounge::CMD::resetForTesting();
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("Bob");
         p.UserColor = QStringLiteral("000128255");
     }

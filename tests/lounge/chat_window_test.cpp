@@ -23,7 +23,7 @@ protected:
     {
         WindowTest::SetUp();
         lounge::CMD::resetForTesting();
-        Preference &p = core::myGlobal::Pref();
+        core::Preference &p = core::myGlobal::Pref();
         p.UserColor = QStringLiteral("000128255");
         p.AppID = QStringLiteral("R2026121409050A");
         p.TrueID = QStringLiteral("T2026121409050B");
@@ -37,9 +37,9 @@ protected:
         lounge::CMD::resetForTesting();
     }
 
-    MainWindow &loggedIn()
+    mainwindow::MainWindow &loggedIn()
     {
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         w.BevelButton5()->setValue(true);
         w.MP_LoginLogout();
         EXPECT_TRUE(
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(ChatWindow, LoungeChatGoesOutAsCtrAndShowsWhenTheLoungeRelaysIt)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     w.EditField2()->setText(QStringLiteral("<b>hi</b> &amp; \x01"
                                            "bye\x02"));
     pressReturn(w.EditField2());
@@ -97,7 +97,7 @@ TEST_F(ChatWindow, LoungeChatGoesOutAsCtrAndShowsWhenTheLoungeRelaysIt)
 
 TEST_F(ChatWindow, ReceivedLinesAreColouredAndTheLogIsBounded)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "ann" + STX + "9" + STX + "255000000" + STX + "x http://a.jp y");
     const QString line = QStringLiteral("[09:05:03] ann :  x http://a.jp y");
     EXPECT_EQ(w.EditField1()->toPlainText(), line);
@@ -124,7 +124,7 @@ TEST_F(ChatWindow, ReceivedLinesAreColouredAndTheLogIsBounded)
 // line by the time the read is handled.
 TEST_F(ChatWindow, EveryLineOfAReadIsInTheLogAndInViewWhenTheReadIsHandled)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.show();
     w.PagePanel1()->setValue(1);
     lounge::ContextTextArea &log = *w.EditField1();
@@ -152,7 +152,7 @@ TEST_F(ChatWindow, EveryLineOfAReadIsInTheLogAndInViewWhenTheReadIsHandled)
 
 TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.EditField2()->setText(QStringLiteral("hello"));
     w.PushButton1_Action();
     EXPECT_EQ(w.EditField2()->text(), QStringLiteral("hello")); // the send button leaves it
@@ -166,7 +166,7 @@ TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)
 
 TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     testing_support::session(w).p_SessionID = QStringLiteral("1\b1\x03"
                                                              "1\b2");
     testing_support::session(w).p_SelectGame = 1;
@@ -207,7 +207,7 @@ TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
 
 TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     QTest::keyClicks(w.EditField2(), QStringLiteral("/autocpu5r"));
     pressReturn(w.EditField2());
     EXPECT_TRUE(w.EditField2()->text().isEmpty());
@@ -244,7 +244,7 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
 
 TEST_F(ChatWindow, ComLvReLevelsOnlyAWaitingRandomLevelAccount)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     auto chat = [&](const QString &text) {
         w.MP_TOWP_DD_CT(QStringLiteral("CTR") + STX + "fan" + STX + "9" + STX + "" + STX + text);
     };
@@ -282,7 +282,7 @@ TEST_F(ChatWindow, ComLvReLevelsOnlyAWaitingRandomLevelAccount)
 
 TEST_F(ChatWindow, AddServerAppendsACustomEntryAndRefusesABadHost)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.EditField1()->setPlainText(QStringLiteral("old line"));
     QTest::keyClicks(w.EditField2(), QStringLiteral("/addserver   play.example.org  "));
     pressReturn(w.EditField2());
@@ -309,7 +309,7 @@ TEST_F(ChatWindow, AddServerAppendsACustomEntryAndRefusesABadHost)
 TEST_F(ChatWindow, NameCommandsWorkOnlyBeforeTheLogInIsAccepted)
 {
     lounge.server.answerLogin = false;
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.BevelButton5()->setValue(true);
     w.MP_LoginLogout();
     ASSERT_TRUE(waitFor([&] { return w.loungeConnected(); }));
@@ -327,7 +327,7 @@ TEST_F(ChatWindow, NameCommandsWorkOnlyBeforeTheLogInIsAccepted)
 
 TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndGoesOutAsChat)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     w.EditField2()->setText(QStringLiteral("/name Zed"));
     pressReturn(w.EditField2());
     EXPECT_EQ(fakes.beeper->beeps, 1);
@@ -338,7 +338,7 @@ TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndGoesOutAsChat)
 
 TEST_F(ChatWindow, ExitLogsOutWithTheLogOutSound)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     w.EditField2()->setText(QStringLiteral("/exit"));
     pressReturn(w.EditField2());
     EXPECT_FALSE(w.BevelButton5()->Value());
@@ -349,7 +349,7 @@ TEST_F(ChatWindow, ExitLogsOutWithTheLogOutSound)
 
 TEST_F(ChatWindow, CommandPeriodCyclesTheShortcutList)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME "));
     QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
@@ -364,7 +364,7 @@ TEST_F(ChatWindow, CommandPeriodCyclesTheShortcutList)
 
 TEST_F(ChatWindow, AContextualClickInAChatInputOpensTheEditMenu)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.show();
     w.EditField2()->setText(QStringLiteral("abc"));
     QTest::mouseClick(w.EditField2(), Qt::LeftButton, {}, QPoint(5, 5));

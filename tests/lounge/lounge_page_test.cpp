@@ -41,29 +41,29 @@ protected:
 
 TEST_F(LoungePage, PageButtonsFollowTheirTable)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const QString switchSound = core::resources::soundForNumber(10)->path();
     struct Case {
         const char *button;
-        void (MainWindow::*action)();
+        void (mainwindow::MainWindow::*action)();
         int playState;
         int from;
         int to;
         bool sound;
     };
     const Case cases[] = {
-        {"PushButton2", &MainWindow::PushButton2_Action, 0, 1, 1, false},
-        {"PushButton2", &MainWindow::PushButton2_Action, 1, 1, 1, false},
-        {"PushButton2", &MainWindow::PushButton2_Action, 2, 1, 0, true},
-        {"PushButton2", &MainWindow::PushButton2_Action, 3, 1, 0, true},
-        {"PushButton3", &MainWindow::PushButton3_Action, 0, 0, 0, false},
-        {"PushButton3", &MainWindow::PushButton3_Action, 1, 0, 0, false},
-        {"PushButton3", &MainWindow::PushButton3_Action, 2, 0, 1, true},
-        {"PushButton3", &MainWindow::PushButton3_Action, 3, 0, 1, true},
-        {"BevelButton2", &MainWindow::BevelButton2_Action, 0, 1, 3, false},
-        {"BevelButton3", &MainWindow::BevelButton3_Action, 2, 1, 2, false},
-        {"PushButton5", &MainWindow::PushButton5_Action, 0, 2, 1, false},
-        {"PushButton6", &MainWindow::PushButton6_Action, 3, 3, 1, false},
+        {"PushButton2", &mainwindow::MainWindow::PushButton2_Action, 0, 1, 1, false},
+        {"PushButton2", &mainwindow::MainWindow::PushButton2_Action, 1, 1, 1, false},
+        {"PushButton2", &mainwindow::MainWindow::PushButton2_Action, 2, 1, 0, true},
+        {"PushButton2", &mainwindow::MainWindow::PushButton2_Action, 3, 1, 0, true},
+        {"PushButton3", &mainwindow::MainWindow::PushButton3_Action, 0, 0, 0, false},
+        {"PushButton3", &mainwindow::MainWindow::PushButton3_Action, 1, 0, 0, false},
+        {"PushButton3", &mainwindow::MainWindow::PushButton3_Action, 2, 0, 1, true},
+        {"PushButton3", &mainwindow::MainWindow::PushButton3_Action, 3, 0, 1, true},
+        {"BevelButton2", &mainwindow::MainWindow::BevelButton2_Action, 0, 1, 3, false},
+        {"BevelButton3", &mainwindow::MainWindow::BevelButton3_Action, 2, 1, 2, false},
+        {"PushButton5", &mainwindow::MainWindow::PushButton5_Action, 0, 2, 1, false},
+        {"PushButton6", &mainwindow::MainWindow::PushButton6_Action, 3, 3, 1, false},
     };
     for (const Case &c : cases) {
         testing_support::session(w).p_GamePlayCheck = c.playState;
@@ -87,7 +87,7 @@ TEST_F(LoungePage, PageButtonsFollowTheirTable)
 
 TEST_F(LoungePage, ChangingThePageKeepsItsBookkeeping)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.show();
     w.EditField3()->setText(QStringLiteral("typed"));
     w.PushButton10()->setEnabled(false);
@@ -107,7 +107,7 @@ TEST_F(LoungePage, ChangingThePageKeepsItsBookkeeping)
 
 TEST_F(LoungePage, BannerAndHeadingArePaintedWithTheirShadows)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const QImage banner = w.Canvas2()->grab().toImage();
     ASSERT_EQ(banner.size(), QSize(500, 40));
     EXPECT_EQ(banner.pixelColor(0, 0), QColor(50, 80, 255));
@@ -127,7 +127,7 @@ TEST_F(LoungePage, BannerAndHeadingArePaintedWithTheirShadows)
 
 TEST_F(LoungePage, MemberRowsAreColouredByStateAndNamesByTheirColour)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     controls::ListBox &list = *w.MemberListBox1();
     auto paintRow = [&](int row) {
         QImage img(140, 16, QImage::Format_RGB32);
@@ -190,9 +190,9 @@ TEST_F(LoungePage, MemberRowsAreColouredByStateAndNamesByTheirColour)
 
 TEST_F(LoungePage, RecordListsStripeEveryEvenRow)
 {
-    MainWindow &w = open();
-    for (auto handler :
-         {&MainWindow::SeisekiListBox1_CellBackgroundPaint, &MainWindow::LankingListBox1_CellBackgroundPaint}) {
+    mainwindow::MainWindow &w = open();
+    for (auto handler : {&mainwindow::MainWindow::SeisekiListBox1_CellBackgroundPaint,
+                         &mainwindow::MainWindow::LankingListBox1_CellBackgroundPaint}) {
         for (int row : {0, 1, 2, 7}) {
             QImage img(20, 10, QImage::Format_RGB32);
             img.fill(Qt::magenta);
@@ -208,7 +208,7 @@ TEST_F(LoungePage, LogInToggleIsLockedForFiveSecondsAfterEachPress)
 {
     mwtest::Lounge lounge;
     core::myGlobal::g_ServerList() << lounge.server.entry(QStringLiteral("local"));
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.BevelButton5()->click();
     EXPECT_TRUE(w.BevelButton5()->Value());
     EXPECT_FALSE(w.BevelButton5()->isEnabled());
@@ -224,7 +224,7 @@ TEST_F(LoungePage, LogInToggleIsLockedForFiveSecondsAfterEachPress)
 
 TEST_F(LoungePage, ClearLogEmptiesTheLoungeLogOnly)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.EditField1()->setPlainText(QStringLiteral("old lines"));
     w.EditField4()->setPlainText(QStringLiteral("game"));
     w.BevelButton8()->click();
@@ -234,7 +234,7 @@ TEST_F(LoungePage, ClearLogEmptiesTheLoungeLogOnly)
 
 TEST_F(LoungePage, NewsTimerRunsOnlyOnTheLoungePageOrWithNewsQueued)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     ASSERT_EQ(w.PagePanel1()->value(), 1);
     EXPECT_EQ(w.Timer1()->Mode(), 2);
     EXPECT_EQ(w.Timer1()->Period(), 20);
@@ -271,7 +271,7 @@ TEST_F(LoungePage, ATickRepaintsTheStripAloneAtOnceAndAHiddenStripOnlyMovesOn)
             return false;
         }
     } paints;
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.show();
     lounge::LoungeInfoCanvas &news = *w.LoungeInfoCanvas1();
     ASSERT_TRUE(waitFor([&] { return news.isVisible(); }));
@@ -315,7 +315,7 @@ TEST_F(LoungePage, ATickRepaintsTheStripAloneAtOnceAndAHiddenStripOnlyMovesOn)
 
 TEST_F(LoungePage, APressOnTheNewsLinePausesAndASecondGoesOn)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.show();
     lounge::LoungeInfoCanvas &news = *w.LoungeInfoCanvas1();
     for (int i = 0; i < 5; ++i)

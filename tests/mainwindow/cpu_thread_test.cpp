@@ -25,7 +25,7 @@ const QString kSTX(QChar(2));
 
 // A lounge game on the standard board in which this client has black and
 // is to move.
-void startOwnGame(MainWindow &w)
+void startOwnGame(mainwindow::MainWindow &w)
 {
     testing_support::session(w).p_GamePlayCheck = 2;
     testing_support::session(w).p_SelectGame = 1;
@@ -58,7 +58,7 @@ cpu::Board unbookedOpening()
 
 // Waits for the worker to end without running the event loop, so whatever
 // it posted is still queued.
-bool waitWorkerDone(MainWindow &w)
+bool waitWorkerDone(mainwindow::MainWindow &w)
 {
     QDeadlineTimer deadline(60000);
     while (w.CPUThread1()->isRunning() && !deadline.hasExpired())
@@ -66,7 +66,7 @@ bool waitWorkerDone(MainWindow &w)
     return !w.CPUThread1()->isRunning();
 }
 
-QString gameLog(MainWindow &w) { return w.EditField4()->toPlainText(); }
+QString gameLog(mainwindow::MainWindow &w) { return w.EditField4()->toPlainText(); }
 
 } // namespace
 
@@ -74,7 +74,7 @@ QString gameLog(MainWindow &w) { return w.EditField4()->toPlainText(); }
 
 TEST_F(WindowTest, TheChosenCellComesBackToTheGuiThreadAndIsPlayedAsAClick)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 1;
@@ -91,7 +91,7 @@ TEST_F(WindowTest, TheChosenCellComesBackToTheGuiThreadAndIsPlayedAsAClick)
 
 TEST_F(WindowTest, OutsideComputerModeNothingIsSearchedOrPlayed)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPULevel = 1;
 
@@ -112,7 +112,7 @@ TEST_F(WindowTest, OutsideComputerModeNothingIsSearchedOrPlayed)
 
 TEST_F(WindowTest, AResultOfAnOlderRunIsNeverPlayed)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 1;
@@ -132,7 +132,7 @@ TEST_F(WindowTest, AResultOfAnOlderRunIsNeverPlayed)
 
 TEST_F(WindowTest, AStaleCellForAnEarlierTurnIsNotPlayed)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 1;
@@ -148,7 +148,7 @@ TEST_F(WindowTest, AStaleCellForAnEarlierTurnIsNotPlayed)
 
 TEST_F(WindowTest, SessionEndStopsTheSearchAndDropsEverythingItHadToSay)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 27;
@@ -171,7 +171,7 @@ TEST_F(WindowTest, SessionEndStopsTheSearchAndDropsEverythingItHadToSay)
 
 TEST_F(WindowTest, SessionEndDropsTheCellOfASearchThatHadAlreadyFinished)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 6;
@@ -187,7 +187,7 @@ TEST_F(WindowTest, SessionEndDropsTheCellOfASearchThatHadAlreadyFinished)
 
 TEST_F(WindowTest, TheTimedSolveTimesOutThroughTheGuiThreadTimer)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 27;
@@ -217,7 +217,7 @@ TEST_F(WindowTest, TheTimedSolveTimesOutThroughTheGuiThreadTimer)
 // copying it would freeze the window at the start of every move.
 TEST_F(WindowTest, AComputerMoveHandsTheSearchMemoryOverInsteadOfCopyingIt)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     cpu::search::SearchMemory &memory = w.p_ReversiCPU->p_KiokuBan;
     for (std::uint64_t i = 1; i <= 100000; ++i)
@@ -261,7 +261,7 @@ TEST_F(WindowTest, TwoMovesOnTheWorkerMatchTwoMovesOnOnePlayer)
         SCOPED_TRACE(testing::Message() << "levels " << c.first << ", " << c.second);
         constexpr std::uint64_t kSeed = 99;
 
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         w.EditField4()->clear();
         startOwnGame(w);
         w.p_ReversiCPU->setRandom(std::make_shared<cpu::SeededCpuRandom>(kSeed));
@@ -311,7 +311,7 @@ TEST_F(WindowTest, TwoMovesOnTheWorkerMatchTwoMovesOnOnePlayer)
 
 TEST_F(WindowTest, Level1000PlaysTheLevelOfTheOpponentsRatingForThisMoveOnly)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     startOwnGame(w);
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 1000;
@@ -326,7 +326,7 @@ TEST_F(WindowTest, Level1000PlaysTheLevelOfTheOpponentsRatingForThisMoveOnly)
 
 TEST_F(WindowTest, CpuLogLinesFollowAnEmptyFirstLineAndScrollToTheEnd)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.MP_LogPrint(QStringLiteral("12Lv.10-5"));
     w.MP_LogPrint(QStringLiteral("12(0.3秒)"));
     EXPECT_EQ(gameLog(w), QStringLiteral("\n12Lv.10-5\n12(0.3秒)"));
@@ -369,7 +369,7 @@ TEST_F(WindowTest, SwitchingOnTakesTheAccountOfTheLevel)
         {"/autocpu13", 13, false, "R_COM_KESTRAVO", QStringLiteral("COM LV.ケストラヴォ"),
          QStringLiteral("CPU Set Level = 13")},
     };
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     for (const Row &r : rows) {
         SCOPED_TRACE(r.command);
         w.EditField2()->setText(QStringLiteral("typed"));
@@ -392,10 +392,10 @@ TEST_F(WindowTest, SwitchingOnTakesTheAccountOfTheLevel)
 
 TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
-    Preference &p = core::myGlobal::Pref();
+    core::Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     p.UserName = QStringLiteral("tester");
@@ -431,8 +431,8 @@ TEST_F(WindowTest, SwitchingOnTwiceAndOffRestoresTheUsersOwnIdentity)
 
 TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
 {
-    MainWindow &w = open();
-    Preference &p = core::myGlobal::Pref();
+    mainwindow::MainWindow &w = open();
+    core::Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     w.MP_CPU(QStringLiteral("/stopautocpu"), false);
@@ -444,8 +444,8 @@ TEST_F(WindowTest, SwitchingOffWhenNeverOnKeepsTheIdsButSavesACopy)
 
 TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
 {
-    MainWindow &w = open();
-    Preference &p = core::myGlobal::Pref();
+    mainwindow::MainWindow &w = open();
+    core::Preference &p = core::myGlobal::Pref();
     p.AppID = QStringLiteral("R20261214A");
     p.TrueID = QStringLiteral("T20261214B");
     w.MP_CPU(QStringLiteral("/autocpu12"), true);
@@ -477,7 +477,7 @@ TEST_F(WindowTest, ALevelNoStrategyPlaysIsRefusedWithAMessage)
 
 TEST_F(WindowTest, RatingToLevelTable)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const std::pair<qint32, qint32> rows[] = {
         {-50, 1},   {999, 1},   {1000, 2},  {1199, 2},  {1200, 3},  {1349, 4},  {1350, 22}, {1379, 22}, {1380, 5},
         {1419, 5},  {1420, 24}, {1499, 24}, {1500, 23}, {1530, 13}, {1560, 25}, {1600, 6},  {1630, 17}, {1660, 21},
@@ -495,7 +495,7 @@ TEST_F(WindowTest, RatingToLevelTable)
 
 TEST_F(WindowTest, NameRatingOfTheOpponent)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const std::pair<QString, qint32> rows[] = {
         {QStringLiteral("[1234]あきら"), 1234}, {QStringLiteral("[New]ben"), 1500},
         {QStringLiteral("[new]ben"), 1500},     {QStringLiteral("[]ben"), 1500},
@@ -517,7 +517,7 @@ TEST_F(WindowTest, NameRatingOfTheOpponent)
 
 TEST_F(WindowTest, WaitingTimerReopensTheRoomOnlyWhenIdleInTheLounge)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     // Not connected: nothing.
     w.MP_CPU(QStringLiteral("/autocpu5r"), true);
     w.CPUTaikiTimer_Action();
@@ -550,7 +550,7 @@ TEST_F(WindowTest, WaitingTimerReopensTheRoomOnlyWhenIdleInTheLounge)
 
 TEST_F(WindowTest, RandomLevelOddsFallBackToTheLowLevels)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     // No test of the odds succeeds: a level from 0 to 10 (the script's 9,
     // then the range's low end once the script is spent).
     for (const int expected : {9, 0}) {

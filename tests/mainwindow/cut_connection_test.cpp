@@ -18,7 +18,7 @@ namespace {
 class CutConnectionTest : public mwtest::OnlineWindowTest {
 protected:
     // Cuts the window off and waits for its reset.
-    void cutAndExpectReset(MainWindow &w, const char *where)
+    void cutAndExpectReset(mainwindow::MainWindow &w, const char *where)
     {
         SCOPED_TRACE(where);
         const int client = windowClient();
@@ -29,8 +29,8 @@ protected:
         expectReset(w);
         EXPECT_TRUE(w.session().p_JibunID.isEmpty());
         EXPECT_EQ(w.PagePanel1()->value(), 1) << "back on the lounge page";
-        if (GameEndWindow::existing())
-            GameEndWindow::existing()->PushButton3_Action();
+        if (match::GameEndWindow::existing())
+            match::GameEndWindow::existing()->PushButton3_Action();
         // The peer, still in the lounge, gives up on the lost session.
         if (peer.playState != 0)
             peer.flow.sessionEnd();
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const int rounds = std::max(1, qEnvironmentVariableIntValue("QVO_CUT_ROUNDS"));
     QRandomGenerator rng(20261214u);
     QObject::connect(&lounge.server, &testing_support::LoungeServer::messageReceived, &lounge.server,

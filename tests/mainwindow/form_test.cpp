@@ -121,13 +121,16 @@ const Row kDirectory[] = {
     {"Separator1", WIN, {-2, -2, 504, 4}, 0, 7, false, true},
 };
 
-QWidget *pageOf(MainWindow &w, int page) { return page >= 0 ? w.PagePanel1()->page(page) : w.centralWidget(); }
+QWidget *pageOf(mainwindow::MainWindow &w, int page)
+{
+    return page >= 0 ? w.PagePanel1()->page(page) : w.centralWidget();
+}
 
 } // namespace
 
 TEST_F(WindowTest, EveryMemberIsReachableByNameOnItsPageWithItsPlaceAndState)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     ASSERT_EQ(std::size(kDirectory), 91u);
     for (const Row &r : kDirectory) {
         SCOPED_TRACE(r.name);
@@ -165,7 +168,7 @@ TEST_F(WindowTest, EveryMemberIsReachableByNameOnItsPageWithItsPlaceAndState)
 
 TEST_F(WindowTest, MembersAreMadeInTheFormsOrder)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     QStringList expected;
     for (const Row &r : kDirectory) {
         expected << QString::fromLatin1(r.name);
@@ -185,7 +188,7 @@ TEST_F(WindowTest, MembersAreMadeInTheFormsOrder)
 
 TEST_F(WindowTest, TheHundredCellsFollowTheGridRule)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     QSet<QObject *> seen;
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
@@ -213,7 +216,7 @@ TEST_F(WindowTest, TheHundredCellsFollowTheGridRule)
 
 TEST_F(WindowTest, WindowSettingsAndSizeLimits)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quelvar"));
     QWidget *content = w.centralWidget();
     EXPECT_EQ(content->size(), QSize(500, 520));
@@ -226,7 +229,7 @@ TEST_F(WindowTest, WindowSettingsAndSizeLimits)
 
 TEST_F(WindowTest, AnchoredControlsFollowTheWindowsHeight)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.resize(w.width(), w.height() + 100);
     ASSERT_TRUE(mwtest::waitFor([&] { return w.centralWidget()->height() == 620; }));
     QCoreApplication::processEvents();
@@ -274,7 +277,7 @@ TEST_F(WindowTest, AnchoredControlsFollowTheWindowsHeight)
 
 TEST_F(WindowTest, LoungeControlsAtCreation)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     // Before the open event filled it, the server choice had the three built-in rows;
     // the open event replaced them with the labels of the (default) server list.
     ASSERT_EQ(w.PopupMenu3()->rowCount(), 3);
@@ -315,7 +318,7 @@ TEST_F(WindowTest, LoungeControlsAtCreation)
 
 TEST_F(WindowTest, ListColumnsHeadingsAndHiddenColumns)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     struct ListRow {
         controls::ListBox *list;
         QStringList headings;
@@ -368,7 +371,7 @@ TEST_F(WindowTest, ListColumnsHeadingsAndHiddenColumns)
 
 TEST_F(WindowTest, RegistrationAndRecoveryFields)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     for (auto *f : {w.allEditfield3(), w.allEditfield4(), w.allEditfield5()}) {
         SCOPED_TRACE(f->objectName().toStdString());
         EXPECT_EQ(f->echoMode(), QLineEdit::Password);
@@ -392,7 +395,7 @@ TEST_F(WindowTest, RegistrationAndRecoveryFields)
 
 TEST_F(WindowTest, TabOrderFollowsTheTabNumbersPerPage)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     // ID-recovery page: e-mail (0), password (1), then the button (3).
     QWidget *page = w.PagePanel1()->page(5);
     w.PagePanel1()->setValue(5);

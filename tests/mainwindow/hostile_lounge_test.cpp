@@ -95,7 +95,7 @@ protected:
             EXPECT_LE(m.size(), kMaxStatusRecordBytes) << m.left(80).toStdString();
     }
 
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
     qint64 peakMiB = 0;
     int drains = 0;
 };
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMatch)
 {
-    MainWindow &win = open();
+    mainwindow::MainWindow &win = open();
     w = &win;
     ASSERT_TRUE(logIn(win));
     const qint64 startMiB = residentMiB();
@@ -215,7 +215,7 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
                  hostile.sent(), ms, moves, static_cast<long long>(startMiB), static_cast<long long>(peakMiB));
     EXPECT_LT(grown, kGrowthCapMiB);
     // The window's own stores stay bounded by what one message can hold.
-    EXPECT_LE(win.TOWPSocket1()->bufferedBytes(), TOWPSocket::kMaxMessageBytes);
+    EXPECT_LE(win.TOWPSocket1()->bufferedBytes(), net::TOWPSocket::kMaxMessageBytes);
     EXPECT_LE(win.TaskCashTimer1()->myTrun.size(), 0);
     expectSmallStatusRecords();
     // The news queue holds no line longer than the strip can show.

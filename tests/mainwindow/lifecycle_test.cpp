@@ -30,28 +30,28 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 TEST_F(WindowTest, TheAccessorBuildsOnceAndFindsTheWindowDuringItsOwnOpenEvent)
 {
-    MainWindow *duringOpen = nullptr;
+    mainwindow::MainWindow *duringOpen = nullptr;
     bool visibleWhileReading = true;
     int reads = 0;
-    MainWindow::appLinks().readCustomBoards = [&] {
+    mainwindow::MainWindow::appLinks().readCustomBoards = [&] {
         ++reads;
-        duringOpen = &MainWindow::instance();
+        duringOpen = &mainwindow::MainWindow::instance();
         visibleWhileReading = duringOpen->isVisible();
     };
-    ASSERT_EQ(MainWindow::existing(), nullptr);
-    MainWindow &w = open();
+    ASSERT_EQ(mainwindow::MainWindow::existing(), nullptr);
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(duringOpen, &w);
     EXPECT_EQ(reads, 1) << "the open event ran once";
     EXPECT_FALSE(visibleWhileReading) << "hidden until the stored place is restored";
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(&MainWindow::instance(), &w);
-    EXPECT_EQ(MainWindow::existing(), &w);
+    EXPECT_EQ(&mainwindow::MainWindow::instance(), &w);
+    EXPECT_EQ(mainwindow::MainWindow::existing(), &w);
     EXPECT_EQ(reads, 1);
 }
 
 TEST_F(WindowTest, AFreshWindowHasTheInitialSessionState)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(w.p_Member.rowCount(), 0);
     EXPECT_EQ(w.p_Member.columnCount(), 10);
     EXPECT_TRUE(w.session().p_BattleTurnNoResCheck);
@@ -68,13 +68,13 @@ TEST_F(WindowTest, AFreshWindowHasTheInitialSessionState)
 TEST_F(WindowTest, OpenStepsRunInOrder)
 {
     QStringList steps;
-    MainWindow::appLinks().readCustomBoards = [&] {
+    mainwindow::MainWindow::appLinks().readCustomBoards = [&] {
         steps << QStringLiteral("boards");
-        EXPECT_EQ(MainWindow::instance().PagePanel1()->value(), 1) << "the lounge page is shown first";
-        EXPECT_EQ(MainWindow::instance().p_ReversiCPU, nullptr) << "the computer player comes last";
+        EXPECT_EQ(mainwindow::MainWindow::instance().PagePanel1()->value(), 1) << "the lounge page is shown first";
+        EXPECT_EQ(mainwindow::MainWindow::instance().p_ReversiCPU, nullptr) << "the computer player comes last";
     };
-    MainWindow::appLinks().readResults = [&] { steps << QStringLiteral("results"); };
-    MainWindow &w = open();
+    mainwindow::MainWindow::appLinks().readResults = [&] { steps << QStringLiteral("results"); };
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(steps, (QStringList{QStringLiteral("boards"), QStringLiteral("results")}));
     EXPECT_EQ(w.BackgroundCanvas()->height(), 400);
     EXPECT_EQ(w.PagePanel1()->value(), 1);
@@ -83,7 +83,7 @@ TEST_F(WindowTest, OpenStepsRunInOrder)
 TEST_F(WindowTest, WithoutAUserNameTheWindowOpensOnTheRegistrationPage)
 {
     core::myGlobal::Pref().UserName.clear();
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(w.PagePanel1()->value(), 4);
 }
 
@@ -98,7 +98,7 @@ TEST_F(WindowTest, StoredWindowPositionIsAppliedOnlyWithATopAboveZero)
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
         core::myGlobal::Pref().WindowPosLeft = c.left;
         core::myGlobal::Pref().WindowPosTop = c.top;
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         if (c.applied) {
             EXPECT_EQ(w.pos(), QPoint(c.left, c.top));
         } else {
@@ -112,7 +112,7 @@ TEST_F(WindowTest, AnEmptyServerListGetsTheThreeDefaultServers)
 {
     // The second host serves both the second and the third entry, all on 8200.
     fakes.current().site.builtInServers = core::seams::SiteSettings::builtIn().builtInServers;
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList({QStringLiteral("白鯖:lounge1.example.net:8200"),
                                                            QStringLiteral("黒鯖:lounge2.example.net:8200"),
                                                            QStringLiteral("青鯖:lounge2.example.net:8200")}));
@@ -123,7 +123,7 @@ TEST_F(WindowTest, AnEmptyServerListGetsTheThreeDefaultServers)
 TEST_F(WindowTest, TheRunTimeOverrideNamesTheDefaultServers)
 {
     fakes.current().site.builtInServers = QStringList{QStringLiteral("Local:127.0.0.1:8300")};
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{QStringLiteral("Local:127.0.0.1:8300")});
     ASSERT_EQ(w.PopupMenu3()->rowCount(), 1);
     EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("Local"));
@@ -132,7 +132,7 @@ TEST_F(WindowTest, TheRunTimeOverrideNamesTheDefaultServers)
 TEST_F(WindowTest, TheServerChoiceShowsTheLabelsOfAGivenList)
 {
     core::myGlobal::g_ServerList() = {QStringLiteral("テスト:127.0.0.1:9000"), QStringLiteral("NoColonEntry")};
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_EQ(core::myGlobal::g_ServerList().size(), 2) << "a given list is left as it is";
     ASSERT_EQ(w.PopupMenu3()->rowCount(), 2);
     EXPECT_EQ(w.PopupMenu3()->rowText(0), QStringLiteral("テスト"));
@@ -150,7 +150,7 @@ struct Writers {
     QString folder;
     void install(bool failPreferences = false)
     {
-        auto &links = MainWindow::appLinks();
+        auto &links = mainwindow::MainWindow::appLinks();
         links.writePreferences = [this, failPreferences] {
             order << QStringLiteral("prefs");
             if (failPreferences)
@@ -175,7 +175,7 @@ TEST_F(WindowTest, ClosingWhileNotConnectedWritesTheFilesAndSendsNothing)
     Writers writers;
     writers.folder = fakes.folders->prefs;
     writers.install();
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.move(33, 44);
     const QPoint at = w.pos();
     EXPECT_TRUE(w.requestClose());
@@ -191,9 +191,9 @@ TEST_F(WindowTest, ClosingWhileNotConnectedWritesTheFilesAndSendsNothing)
     EXPECT_TRUE(fakes.presenter->shown.empty());
 
     // A closed window is gone; the accessor makes a new one.
-    EXPECT_EQ(MainWindow::existing(), nullptr);
+    EXPECT_EQ(mainwindow::MainWindow::existing(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainWindow &again = open();
+    mainwindow::MainWindow &again = open();
     EXPECT_TRUE(again.isVisible());
 }
 
@@ -202,7 +202,7 @@ TEST_F(WindowTest, AFailedWriteIsReportedAndTheOtherFilesAreStillWritten)
     Writers writers;
     writers.folder = fakes.folders->prefs;
     writers.install(/*failPreferences=*/true);
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     EXPECT_TRUE(w.requestClose());
     EXPECT_EQ(writers.order,
               (QStringList{QStringLiteral("prefs"), QStringLiteral("boards"), QStringLiteral("results")}));
@@ -216,7 +216,7 @@ TEST_F(WindowTest, ClosingWhileConnectedOutsideAMatchDisconnectsWithoutAMessage)
 {
     for (int state : {0, 1, 3}) {
         SCOPED_TRACE(state);
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         mwtest::Lounge lounge;
         ASSERT_TRUE(lounge.login(w));
         testing_support::session(w).p_GamePlayCheck = state;
@@ -237,7 +237,7 @@ TEST_F(WindowTest, ClosingDuringAMatchSendsTheEndMessageThenDisconnects)
         Writers writers;
         writers.folder = fakes.folders->prefs;
         writers.install();
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         mwtest::Lounge lounge;
         ASSERT_TRUE(lounge.login(w));
         testing_support::session(w).p_GamePlayCheck = 2;
@@ -259,7 +259,7 @@ TEST_F(WindowTest, ClosingDuringAMatchSendsTheEndMessageThenDisconnects)
 
 TEST_F(WindowTest, ActivityNoticesFollowTheApplicationNotTheWindowsOwnDialogs)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
     testing_support::session(w).p_GamePlayCheck = 2;
@@ -283,7 +283,7 @@ TEST_F(WindowTest, ActivityNoticesFollowTheApplicationNotTheWindowsOwnDialogs)
 
 TEST_F(WindowTest, NoActivityNoticeOutsideAMatchOrInComputerMode)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
     testing_support::session(w).p_GamePlayCheck = 3;
@@ -303,7 +303,7 @@ TEST_F(WindowTest, NoActivityNoticeOutsideAMatchOrInComputerMode)
 
 TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     testing_support::session(w).p_GamePlayCheck = 1;
     testing_support::session(w).p_SelectGame = 7;
     MainWindowTestAccess::aiteRate(w) = 1700;
@@ -388,7 +388,7 @@ TEST_F(WindowTest, SessionEndResetsTheSessionAndKeepsIdentityAndComputerMode)
 
 TEST_F(WindowTest, SessionEndDuringAMatchTellsTheOpponent)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
     testing_support::session(w).p_GamePlayCheck = 2;
@@ -405,7 +405,7 @@ TEST_F(WindowTest, SessionEndDuringAMatchTellsTheOpponent)
 
 TEST_F(WindowTest, MemberTableIndexesAreChecked)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.p_Member.reset(1);
     w.p_Member.setCell(0, 9, QStringLiteral("1"));
     EXPECT_EQ(w.p_Member.cell(0, 9), QStringLiteral("1"));

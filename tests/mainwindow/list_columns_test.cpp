@@ -46,7 +46,7 @@ QStringList boardNames()
     return names;
 }
 
-void checkList(MainWindow &w, controls::ListBox *list, int page, const std::vector<Column> &columns)
+void checkList(mainwindow::MainWindow &w, controls::ListBox *list, int page, const std::vector<Column> &columns)
 {
     SCOPED_TRACE(list->objectName().toStdString());
     w.PagePanel1()->setValue(page);
@@ -84,7 +84,7 @@ void checkList(MainWindow &w, controls::ListBox *list, int page, const std::vect
 
 TEST_F(WindowTest, EveryListCellShowsItsWholeTextAtTheColumnWidths)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.show();
 
     const QStringList limits = {match::timeLimitText(QStringLiteral("1800"), QStringLiteral("0")),

@@ -17,18 +17,18 @@ namespace {
 
 class MatchWindowTest : public testing_support::PeerWindowTest {
 protected:
-    static bool windowRunning(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
+    static bool windowRunning(mainwindow::MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
     // The window may move: its game runs, it is its turn and the board is
     // not in the pause between two turns.
-    static bool windowToMove(MainWindow &w)
+    static bool windowToMove(mainwindow::MainWindow &w)
     {
         return windowRunning(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
     }
-    bool synced(MainWindow &w) const { return w.p_Reversi->p_Record == peer.record; }
+    bool synced(mainwindow::MainWindow &w) const { return w.p_Reversi->p_Record == peer.record; }
 
     // Plays the game out: the window by clicks on its cells, the peer by its
     // own clicks, each taking the first legal cell.
-    void playOut(MainWindow &w)
+    void playOut(mainwindow::MainWindow &w)
     {
         for (int i = 0; i < 200 && (windowRunning(w) || peer.running); ++i) {
             ASSERT_TRUE(waitFor([&] {
@@ -59,7 +59,7 @@ protected:
     }
 
     // The window's results row for the peer, or an empty list.
-    QStringList resultRow(MainWindow &w) const
+    QStringList resultRow(mainwindow::MainWindow &w) const
     {
         for (const QStringList &row : w.p_Reversi->p_Seiseki)
             if (row.value(records::SeisekiColumn::AppID) == peer.appId)
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(MatchWindowTest, TheWindowOpensARoomAndPlaysAWholeMatchToItsRecordedResult)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
     ASSERT_EQ(w.session().p_GamePlayCheck, 1);
@@ -133,7 +133,7 @@ TEST_F(MatchWindowTest, TheWindowOpensARoomAndPlaysAWholeMatchToItsRecordedResul
 
 TEST_F(MatchWindowTest, TheWindowChallengesFromItsRoomListAndPlaysOnACustomShape)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     peer.boardChoice = QStringLiteral("オリジナル");
     peer.customBoards[QStringLiteral("オリジナル")] = matchtest::smallBoardShape();
     peer.openRoom();
@@ -167,7 +167,7 @@ TEST_F(MatchWindowTest, TheWindowChallengesFromItsRoomListAndPlaysOnACustomShape
 
 TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresADroppedOne)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
     ASSERT_TRUE(waitFor([&] { return peer.roomOf(w.session().p_JibunID) >= 0; }));
@@ -219,10 +219,10 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     // Closing the window during the match opens the end-of-match dialog
     // and keeps the window.
     EXPECT_TRUE(w.Event_CancelClose(false));
-    ASSERT_NE(GameEndWindow::existing(), nullptr);
-    EXPECT_TRUE(GameEndWindow::existing()->isVisible());
-    GameEndWindow::existing()->PushButton3_Action();
-    EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
+    ASSERT_NE(match::GameEndWindow::existing(), nullptr);
+    EXPECT_TRUE(match::GameEndWindow::existing()->isVisible());
+    match::GameEndWindow::existing()->PushButton3_Action();
+    EXPECT_TRUE(waitFor([&] { return match::GameEndWindow::existing() == nullptr; }));
     EXPECT_EQ(w.PagePanel1()->value(), 0);
     EXPECT_EQ(w.session().p_GamePlayCheck, 2);
 
@@ -231,14 +231,14 @@ TEST_F(MatchWindowTest, AMoveForALaterTurnWaitsInTheQueueAndALineCheckRestoresAD
     w.matchFlow().endSheetResign();
     EXPECT_TRUE(w.matchFlow().resultTaken());
     EXPECT_FALSE(w.Event_CancelClose(false));
-    EXPECT_EQ(GameEndWindow::existing(), nullptr);
+    EXPECT_EQ(match::GameEndWindow::existing(), nullptr);
 }
 
 // A dropped lounge connection ends the session, and with it the
 // end-of-match dialog that was open on it.
 TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     peer.openRoom();
     ASSERT_TRUE(waitFor([&] { return w.ReversiListBox1()->rowCount() == 1; }));
     w.ReversiListBox1()->setListIndex(0);
@@ -246,14 +246,14 @@ TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
     ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 2 && windowRunning(w) && peer.running; }));
 
     EXPECT_TRUE(w.Event_CancelClose(false));
-    QPointer<GameEndWindow> dialog = GameEndWindow::existing();
+    QPointer<match::GameEndWindow> dialog = match::GameEndWindow::existing();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
 
     lounge.server.cutOff(0);
     ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0; }));
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
-    EXPECT_TRUE(waitFor([&] { return GameEndWindow::existing() == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return match::GameEndWindow::existing() == nullptr; }));
 }
 
 // A quit nobody can answer (SIGTERM) during a running game: no dialog keeps
@@ -262,10 +262,10 @@ TEST_F(MatchWindowTest, ADroppedConnectionClosesTheEndOfMatchDialog)
 TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
 {
     int writes = 0;
-    MainWindow::appLinks().writePreferences = [&] { ++writes; };
-    MainWindow::appLinks().writeCustomBoards = [&] { ++writes; };
-    MainWindow::appLinks().writeResults = [&] { ++writes; };
-    QPointer<MainWindow> w = &loggedIn();
+    mainwindow::MainWindow::appLinks().writePreferences = [&] { ++writes; };
+    mainwindow::MainWindow::appLinks().writeCustomBoards = [&] { ++writes; };
+    mainwindow::MainWindow::appLinks().writeResults = [&] { ++writes; };
+    QPointer<mainwindow::MainWindow> w = &loggedIn();
     peer.openRoom();
     ASSERT_TRUE(waitFor([&] { return w->ReversiListBox1()->rowCount() == 1; }));
     w->ReversiListBox1()->setListIndex(0);
@@ -275,8 +275,8 @@ TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
     const QString own = w->session().p_JibunID;
 
     w->closeUnasked();
-    EXPECT_EQ(GameEndWindow::existing(), nullptr);
-    EXPECT_EQ(MainWindow::existing(), nullptr);
+    EXPECT_EQ(match::GameEndWindow::existing(), nullptr);
+    EXPECT_EQ(mainwindow::MainWindow::existing(), nullptr);
     EXPECT_EQ(writes, 3);
     EXPECT_TRUE(waitFor([&] { return !sent(QStringLiteral("TSE")).isEmpty(); }));
     const QChar stx(2);
@@ -287,7 +287,7 @@ TEST_F(MatchWindowTest, AnUnaskedCloseEndsARunningMatchWithoutTheDialog)
 
 TEST_F(MatchWindowTest, InComputerModeTheWindowAnswersEachMoveByItself)
 {
-    MainWindow &w = loggedIn();
+    mainwindow::MainWindow &w = loggedIn();
     testing_support::session(w).p_CPUCheck = true;
     testing_support::session(w).p_CPULevel = 3;
     w.BevelButton1()->setValue(true);

@@ -23,13 +23,13 @@ protected:
         PeerWindowTest::SetUp();
         core::myGlobal::Pref().KifuKiroku = 2;
         // The files go where the program puts them, through its own writers.
-        MainWindow::AppLinks &links = MainWindow::appLinks();
+        mainwindow::MainWindow::AppLinks &links = mainwindow::MainWindow::appLinks();
         links.writeResults = [this] {
-            if (MainWindow *w = MainWindow::existing())
+            if (mainwindow::MainWindow *w = mainwindow::MainWindow::existing())
                 files.MP_SeisekiWrite(w->p_Reversi->p_Seiseki);
         };
         links.writeCustomBoards = [this] {
-            MainWindow *w = MainWindow::existing();
+            mainwindow::MainWindow *w = mainwindow::MainWindow::existing();
             files.MP_OriginalBoardWrite(w && w->p_Reversi->p_OriginalBoard ? &*w->p_Reversi->p_OriginalBoard : nullptr);
         };
         links.writeKifu = [this](const QString &record, const QString &players) {
@@ -46,15 +46,15 @@ protected:
         return 0;
     }
 
-    static bool windowRunning(MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
-    static bool windowToMove(MainWindow &w)
+    static bool windowRunning(mainwindow::MainWindow &w) { return w.p_Reversi && w.p_Reversi->p_StartCheck; }
+    static bool windowToMove(mainwindow::MainWindow &w)
     {
         return windowRunning(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
     }
-    bool synced(MainWindow &w) const { return w.p_Reversi->p_Record == peer.record; }
+    bool synced(mainwindow::MainWindow &w) const { return w.p_Reversi->p_Record == peer.record; }
 
     // The window opens its room and the peer challenges it.
-    bool startMatch(MainWindow &w)
+    bool startMatch(mainwindow::MainWindow &w)
     {
         w.BevelButton1()->setValue(true);
         w.BevelButton1_Action();
@@ -75,7 +75,7 @@ protected:
     }
 
     // The peer opens a room on the 4x4 board and the window challenges it.
-    bool startSmallMatch(MainWindow &w)
+    bool startSmallMatch(mainwindow::MainWindow &w)
     {
         peer.boardChoice = QStringLiteral("オリジナル");
         peer.customBoards[QStringLiteral("オリジナル")] = fourByFour();
@@ -88,7 +88,7 @@ protected:
     }
 
     // One move of whichever side is to move, when it can; true when one was made.
-    bool stepMatch(MainWindow &w)
+    bool stepMatch(mainwindow::MainWindow &w)
     {
         if (!synced(w))
             return false;
@@ -103,7 +103,7 @@ protected:
     }
 
     // Plays the running match out, each side taking the first legal cell.
-    void playOut(MainWindow &w)
+    void playOut(mainwindow::MainWindow &w)
     {
         for (int i = 0; i < 200 && (windowRunning(w) || peer.running); ++i) {
             ASSERT_TRUE(waitFor([&] {
@@ -116,7 +116,7 @@ protected:
     }
 
     // Ends whatever session each side has, as their end buttons would.
-    void endSessions(MainWindow &w)
+    void endSessions(mainwindow::MainWindow &w)
     {
         if (w.session().p_GamePlayCheck != 0)
             w.MP_SessionEnd();
@@ -126,7 +126,7 @@ protected:
     }
 
     // No timer of a match is left running and the board takes no move.
-    static void expectReset(MainWindow &w)
+    static void expectReset(mainwindow::MainWindow &w)
     {
         EXPECT_EQ(w.session().p_GamePlayCheck, 0);
         EXPECT_FALSE(windowRunning(w));
@@ -142,7 +142,7 @@ protected:
     }
 
     // The window's results row for the peer, or an empty list.
-    QStringList resultRow(MainWindow &w) const
+    QStringList resultRow(mainwindow::MainWindow &w) const
     {
         for (const QStringList &row : w.p_Reversi->p_Seiseki)
             if (row.value(records::SeisekiColumn::AppID) == peer.appId)
@@ -151,7 +151,7 @@ protected:
     }
 
     // A whole plain match from the room to the recorded result and the end.
-    void plainMatch(MainWindow &w)
+    void plainMatch(mainwindow::MainWindow &w)
     {
         const QStringList before = resultRow(w);
         ASSERT_TRUE(startMatch(w));
@@ -176,9 +176,9 @@ protected:
     // close writes.
     void expectFilesValid()
     {
-        if (MainWindow *w = MainWindow::existing()) {
-            MainWindow::appLinks().writeResults();
-            MainWindow::appLinks().writeCustomBoards();
+        if (mainwindow::MainWindow *w = mainwindow::MainWindow::existing()) {
+            mainwindow::MainWindow::appLinks().writeResults();
+            mainwindow::MainWindow::appLinks().writeCustomBoards();
             records::BoardDictionary boards;
             files.MP_OriginalBoardRead(&boards);
             if (w->p_Reversi->p_OriginalBoard) {

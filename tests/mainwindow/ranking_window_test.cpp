@@ -33,27 +33,27 @@ protected:
         ASSERT_TRUE(lounge.listen());
         ASSERT_TRUE(service.listen());
         lounge.rankingPort = service.port();
-        MainWindow::appLinks() = MainWindow::AppLinks{};
-        MainWindow::appLinks().writePreferences = [this] { ++prefWrites; };
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks().writePreferences = [this] { ++prefWrites; };
         core::myGlobal::g_ServerList().clear();
         // Registration and recovery use the first entry's port + 1; the
         // lounge is the second entry.
         core::myGlobal::g_ServerList() << QStringLiteral("reg:127.0.0.1:%1").arg(service.port() - 1)
                                        << lounge.entry(QStringLiteral("local"));
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.KiokuUserName = QStringLiteral("tester");
         p.AppID = kAppId;
         p.TrueID = kTrueId;
         p.SoundCheck = 1;
-        w = &MainWindow::instance();
+        w = &mainwindow::MainWindow::instance();
         w->LankingSocket1()->replyTimer()->setInterval(kReplyMs);
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::releaseAll();
     }
 
@@ -80,7 +80,7 @@ protected:
         return fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message;
     }
     int sounds() const { return static_cast<int>(fakes.sound->played.size()); }
-    const reversi::BoardDictionary &specials() const { return *w->p_Reversi->p_SpecialBoard; }
+    const game::reversi::BoardDictionary &specials() const { return *w->p_Reversi->p_SpecialBoard; }
     void fillRegistration(const QString &name, const QString &mail, const QString &pass, const QString &confirm)
     {
         w->allEditfield1()->setText(name);
@@ -108,7 +108,7 @@ protected:
     testing_support::FakeServices fakes;
     LoungeServer lounge;
     RankingServer service;
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
     int prefWrites = 0;
 };
 

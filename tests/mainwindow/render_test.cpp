@@ -13,7 +13,7 @@ using mwtest::WindowTest;
 
 TEST_F(WindowTest, RendersEachPageToAPng)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/mainwindow-pages");
     ASSERT_TRUE(QDir().mkpath(dir));
     for (int page = 0; page < 6; ++page) {
@@ -38,7 +38,7 @@ TEST_F(WindowTest, RendersEachPageToAPng)
 
 TEST_F(WindowTest, JapaneseCaptionsHaveTheirGlyphs)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     for (QWidget *c : std::initializer_list<QWidget *>{w.BevelButton1(), w.StaticText1(), w.StaticText5(),
                                                        w.PushButton10(), w.StaticText13()}) {
         SCOPED_TRACE(c->objectName().toStdString());

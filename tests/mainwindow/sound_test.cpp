@@ -34,7 +34,7 @@ protected:
 
 TEST_F(SoundTest, EveryNumberPlaysItsResourceAtItsVolume)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     core::myGlobal::Pref().SoundCheck = 1;
     struct Case {
         int number;
@@ -63,7 +63,7 @@ TEST_F(SoundTest, EveryNumberPlaysItsResourceAtItsVolume)
 
 TEST_F(SoundTest, OnlyASwitchOfExactlyOnePlays)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     for (int sw : {0, 2, -1, 100}) {
         SCOPED_TRACE(sw);
         core::myGlobal::Pref().SoundCheck = sw;
@@ -79,7 +79,7 @@ TEST_F(SoundTest, OnlyASwitchOfExactlyOnePlays)
 
 TEST_F(SoundTest, NumbersOutsideTheTableAreSilent)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     core::myGlobal::Pref().SoundCheck = 1;
     for (int n : {-1, 13, 1000, INT32_MIN})
         w.MP_Sound(n);
@@ -89,7 +89,7 @@ TEST_F(SoundTest, NumbersOutsideTheTableAreSilent)
 TEST_F(SoundTest, AMissingFileSilencesOnlyItsNumbersForTheRestOfTheRun)
 {
     ASSERT_TRUE(QFile::remove(path("endsound.wav")));
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     core::myGlobal::Pref().SoundCheck = 1;
     for (int n : {7, 8, 9})
         w.MP_Sound(n);
@@ -107,7 +107,7 @@ TEST_F(SoundTest, AMissingFileSilencesOnlyItsNumbersForTheRestOfTheRun)
 
 TEST_F(SoundTest, TheMemberJoinAndLeaveHandlersPlayTheirSounds)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     core::myGlobal::Pref().SoundCheck = 1;
     w.TOWPSocket1_MSLI(1, 2, QString(), QString(), QString());
     w.TOWPSocket1_MSLO(1, 2, QString());

@@ -33,9 +33,9 @@ protected:
         core::myGlobal::Pref().TimeLimit = 600;
     }
 
-    MainWindow &loggedIn(std::initializer_list<MatchClient *> peers)
+    mainwindow::MainWindow &loggedIn(std::initializer_list<MatchClient *> peers)
     {
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         testing_support::session(w).p_HandleName = QStringLiteral("tester");
         EXPECT_TRUE(lounge.login(w));
         EXPECT_TRUE(waitFor([&] { return !w.session().p_JibunID.isEmpty(); }));
@@ -60,7 +60,7 @@ protected:
     }
 
     // The window's row of a member in its room list, or -1.
-    static int windowRow(MainWindow &w, const QString &memberId)
+    static int windowRow(mainwindow::MainWindow &w, const QString &memberId)
     {
         for (int r = 0; r < w.ReversiListBox1()->rowCount(); ++r)
             if (w.ReversiListBox1()->cell(r, 2) == memberId)
@@ -69,7 +69,7 @@ protected:
     }
 
     // The window's cells hold the same discs as a client's board.
-    static bool sameBoard(MainWindow &w, const MatchClient &m)
+    static bool sameBoard(mainwindow::MainWindow &w, const MatchClient &m)
     {
         for (int i = 0; i < 100; ++i) {
             const auto v = m.board[static_cast<std::size_t>(i)];
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
 {
-    MainWindow &w = loggedIn({&a, &b});
+    mainwindow::MainWindow &w = loggedIn({&a, &b});
     startPeerMatch();
     for (int i = 0; i < 3; ++i)
         peerStep();
@@ -184,7 +184,7 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
 
 TEST_F(SpectateWindowTest, WhenThePlayersVanishTheEndButtonStillLeaves)
 {
-    MainWindow &w = loggedIn({&a, &b});
+    mainwindow::MainWindow &w = loggedIn({&a, &b});
     startPeerMatch();
     peerStep();
     ASSERT_TRUE(waitFor(
@@ -206,7 +206,7 @@ TEST_F(SpectateWindowTest, WhenThePlayersVanishTheEndButtonStillLeaves)
 TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord)
 {
     MatchClient &c = a; // the spectator
-    MainWindow &w = loggedIn({&b, &c});
+    mainwindow::MainWindow &w = loggedIn({&b, &c});
     w.BevelButton1()->setValue(true);
     w.BevelButton1_Action();
     ASSERT_TRUE(waitFor([&] { return b.roomOf(w.session().p_JibunID) >= 0; }));
@@ -256,8 +256,8 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
 TEST(MatchChatLog, LinesAppendAsPlainTextWithTwoFormats)
 {
     QTextEdit log;
-    appendMatchChatLine(log, match::chatLine("09:05:07", "player1", "hi", "255000000"));
-    appendMatchChatLine(log, match::chatLine("09:05:08", "<i>x</i>", "<a href=\"y\">y</a>", "000255000"));
+    mainwindow::appendMatchChatLine(log, match::chatLine("09:05:07", "player1", "hi", "255000000"));
+    mainwindow::appendMatchChatLine(log, match::chatLine("09:05:08", "<i>x</i>", "<a href=\"y\">y</a>", "000255000"));
     EXPECT_EQ(log.toPlainText(),
               QStringLiteral("[09:05:07] player1 :  hi\n[09:05:08] <i>x</i> :  <a href=\"y\">y</a>"));
     EXPECT_EQ(log.document()->blockCount(), 2);

@@ -48,7 +48,7 @@ const TimerRow kTimers[] = {
 
 TEST_F(WindowTest, TimersHaveTheirPeriodsAndOnlyTheNewsLineTimerRuns)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     int timers = 0;
     for (const auto &e : w.directory())
         if (qobject_cast<controls::WindowTimer *>(e.object))
@@ -67,7 +67,7 @@ TEST_F(WindowTest, TimersHaveTheirPeriodsAndOnlyTheNewsLineTimerRuns)
 
 TEST_F(WindowTest, SingleTimersFireOnceAndReturnToOff)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     controls::WindowTimer *t = w.Timer3();
     QSignalSpy spy(t, &controls::WindowTimer::Action);
     t->setPeriod(1);
@@ -89,7 +89,7 @@ TEST_F(WindowTest, SingleTimersFireOnceAndReturnToOff)
 
 TEST_F(WindowTest, ATimerReachesItsHandler)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.BevelButton6()->setEnabled(false);
     w.Timer3()->setPeriod(1);
     w.Timer3()->setMode(1);
@@ -98,7 +98,7 @@ TEST_F(WindowTest, ATimerReachesItsHandler)
 
 TEST_F(WindowTest, PointerSwitchesTheTurnClocksPeriodWithoutStartingIt)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.Event_MouseExit();
     EXPECT_EQ(w.TimeLimitTimer()->Period(), 30);
     EXPECT_EQ(w.TimeLimitTimer()->Mode(), 0);
@@ -115,7 +115,7 @@ TEST_F(WindowTest, PointerSwitchesTheTurnClocksPeriodWithoutStartingIt)
 
 TEST_F(WindowTest, MatchCheckTimerSwitchesItselfOffOutsideAMatch)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     w.TaisenTimeOutTimer()->setMode(2);
     testing_support::session(w).p_GamePlayCheck = 0;
     w.TaisenTimeOutTimer_Action();
@@ -126,7 +126,7 @@ TEST_F(WindowTest, MatchCheckTimerSwitchesItselfOffOutsideAMatch)
 
 TEST_F(WindowTest, MatchCheckTimerProbesTheOpponentDuringAMatch)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     mwtest::Lounge lounge;
     ASSERT_TRUE(lounge.login(w));
     testing_support::session(w).p_GamePlayCheck = 2;
@@ -252,7 +252,7 @@ TEST(CPUThreadShim, AnErrorInTheSearchReachesTheErrorReportOnTheGuiThread)
 
 TEST_F(WindowTest, SessionEndStopsARunningSearch)
 {
-    MainWindow &w = open();
+    mainwindow::MainWindow &w = open();
     std::atomic<bool> started{false};
     w.CPUThread1()->start([&](const mainwindow::SearchRun &run) {
         started = true;

@@ -22,10 +22,10 @@
 // Reads the window's protected properties.
 class MainWindowTestAccess {
 public:
-    static qint32 &aiteRate(MainWindow &w) { return w.p_AiteRate; }
-    static bool &cpuRandamCheck(MainWindow &w) { return w.p_CPURandamCheck; }
-    static qint32 cpuLevelFor(MainWindow &w, qint32 rating) { return w.MP_CPULevel(rating); }
-    static void aiteRateOf(MainWindow &w, const QString &memberId) { w.MP_AiteRate(memberId); }
+    static qint32 &aiteRate(mainwindow::MainWindow &w) { return w.p_AiteRate; }
+    static bool &cpuRandamCheck(mainwindow::MainWindow &w) { return w.p_CPURandamCheck; }
+    static qint32 cpuLevelFor(mainwindow::MainWindow &w, qint32 rating) { return w.MP_CPULevel(rating); }
+    static void aiteRateOf(mainwindow::MainWindow &w, const QString &memberId) { w.MP_AiteRate(memberId); }
 };
 
 namespace mwtest {
@@ -36,7 +36,7 @@ using testing_support::waitFor;
 class Lounge {
 public:
     Lounge() { server.listen(); }
-    bool login(MainWindow &w)
+    bool login(mainwindow::MainWindow &w)
     {
         const QString record = QStringLiteral("tester\x03R20261214A\x03MacOSX\x03") + QString(32, u'a') +
                                QStringLiteral("\x03T20261214B");
@@ -60,23 +60,23 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::resources::resetForTesting();
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.SoundCheck = 0;
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::myGlobal::releasePref();
         core::resources::resetForTesting();
     }
-    MainWindow &open() { return MainWindow::instance(); }
+    mainwindow::MainWindow &open() { return mainwindow::MainWindow::instance(); }
 
     testing_support::FakeServices fakes;
 };

@@ -37,13 +37,13 @@ struct Sheet : ::testing::Test {
     }
     void TearDown() override
     {
-        if (GameEndWindow *w = GameEndWindow::existing())
+        if (match::GameEndWindow *w = match::GameEndWindow::existing())
             delete w;
     }
-    GameEndWindow &open()
+    match::GameEndWindow &open()
     {
-        GameEndWindow::showSheet(&window, c.flow);
-        return *GameEndWindow::existing();
+        match::GameEndWindow::showSheet(&window, c.flow);
+        return *match::GameEndWindow::existing();
     }
 };
 
@@ -51,7 +51,7 @@ struct Sheet : ::testing::Test {
 
 TEST_F(Sheet, FormAndOpening)
 {
-    GameEndWindow &w = open();
+    match::GameEndWindow &w = open();
     EXPECT_EQ(w.size(), QSize(346, 200));
     EXPECT_TRUE(w.windowTitle().isEmpty());
     EXPECT_EQ(w.windowModality(), Qt::WindowModal);
@@ -65,7 +65,7 @@ TEST_F(Sheet, FormAndOpening)
     // Opening stops the turn clock; asking again returns the same dialog without reopening.
     EXPECT_FALSE(c.clockRunning);
     EXPECT_EQ(c.stopped, 1);
-    EXPECT_EQ(&GameEndWindow::instance(&window, c.flow), &w);
+    EXPECT_EQ(&match::GameEndWindow::instance(&window, c.flow), &w);
     EXPECT_EQ(c.stopped, 1);
 }
 
@@ -81,7 +81,7 @@ TEST_F(Sheet, ResignRecordsOneLossAndCloses)
     EXPECT_EQ(c.page, 0);
     EXPECT_FALSE(c.clockRunning);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(GameEndWindow::existing(), nullptr);
+    EXPECT_EQ(match::GameEndWindow::existing(), nullptr);
 }
 
 TEST_F(Sheet, AbortSendsTheRequestAndArmsItsTimeOut)
@@ -102,7 +102,7 @@ TEST_F(Sheet, CancelRunsTheClockOnlyOnTheOwnTurn)
     EXPECT_FALSE(c.clockRunning);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     c.aitenoban = false;
-    GameEndWindow &w = open();
+    match::GameEndWindow &w = open();
     EXPECT_EQ(c.stopped, 2);
     // The cancel key presses cancel; the return key presses nothing.
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -116,7 +116,7 @@ TEST_F(Sheet, CancelRunsTheClockOnlyOnTheOwnTurn)
 
 TEST_F(Sheet, AfterTheMatchTheButtonsOnlyClose)
 {
-    GameEndWindow &w = open();
+    match::GameEndWindow &w = open();
     c.playState = 0;
     w.PushButton2()->click();
     EXPECT_TRUE(c.sent.isEmpty());

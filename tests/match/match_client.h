@@ -38,7 +38,7 @@ inline QString smallBoardShape()
 
 class MatchClient : public match::MatchHost, public match::SpectateHost {
 public:
-    TOWPSocket socket;
+    net::TOWPSocket socket;
     match::MatchController flow{*this};
     match::Spectate spectate{flow, *this, *this};
 
@@ -115,11 +115,10 @@ public:
         flow.useHandle(name);
         timeLimit = 180;
         lastIndex = -1;
-        QObject::connect(&socket, &TOWPSocket::MSOK, &socket,
-                         [this](TOWPSocket *, std::int32_t server, std::int32_t client, std::int32_t, const QString &) {
-                             flow.loggedIn(net::memberId(server, client));
-                         });
-        QObject::connect(&socket, &TOWPSocket::MSDD, &socket, [this](TOWPSocket *, const QString &data) {
+        QObject::connect(&socket, &net::TOWPSocket::MSOK, &socket,
+                         [this](net::TOWPSocket *, std::int32_t server, std::int32_t client, std::int32_t,
+                                const QString &) { flow.loggedIn(net::memberId(server, client)); });
+        QObject::connect(&socket, &net::TOWPSocket::MSDD, &socket, [this](net::TOWPSocket *, const QString &data) {
             socket.guardHandler([&] {
                 received << data;
                 if (data.startsWith(QStringLiteral("CT")))

@@ -25,17 +25,17 @@ protected:
         ASSERT_TRUE(service.listen());
         socket.accountSource = [this] { return account; };
         auto log = [this](const char *name) {
-            return [this, name](LankingSocket *, const QString &payload) {
+            return [this, name](net::LankingSocket *, const QString &payload) {
                 events << QString::fromLatin1(name) + QLatin1Char('(') + payload + QLatin1Char(')');
             };
         };
-        QObject::connect(&socket, &LankingSocket::LankingReload, &socket, log("LankingReload"));
-        QObject::connect(&socket, &LankingSocket::BanmenListLoad, &socket, log("BanmenListLoad"));
-        QObject::connect(&socket, &LankingSocket::BanmenToroku, &socket, log("BanmenToroku"));
-        QObject::connect(&socket, &LankingSocket::IDfukki, &socket, log("IDfukki"));
-        QObject::connect(&socket, &LankingSocket::IDToroku, &socket, log("IDToroku"));
-        QObject::connect(&socket, &LankingSocket::RequestFailed, &socket,
-                         [this](LankingSocket *, qint32 mode, bool registration) {
+        QObject::connect(&socket, &net::LankingSocket::LankingReload, &socket, log("LankingReload"));
+        QObject::connect(&socket, &net::LankingSocket::BanmenListLoad, &socket, log("BanmenListLoad"));
+        QObject::connect(&socket, &net::LankingSocket::BanmenToroku, &socket, log("BanmenToroku"));
+        QObject::connect(&socket, &net::LankingSocket::IDfukki, &socket, log("IDfukki"));
+        QObject::connect(&socket, &net::LankingSocket::IDToroku, &socket, log("IDToroku"));
+        QObject::connect(&socket, &net::LankingSocket::RequestFailed, &socket,
+                         [this](net::LankingSocket *, qint32 mode, bool registration) {
                              events << QStringLiteral("RequestFailed(%1,%2)").arg(mode).arg(registration);
                          });
     }
@@ -46,7 +46,7 @@ protected:
     bool settled() { return !events.isEmpty() && !socket.isBusy(); }
 
     RankingServer service;
-    LankingSocket socket;
+    net::LankingSocket socket;
     net::ranking::Account account{QStringLiteral("RABCDEFGHIJKLM"), QStringLiteral("TNOPQRSTUVWXYZ"),
                                   QStringLiteral("a@b.jp"), QStringLiteral("pass1234"), QStringLiteral("なまえ")};
     QStringList events;
@@ -190,7 +190,7 @@ TEST_F(LankingSocketTest, ASilentServiceTimesOutAndFrees)
     ASSERT_TRUE(waitFor([&] { return settled(); }));
     EXPECT_EQ(events, QStringList{QStringLiteral("RequestFailed(1,1)")});
     EXPECT_TRUE(socket.p_BanmenData.isEmpty());
-    EXPECT_EQ(LankingSocket::kReplyTimeoutMs, 30000);
+    EXPECT_EQ(net::LankingSocket::kReplyTimeoutMs, 30000);
 }
 
 TEST_F(LankingSocketTest, UnreachableOrClosingServiceFails)
@@ -245,7 +245,7 @@ TEST_F(LankingSocketTest, AConnectingSocketIsBusyAndNoOldBoardIsResent)
 
 TEST_F(LankingSocketTest, AnEndlessReplyIsCut)
 {
-    QByteArray flood(LankingSocket::kMaxReplyBytes + 10, 'x');
+    QByteArray flood(net::LankingSocket::kMaxReplyBytes + 10, 'x');
     service.script << RankingServer::Reply{"LKG" + flood};
     ASSERT_TRUE(start(0));
     ASSERT_TRUE(waitFor([&] { return settled(); }));

@@ -15,7 +15,7 @@ using nettest::waitFor;
 
 namespace {
 
-QStringList names(const TOWPSocket &s)
+QStringList names(const net::TOWPSocket &s)
 {
     QStringList out;
     for (const net::MemberListRow &r : net::memberListRows(net::memberTable(s.p_ClientMemberList)))
@@ -23,7 +23,7 @@ QStringList names(const TOWPSocket &s)
     return out;
 }
 
-void start(TOWPSocket &s, const QString &name, const QString &entry)
+void start(net::TOWPSocket &s, const QString &name, const QString &entry)
 {
     s.MP_Start(QStringLiteral("ffff"),
                net::loginRecord(name, QStringLiteral("R1"), net::machineId(QString(), false, 0), QStringLiteral("T1")),
@@ -35,7 +35,7 @@ TEST(ScriptedLounge, TwoClientsSeeEachOtherAndEveryDataMessage)
     testing_support::FakeServices fakes;
     testing_support::LoungeServer server;
     ASSERT_TRUE(server.listen());
-    TOWPSocket a, b;
+    net::TOWPSocket a, b;
     EventLog logA(a), logB(b);
     start(a, QStringLiteral("あきら"), server.entry());
     ASSERT_TRUE(waitFor([&] { return logA.count("MSOK") == 1; }));
@@ -73,14 +73,14 @@ TEST(ScriptedLounge, ScriptsDropHoldAndRefuse)
     testing_support::LoungeServer server;
     ASSERT_TRUE(server.listen());
     server.acceptedVersion = "999";
-    TOWPSocket a;
+    net::TOWPSocket a;
     EventLog log(a);
     start(a, QStringLiteral("old"), server.entry());
     ASSERT_TRUE(waitFor([&] { return log.count("MSN0") == 1; }));
     EXPECT_EQ(server.loggedInCount(), 0);
 
     server.acceptedVersion = "210";
-    TOWPSocket b;
+    net::TOWPSocket b;
     EventLog logB(b);
     server.dropOutgoing = [](int, const QByteArray &m) { return m.startsWith("MSLI"); };
     start(b, QStringLiteral("new"), server.entry());

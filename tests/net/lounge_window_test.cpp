@@ -32,22 +32,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::g_ServerList().clear();
         core::myGlobal::g_ServerList() << server.entry(QStringLiteral("local"));
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.UserName = QStringLiteral("tester");
         p.UserColor = QStringLiteral("255000000");
         p.AppID = QStringLiteral("R2026121409050A");
         p.TrueID = QStringLiteral("T2026121409050B");
         p.SoundCheck = 1;
-        w = &MainWindow::instance();
+        w = &mainwindow::MainWindow::instance();
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        delete mainwindow::MainWindow::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainWindow::appLinks() = MainWindow::AppLinks{};
+        mainwindow::MainWindow::appLinks() = mainwindow::MainWindow::AppLinks{};
         core::myGlobal::releaseAll();
     }
 
@@ -70,7 +70,7 @@ protected:
 
     testing_support::FakeServices fakes;
     LoungeServer server;
-    MainWindow *w = nullptr;
+    mainwindow::MainWindow *w = nullptr;
 };
 
 TEST_F(LoungeWindow, LogInRunsUpToThePublishedStatusRecord)
@@ -123,7 +123,7 @@ TEST_F(LoungeWindow, ComputerModeSendsTheCpuLevelAndNoNotice)
 TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
 {
     logIn();
-    TOWPSocket other;
+    net::TOWPSocket other;
     other.MP_Start(
         QStringLiteral("ffff"),
         net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"), QStringLiteral("T1")),

@@ -22,9 +22,9 @@ public:
     QStringList events;
     std::function<void(const QString &event)> hook;
 
-    explicit EventLog(TOWPSocket &s) : s_(s)
+    explicit EventLog(net::TOWPSocket &s) : s_(s)
     {
-        using T = TOWPSocket;
+        using T = net::TOWPSocket;
         auto S = [](const QString &x) { return x; };
         auto N = [](std::int32_t n) { return QString::number(n); };
         QObject::connect(&s, &T::Connected, &s, [this, S](T *, const QString &a) { add("Connected", {S(a)}); });
@@ -89,7 +89,7 @@ private:
         });
     }
 
-    TOWPSocket &s_;
+    net::TOWPSocket &s_;
 };
 
 } // namespace nettest

@@ -38,7 +38,7 @@ protected:
 
     testing_support::FakeServices fakes;
     LoungeServer server;
-    TOWPSocket sock;
+    net::TOWPSocket sock;
     EventLog log{sock};
 };
 
@@ -194,13 +194,13 @@ TEST_F(LoungeConnection, AnOversizedMessageIsSkippedAndTheConnectionStays)
 
     // Whole in one read, its terminator split from the next message's start;
     // the buffer never holds much more than the limit.
-    TOWPSocket cut;
+    net::TOWPSocket cut;
     EventLog cutLog{cut};
-    cut.MP_kiriwake("MSSNone\n\n" + QByteArray(TOWPSocket::kMaxMessageBytes + 10, 'y'));
-    EXPECT_LE(cut.bufferedBytes(), TOWPSocket::kMaxMessageBytes);
+    cut.MP_kiriwake("MSSNone\n\n" + QByteArray(net::TOWPSocket::kMaxMessageBytes + 10, 'y'));
+    EXPECT_LE(cut.bufferedBytes(), net::TOWPSocket::kMaxMessageBytes);
     cut.MP_kiriwake(QByteArray(5000, 'y') + "\n");
-    EXPECT_LE(cut.bufferedBytes(), TOWPSocket::kMaxMessageBytes);
-    cut.MP_kiriwake("\nMSSNtwo\n\nMSSN" + QByteArray(TOWPSocket::kMaxMessageBytes, 'z') + "\n\nMSSNthree\n\n");
+    EXPECT_LE(cut.bufferedBytes(), net::TOWPSocket::kMaxMessageBytes);
+    cut.MP_kiriwake("\nMSSNtwo\n\nMSSN" + QByteArray(net::TOWPSocket::kMaxMessageBytes, 'z') + "\n\nMSSNthree\n\n");
     EXPECT_EQ(cutLog.events.filter(QStringLiteral("MSSN(")),
               (QStringList{QStringLiteral("MSSN(one)"), QStringLiteral("MSSN(two)"), QStringLiteral("MSSN(three)")}));
     EXPECT_EQ(cut.skippedMessages(), 2);
@@ -235,12 +235,14 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
     struct Row {
         QByteArray message;
         QStringList events;
-        std::function<QString(const TOWPSocket &)> field;
+        std::function<QString(const net::TOWPSocket &)> field;
         QString fieldValue;
     };
-    auto sid = [](const TOWPSocket &s) { return QString::number(s.p_ServerID); };
-    auto ids = [](const TOWPSocket &s) { return QString::number(s.p_ServerID) + "/" + QString::number(s.p_ClientID); };
-    auto cid = [](const TOWPSocket &s) { return QString::number(s.p_ClientID); };
+    auto sid = [](const net::TOWPSocket &s) { return QString::number(s.p_ServerID); };
+    auto ids = [](const net::TOWPSocket &s) {
+        return QString::number(s.p_ServerID) + "/" + QString::number(s.p_ClientID);
+    };
+    auto cid = [](const net::TOWPSocket &s) { return QString::number(s.p_ClientID); };
     const std::vector<Row> rows = {
         {"MSOK3\t17", {"DataAvailable(MSOK,3\t17)", "MSOK(3,17,0,)"}, ids, "3/17"},
         {"MSOK4\t5\t8201\tx\ty", {"DataAvailable(MSOK,4\t5\t8201\tx\ty)", "MSOK(4,5,8201,x)"}, ids, "4/5"},
@@ -257,13 +259,13 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
         {"MSDAd", {"DataAvailable(MSDA,d)", "MSDA(d)"}, {}, {}},
         {"MSMM1\t5\t\x01\tn\t000000000",
          {"DataAvailable(MSMM,1\t5\t\x01\tn\t000000000)", "MSMM(1\t5\t\x01\tn\t000000000)"},
-         [](const TOWPSocket &s) { return s.p_ClientMemberList; },
+         [](const net::TOWPSocket &s) { return s.p_ClientMemberList; },
          "1\t5\t\x01\tn\t000000000"},
         {"MSOC\x07rest", {"DataAvailable(MSOC,\x07rest)", "MSOC(7,rest)"}, {}, {}},
         {"MSOC", {"DataAvailable(MSOC,)", "MSOC(0,)"}, {}, {}},
         {"MSMNab\x01\rc",
          {"DataAvailable(MSMN,ab\x01\rc)", "MSMN(abc)"},
-         [](const TOWPSocket &s) { return s.p_MemberName; },
+         [](const net::TOWPSocket &s) { return s.p_MemberName; },
          "abc"},
         {"MSMRr", {"DataAvailable(MSMR,r)", "MSMR(r)"}, {}, {}},
         {"MSARa", {"DataAvailable(MSAR,a)", "MSAR(a)"}, {}, {}},
@@ -276,15 +278,15 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
         {"MSLCl", {"DataAvailable(MSLC,l)", "MSLC(l)"}, {}, {}},
         {"MSRA127.0.0.1",
          {"DataAvailable(MSRA,127.0.0.1)", "MSRA(127.0.0.1)"},
-         [](const TOWPSocket &s) { return s.p_remoteIP; },
+         [](const net::TOWPSocket &s) { return s.p_remoteIP; },
          "127.0.0.1"},
         {"MSCL255000000",
          {"DataAvailable(MSCL,255000000)", "MSCL(255000000)"},
-         [](const TOWPSocket &s) { return s.p_MemberColor; },
+         [](const net::TOWPSocket &s) { return s.p_MemberColor; },
          "255000000"},
         {"MSSNlounge\t1",
          {"DataAvailable(MSSN,lounge\t1)", "MSSN(lounge1)"},
-         [](const TOWPSocket &s) { return s.p_ServerName; },
+         [](const net::TOWPSocket &s) { return s.p_ServerName; },
          "lounge1"},
         {"MSCN9x", {"DataAvailable(MSCN,9x)", "MSCN(9)"}, cid, "9"},
         {"MSBAb", {"DataAvailable(MSBA,b)", "MSBA(b)"}, {}, {}},
@@ -298,7 +300,7 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.message.toStdString());
-        TOWPSocket sock;
+        net::TOWPSocket sock;
         EventLog log(sock);
         QString seen;
         log.hook = [&](const QString &) {
@@ -317,7 +319,7 @@ TEST(LoungeDispatch, EveryCodeWritesItsFieldsThenRaisesItsEventsInOrder)
 TEST(LoungeDispatch, AFailingHandlerStopsOnlyItsOwnMessage)
 {
     testing_support::FakeServices fakes;
-    TOWPSocket sock;
+    net::TOWPSocket sock;
     EventLog log(sock);
     log.hook = [](const QString &e) {
         if (e.startsWith(QLatin1String("MSDD(bad")))
@@ -340,11 +342,11 @@ TEST(LoungeDispatch, AFailingHandlerStopsOnlyItsOwnMessage)
 TEST(LoungeDispatch, EveryMessageOfAReadComesBetweenTheReadsBeginAndEnd)
 {
     testing_support::FakeServices fakes;
-    TOWPSocket sock;
+    net::TOWPSocket sock;
     QStringList seen;
-    QObject::connect(&sock, &TOWPSocket::ReadBegins, [&](TOWPSocket *) { seen << QStringLiteral("begin"); });
-    QObject::connect(&sock, &TOWPSocket::ReadEnds, [&](TOWPSocket *) { seen << QStringLiteral("end"); });
-    QObject::connect(&sock, &TOWPSocket::MSDD, [&](TOWPSocket *, const QString &data) {
+    QObject::connect(&sock, &net::TOWPSocket::ReadBegins, [&](net::TOWPSocket *) { seen << QStringLiteral("begin"); });
+    QObject::connect(&sock, &net::TOWPSocket::ReadEnds, [&](net::TOWPSocket *) { seen << QStringLiteral("end"); });
+    QObject::connect(&sock, &net::TOWPSocket::MSDD, [&](net::TOWPSocket *, const QString &data) {
         sock.guardHandler([&] {
             seen << data;
             if (data == QLatin1String("bad"))
@@ -375,13 +377,13 @@ TEST(LoungeReconnect, ErrorOneOhOneRetriesEightTimesThenGivesUpAndResets)
     const quint16 port = probe.serverPort();
     probe.close();
 
-    TOWPSocket sock;
+    net::TOWPSocket sock;
     EXPECT_EQ(sock.p_ServerID, 0);
     EXPECT_EQ(sock.p_ClientID, 0);
     EventLog log(sock);
     int countAtError = -1;
     QString recordAtError;
-    QObject::connect(&sock, &TOWPSocket::Error, &sock, [&](TOWPSocket *s, std::int32_t) {
+    QObject::connect(&sock, &net::TOWPSocket::Error, &sock, [&](net::TOWPSocket *s, std::int32_t) {
         countAtError = s->connectCount();
         recordAtError = s->p_AppName;
     });
@@ -408,7 +410,7 @@ TEST_F(LoungeConnection, ALocalDisconnectIsReportedOnceAfterWhatWasWrittenLeft)
     logIn();
     bool checkAtError = false;
     QString nameAtError;
-    QObject::connect(&sock, &TOWPSocket::Error, &sock, [&](TOWPSocket *s, std::int32_t) {
+    QObject::connect(&sock, &net::TOWPSocket::Error, &sock, [&](net::TOWPSocket *s, std::int32_t) {
         checkAtError = s->Connectioncheck;
         nameAtError = s->p_CreatorCode;
     });
@@ -451,7 +453,7 @@ TEST(LoungeServerEntry, HostAndPortComeFromTheEntry)
                                          {"main:lounge.example:abc", "lounge.example", 8200},
                                          {"main:lounge.example:99999", "lounge.example", 8200},
                                          {"nocolon", "", 8200}}) {
-        const auto e = TOWPSocket::parseServerEntry(r.entry);
+        const auto e = net::TOWPSocket::parseServerEntry(r.entry);
         EXPECT_EQ(e.host, r.host) << r.entry.toStdString();
         EXPECT_EQ(e.port, r.port) << r.entry.toStdString();
     }

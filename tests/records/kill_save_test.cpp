@@ -62,10 +62,10 @@ int checkPreferences()
     const QByteArray bytes = readAll(settings::prefs::preferencesFile());
     EXPECT_TRUE(bytes.endsWith('\n'));
     EXPECT_EQ(bytes.count('\n'), 16) << bytes.toStdString();
-    Preference p;
+    core::Preference p;
     EXPECT_EQ(settings::prefs::MP_PrefRead(p), settings::prefs::ReadResult::Ready);
     const int n = p.WindowPosLeft;
-    const Preference want = saves::preferences(n);
+    const core::Preference want = saves::preferences(n);
     EXPECT_EQ(p.AppID, want.AppID);
     EXPECT_EQ(p.WindowPosTop, n);
     EXPECT_EQ(p.NokorijikanBar, n);

@@ -68,9 +68,9 @@ QStringList fullLines(int limit, int mode, int r, int g, int b)
             QString::number(b)};
 }
 
-Preference readBack(settings::prefs::ReadResult *result = nullptr)
+core::Preference readBack(settings::prefs::ReadResult *result = nullptr)
 {
-    Preference p;
+    core::Preference p;
     const settings::prefs::ReadResult r = settings::prefs::MP_PrefRead(p);
     if (result)
         *result = r;
@@ -82,7 +82,7 @@ Preference readBack(settings::prefs::ReadResult *result = nullptr)
 TEST(Preferences, FirstRunInAnEmptyHome)
 {
     FakeServices fakes;
-    Preference p;
+    core::Preference p;
     bool quit = false;
     EXPECT_EQ(settings::prefs::MP_PrefRead(p, [&] { quit = true; }), settings::prefs::ReadResult::Ready);
     EXPECT_FALSE(quit);
@@ -125,7 +125,7 @@ TEST(Preferences, InstallIdIsReadAndNeverRewritten)
     FakeServices fakes;
     const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
     writeFile(qvo, "TKEEPTHISID123\n");
-    Preference p = readBack();
+    core::Preference p = readBack();
     EXPECT_EQ(p.TrueID, "TKEEPTHISID123");
     p.TrueID = QStringLiteral("CPU");
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
@@ -144,7 +144,7 @@ TEST(Preferences, TimeLimitClampsByMode)
     };
     for (const auto &c : cases) {
         writePrefs(fullLines(c.limit, c.mode, 1, 2, 3));
-        const Preference p = readBack();
+        const core::Preference p = readBack();
         EXPECT_EQ(p.TimeLimit, c.expected) << "mode " << c.mode << " limit " << c.limit;
         EXPECT_EQ(p.TimeLimitMode, c.mode);
     }
@@ -154,7 +154,7 @@ TEST(Preferences, BlackBoardColourIsFixed)
 {
     FakeServices fakes;
     writePrefs(fullLines(600, 0, 0, 0, 0));
-    Preference p = readBack();
+    core::Preference p = readBack();
     EXPECT_EQ(QList<int>({p.BoardColorR, p.BoardColorG, p.BoardColorB}), QList<int>({0, 124, 175}));
     writePrefs(fullLines(600, 0, 0, 0, 1));
     p = readBack();
@@ -165,7 +165,7 @@ TEST(Preferences, ShortFileAndBadNumbers)
 {
     FakeServices fakes;
     writePrefs({"12abc", "x", "1", "0", "name"});
-    const Preference p = readBack();
+    const core::Preference p = readBack();
     EXPECT_EQ(p.AppID, "RABCDEFGHIJKLM");
     EXPECT_EQ(p.WindowPosLeft, 12); // the leading number counts
     EXPECT_EQ(p.WindowPosTop, 0);
@@ -199,7 +199,7 @@ TEST(Preferences, NameIsCutToTwelveCharacters)
         QStringList lines = fullLines(600, 0, 1, 2, 3);
         lines[4] = c.name;
         writePrefs(lines);
-        const Preference p = readBack();
+        const core::Preference p = readBack();
         EXPECT_EQ(p.UserName, c.kept) << c.name.toStdString();
         EXPECT_EQ(p.KiokuUserName, p.UserName);
     }
@@ -208,7 +208,7 @@ TEST(Preferences, NameIsCutToTwelveCharacters)
 TEST(Preferences, RoundTripKeepsEveryStoredField)
 {
     FakeServices fakes;
-    Preference p = readBack();
+    core::Preference p = readBack();
     p.WindowPosLeft = -12;
     p.WindowPosTop = 345;
     p.SoundCheck = 0;
@@ -238,7 +238,7 @@ TEST(Preferences, RoundTripKeepsEveryStoredField)
     EXPECT_FALSE(bytes.contains("example.net"));
     EXPECT_FALSE(bytes.contains(p.TrueID.toUtf8()));
 
-    const Preference q = readBack();
+    const core::Preference q = readBack();
     EXPECT_EQ(q.AppID, ownId);
     EXPECT_EQ(q.UserName, p.KiokuUserName);
     EXPECT_EQ(q.KiokuUserName, p.KiokuUserName);
@@ -261,12 +261,12 @@ TEST(Preferences, RoundTripKeepsEveryStoredField)
 TEST(Preferences, LineBreaksInTextsBecomeSpaces)
 {
     FakeServices fakes;
-    Preference p = readBack();
+    core::Preference p = readBack();
     p.KiokuUserName = QStringLiteral("a\r\nb");
     p.UserColor = QStringLiteral("1\n2");
     p.TimeLimit = 120;
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
-    const Preference q = readBack();
+    const core::Preference q = readBack();
     EXPECT_EQ(q.KiokuUserName, "a  b");
     EXPECT_EQ(q.UserColor, "1 2");
     EXPECT_EQ(q.TimeLimit, 120);
@@ -275,13 +275,13 @@ TEST(Preferences, LineBreaksInTextsBecomeSpaces)
 TEST(Preferences, AnIdTheScrambleCannotReadBackIsNotStored)
 {
     FakeServices fakes;
-    Preference p = readBack();
+    core::Preference p = readBack();
     const QString good = p.AppID;
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     p.AppID = QString(102, QLatin1Char('X'));
     p.WindowPosLeft = 77;
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
-    const Preference q = readBack();
+    const core::Preference q = readBack();
     EXPECT_EQ(q.AppID, good);       // the old value stays
     EXPECT_EQ(q.WindowPosLeft, 77); // the rest is saved
 }
@@ -292,11 +292,11 @@ TEST(Preferences, ARecoveredIdOfEveryAcceptedLengthSurvivesARestart)
 {
     for (const char *id : {"RBCDEFGHIJKL", "RBCDEFGHIJKLM", "RBCDEFGHIJKLMN"}) {
         FakeServices fakes;
-        Preference p = readBack();
+        core::Preference p = readBack();
         p.AppID = QString::fromLatin1(id);
         ASSERT_TRUE(settings::prefs::MP_PrefWrete(p)) << id;
         settings::prefs::ReadResult result{};
-        const Preference q = readBack(&result);
+        const core::Preference q = readBack(&result);
         EXPECT_EQ(result, settings::prefs::ReadResult::Ready) << id;
         EXPECT_EQ(q.AppID, QString::fromLatin1(id));
         EXPECT_TRUE(fakes.presenter->shown.empty()) << id; // no damaged-ID notice
@@ -340,7 +340,7 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
         const QString line = d.make(core::seams::site().scrambleKey);
         ASSERT_FALSE(line.isEmpty() && QByteArray(name) != "empty");
         writeFile(settings::prefs::preferencesFile(), (line + QStringLiteral("\n10\n20\n")).toUtf8());
-        Preference p = readBack();
+        core::Preference p = readBack();
         EXPECT_TRUE(p.AppID.isEmpty()) << name;
         ASSERT_EQ(fakes.presenter->shown.size(), 1u) << name;
         EXPECT_EQ(fakes.presenter->shown[0].box.message, settings::prefs::damagedIdMessage());
@@ -361,7 +361,7 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
     // A well-formed ID put in its place (an ID recovery) is saved.
     FakeServices fakes;
     writeFile(settings::prefs::preferencesFile(), "garbage\n");
-    Preference p = readBack();
+    core::Preference p = readBack();
     p.AppID = QStringLiteral("RBCDEFGHIJKLMN");
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_EQ(readBack().AppID, "RBCDEFGHIJKLMN");
@@ -394,9 +394,9 @@ TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
                                                 .toUtf8()) +
                                  c.rest;
         writeFile(settings::prefs::preferencesFile(), bytes);
-        const Preference fromFile = readBack();
+        const core::Preference fromFile = readBack();
 
-        Preference inMemory;
+        core::Preference inMemory;
         QString idLine;
         EXPECT_EQ(settings::prefs::readPreferenceBytes(bytes, inMemory, idLine), c.sound) << c.name;
         EXPECT_EQ(fakes.presenter->shown.size(), c.sound ? 0u : 1u) << c.name;
@@ -423,13 +423,13 @@ TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
 TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
 {
     FakeServices fakes;
-    Preference first = readBack(); // makes the folders
+    core::Preference first = readBack(); // makes the folders
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(first));
     const QString folder = settings::prefs::settingsFolder();
     const QByteArray before = readAll(settings::prefs::preferencesFile());
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 
-    Preference p;
+    core::Preference p;
     int quits = 0;
     EXPECT_EQ(settings::prefs::MP_PrefRead(p, [&] { ++quits; }), settings::prefs::ReadResult::Quit);
     EXPECT_EQ(quits, 1);
@@ -450,7 +450,7 @@ TEST(Preferences, UnwritableFolderShowsTheMessageAndQuits)
     FakeServices fakes;
     // The parent cannot be made: an ordinary file stands where it belongs.
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline"), "not a folder");
-    Preference p;
+    core::Preference p;
     int quits = 0;
     EXPECT_EQ(settings::prefs::MP_PrefRead(p, [&] { ++quits; }), settings::prefs::ReadResult::Quit);
     EXPECT_EQ(quits, 1);
@@ -465,7 +465,7 @@ TEST(Preferences, UnwritableFolderShowsTheMessageAndQuits)
 TEST(Preferences, WriteReplacesTheFileAtomicallyOwnerOnly)
 {
     FakeServices fakes;
-    Preference p = readBack();
+    core::Preference p = readBack();
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     const QString file = settings::prefs::preferencesFile();
     EXPECT_EQ(modeBits(file), kOwnerRW);
@@ -488,7 +488,7 @@ TEST(Preferences, PrefItemBesideTheApplicationHoldsTheSettings)
 {
     FakeServices fakes;
     QDir().mkpath(fakes.folders->app + QStringLiteral("/pref"));
-    Preference p = readBack();
+    core::Preference p = readBack();
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_TRUE(QFileInfo::exists(fakes.folders->app + QStringLiteral("/pref/pref/QuelvarOnline.pref")));
     EXPECT_FALSE(QFileInfo::exists(fakes.folders->prefs + QStringLiteral("/QuelvarOnline")));
@@ -501,7 +501,7 @@ TEST(Preferences, InstallIdGoesToDocumentsWhenPreferencesItemIsNotWriteable)
     const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
     writeFile(qvo, "TLOCKED\n");
     QFile::setPermissions(qvo, QFile::ReadOwner);
-    const Preference p = readBack();
+    const core::Preference p = readBack();
     EXPECT_NE(p.TrueID, "TLOCKED");
     EXPECT_EQ(readAll(fakes.folders->docs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
     // The next start finds the same file again.
@@ -514,7 +514,7 @@ TEST(Preferences, InstallIdFileGoesToAPreferencesFolderThatDoesNotExistYet)
     FakeServices fakes;
     QDir().mkpath(fakes.folders->app + QStringLiteral("/pref")); // nothing else makes the Preferences folder
     ASSERT_TRUE(QDir(fakes.folders->prefs).removeRecursively());
-    const Preference p = readBack();
+    const core::Preference p = readBack();
     EXPECT_EQ(readAll(fakes.folders->prefs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
     EXPECT_FALSE(QFileInfo::exists(fakes.folders->docs + QStringLiteral("/QVO")));
 }

@@ -23,7 +23,7 @@ class Prefs : public ::testing::Test {
 protected:
     Prefs()
     {
-        Preference &p = core::myGlobal::createPref();
+        core::Preference &p = core::myGlobal::createPref();
         p.SoundCheck = 1;
         p.Anime = 0;
         p.UserName = QStringLiteral("Alice");
@@ -38,15 +38,15 @@ protected:
     }
     ~Prefs() override
     {
-        if (PrefWindow *w = PrefWindow::existing())
+        if (settings::PrefWindow *w = settings::PrefWindow::existing())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         core::myGlobal::releaseAll();
     }
-    Preference &pref() { return core::myGlobal::Pref(); }
-    PrefWindow *open()
+    core::Preference &pref() { return core::myGlobal::Pref(); }
+    settings::PrefWindow *open()
     {
-        PrefWindow *w = PrefWindow::instance(host->mainWindow());
+        settings::PrefWindow *w = settings::PrefWindow::instance(host->mainWindow());
         w->showSheet();
         return w;
     }
@@ -74,7 +74,7 @@ TEST_F(Prefs, OpensFilledFromTheSettings)
     pref().NokorijikanBar = 0;
     pref().OkerubashoColorJibun = 1;
     pref().KifuKiroku = 2;
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("環境設定"));
     EXPECT_EQ(w->size(), QSize(500, 400));
     EXPECT_EQ(w->windowModality(), Qt::WindowModal);
@@ -99,7 +99,7 @@ TEST_F(Prefs, OpensFilledFromTheSettings)
 
 TEST_F(Prefs, BothTextFieldsOpenTheWindowsEditMenu)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     EXPECT_NE(qobject_cast<controls::allEditfield *>(w->EditField1()), nullptr);
     EXPECT_NE(qobject_cast<controls::allEditfield *>(w->EditField2()), nullptr);
     testing_support::expectContextualEditMenu(w->EditField1(), w->EditCMenu1());
@@ -120,7 +120,7 @@ TEST_F(Prefs, OpenStates)
         host->state = c.state;
         pref().TimeLimitMode = c.mode;
         pref().TimeLimit = 300;
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         EXPECT_EQ(w->EditField1()->isEnabled(), !c.loggedIn);
         const bool match = c.state == 2;
         EXPECT_EQ(w->CheckBox3()->isEnabled(), !match);
@@ -130,7 +130,7 @@ TEST_F(Prefs, OpenStates)
                   c.mode == 0 ? QStringLiteral("※最大1800秒（30分）") : QStringLiteral("※最大600秒（10分）"));
         EXPECT_EQ(w->EditField2()->text(), "300");
         w->PushButton2()->click();
-        EXPECT_EQ(PrefWindow::existing(), nullptr);
+        EXPECT_EQ(settings::PrefWindow::existing(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -148,7 +148,7 @@ TEST_F(Prefs, ColourTextsReadAtOpening)
     for (const auto &[text, colour] : cases) {
         SCOPED_TRACE(text);
         pref().UserColor = QString::fromLatin1(text);
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         EXPECT_EQ(w->Rectangle1()->color(), colour);
         w->PushButton2()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -157,7 +157,7 @@ TEST_F(Prefs, ColourTextsReadAtOpening)
 
 TEST_F(Prefs, TotalTimeBoxAndMinutesPopup)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->EditField2()->setText("77");
     w->CheckBox3()->setChecked(false);
     EXPECT_EQ(w->EditField2()->text(), "180");
@@ -184,7 +184,7 @@ TEST_F(Prefs, TotalTimeBoxAndMinutesPopup)
 
 TEST_F(Prefs, BoardColourPresetsAndPickers)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     const std::pair<int, QColor> presets[] = {
         {1, QColor(0, 124, 175)}, {2, QColor(0, 140, 0)}, {3, QColor(200, 0, 0)}, {4, QColor(100, 100, 100)}};
     for (const auto &[index, colour] : presets) {
@@ -210,7 +210,7 @@ TEST(PrefsRules, ColourPartTexts)
 {
     const std::pair<int, const char *> cases[] = {{0, "000"}, {5, "005"}, {45, "045"}, {255, "255"}, {1000, "000"}};
     for (const auto &[part, text] : cases)
-        EXPECT_EQ(PrefWindow::MP_color(part), text) << part;
+        EXPECT_EQ(settings::PrefWindow::MP_color(part), text) << part;
 }
 
 TEST(PrefsRules, TimeLimitClamps)
@@ -225,13 +225,13 @@ TEST(PrefsRules, TimeLimitClamps)
         {"601", 1, 180}, {"12s", 1, 12},  {"-30", 1, 180},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(PrefWindow::clampedTimeLimit(QString::fromLatin1(c.text), c.mode), c.stored)
+        EXPECT_EQ(settings::PrefWindow::clampedTimeLimit(QString::fromLatin1(c.text), c.mode), c.stored)
             << c.text << " mode " << c.mode;
 }
 
 TEST_F(Prefs, ApplyStoresEveryControl)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->CheckBox1()->setChecked(false);
     w->CheckBox2()->setChecked(false);
     w->EditField1()->setText(QStringLiteral("Bob"));
@@ -244,7 +244,7 @@ TEST_F(Prefs, ApplyStoresEveryControl)
     w->CheckBox5()->setChecked(true);
     w->CheckBox7()->setChecked(true);
     w->PushButton1()->click();
-    EXPECT_EQ(PrefWindow::existing(), nullptr);
+    EXPECT_EQ(settings::PrefWindow::existing(), nullptr);
     EXPECT_EQ(pref().SoundCheck, 0);
     EXPECT_EQ(pref().Anime, 1);
     EXPECT_EQ(pref().UserName, "Bob");
@@ -275,7 +275,7 @@ TEST_F(Prefs, SavingModeFollowsTheTwoBoxes)
     const std::tuple<bool, bool, int> cases[] = {
         {false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 2}};
     for (const auto &[save, thor, mode] : cases) {
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         w->CheckBox7()->setChecked(save);
         w->CheckBox8()->setChecked(thor);
         ASSERT_TRUE(w->MP_Setting());
@@ -286,20 +286,20 @@ TEST_F(Prefs, SavingModeFollowsTheTwoBoxes)
 
 TEST_F(Prefs, EmptyNameStoresNothing)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->CheckBox1()->setChecked(false);
     w->EditField1()->clear();
     EXPECT_FALSE(w->MP_Setting());
     EXPECT_EQ(pendingMessage(), QStringLiteral("名前を入力してください"));
     EXPECT_EQ(fakes.beeper->beeps, 0);
     EXPECT_EQ(pref().SoundCheck, 1);
-    EXPECT_EQ(PrefWindow::existing(), w);
+    EXPECT_EQ(settings::PrefWindow::existing(), w);
     EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(Prefs, TooLongNameStoresOnlyTheSwitches)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->CheckBox1()->setChecked(false);
     w->CheckBox2()->setChecked(false);
     w->CheckBox4()->setChecked(true);
@@ -316,7 +316,7 @@ TEST_F(Prefs, TooLongNameStoresOnlyTheSwitches)
 
 TEST_F(Prefs, TwelveJapaneseCharactersAreAccepted)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     const QString name = QStringLiteral("あいうえおかきくけこさし");
     ASSERT_EQ(name.toUtf8().size(), 36);
     w->EditField1()->setText(name);
@@ -328,7 +328,7 @@ TEST_F(Prefs, LoggedInNameRules)
 {
     host->loggedInFlag = true;
     {
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         w->EditField1()->setEnabled(true); // as if typed before the log-in
         w->EditField1()->setText(QStringLiteral("Carol"));
         w->CheckBox1()->setChecked(false);
@@ -353,7 +353,7 @@ TEST_F(Prefs, LoggedInNameRules)
 TEST_F(Prefs, FirstRunSendsNothing)
 {
     pref().UserName.clear();
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->EditField1()->setText(QStringLiteral("New"));
     w->Rectangle1()->setColor(QColor(1, 1, 1));
     w->EditField2()->setText("120");
@@ -364,7 +364,7 @@ TEST_F(Prefs, FirstRunSendsNothing)
 
 TEST_F(Prefs, ModeSwitchKeepingTheNumberIsNoTimeChange)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->CheckBox3()->setChecked(false);
     w->EditField2()->setText("600");
     EXPECT_TRUE(w->MP_Setting());
@@ -375,7 +375,7 @@ TEST_F(Prefs, ModeSwitchKeepingTheNumberIsNoTimeChange)
 
 TEST_F(Prefs, TimeChangeDuringAMatchIsToldButStored)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     host->state = 2; // a match began while the sheet was open
     w->EditField2()->setText("300");
     EXPECT_TRUE(w->MP_Setting());
@@ -385,7 +385,7 @@ TEST_F(Prefs, TimeChangeDuringAMatchIsToldButStored)
     ASSERT_EQ(host->sent.size(), 1u);
     EXPECT_EQ(host->sent[0].kind, "property");
     EXPECT_EQ(host->sent[0].text, "1");
-    EXPECT_EQ(PrefWindow::existing(), nullptr);
+    EXPECT_EQ(settings::PrefWindow::existing(), nullptr);
 }
 
 TEST_F(Prefs, ComputerModeKeepsBothNames)
@@ -393,7 +393,7 @@ TEST_F(Prefs, ComputerModeKeepsBothNames)
     pref().UserName = QStringLiteral("CPU Lv5");
     pref().KiokuUserName = QStringLiteral("Alice");
     host->cpu = true;
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     EXPECT_EQ(w->EditField1()->text(), QStringLiteral("CPU Lv5"));
     w->CheckBox1()->setChecked(false);
     EXPECT_TRUE(w->MP_Setting());
@@ -404,15 +404,15 @@ TEST_F(Prefs, ComputerModeKeepsBothNames)
 
 TEST_F(Prefs, CancelStoresNothingAndTheNextOpeningIsFresh)
 {
-    PrefWindow *w = open();
+    settings::PrefWindow *w = open();
     w->CheckBox1()->setChecked(false);
     w->EditField1()->setText(QStringLiteral("Zed"));
     w->PushButton2()->click();
-    EXPECT_EQ(PrefWindow::existing(), nullptr);
+    EXPECT_EQ(settings::PrefWindow::existing(), nullptr);
     EXPECT_EQ(pref().SoundCheck, 1);
     EXPECT_EQ(pref().UserName, "Alice");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PrefWindow *again = open();
+    settings::PrefWindow *again = open();
     EXPECT_EQ(again->EditField1()->text(), "Alice");
     EXPECT_TRUE(again->CheckBox1()->isChecked());
 }
@@ -423,7 +423,7 @@ TEST_F(Prefs, RegistrationButton)
     {
         // During a match with an empty name: one beep, and only the apply's message.
         host->state = 2;
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         w->EditField1()->clear();
         w->PushButton3()->click();
         EXPECT_EQ(fakes.beeper->beeps, 1);
@@ -436,7 +436,7 @@ TEST_F(Prefs, RegistrationButton)
     {
         // Outside a match with a 13-character name: the page changes behind the sheet.
         host->state = 0;
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         w->EditField1()->setText(QStringLiteral("abcdefghijklm"));
         w->PushButton3()->click();
         EXPECT_EQ(host->page, 4);
@@ -450,21 +450,21 @@ TEST_F(Prefs, IdRecoveryButton)
 {
     {
         host->toggleDown = true;
-        PrefWindow *w = open();
+        settings::PrefWindow *w = open();
         w->PushButton4()->click();
         EXPECT_EQ(fakes.beeper->beeps, 1);
         EXPECT_EQ(host->page, -1);
         // The refusal is told; the apply went on and closed the sheet.
         EXPECT_EQ(pendingMessage(), QStringLiteral("ログイン中はID復帰できません"));
-        EXPECT_EQ(PrefWindow::existing(), nullptr);
+        EXPECT_EQ(settings::PrefWindow::existing(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     host->toggleDown = false;
-    PrefWindow *w = open();
-    QPointer<PrefWindow> guard(w);
+    settings::PrefWindow *w = open();
+    QPointer<settings::PrefWindow> guard(w);
     w->PushButton4()->click();
     EXPECT_EQ(host->page, 5);
-    EXPECT_EQ(PrefWindow::existing(), nullptr);
+    EXPECT_EQ(settings::PrefWindow::existing(), nullptr);
     EXPECT_FALSE(guard && guard->isVisible());
 }
 

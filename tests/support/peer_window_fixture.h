@@ -15,16 +15,19 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Preference &p = core::myGlobal::Pref();
+        core::Preference &p = core::myGlobal::Pref();
         p.AppID = QStringLiteral("R-W");
         p.TimeLimit = 600;
     }
 
-    static bool windowLoggedIn(MainWindow &w) { return w.loungeConnected() && !w.session().p_JibunID.isEmpty(); }
+    static bool windowLoggedIn(mainwindow::MainWindow &w)
+    {
+        return w.loungeConnected() && !w.session().p_JibunID.isEmpty();
+    }
 
     // Logs the window in (again) and, the first time, the peer too; true once
     // both are in and the window lists them both.
-    bool logIn(MainWindow &w)
+    bool logIn(mainwindow::MainWindow &w)
     {
         testing_support::session(w).p_HandleName = QStringLiteral("tester");
         const QString record = QStringLiteral("tester\x03R-W\x03MacOSX\x03") + QString(32, u'a') +
@@ -38,9 +41,9 @@ protected:
     }
 
     // The window, opened and logged in with the peer.
-    MainWindow &loggedIn()
+    mainwindow::MainWindow &loggedIn()
     {
-        MainWindow &w = open();
+        mainwindow::MainWindow &w = open();
         EXPECT_TRUE(logIn(w));
         return w;
     }

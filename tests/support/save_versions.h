@@ -19,9 +19,9 @@ inline QString appId(int n)
     return QLatin1Char('R') + letters;
 }
 
-inline Preference preferences(int n)
+inline core::Preference preferences(int n)
 {
-    Preference p;
+    core::Preference p;
     p.AppID = appId(n);
     p.WindowPosLeft = n;
     p.WindowPosTop = n;

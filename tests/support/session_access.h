@@ -14,6 +14,6 @@ struct MatchSessionAccess {
 namespace testing_support {
 
 inline match::Session &session(match::MatchController &flow) { return MatchSessionAccess::of(flow); }
-inline match::Session &session(MainWindow &w) { return session(w.matchFlow()); }
+inline match::Session &session(mainwindow::MainWindow &w) { return session(w.matchFlow()); }
 
 } // namespace testing_support

@@ -36,7 +36,7 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
-void actOnce(MainWindow &w)
+void actOnce(mainwindow::MainWindow &w)
 {
     for (int n = 0; n <= 12; ++n)
         w.MP_Sound(n);
@@ -52,7 +52,7 @@ void actOnce(MainWindow &w)
     }
     say("ready");
     if (!std::strcmp(g_mode, "menu"))
-        Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
+        app::Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
     else if (!std::strcmp(g_mode, "close"))
         w.close();
 }
@@ -63,7 +63,7 @@ void startDriver()
     auto *since = new QElapsedTimer;
     auto state = std::make_shared<int>(0); // 0 waiting, 1 logging in, 2 done
     QObject::connect(poll, &QTimer::timeout, poll, [poll, since, state] {
-        MainWindow *w = MainWindow::existing();
+        mainwindow::MainWindow *w = mainwindow::MainWindow::existing();
         if (!w || !w->isVisible() || *state == 2)
             return;
         if (*state == 0) {

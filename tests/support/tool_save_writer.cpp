@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     };
     try {
         if (!std::strcmp(kind, "preferences")) {
-            Preference p;
+            core::Preference p;
             settings::prefs::MP_PrefRead(p); // makes the folders and the install ID
         }
         for (int n = 1;; ++n) {

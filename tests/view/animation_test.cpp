@@ -45,7 +45,7 @@ QRgb centre(TestHost &h, int cell)
 std::vector<QRgb> runAnimation(TestHost &h, int cell)
 {
     std::vector<QRgb> frames;
-    PieceAnimetionTimer *t = h.cell(cell).AnimeTimer();
+    game::PieceAnimetionTimer *t = h.cell(cell).AnimeTimer();
     for (int k = 0; k < 10 && t->isActive(); ++k) {
         const qint64 before = h.area.background->picture().cacheKey();
         t->Event_Action();
@@ -70,7 +70,7 @@ TEST(FlipAnimation, SixFramesInBothDirectionsEndingOnTheFinalFace)
     framePictures(h);
     h.prefs.Anime = 0;
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1)); // the start discs animate
-    PieceAnimetionTimer *t = h.cell(45).AnimeTimer();
+    game::PieceAnimetionTimer *t = h.cell(45).AnimeTimer();
     ASSERT_TRUE(t->isActive());
     EXPECT_EQ(t->interval(), 30);
     EXPECT_FALSE(t->isSingleShot());
@@ -134,12 +134,12 @@ TEST(FlipAnimation, ANewPieceChangeReplacesTheRunningTimer)
     framePictures(h);
     h.prefs.Anime = 0;
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
-    reversiCanvas &c = h.cell(45);
+    game::reversiCanvas &c = h.cell(45);
     c.AnimeTimer()->Event_Action();
     c.AnimeTimer()->Event_Action();
     EXPECT_EQ(centre(h, 45), qRgb(20, 0, 0));
     c.MP_PieceReverse(1);
-    PieceAnimetionTimer *fresh = c.AnimeTimer();
+    game::PieceAnimetionTimer *fresh = c.AnimeTimer();
     EXPECT_TRUE(fresh->isActive());
     EXPECT_EQ(fresh->AnimationCount, 0);
     EXPECT_EQ(fresh->PieceCheck, 1);
@@ -162,7 +162,7 @@ TEST(FlipAnimation, RealTicksRunTheAnimationToItsEnd)
     framePictures(h);
     h.prefs.Anime = 0;
     ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
-    PieceAnimetionTimer *t = h.cell(55).AnimeTimer();
+    game::PieceAnimetionTimer *t = h.cell(55).AnimeTimer();
     QTRY_VERIFY_WITH_TIMEOUT(!t->isActive(), 10000);
     EXPECT_EQ(centre(h, 55), qRgb(250, 250, 250));
 }

@@ -184,7 +184,7 @@ TEST(SideInformation, LinesByModeAndOwnColour)
 TEST(ResultBanner, TextsAndCodes)
 {
     TestHost h;
-    InfoCanvas &info = *h.area.info;
+    view::InfoCanvas &info = *h.area.info;
     const struct {
         int code;
         QString text;
