@@ -5,12 +5,6 @@
 
 namespace editor {
 
-namespace {
-
-QString withoutControl(const QString &text) { return core::controlChars::withoutControl(text); }
-
-} // namespace
-
 std::optional<CellStates> readShape(const QString &shape)
 {
     const std::optional<game::boardShape::Shape> read = game::boardShape::parse(shape, nullptr, false);
@@ -45,7 +39,7 @@ bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 
 QString boardRecord(const QString &name, const QString &shape)
 {
-    return withoutControl(name) + QChar(4) + withoutControl(shape);
+    return core::controlChars::withoutControl(name) + QChar(4) + core::controlChars::withoutControl(shape);
 }
 
 QString distributionMessage(const QString &name, const QString &shape)

@@ -7,6 +7,7 @@
 #include "core/resources.h"
 #include "lounge/lounge_paint.h"
 #include "lounge/news_line.h"
+#include "lounge/news_strip.h"
 #include "support/session_access.h"
 
 #include <QPaintEvent>
@@ -301,16 +302,8 @@ TEST_F(LoungePage, ATickRepaintsTheStripAloneAtOnceAndAHiddenStripOnlyMovesOn)
     // Back on the page, the strip shows where the line has got to.
     w.PagePanel1()->setValue(1);
     w.Timer1()->setMode(0);
-    QImage want(482, 25, QImage::Format_RGB32);
-    want.fill(QColor(70, 70, 70));
-    {
-        QPainter g(&want);
-        g.setRenderHint(QPainter::TextAntialiasing);
-        g.setFont(lounge::roundGothicFont(12, false));
-        g.setPen(QColor(0, 255, 0));
-        g.drawText(482 - news.SclCount, 17, QStringLiteral("news"));
-    }
-    EXPECT_EQ(news.grab().toImage().convertToFormat(QImage::Format_RGB32), want);
+    EXPECT_EQ(news.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              newstest::stripDrawnDirectly(QStringLiteral("news"), news.SclCount));
 }
 
 TEST_F(LoungePage, APressOnTheNewsLinePausesAndASecondGoesOn)

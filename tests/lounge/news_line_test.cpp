@@ -3,9 +3,9 @@
 #include "lounge/news_line.h"
 
 #include "lounge/lounge_paint.h"
+#include "lounge/news_strip.h"
 
 #include <QApplication>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -182,16 +182,9 @@ TEST(NewsCanvas, MovedPictureShowsWhatDrawingTheLineShows)
         for (int steps : {1, 30, 482, 700, 964, 1446}) {
             while (canvas.SclCount < steps)
                 canvas.MP_Print();
-            QImage want(482, 25, QImage::Format_RGB32);
-            want.fill(QColor(70, 70, 70));
-            {
-                QPainter g(&want);
-                g.setRenderHint(QPainter::TextAntialiasing);
-                g.setFont(lounge::roundGothicFont(12, false));
-                g.setPen(QColor(0, 255, 0));
-                g.drawText(482 - steps, 17, line.isEmpty() ? lounge::newsHint() : line);
-            }
-            EXPECT_EQ(canvas.BufferPic(), want) << "after " << steps << " steps";
+            EXPECT_EQ(canvas.BufferPic(),
+                      newstest::stripDrawnDirectly(line.isEmpty() ? lounge::newsHint() : line, steps))
+                << "after " << steps << " steps";
         }
     }
 }
