@@ -1,4 +1,5 @@
 #include "core/seams.h"
+#include "core/same_items.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -292,7 +293,7 @@ SiteSettings SiteSettings::fromEnvironment()
                   [](const QString &v) { return v.size() == 120 && allIn(v, QLatin1Char('A'), QLatin1Char('Z')); });
     applyOverride("QVO_ID_CHAR_OFFSET", s.idCharOffset, parseInt, [](int v) { return v >= 0 && v <= 1000; });
     applyOverride("QVO_ID_POSITION_ORDER", s.idPositionOrder, parseIntList, [](const QList<int> &v) {
-        return isPermutation(v, 1, 12) && v != QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        return isPermutation(v, 1, 12) && !sameItems(v, QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     });
     applyOverride("QVO_SCRAMBLE_KEY", s.scrambleKey, parseText,
                   [](const QString &v) { return v.size() == 7 && allIn(v, QLatin1Char('a'), QLatin1Char('z')); });

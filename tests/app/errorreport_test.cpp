@@ -105,6 +105,7 @@ TEST_F(ErrorReport, BeforeTheMainWindowExistsOnlyTheBoxIsShown)
 #include "net/towp_socket.h"
 #include "support/lounge_server.h"
 #include "support/version_server.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(ErrorReportOnTheLounge, SendsTheEndMessageThenDisconnects)
                         server.client(0).socket->state() != QAbstractSocket::ConnectedState);
             EXPECT_FALSE(host->socket.isConnected());
         } else {
-            QTest::qWait(50);
+            ASSERT_TRUE(testing_support::drainEvents());
             EXPECT_TRUE(server.receivedWith(0, "MCDD").isEmpty());
             EXPECT_TRUE(host->socket.isConnected());
         }

@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "support/fakes.h"
 #include "support/version_server.h"
+#include "support/wait.h"
 
 #include <QTcpSocket>
 
@@ -210,7 +211,7 @@ TEST_F(VersionCheck, OpenConnectionWithoutAnswerSetsNothing)
     app::applemenu *w = app::applemenu::instance();
     w->MP_VerUpCheck();
     ASSERT_TRUE(waitFor([this] { return server.finished; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_FALSE(w->p_VerUpCompCheck);
     EXPECT_FALSE(w->p_ServerListReadCheck);
     EXPECT_FALSE(w->p_KidouOK);

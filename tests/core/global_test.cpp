@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/global.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -59,7 +60,11 @@ TEST_F(GlobalTest, ASecondCallReplacesThePendingBox)
 
     // The real timer shows one box with the second texts.
     ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.presenter->shown.size() == 1; }, 10000));
-    QTest::qWait(700); // longer than the 500 ms the first box would have needed
+    // The first box's timer is stopped (checked above): nothing more is on its way.
+    ASSERT_TRUE(testing_support::drainEvents());
+    if (first) {
+        EXPECT_FALSE(first->isActive());
+    }
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     const core::seams::Box &box = fakes.presenter->shown[0].box;
     EXPECT_EQ(box.message, "second");

@@ -1,4 +1,5 @@
 #include "core/seams.h"
+#include "support/wait.h"
 
 #include <QTemporaryDir>
 
@@ -152,6 +153,6 @@ TEST(WidgetPresenter, ACloserTakesTheBoxDown)
         }
     });
     EXPECT_EQ(presenter->show(nullptr, box), -1); // closed already
-    QTest::qWait(10);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_FALSE(cameUp);
 }

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/editorwiring.h"
 #include "app/shellhost.h"
+#include "core/same_items.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
@@ -77,7 +78,7 @@ protected:
     }
     void playOut(mainwindow::MainWindow &w)
     {
-        auto synced = [&] { return w.p_Reversi->p_Record == peer.record; };
+        auto synced = [&] { return core::sameItems(w.p_Reversi->p_Record, peer.record); };
         for (int i = 0; i < 100 && (running(w) || peer.running); ++i) {
             ASSERT_TRUE(waitFor([&] {
                 return synced() && (peer.ownTurn() || toMove(w) || (!running(w) && !peer.running));

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -180,7 +181,9 @@ TEST(Clock, TheFirstTickAfterARestartComesAfterAWholePeriod)
         h.state = 2;
         h.limit = 60;
         game::gameClock::ownClockStart(h);
-        QTest::qWait(20);
+        // Time passes since the start while the event loop stands still, so
+        // no tick can come between and the countdown is surely shortened.
+        QThread::msleep(20);
         h.clockPointerLeft();
         h.clockPointerEntered();
         ASSERT_LT(h.clock.interval(), 100) << restart; // shortened by the time since the tick

@@ -7,6 +7,7 @@
 #include "core/resources.h"
 #include "lounge/chat_commands.h"
 #include "support/session_access.h"
+#include "support/wait.h"
 
 #include <QScrollBar>
 #include <QTextCursor>
@@ -201,7 +202,7 @@ TEST_F(ChatWindow, MatchChatGoesOutAsTscOnlyDuringAMatch)
     EXPECT_EQ(w.EditField1()->toPlainText(),
               QStringLiteral("before\n/EXIT---------退出\n/CMD--------コマンドリスト表示\n"));
     EXPECT_EQ(w.EditField1()->textCursor().position(), w.EditField1()->document()->characterCount() - 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(lounge.data().size(), 1);
 }
 
@@ -238,7 +239,7 @@ TEST_F(ChatWindow, AutoCpuSwitchesComputerModeOnAndStopAutoCpuOff)
     w.PushButton1()->click();
     EXPECT_TRUE(w.EditField2()->text().isEmpty());
     EXPECT_FALSE(w.session().p_CPUCheck);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(lounge.data().isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include "cpu/reversi_cpu.h"
 #include "game/reversi.h"
 #include "support/session_access.h"
+#include "support/wait.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -105,7 +106,7 @@ TEST_F(WindowTest, OutsideComputerModeNothingIsSearchedOrPlayed)
     w.CPUTimer_Action();
     ASSERT_TRUE(waitWorkerDone(w));
     testing_support::session(w).p_CPUCheck = false;
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
     EXPECT_EQ(w.p_Reversi->p_TurnCount, 0);
 }
@@ -126,7 +127,7 @@ TEST_F(WindowTest, AResultOfAnOlderRunIsNeverPlayed)
     w.p_ReversiCPU->p_BanM = boardWith({{44, cpu::kWhite}, {54, cpu::kBlack}});
     w.CPUTimer_Action();
     ASSERT_TRUE(waitFor([&] { return !w.p_Reversi->p_Record.isEmpty(); }, 60000));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(w.p_Reversi->p_Record, QVector<int>{34});
 }
 
@@ -142,7 +143,7 @@ TEST_F(WindowTest, AStaleCellForAnEarlierTurnIsNotPlayed)
     // The move was made meanwhile (by a click); the search's 65 is for a
     // turn that is over.
     ASSERT_TRUE(w.reversiCanvas1(34)->MP_Action(false));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(w.p_Reversi->p_Record, QVector<int>{34});
 }
 
@@ -162,7 +163,7 @@ TEST_F(WindowTest, SessionEndStopsTheSearchAndDropsEverythingItHadToSay)
     EXPECT_FALSE(w.CPUThread1()->isRunning());
     EXPECT_FALSE(w.CPUTimeoutTimer()->isActive());
     EXPECT_EQ(w.p_ReversiCPU->p_Oitakazu, 0);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(gameLog(w), QString()) << "log lines of the ended session were dropped";
     EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
     for (int cell = 0; cell < 100; ++cell)
@@ -180,7 +181,7 @@ TEST_F(WindowTest, SessionEndDropsTheCellOfASearchThatHadAlreadyFinished)
     w.MP_SessionEnd();
     // A new game is under way by the time the old answer would arrive.
     startOwnGame(w);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(w.p_Reversi->p_Record.isEmpty());
     EXPECT_EQ(gameLog(w), QString());
 }

@@ -7,6 +7,7 @@
 #include "online_fixture.h"
 
 #include "match/gameendwindow.h"
+#include "support/wait.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -25,7 +26,7 @@ protected:
         lounge.server.cutOff(client);
         ASSERT_TRUE(waitFor([&] { return !w.loungeConnected() && w.session().p_GamePlayCheck == 0; })) << where;
         // The reset runs from the event loop; give the queued steps their turn.
-        QTest::qWait(20);
+        ASSERT_TRUE(testing_support::drainEvents());
         expectReset(w);
         EXPECT_TRUE(w.session().p_JibunID.isEmpty());
         EXPECT_EQ(w.PagePanel1()->value(), 1) << "back on the lounge page";
@@ -35,6 +36,14 @@ protected:
         if (peer.playState != 0)
             peer.flow.sessionEnd();
         peer.gameEndCheck = false;
+    }
+
+    // Lets what is in flight go on for a seeded number of event-loop passes,
+    // so the rounds cut at varied points, counted in steps, not by a clock.
+    static void runPasses(int passes)
+    {
+        for (int i = 0; i < passes; ++i)
+            QCoreApplication::processEvents();
     }
 
     // Cuts the window off when its own message with the tag reaches the server.
@@ -74,10 +83,10 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
             return lounge.server.clientCount() > 0 &&
                    !lounge.server.client(lounge.server.clientCount() - 1).raw.isEmpty();
         }));
-        QTest::qWait(int(rng.bounded(30)));
+        runPasses(int(rng.bounded(30)));
         lounge.server.cutOff(lounge.server.clientCount() - 1);
         ASSERT_TRUE(waitFor([&] { return !w.loungeConnected(); }));
-        QTest::qWait(20);
+        ASSERT_TRUE(testing_support::drainEvents());
         expectReset(w);
         lounge.server.answerLogin = true;
 
@@ -104,7 +113,7 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
             ASSERT_TRUE(waitFor([&] { return synced(w) && (peer.ownTurn() || windowToMove(w)); }));
             stepMatch(w);
         }
-        QTest::qWait(int(rng.bounded(30)));
+        runPasses(int(rng.bounded(30)));
         cutAndExpectReset(w, "match");
 
         // 4. At the end: the match is over and the result report may be on
@@ -112,7 +121,7 @@ TEST_F(CutConnectionTest, TheWindowResetsAfterEveryCutAndPlaysAgain)
         ASSERT_TRUE(logIn(w));
         ASSERT_TRUE(startSmallMatch(w));
         playOut(w);
-        QTest::qWait(int(rng.bounded(30)));
+        runPasses(int(rng.bounded(30)));
         cutAndExpectReset(w, "end report");
         if (peer.roomDown)
             peer.openRoom();

@@ -4,6 +4,7 @@
 
 #include "game/reversi.h"
 #include "support/session_access.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -277,7 +278,7 @@ TEST_F(WindowTest, ActivityNoticesFollowTheApplicationNotTheWindowsOwnDialogs)
                                                  QStringLiteral("\x02"
                                                                 "0"))};
     ASSERT_TRUE(waitFor([&] { return lounge.data().size() >= 2; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(lounge.data(), expected);
 }
 

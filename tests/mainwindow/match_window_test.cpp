@@ -4,6 +4,7 @@
 
 #include "support/peer_window_fixture.h"
 
+#include "core/same_items.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 #include "match/gameendwindow.h"
@@ -24,7 +25,7 @@ protected:
     {
         return windowRunning(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
     }
-    bool synced(mainwindow::MainWindow &w) const { return w.p_Reversi->p_Record == peer.record; }
+    bool synced(mainwindow::MainWindow &w) const { return core::sameItems(w.p_Reversi->p_Record, peer.record); }
 
     // Plays the game out: the window by clicks on its cells, the peer by its
     // own clicks, each taking the first legal cell.

@@ -5,6 +5,7 @@
 
 #include "support/peer_window_fixture.h"
 
+#include "core/same_items.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
 #include "match/match_controller.h"
@@ -51,7 +52,7 @@ protected:
     {
         return windowRunning(w) && !w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck;
     }
-    bool synced(mainwindow::MainWindow &w) const { return w.p_Reversi->p_Record == peer.record; }
+    bool synced(mainwindow::MainWindow &w) const { return core::sameItems(w.p_Reversi->p_Record, peer.record); }
 
     // The window opens its room and the peer challenges it.
     bool startMatch(mainwindow::MainWindow &w)

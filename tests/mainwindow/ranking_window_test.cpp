@@ -10,6 +10,7 @@
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "support/ranking_server.h"
+#include "support/wait.h"
 
 #include <QImage>
 #include <QPainter>
@@ -164,7 +165,7 @@ TEST_F(RankingWindow, ReloadAndItsFailures)
     w->PushButton7()->setEnabled(true);
     const auto count = service.requests.size();
     w->PushButton7_Action();
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(w->PushButton7()->isEnabled());
     EXPECT_EQ(service.requests.size(), count);
 }
@@ -207,7 +208,7 @@ TEST_F(RankingWindow, LoungeNoticesSpcSptAndLkg)
     lounge.broadcast("MSDDLKG");
     lounge.broadcast("MSDD" + (QStringLiteral("SPC") + STX + board(QStringLiteral("あと"))).toUtf8());
     ASSERT_TRUE(waitFor([&] { return specials().contains(QStringLiteral("あと")); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(service.requests.size(), busyCount);
     EXPECT_EQ(sounds(), before + 1);
     EXPECT_EQ(w->LankingListGetTimer1()->Mode(), 0);
@@ -225,7 +226,7 @@ TEST_F(RankingWindow, NewSpecialBoardsNeverMoveAnOpenRoom)
     const auto statusSent = lounge.receivedWith(0, "MCPR").size();
     lounge.broadcast("MSDD" + (QStringLiteral("SPC") + STX + board(QStringLiteral("あたらし"))).toUtf8());
     ASSERT_TRUE(waitFor([&] { return w->PopupMenu1()->findText(QStringLiteral("あたらし")) >= 0; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(w->PopupMenu1()->currentText(), name);
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(lounge.receivedWith(0, "MCPR").size(), statusSent);
@@ -286,7 +287,7 @@ TEST_F(RankingWindow, NameOnlyRegistersHereAndOpensTheLounge)
     EXPECT_EQ(w->PagePanel1()->value(), 1);
     EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
     EXPECT_EQ(core::myGlobal::Pref().KiokuUserName, QStringLiteral("なまえ"));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(service.connections, 0);
 }
 
@@ -404,7 +405,7 @@ TEST_F(RankingWindow, IdRecovery)
     w->allEditfield5()->clear();
     w->PushButton11_Action();
     EXPECT_EQ(pending(), QStringLiteral("パスワードを入力してください"));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(service.requests.size(), count);
 }
 

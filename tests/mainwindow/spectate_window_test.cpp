@@ -10,7 +10,9 @@
 #include "mainwindow/spectatehost.h"
 #include "match/match_client.h"
 #include "match/spectate.h"
+#include "support/same_items.h"
 #include "support/session_access.h"
+#include "support/wait.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -85,7 +87,7 @@ protected:
     {
         MatchClient &mover = a.ownTurn() ? a : b;
         ASSERT_TRUE(mover.click(mover.firstLegal()));
-        ASSERT_TRUE(waitFor([&] { return a.record == b.record && a.turn == b.turn; }));
+        ASSERT_TRUE(waitFor([&] { return core::sameItems(a.record, b.record) && a.turn == b.turn; }));
     }
 
     // The last line of a chat log with its character formats: the text and
@@ -133,16 +135,17 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
 
     // The replay timer plays the three listed moves, one per tick, then
     // follows the live ones.
-    ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record == a.record; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, a.record); }, 5000));
     EXPECT_TRUE(sameBoard(w, a));
     EXPECT_EQ(w.ReplayTimer1()->Count, a.record.last());
     // A click on the watched board plays nothing.
     ASSERT_TRUE(waitFor([&] { return !w.reversiCanvas1(0)->WaitCheck; }));
     w.reversiCanvas1(a.firstLegal())->Event_MouseDown(1, 1);
-    EXPECT_EQ(w.p_Reversi->p_Record, a.record);
+    EXPECT_TRUE(testing_support::sameItems(w.p_Reversi->p_Record, a.record));
     for (int i = 0; i < 4; ++i) {
         peerStep();
-        ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record == a.record && sameBoard(w, a); }, 5000)) << i;
+        ASSERT_TRUE(waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, a.record) && sameBoard(w, a); }, 5000))
+            << i;
     }
 
     // Match chat lines: grey time stamp, then the name and text in the
@@ -178,7 +181,7 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
     EXPECT_TRUE(log.toPlainText().isEmpty());
     ASSERT_TRUE(waitFor([&] { return a.chatLog.size() == 4; }));
     EXPECT_EQ(a.chatLog.last().text, QStringLiteral("[09:05:07] tester :  testerが観戦を終了します"));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(log.toPlainText().isEmpty());
 }
 
@@ -191,7 +194,8 @@ TEST_F(SpectateWindowTest, WhenThePlayersVanishTheEndButtonStillLeaves)
         [&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
     w.ReversiListBox1()->setListIndex(windowRow(w, a.jibunId));
     w.ReversiListBox1_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 3 && w.p_Reversi->p_Record == a.record; }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] { return w.session().p_GamePlayCheck == 3 && core::sameItems(w.p_Reversi->p_Record, a.record); }, 5000));
 
     lounge.server.cutOff(1);
     lounge.server.cutOff(2);
@@ -216,14 +220,15 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
     // Four moves: the peer's by its clicks, the window's by clicks on its cells.
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(waitFor([&] {
-            return w.p_Reversi->p_Record == b.record &&
+            return core::sameItems(w.p_Reversi->p_Record, b.record) &&
                    (b.ownTurn() || (!w.reversiCanvas1(0)->AitenobanCheck && !w.reversiCanvas1(0)->WaitCheck));
         }));
         if (b.ownTurn())
             ASSERT_TRUE(b.click(b.firstLegal()));
         else
             w.reversiCanvas1(b.firstLegal())->Event_MouseDown(1, 1);
-        ASSERT_TRUE(waitFor([&] { return w.p_Reversi->p_Record == b.record && b.record.size() == i + 1; }));
+        ASSERT_TRUE(
+            waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, b.record) && b.record.size() == i + 1; }));
     }
 
     ASSERT_TRUE(waitFor([&] {
@@ -247,7 +252,7 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
                                        QString::number(w.session().p_TimeLimit) + EOT +
                                        QString::number(w.session().p_TimeLimitMode) + S + names + EOT + moves));
     c.catchUp();
-    EXPECT_EQ(c.record, w.p_Reversi->p_Record);
+    EXPECT_TRUE(testing_support::sameItems(c.record, w.p_Reversi->p_Record));
     EXPECT_TRUE(sameBoard(w, c));
     // The spectator's join notice reaches the window's log.
     ASSERT_TRUE(waitFor([&] { return w.EditField4()->toPlainText().endsWith(QStringLiteral("あきらが観戦します")); }));

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "support/session_access.h"
+#include "support/wait.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -75,7 +76,8 @@ TEST_F(WindowTest, SingleTimersFireOnceAndReturnToOff)
     EXPECT_EQ(t->Mode(), 1);
     ASSERT_TRUE(waitFor([&] { return spy.count() >= 1; }));
     EXPECT_EQ(t->Mode(), 0);
-    QTest::qWait(30);
+    EXPECT_FALSE(t->isActive());
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(spy.count(), 1);
 
     // Repeating keeps firing until switched off.
@@ -191,7 +193,7 @@ TEST(CPUThreadShim, KillStopsWaitsAndDropsWhatTheRunPosted)
     EXPECT_TRUE(sawStop.load());
     EXPECT_EQ(thread.state(), mainwindow::CPUThread::NotRunning);
     EXPECT_GT(thread.generation(), gen);
-    QTest::qWait(20);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_FALSE(delivered) << "a killed run's result is never played";
     thread.kill(); // idle: nothing happens
 }
@@ -211,7 +213,7 @@ TEST(CPUThreadShim, AResultOfAnOlderGenerationIsDropped)
     // A newer run starts before the older result reached the GUI thread.
     thread.start([&](const mainwindow::SearchRun &run) { run.toGui([&] { delivered.push_back(2); }); });
     ASSERT_TRUE(waitFor([&] { return !delivered.empty() && !thread.isRunning(); }));
-    QTest::qWait(20);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(delivered, std::vector<int>{2});
 }
 

@@ -5,9 +5,11 @@
 
 #include "match_client.h"
 
+#include "core/same_items.h"
 #include "match/pending_moves.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +68,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return a.received.size() >= before + messages.size(); }, 120000));
     }
 
-    bool synced() const { return a.record == b.record && a.turn == b.turn; }
+    bool synced() const { return core::sameItems(a.record, b.record) && a.turn == b.turn; }
 
     void playOut()
     {
@@ -177,7 +179,7 @@ TEST_F(HostileMember, NothingCountsAfterTheGameIsOverOnTheBoard)
     a.flow.endSheetResign();
     b.flow.endSheetResign();
     a.flow.clockTick(true, 0, true);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(a.results.size(), 1);
     EXPECT_EQ(b.results.size(), 1);
     EXPECT_EQ(dataFrom(0, "LKS").size() + dataFrom(1, "LKS").size(), reports);
@@ -262,7 +264,7 @@ TEST_F(HostileMember, AGameRecordThatCannotBeWrittenStillYieldsTheResult)
     ASSERT_EQ(dataFrom(0, "LKS").size(), 1);
     EXPECT_FALSE(dataFrom(0, "LKS")[0].section(S, 7).isEmpty()); // the record part is still sent
     ASSERT_TRUE(waitFor([&] { return !a.asked.isEmpty(); }));
-    QTest::qWait(20);
+    ASSERT_TRUE(testing_support::drainEvents());
     ASSERT_EQ(a.asked.size(), 1);
     EXPECT_EQ(a.asked[0].message, QStringLiteral("棋譜を保存できませんでした"));
     EXPECT_FALSE(a.flow.resultTaken());
@@ -278,6 +280,6 @@ TEST_F(HostileMember, RepeatedServerNoticesOpenOneBoxAtATime)
     server.broadcast(QByteArray("MSDD") + notice.toUtf8());
     server.release(0);
     ASSERT_TRUE(waitFor([&] { return a.playState == 0; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(a.asked.size(), 1);
 }

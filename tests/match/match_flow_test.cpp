@@ -6,6 +6,8 @@
 
 #include "support/fakes.h"
 #include "support/lounge_server.h"
+#include "support/same_items.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +68,7 @@ protected:
     }
 
     // Both sides see the same moves.
-    bool synced() const { return a.record == b.record && a.turn == b.turn; }
+    bool synced() const { return core::sameItems(a.record, b.record) && a.turn == b.turn; }
 
     // Plays the game out, each side clicking its first legal cell in turn.
     void playOut()
@@ -240,7 +242,7 @@ TEST_F(MatchFlow, ADroppedMoveIsRestoredByTheLineCheck)
     EXPECT_FALSE(b.checkEnabled);
     EXPECT_TRUE(b.timerOn(MatchTimer::CheckButton));
     ASSERT_TRUE(waitFor([&] { return b.notices.contains(QStringLiteral("相手を確認しました")); }));
-    EXPECT_EQ(b.record, a.record); // a cell already taken plays nothing
+    EXPECT_TRUE(testing_support::sameItems(b.record, a.record)); // a cell already taken plays nothing
     b.flow.checkButtonTimedOut();
     EXPECT_TRUE(b.checkEnabled);
 }
@@ -449,7 +451,7 @@ TEST_F(MatchFlow, TheAbortQuestionEndsWithItsSession)
     ASSERT_TRUE(waitFor([&] { return b.asked.size() == 1 && b.playState == 0; }));
     EXPECT_TRUE(closedWhileUp);
     // Taken down unanswered: nothing went out for it, neither "中止" nor "続行".
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(dataFrom(1, "TSA").isEmpty());
     EXPECT_EQ(b.results, (QList<std::tuple<QString, QString, int>>{{"R-A", "あきら", 0}}));
 }
@@ -489,7 +491,7 @@ TEST_F(MatchFlow, ResignationFromTheDialog)
     const int before = dataFrom(1).size();
     b.flow.endSheetResign();
     b.flow.endSheetAbort();
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(dataFrom(1).size(), before);
 }
 
@@ -534,7 +536,7 @@ TEST_F(MatchFlow, TheServersNoticeIsShownAndEndsTheMatch)
     EXPECT_TRUE(a.results.isEmpty());
     // In the lounge the notice is ignored.
     server.broadcast(QByteArray("MSDD") + (QStringLiteral("TSD") + S + "x" + S + text).toUtf8());
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(a.asked.size(), 1);
 }
 
@@ -566,7 +568,7 @@ TEST_F(MatchFlow, ForgedMessagesFromAThirdClientChangeNothing)
     c.send(match::answerMessage(sid, c.jibunId, QStringLiteral("NO"), QStringLiteral("m"), QStringLiteral("R-C")));
     c.send(match::startMessage(sid, c.jibunId, 2));
     ASSERT_TRUE(waitFor([&] { return b.received.size() >= 4; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_TRUE(b.taisenCallCheck);
     EXPECT_EQ(b.playState, 0);
     EXPECT_EQ(b.selectGame, 0);
@@ -586,7 +588,7 @@ TEST_F(MatchFlow, ForgedMessagesFromAThirdClientChangeNothing)
     c.send(match::goOnMessage(sid, c.jibunId));
     c.send(match::activityMessage(sid, c.jibunId, true));
     ASSERT_TRUE(waitFor([&] { return a.received.size() + b.received.size() >= received + 16; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     for (MatchClient *x : {&a, &b}) {
         EXPECT_EQ(x->playState, 2);
         EXPECT_TRUE(x->record.isEmpty());

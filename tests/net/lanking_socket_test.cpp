@@ -6,6 +6,7 @@
 #include "net/lanking_socket.h"
 #include "net/net_fixture.h"
 #include "support/ranking_server.h"
+#include "support/wait.h"
 
 #include <QTcpServer>
 
@@ -132,7 +133,7 @@ TEST_F(LankingSocketTest, RepliesWholeSplitOrWithTrailingBytesRaiseTheirEventOnc
         service.script << r;
         ASSERT_TRUE(start(0));
         ASSERT_TRUE(waitFor([&] { return settled(); }));
-        QTest::qWait(100); // anything late would show now
+        ASSERT_TRUE(testing_support::drainEvents()); // anything late would show now
         EXPECT_EQ(events, QStringList{QStringLiteral("LankingReload(") + list + QLatin1Char(')')});
         EXPECT_EQ(socket.Mode, 0);
         EXPECT_TRUE(socket.Buffer.isEmpty());

@@ -11,6 +11,7 @@
 #include "support/fakes.h"
 #include "support/lounge_server.h"
 #include "support/session_access.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -218,7 +219,7 @@ TEST_F(LoungeWindow, PressesThatCannotLogInSendNothing)
     EXPECT_EQ(w->Timer2()->Mode(), 1);
     EXPECT_TRUE(w->BevelButton5()->Value());
     EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(server.clientCount(), 0);
 
     // No row chosen in the server choice: the connect error box, the toggle stays enabled.

@@ -6,6 +6,7 @@
 #include "net/towp_socket.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"
+#include "support/wait.h"
 
 #include <QTcpServer>
 
@@ -217,7 +218,7 @@ TEST_F(LoungeConnection, BytesThatArriveWhileAHandlerWaitsAreHandledWithoutMoreT
         if (event == QStringLiteral("MSSN(first)") && !waited) {
             waited = true;
             server.sendRaw(0, "MSSNsecond\n\nMSSNthird\n\n");
-            QTest::qWait(200);
+            ASSERT_TRUE(testing_support::drainEvents());
         }
     };
     server.sendRaw(0, "MSSNfirst\n\n");
@@ -330,7 +331,7 @@ TEST(LoungeDispatch, AFailingHandlerStopsOnlyItsOwnMessage)
     // The box opens from the event loop once the bytes are handled, once
     // for the same place.
     EXPECT_TRUE(fakes.presenter->shown.empty());
-    QTest::qWait(20);
+    ASSERT_TRUE(testing_support::drainEvents());
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("TOWP MP_MainTask error"));
 }
@@ -401,7 +402,7 @@ TEST(LoungeReconnect, ErrorOneOhOneRetriesEightTimesThenGivesUpAndResets)
     EXPECT_EQ(sock.p_ClientID, -1);
     EXPECT_TRUE(sock.p_AppName.isEmpty());
     EXPECT_TRUE(sock.p_CreatorCode.isEmpty());
-    QTest::qWait(100);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(log.events.size(), 2);
 }
 
@@ -425,7 +426,7 @@ TEST_F(LoungeConnection, ALocalDisconnectIsReportedOnceAfterWhatWasWrittenLeft)
     EXPECT_EQ(sock.p_ServerID, -1);
     ASSERT_TRUE(waitFor([&] { return !server.client(0).socket; }));
     EXPECT_EQ(server.client(0).received.last(), "MCDDffffTSEend");
-    QTest::qWait(100);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(log.count("Error"), 1);
 }
 
@@ -435,7 +436,7 @@ TEST_F(LoungeConnection, ARemoteDisconnectIsReportedOnce)
     server.cutOff(0);
     ASSERT_TRUE(waitFor([&] { return log.count("Error") == 1; }));
     EXPECT_EQ(log.events, QStringList{QStringLiteral("Error(102)")});
-    QTest::qWait(100);
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(log.events.size(), 1);
     EXPECT_EQ(sock.connectCount(), 0);
 }

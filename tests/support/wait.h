@@ -1,9 +1,14 @@
 #pragma once
-// The one wait of the tests: runs the event loop until a condition holds or
-// the limit passes. Loopback traffic under the sanitizers can take seconds,
-// so the limit is generous; a test that passes never waits it out.
+// The waits of the tests. waitFor runs the event loop until a condition
+// holds or the limit passes: loopback traffic under the sanitizers can take
+// seconds, so the limit is generous, and a test that passes never waits it
+// out. drainEvents proves that nothing more comes without a clock: it runs
+// the event loop until a whole pass delivers no event at all.
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
+#include <QObject>
 #include <QTest>
 
 #include <functional>
@@ -19,6 +24,39 @@ inline bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
         QTest::qWait(5);
     }
     return true;
+}
+
+// Delivers everything already on its way to this thread and what that
+// brings in turn: posted events and queued calls (from any thread), timers
+// that are due, and bytes already readable on a loopback socket, which the
+// in-process scripted servers and the client under test both read here.
+// Loopback bytes are readable as soon as the write that sent them returns,
+// so once two passes in a row deliver nothing, nothing more is on its way.
+// False only when events kept coming until the limit (a repeating timer that
+// is due on every pass).
+inline bool drainEvents(int limitMs = 15000)
+{
+    class Counter : public QObject {
+    public:
+        int delivered = 0;
+        bool eventFilter(QObject *, QEvent *) override
+        {
+            ++delivered;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QDeadlineTimer deadline(limitMs);
+    bool quiet = false;
+    for (int quietPasses = 0; quietPasses < 2 && !deadline.hasExpired();) {
+        const int before = counter.delivered;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quietPasses = counter.delivered == before ? quietPasses + 1 : 0;
+        quiet = quietPasses == 2;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return quiet;
 }
 
 } // namespace testing_support
