@@ -193,6 +193,10 @@ TEST_F(Spectating, ASpectatorFollowsFromTheStartFromTheMiddleAndAfterAPass)
     ASSERT_TRUE(waitFor([&] { return c.playState == 0 && b.playState == 0; }));
     EXPECT_TRUE(c.sounds.contains(5));
     EXPECT_EQ(c.page, 1);
+    // The spectator's last leave notice is sent as its watching ends, and may
+    // still be on its way to the lounge.
+    ASSERT_TRUE(waitFor([&] { return dataFrom(2, "TSC").size() >= 6; }));
+    ASSERT_TRUE(testing_support::drainEvents());
     EXPECT_EQ(dataFrom(2, "TSC").size(), 6); // three joins, three leaves
 }
 
