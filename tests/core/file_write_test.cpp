@@ -87,17 +87,16 @@ TEST_F(FileWrite, FailedAppendCutsBackToTheOldSize)
     const QByteArray line("20261214\t10:00:00\tblack\twhite\tf5d6c3d3c4\n");
     writeFile(file, old);
     const QString fresh = path("20261215_kifu.txt");
-    const testing_support::ChildRun run =
-        inChildWithFileLimit(old.size() + 10, [&](QStringList &out) {
-            out << yes(appendWhole(file, line));
-            out << QString::fromLatin1(readFile(file).toBase64());
-            // A file the append made is not left behind in part (only the
-            // first bytes fit): it goes.
-            out << yes(appendWhole(fresh, old + line));
-            out << yes(QFileInfo::exists(fresh));
-            liftFileSizeLimit();
-            out << yes(appendWhole(file, line));
-        });
+    const testing_support::ChildRun run = inChildWithFileLimit(old.size() + 10, [&](QStringList &out) {
+        out << yes(appendWhole(file, line));
+        out << QString::fromLatin1(readFile(file).toBase64());
+        // A file the append made is not left behind in part (only the
+        // first bytes fit): it goes.
+        out << yes(appendWhole(fresh, old + line));
+        out << yes(QFileInfo::exists(fresh));
+        liftFileSizeLimit();
+        out << yes(appendWhole(file, line));
+    });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.lines, (QStringList{"false", QString::fromLatin1(old.toBase64()), "false", "false", "true"}));
     EXPECT_EQ(readFile(file), old + line);
