@@ -182,6 +182,8 @@ int main(int argc, char **argv)
     seed("wthor_header", QStringLiteral("one-game"), kifu.toUtf8() + "\\" + header + records::wthorRecord(kifu));
     seed("wthor_header", QStringLiteral("empty-file"), kifu.toUtf8());
     seed("wthor_header", QStringLiteral("short-header"), "f5\\" + header.left(9));
+    seed("wthor_header", QStringLiteral("torn-tail"),
+         kifu.toUtf8() + "\\" + header + records::wthorRecord(kifu) + records::wthorRecord(kifu).left(30));
 
     // The version file's reply.
     auto http = [](const QByteArray &body) {

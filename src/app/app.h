@@ -66,6 +66,7 @@ public:
     }
     // Stores a finished game at the saving mode of the settings.
     void MP_KifuWrite(const QString &kifu, const QString &players);
+    void writePendingKifu() { files_.writePendingKifu(); }
     void MP_KifuFolderOpen() { files_.MP_KifuFolderOpen(); }
 
     // The start-up gate, once the start-up sequence has made it.

@@ -84,6 +84,7 @@ void wireMainWindow(App &application)
     };
     links.writePreferences = [a] { a->MP_PrefWrete(); };
     links.writeKifu = [a](const QString &record, const QString &players) { a->MP_KifuWrite(record, players); };
+    links.writePendingKifu = [a] { a->writePendingKifu(); };
 }
 
 } // namespace app

@@ -101,20 +101,13 @@ void reportUnhandled(const std::exception &e)
     std::fprintf(stderr, "unhandled error: %s\n", qPrintable(reportText(e)));
 }
 
-bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
+void showBox(const core::seams::Box &box) noexcept
 {
     try {
-        fn();
-        return true;
-    } catch (...) {
-    }
-    try {
-        core::seams::Box box;
-        box.message = place;
         if (receivePathDepth == 0 || !QCoreApplication::instance()) {
             core::seams::presenter().show(nullptr, box);
-        } else if (!waitingBoxes().contains(place)) {
-            waitingBoxes().insert(place);
+        } else if (!waitingBoxes().contains(box.message)) {
+            waitingBoxes().insert(box.message);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [box] {
@@ -126,6 +119,21 @@ bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
                 },
                 Qt::QueuedConnection);
         }
+    } catch (...) {
+    }
+}
+
+bool catchAll(const QString &place, const std::function<void()> &fn) noexcept
+{
+    try {
+        fn();
+        return true;
+    } catch (...) {
+    }
+    try {
+        core::seams::Box box;
+        box.message = place;
+        showBox(box);
     } catch (...) {
     }
     return false;

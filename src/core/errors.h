@@ -10,6 +10,10 @@
 #include <functional>
 #include <string>
 
+namespace core::seams {
+struct Box;
+}
+
 namespace core::errors {
 
 class RuntimeException : public std::exception {
@@ -104,6 +108,11 @@ void guard(Fn &&fn) noexcept
 // ("MSMM List Error"), as the handlers that catch their own errors do.
 // Returns false when an error was caught.
 bool catchAll(const QString &place, const std::function<void()> &fn) noexcept;
+
+// Shows the box at once, or, while received bytes are being handled, from
+// the event loop once that is over (a box whose message is already waiting
+// there is not queued twice).
+void showBox(const core::seams::Box &box) noexcept;
 
 // Marks the handling of received bytes on this thread. While one is open,
 // catchAll's box is shown from the event loop once the handling is over,

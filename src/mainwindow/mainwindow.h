@@ -137,6 +137,7 @@ public:
         std::function<void()> writeCustomBoards;
         std::function<void()> writeResults;
         std::function<void(const QString &record, const QString &players)> writeKifu; // App.MP_KifuWrite
+        std::function<void()> writePendingKifu; // game records an earlier write could not store
     };
     static AppLinks &appLinks();
 

@@ -110,6 +110,7 @@ void MainWindow::Event_Close()
     runAppStep("Preferences Write Error", appLinks().writePreferences, true);
     runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true);
     runAppStep("Results Write Error", appLinks().writeResults, true);
+    runAppStep("Game Record Write Error", appLinks().writePendingKifu, true);
 }
 
 bool MainWindow::requestClose() { return close(); }

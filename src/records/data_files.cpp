@@ -1,6 +1,7 @@
 #include "records/data_files.h"
 
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/global.h"
 #include "core/seams.h"
 #include "records/kifu_files.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -26,20 +26,15 @@ bool makeFolder(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-[[noreturn]] void failWrite(const QString &path, const QString &why)
+// Writes a data file whole; a failure leaves the old file and tells the user
+// once.
+bool rewriteWhole(const QString &path, const QByteArray &bytes)
 {
-    throw core::errors::NilObjectException(QStringLiteral("%1: %2").arg(path, why).toStdString());
-}
-
-void rewriteWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        failWrite(path, f.errorString());
-    if (f.write(bytes) != bytes.size())
-        failWrite(path, f.errorString());
-    if (!f.commit())
-        failWrite(path, f.errorString());
+    makeFolder(QFileInfo(path).path());
+    if (core::fileWrite::replaceWhole(path, bytes))
+        return true;
+    core::fileWrite::tellNotWritten(path);
+    return false;
 }
 
 enum class ReadResult { Missing, Read, Failed };
@@ -62,15 +57,24 @@ ReadResult readWhole(const QString &path, QByteArray &bytes)
 // A data file's bytes, read once its folder is made; nothing when the folder
 // cannot be made or the file is missing. A file that is there but cannot be
 // read to its end clears `readWholeFlag`, so it is never rewritten from what
-// little was read, and throws.
-std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag, const char *unreadable)
+// little was read, and gets the reader's box, naming the file and what is
+// not saved.
+std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag, const QString &place,
+                                       const QString &notSaved)
 {
     if (!makeFolder(QFileInfo(path).path()))
         return std::nullopt;
     QByteArray bytes;
     switch (readWhole(path, bytes)) {
     case ReadResult::Missing: return std::nullopt;
-    case ReadResult::Failed: readWholeFlag = false; throw core::errors::NilObjectException(unreadable);
+    case ReadResult::Failed: {
+        readWholeFlag = false;
+        core::seams::Box box;
+        box.message = place;
+        box.explanation = notSaved.arg(QDir::toNativeSeparators(path));
+        core::errors::showBox(box);
+        return std::nullopt;
+    }
     case ReadResult::Read: break;
     }
     return bytes;
@@ -97,9 +101,12 @@ QString DataFiles::wthorFilePath() { return kifuFolderPath() + QStringLiteral("/
 
 void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 {
-    core::errors::catchAll(QStringLiteral("ERROR App Open"), [&] {
-        const std::optional<QByteArray> bytes = readDataFile(boardsFilePath(), boardsReadWhole_,
-                                                             "custom-boards file unreadable");
+    const QString place = QStringLiteral("ERROR App Open");
+    core::errors::catchAll(place, [&] {
+        const std::optional<QByteArray> bytes = readDataFile(
+            boardsFilePath(), boardsReadWhole_, place,
+            QStringLiteral("カスタムボードのファイルを読み込めませんでした\n%1\n"
+                           "このファイルを守るため、ボードの変更はこのファイルに保存されません"));
         if (bytes && dict)
             parseBoardsFile(*bytes, *dict);
     });
@@ -111,15 +118,17 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
     makeFolder(QFileInfo(path).path());
     if (!dict || !boardsReadWhole_)
         return false;
-    rewriteWhole(path, boardsFileBytes(*dict));
-    return true;
+    return rewriteWhole(path, boardsFileBytes(*dict));
 }
 
 void DataFiles::MP_SeisekiRead(SeisekiTable &table)
 {
-    core::errors::catchAll(QStringLiteral("ERROR Record Open"), [&] {
-        const std::optional<QByteArray> bytes = readDataFile(resultsFilePath(), resultsReadWhole_,
-                                                             "results file unreadable");
+    const QString place = QStringLiteral("ERROR Record Open");
+    core::errors::catchAll(place, [&] {
+        const std::optional<QByteArray> bytes = readDataFile(
+            resultsFilePath(), resultsReadWhole_, place,
+            QStringLiteral("成績ファイルを読み込めませんでした\n%1\n"
+                           "このファイルを守るため、成績はこのファイルに保存されません"));
         if (!bytes)
             return;
         SeisekiTable read = parseResultsFile(*bytes);
@@ -134,8 +143,7 @@ bool DataFiles::MP_SeisekiWrite(const SeisekiTable &table, bool modelReady)
     makeFolder(QFileInfo(path).path());
     if (!modelReady || !resultsReadWhole_)
         return false;
-    rewriteWhole(path, resultsFileBytes(table));
-    return true;
+    return rewriteWhole(path, resultsFileBytes(table));
 }
 
 void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players)
@@ -145,40 +153,57 @@ void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players)
 
 void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mode)
 {
-    const QString folder = kifuFolderPath();
-    if (!makeFolder(folder))
-        failWrite(folder, QStringLiteral("cannot make the game-record folder"));
+    makeFolder(kifuFolderPath());
     if (mode > 0) {
         // The file name and the line are separate readings of the clock, so
         // a game stored at midnight may carry the next day in its line.
-        const QString path = joinPath(folder, kifuFileName(core::myGlobal::MG_Date(1)));
-        const QByteArray line = kifuLine(core::myGlobal::MG_Date(0), players, kifu).toUtf8() + kLineEnd;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            failWrite(path, f.errorString());
-        if (f.write(line) != line.size() || !f.flush())
-            failWrite(path, f.errorString());
-        f.close();
+        const QString path = joinPath(kifuFolderPath(), kifuFileName(core::myGlobal::MG_Date(1)));
+        pendingLines_[path] += kifuLine(core::myGlobal::MG_Date(0), players, kifu).toUtf8() + kLineEnd;
     }
-    if (mode == 2) {
-        if (!makeFolder(folder))
-            failWrite(folder, QStringLiteral("cannot make the game-record folder"));
-        MP_KifuThorHenkan(kifu, wthorFilePath());
-    }
+    if (mode == 2)
+        pendingWthor_.append(kifu);
+    writePendingKifu();
 }
 
-void DataFiles::MP_KifuThorHenkan(const QString &kifu, const QString &path)
+bool DataFiles::writePendingKifu()
 {
-    // Rewritten whole rather than appended in place: the record and the raised
+    if (!kifuPending())
+        return true;
+    makeFolder(kifuFolderPath());
+    for (auto it = pendingLines_.begin(); it != pendingLines_.end();) {
+        if (core::fileWrite::appendWhole(it.key(), it.value())) {
+            it = pendingLines_.erase(it);
+        } else {
+            core::fileWrite::tellNotWritten(it.key());
+            ++it;
+        }
+    }
+    if (!pendingWthor_.isEmpty()) {
+        const QString path = wthorFilePath();
+        if (MP_KifuThorHenkan(pendingWthor_, path))
+            pendingWthor_.clear();
+        else
+            core::fileWrite::tellNotWritten(path);
+    }
+    return !kifuPending();
+}
+
+bool DataFiles::MP_KifuThorHenkan(const QStringList &kifus, const QString &path)
+{
+    // Rewritten whole rather than appended in place: the records and the
     // count land together, so a crash or a kill never leaves a record the
     // count does not cover.
     QByteArray database;
     if (readWhole(path, database) == ReadResult::Failed)
-        failWrite(path, QStringLiteral("cannot be read whole"));
-    const std::optional<QByteArray> next = wthorAppended(database, core::seams::clock().now().date(), kifu);
-    if (!next)
-        failWrite(path, QStringLiteral("too short for a game database"));
-    rewriteWhole(path, *next);
+        return false;
+    const QDate today = core::seams::clock().now().date();
+    for (const QString &kifu : kifus) {
+        const std::optional<QByteArray> next = wthorAppended(database, today, kifu);
+        if (!next)
+            return false;
+        database = *next;
+    }
+    return core::fileWrite::replaceWhole(path, database);
 }
 
 void DataFiles::MP_KifuFolderOpen()
@@ -195,6 +220,7 @@ void writeAtClose(const std::function<void()> &writePreferences, DataFiles &file
     core::errors::guard([&] { files.MP_OriginalBoardWrite(boards); });
     static const SeisekiTable kNoTable;
     core::errors::guard([&] { files.MP_SeisekiWrite(results ? *results : kNoTable, results != nullptr); });
+    core::errors::guard([&] { files.writePendingKifu(); });
 }
 
 } // namespace records

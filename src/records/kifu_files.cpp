@@ -146,9 +146,14 @@ std::optional<QByteArray> wthorAppended(const QByteArray &database, const QDate 
     if (!database.isEmpty() && database.size() < kWthorHeaderSize)
         return std::nullopt;
     QByteArray out = database.isEmpty() ? wthorHeader(today, 0) : database;
-    const quint32 games = qFromLittleEndian<quint32>(out.constData() + 4);
+    // A torn last record (a copy or a write cut short) is less than a game
+    // and no reader can use it; a record after it would sit at an offset
+    // every reader takes for the middle of a game. It goes, every whole
+    // record stays, and the count says how many there are.
+    const qsizetype games = (out.size() - kWthorHeaderSize) / kWthorRecordSize;
+    out.truncate(kWthorHeaderSize + games * kWthorRecordSize);
     out += wthorRecord(kifu);
-    qToLittleEndian<quint32>(games + 1, out.data() + 4);
+    qToLittleEndian<quint32>(static_cast<quint32>(games + 1), out.data() + 4);
     return out;
 }
 

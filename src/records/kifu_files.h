@@ -44,10 +44,11 @@ int wthorBlackScore(const QString &kifu);
 // the actual one), then one square code per two-byte slice of the
 // game-record string (at most 60), zero-filled.
 QByteArray wthorRecord(const QString &kifu);
-// The database with one more game: the record after the last byte and the
-// game count raised by one; an empty file starts with a header made today.
-// None when the bytes are too short to hold a header (such a file is not a
-// database and is never appended to).
+// The database with one more game: the record after the last whole record
+// (torn bytes after it are dropped) and the game count set to the number of
+// records; an empty file starts with a header made today. None when the
+// bytes are too short to hold a header (such a file is not a database and is
+// never appended to).
 std::optional<QByteArray> wthorAppended(const QByteArray &database, const QDate &today, const QString &kifu);
 
 } // namespace records

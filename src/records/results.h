@@ -47,7 +47,9 @@ RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QStrin
 // the list, and writes the file after every recorded game, so a crash or a
 // kill never costs a result the list already showed. Any error, and an ID
 // that cannot be stored, shows "Error <成績保存>" at once and ends it there;
-// what the table took before the error stays.
+// what the table took before the error stays. A file that cannot be written
+// is the file writer's to tell (once); the table keeps the game for the next
+// write.
 void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &name, int code,
                      const std::function<void()> &refreshList, const std::function<void()> &writeFile);
 

@@ -1,5 +1,6 @@
 #include "settings/preffile.h"
 
+#include "core/file_write.h"
 #include "core/player_id.h"
 #include "core/seams.h"
 #include "settings/idclass.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -33,6 +33,10 @@ bool g_keepUnreadFile = false;
 // The writer puts it back unchanged until a well-formed ID takes its place,
 // so the player's ID is never replaced by what a bad read made of it.
 QString g_damagedIdLine;
+
+// The install-ID file that this run's ID could not be written to; empty when
+// nothing waits. The writer tries again while the file still holds no ID.
+QString g_installIdToWrite;
 
 bool makeFolder(const QString &path)
 {
@@ -69,18 +73,14 @@ QString checkedFolder()
     return QFileInfo::exists(folder) ? folder : settingsParent();
 }
 
+// A write that fails leaves the old file as it was and tells the user once;
+// the settings stay in memory for the next write.
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(kFilePerms);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    if (!core::fileWrite::replaceWhole(path, bytes, kFilePerms)) {
+        core::fileWrite::tellNotWritten(path);
         return false;
     }
-    if (!f.commit())
-        return false;
     QFile::setPermissions(path, kFilePerms);
     return true;
 }
@@ -148,26 +148,53 @@ void bringIntoRange(core::Preference &p)
     }
 }
 
+// A file holds no ID when its first line is blank: what a write cut short
+// on a full disk left. Such a file is made again like a missing one.
+bool holdsId(const QStringList &lines) { return !lineAt(lines, 1).trimmed().isEmpty(); }
+
+void writeInstallId(const QString &path, const QString &id)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    g_installIdToWrite = writeWhole(path, id.toUtf8() + '\n') ? QString() : path;
+}
+
 void readInstallId(core::Preference &p)
 {
+    g_installIdToWrite = QString();
     // A fresh home may have no Preferences folder yet; the file belongs
     // there all the same, not in Documents.
     QDir().mkpath(core::seams::folders().preferences());
     const QString path = installIdFile();
     if (QFileInfo::exists(path)) {
         QStringList lines;
-        if (readLines(path, lines)) {
+        if (!readLines(path, lines)) {
+            // It exists but cannot be read: an ID for this run only; the
+            // file is not replaced.
+            p.TrueID = QStringLiteral("T") + IDclass().MP_henkan();
+            return;
+        }
+        if (holdsId(lines)) {
             p.TrueID = lineAt(lines, 1);
             return;
         }
-        // It exists but cannot be read: an ID for this run only; the file
-        // is not replaced.
-        p.TrueID = QStringLiteral("T") + IDclass().MP_henkan();
-        return;
     }
     p.TrueID = QStringLiteral("T") + IDclass().MP_henkan();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    writeWhole(path, p.TrueID.toUtf8() + '\n');
+    writeInstallId(path, p.TrueID);
+}
+
+// Another try at an install-ID file the start could not write, as long as it
+// still holds no ID (one that does is never rewritten).
+void retryInstallId(const core::Preference &p)
+{
+    if (g_installIdToWrite.isEmpty())
+        return;
+    QStringList lines;
+    const bool missing = !QFileInfo::exists(g_installIdToWrite);
+    if (!missing && (!readLines(g_installIdToWrite, lines) || holdsId(lines))) {
+        g_installIdToWrite = QString();
+        return;
+    }
+    writeInstallId(g_installIdToWrite, p.TrueID);
 }
 
 } // namespace
@@ -378,6 +405,7 @@ ReadResult MP_PrefRead(core::Preference &p, const std::function<void()> &quit)
 
 bool MP_PrefWrete(const core::Preference &p)
 {
+    retryInstallId(p);
     const QString parent = settingsParent();
     if (!QFileInfo::exists(parent))
         makeFolder(parent);

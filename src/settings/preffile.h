@@ -5,8 +5,8 @@
 // writer at the main window's close and after a registration.
 //
 // Both files hold the player's identity: folders are made 0700, files 0600,
-// and every write goes through QSaveFile, so a crash mid-write leaves the
-// previous file whole.
+// and every write replaces the file whole or not at all (core::fileWrite), so
+// a crash or a full disk mid-write leaves the previous file whole.
 
 #include "core/preference.h"
 
@@ -25,7 +25,9 @@ enum class ReadResult {
 };
 
 // Fills the record from the preferences file, or gives it first-run values
-// and new IDs; reads or creates the install-ID file; brings the time limit
+// and new IDs; reads or creates the install-ID
+// file (one whose first line is blank holds no ID and is made again; one that
+// could not be written is tried again by the writer); brings the time limit
 // and board colour into range. On Quit, calls quit (when given) after the
 // message box has been answered.
 // A line 1 that does not decode to a well-formed ID, or not from exactly
@@ -34,9 +36,11 @@ enum class ReadResult {
 // it.
 ReadResult MP_PrefRead(core::Preference &p, const std::function<void()> &quit = {});
 
-// Rewrites the preferences file whole. Returns false when nothing was
-// written (locked or missing folder, a file that cannot be made, or an
-// existing file the reader could not read, which is never overwritten).
+// Rewrites the preferences file whole, and first the install-ID file when
+// the start could not write it and it still holds no ID. Returns false when
+// nothing was written (locked or missing folder, a file that cannot be made
+// or written, which the user hears of once, or an existing file the reader
+// could not read, which is never overwritten).
 // An ID the scramble could not read back is not stored: line 1 keeps the
 // value the file already held.
 bool MP_PrefWrete(const core::Preference &p);

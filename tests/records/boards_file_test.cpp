@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "records/boards_file.h"
 #include "records/data_files.h"
 #include "support/fakes.h"
@@ -115,25 +116,38 @@ TEST_F(CustomBoards, FirstRunEmptyFileAndEmptyDictionary)
 
 TEST_F(CustomBoards, UnreadableFileIsReportedOnceAndKept)
 {
-    QDir().mkpath(DataFiles::boardsFilePath());
+    // A folder where the file should be: it is there, and no user, root
+    // included, can read it as a file.
+    const QString path = DataFiles::boardsFilePath();
+    QDir().mkpath(path);
     BoardDictionary dict;
     files.MP_OriginalBoardRead(&dict);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR App Open")});
+    ASSERT_EQ(boxes(), QStringList{QStringLiteral("ERROR App Open")});
+    // The box names the file and says that nothing goes into it.
+    const QString why = fakes.presenter->shown[0].box.explanation;
+    EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("保存されません"))) << why.toStdString();
     EXPECT_EQ(dict.size(), 0);
     dict.insert(QStringLiteral("new"), kShape);
     EXPECT_FALSE(files.MP_OriginalBoardWrite(&dict));
-    EXPECT_TRUE(QFileInfo(DataFiles::boardsFilePath()).isDir());
+    EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(boxes().size(), 1);
 }
 
-TEST_F(CustomBoards, FailedWriteGoesToTheCaller)
+TEST_F(CustomBoards, FailedWriteIsToldOnceAndTheBoardsStay)
 {
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"), "not a folder");
     BoardDictionary dict;
     files.MP_OriginalBoardRead(&dict); // quietly nothing: the folder cannot be made
     EXPECT_TRUE(boxes().isEmpty());
     dict.insert(QStringLiteral("b"), kShape);
-    EXPECT_THROW(files.MP_OriginalBoardWrite(&dict), core::errors::NilObjectException);
+    EXPECT_FALSE(files.MP_OriginalBoardWrite(&dict));
+    EXPECT_FALSE(files.MP_OriginalBoardWrite(&dict));
+    EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::boardsFilePath())});
+    // Once the way is clear, the next write stores them.
+    QFile::remove(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"));
+    EXPECT_TRUE(files.MP_OriginalBoardWrite(&dict));
+    EXPECT_EQ(readFile(DataFiles::boardsFilePath()), QByteArray("b\t") + kShape.toUtf8() + "\n");
 }
 
 TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
@@ -154,7 +168,8 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
         files, &boards, &results);
     core::errors::setUnhandledHandler({});
     EXPECT_EQ(prefsWrites, 1);
-    EXPECT_EQ(reported, (std::vector<QString>{"NilObjectException", "NilObjectException"}));
+    EXPECT_EQ(reported, std::vector<QString>{"NilObjectException"});
+    EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::boardsFilePath())});
     EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,,,,,,\n"));
 
     // Without a game model nothing is written and nothing fails.

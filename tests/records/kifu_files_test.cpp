@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/global.h"
 #include "cpu/cpu_board.h"
 #include "records/data_files.h"
@@ -214,21 +215,69 @@ TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("short");
     }
-    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), core::errors::NilObjectException);
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
-    // The text line went in before the database was tried.
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(fakes.presenter->shown[0].box.message, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+    // The text line went in all the same.
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
 }
 
-TEST_F(KifuFiles, UnwritableFilesGoToTheCaller)
+TEST_F(KifuFiles, TornDatabaseGetsTheGameAtItsLastWholeRecord)
+{
+    const QByteArray two = wthorRecord(QStringLiteral("f5d6c3")) + wthorRecord(QStringLiteral("f5f6"));
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QByteArray kept; // what stays of it, count aside
+    } cases[] = {
+        {"torn tail", header20261214(2) + two + QByteArray(30, 'x'), header20261214(2) + two},
+        {"torn first record", header20261214(1) + QByteArray(40, 'y'), header20261214(1)},
+        {"count says more", header20261214(5) + two, header20261214(5) + two},
+        {"count says fewer", header20261214(0) + two, header20261214(0) + two},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(DataFiles::kifuFolderPath());
+        {
+            QFile f(DataFiles::wthorFilePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        files.MP_KifuWrite(QStringLiteral("c4"), QStringLiteral("b\tw"), 2);
+        const QByteArray db = readFile(DataFiles::wthorFilePath());
+        const qsizetype games = (c.kept.size() - kWthorHeaderSize) / kWthorRecordSize + 1;
+        ASSERT_EQ(db.size(), kWthorHeaderSize + games * kWthorRecordSize);
+        EXPECT_EQ(db.at(4), games); // the count is the number of records
+        EXPECT_EQ(db.left(4) + db.mid(5, c.kept.size() - 5), c.kept.left(4) + c.kept.mid(5));
+        EXPECT_EQ(db.right(kWthorRecordSize), wthorRecord(QStringLiteral("c4")));
+    }
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+}
+
+TEST_F(KifuFiles, UnwritableFilesAreToldAndKept)
 {
     // Folders where the files should be.
     QDir().mkpath(DataFiles::wthorFilePath());
-    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2), core::errors::NilObjectException);
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
     fakes.clock->current = fakes.clock->current.addDays(1);
     QDir().mkpath(textFile("20261215"));
-    EXPECT_THROW(files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 1), core::errors::NilObjectException);
+    files.MP_KifuWrite(QStringLiteral("d3"), QStringLiteral("b\tw"), 1);
+    std::vector<QString> told;
+    for (const auto &s : fakes.presenter->shown)
+        told.push_back(s.box.message);
+    EXPECT_EQ(told, (std::vector<QString>{core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()),
+                                          core::fileWrite::notWrittenMessage(textFile("20261215"))}));
+    EXPECT_TRUE(files.kifuPending());
+
+    // Once the way is clear the close stores both games where they belong.
+    QDir().rmdir(DataFiles::wthorFilePath());
+    QDir().rmdir(textFile("20261215"));
+    EXPECT_TRUE(files.writePendingKifu());
+    EXPECT_EQ(readFile(textFile("20261215")), QByteArray("20261215\t09:05:03\tb\tw\td3\n"));
+    EXPECT_EQ(readFile(DataFiles::wthorFilePath()).size(), kWthorHeaderSize + kWthorRecordSize);
+    EXPECT_EQ(fakes.presenter->shown.size(), 2u);
 }
 
 TEST_F(KifuFiles, FolderReveal)

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "records/data_files.h"
 #include "records/results.h"
 #include "support/fakes.h"
@@ -101,17 +102,22 @@ TEST_F(Results, NetworkTextCannotAddFieldsOrLines)
     EXPECT_EQ(boxes(), QStringList(3, QStringLiteral("Error <成績保存>")));
 }
 
-TEST_F(Results, FailedFileWriteKeepsTheGameAndShowsTheBox)
+TEST_F(Results, FailedFileWriteKeepsTheGameAndTellsOnce)
 {
     // Something that is not a folder where the folder should be.
     const QString top = fakes.folders->prefs + QStringLiteral("/QuelvarOnline");
     writeFile(top, "x");
     record(QStringLiteral("R1"), QStringLiteral("n"), Won);
-    EXPECT_EQ(table.size(), 1);
-    EXPECT_EQ(listRefreshes, 1);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Error <成績保存>")});
-    // Writing at close with the folder blocked goes to the caller.
-    EXPECT_THROW(files.MP_SeisekiWrite(table), core::errors::NilObjectException);
+    record(QStringLiteral("R2"), QStringLiteral("m"), Lost);
+    EXPECT_EQ(table.size(), 2);
+    EXPECT_EQ(listRefreshes, 2);
+    EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::resultsFilePath())});
+    EXPECT_FALSE(files.MP_SeisekiWrite(table));
+    EXPECT_EQ(boxes().size(), 1);
+    // The close, once the way is clear, stores every game the table kept.
+    QFile::remove(top);
+    EXPECT_TRUE(files.MP_SeisekiWrite(table));
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,n,1,1,0,0,\nR2,m,1,0,1,0,\n"));
 }
 
 TEST_F(Results, ListRowsAndWinRates)
@@ -214,7 +220,11 @@ TEST_F(Results, UnreadableFileIsReportedOnceAndNeverOverwritten)
     const QString path = DataFiles::resultsFilePath();
     QDir().mkpath(path);
     files.MP_SeisekiRead(table);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR Record Open")});
+    ASSERT_EQ(boxes(), QStringList{QStringLiteral("ERROR Record Open")});
+    // The box names the file and says that results are not being saved.
+    const QString why = fakes.presenter->shown[0].box.explanation;
+    EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("成績はこのファイルに保存されません"))) << why.toStdString();
     EXPECT_TRUE(table.isEmpty());
     EXPECT_FALSE(files.resultsReadWhole());
 

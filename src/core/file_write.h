@@ -1,0 +1,31 @@
+#pragma once
+// Writing the player's files so that a write that fails never costs what a
+// file held. Qt 6.4's QSaveFile reports a buffered write as done, meets the
+// failure (a full disk, a file-size limit) only inside commit(), and renames
+// the short temporary file over the old one all the same; so every byte is
+// written unbuffered and counted here before anything takes the old file's
+// place.
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+namespace core::fileWrite {
+
+// Replaces the file at path with bytes, atomically. False, with the old file
+// exactly as it was, when any byte could not be written. Non-empty perms are
+// given to the new file before it takes the old one's place.
+bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {});
+
+// Adds bytes at the end of the file at path, making it when missing. False
+// when they could not all be written; the file is then cut back to its old
+// size (a file this call made is removed), so it never ends in part of them.
+bool appendWhole(const QString &path, const QByteArray &bytes);
+
+// Tells the user that the file at path could not be written and that its
+// old contents are kept; once per file in a run, however often it fails.
+// While received bytes are being handled the box waits for the event loop.
+void tellNotWritten(const QString &path);
+QString notWrittenMessage(const QString &path);
+
+} // namespace core::fileWrite

@@ -1,0 +1,155 @@
+// Every data file on a disk that fills up: the write fails for real (a file
+// size limit in a child process), the old bytes stay, the user hears once
+// per file, and what was not written goes in at the next chance.
+
+#include "core/file_write.h"
+#include "records/data_files.h"
+#include "records/kifu_files.h"
+#include "records/results.h"
+#include "support/failing_writes.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace records;
+using testing_support::inChildWithFileLimit;
+using testing_support::liftFileSizeLimit;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A file's bytes as one report line.
+QString snapshot(const QString &path) { return QString::fromLatin1(readFile(path).toBase64()); }
+QByteArray fromSnapshot(const QString &line) { return QByteArray::fromBase64(line.toLatin1()); }
+
+class FullDisk : public ::testing::Test {
+protected:
+    testing_support::FakeServices fakes;
+    DataFiles files;
+    // The boxes shown so far, as one report line each.
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const auto &s : fakes.presenter->shown)
+            out << s.box.message;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
+{
+    // A file written whole, its old bytes, and the change that cannot go in.
+    struct Case {
+        const char *name;
+        QString path;
+        QByteArray old;
+        std::function<bool(DataFiles &)> write; // one change more each call
+        QByteArray after;                       // the file after two changes
+    };
+    SeisekiTable table = {seisekiRow({"R1", "alice", "1", "1", "0", "0"})};
+    BoardDictionary boards;
+    boards.insert(QStringLiteral("old"), QStringLiteral("x"));
+    const Case cases[] = {
+        {"results", DataFiles::resultsFilePath(), "R1,alice,1,1,0,0,\n",
+         [&table](DataFiles &f) {
+             MP_SeisekiWrite(table, QStringLiteral("R2"), QStringLiteral("bob"), Won, {},
+                             [&] { f.MP_SeisekiWrite(table); });
+             return readFile(DataFiles::resultsFilePath()).contains("R2,");
+         },
+         "R1,alice,1,1,0,0,\nR2,bob,2,2,0,0,\n"},
+        {"custom boards", DataFiles::boardsFilePath(), "old\tx\n",
+         [&boards](DataFiles &f) {
+             boards.insert(QStringLiteral("b%1").arg(boards.size()), QStringLiteral("y"));
+             return f.MP_OriginalBoardWrite(&boards);
+         },
+         "b1\ty\nb2\ty\nold\tx\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.path, c.old);
+        // Room for a few bytes only: the disk fills up inside the write.
+        const testing_support::ChildRun run = inChildWithFileLimit(8, [&](QStringList &out) {
+            out << (c.write(files) ? "written" : "kept");
+            out << snapshot(c.path);
+            out << shown().join(u'|');
+            liftFileSizeLimit();
+            out << (c.write(files) ? "written" : "kept");
+        });
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.lines.size(), 4);
+        EXPECT_EQ(run.lines[0], "kept");
+        EXPECT_EQ(fromSnapshot(run.lines[1]), c.old);
+        EXPECT_EQ(run.lines[2], core::fileWrite::notWrittenMessage(c.path));
+        EXPECT_EQ(run.lines[3], "written");
+        EXPECT_EQ(readFile(c.path), c.after);
+    }
+}
+
+TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
+{
+    const QString text = DataFiles::kifuFolderPath() + QStringLiteral("/20261214_kifu.txt");
+    const QByteArray oldText("20261214\t08:00:00\tb\tw\tf5d6\n");
+    QByteArray oldDb = *wthorAppended({}, QDate(2026, 12, 1), QStringLiteral("f5d6c3"));
+    oldDb = *wthorAppended(oldDb, QDate(2026, 12, 1), QStringLiteral("f5f6"));
+    const QString players = QStringLiteral("b\tw");
+    // The next chance is the next game, or the close.
+    for (const bool atClose : {false, true}) {
+        SCOPED_TRACE(atClose ? "the close" : "the next game");
+        writeFile(text, oldText);
+        writeFile(DataFiles::wthorFilePath(), oldDb);
+        // The line fits in part, the database not at all.
+        const long long limit = oldText.size() + 10;
+        ASSERT_LT(limit, oldDb.size());
+        const testing_support::ChildRun run = inChildWithFileLimit(limit, [&](QStringList &out) {
+            DataFiles files;
+            files.MP_KifuWrite(QStringLiteral("c4"), players, 2);
+            files.MP_KifuWrite(QStringLiteral("e6"), players, 2);
+            out << snapshot(text) << snapshot(DataFiles::wthorFilePath()) << shown().join(u'|');
+            liftFileSizeLimit();
+            if (atClose)
+                writeAtClose({}, files, nullptr, nullptr);
+            else
+                files.MP_KifuWrite(QStringLiteral("d3"), players, 2);
+            out << (files.kifuPending() ? "waiting" : "none waiting");
+        });
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.lines.size(), 4);
+        EXPECT_EQ(fromSnapshot(run.lines[0]), oldText);
+        EXPECT_EQ(fromSnapshot(run.lines[1]), oldDb);
+        EXPECT_EQ(run.lines[2], core::fileWrite::notWrittenMessage(text) + u'|' +
+                                    core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+        EXPECT_EQ(run.lines[3], "none waiting");
+
+        // Every game is in, in the order played, each once.
+        QStringList games = {QStringLiteral("c4"), QStringLiteral("e6")};
+        if (!atClose)
+            games << QStringLiteral("d3");
+        QByteArray wantText = oldText;
+        QByteArray wantDb = oldDb;
+        for (const QString &g : games) {
+            wantText += "20261214\t09:05:03\tb\tw\t" + g.toLatin1() + '\n';
+            wantDb = *wthorAppended(wantDb, QDate(2026, 12, 14), g);
+        }
+        EXPECT_EQ(readFile(text), wantText);
+        EXPECT_EQ(readFile(DataFiles::wthorFilePath()), wantDb);
+    }
+}

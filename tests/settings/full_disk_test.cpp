@@ -1,0 +1,125 @@
+// The settings and install-ID files on a disk that fills up: the write fails
+// for real (a file size limit in a child process), the old bytes stay, the
+// user hears once per file, and the next write stores what was kept.
+
+#include "core/file_write.h"
+#include "settings/preffile.h"
+#include "settings/zorango.h"
+#include "support/failing_writes.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using testing_support::FakeServices;
+using testing_support::inChildWithFileLimit;
+using testing_support::liftFileSizeLimit;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QString shown(const FakeServices &fakes)
+{
+    QStringList out;
+    for (const auto &s : fakes.presenter->shown)
+        out << s.box.message;
+    return out.join(u'|');
+}
+
+QString qvoFile(const FakeServices &fakes) { return fakes.folders->prefs + QStringLiteral("/QVO"); }
+
+} // namespace
+
+TEST(FullDiskSettings, SettingsKeepTheirBytesUntilTheNextWrite)
+{
+    FakeServices fakes;
+    writeFile(qvoFile(fakes), "TKEEPTHISID123\n");
+    const QString file = settings::prefs::preferencesFile();
+    const QByteArray old =
+        settings::zorango::MG_angoEncode(QStringLiteral("RABCDEFGHIJKLM"), core::seams::site().scrambleKey).toUtf8() +
+        "\n10\n20\n1\n0\nplayer\n255000128\n600\n1\n0\n0\n1\n2\n0\n124\n175\n";
+    writeFile(file, old);
+    const testing_support::ChildRun run = inChildWithFileLimit(8, [&](QStringList &out) {
+        core::Preference p;
+        settings::prefs::MP_PrefRead(p);
+        p.KiokuUserName = QStringLiteral("renamed");
+        out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
+        out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
+        out << QString::fromLatin1(readAll(file).toBase64()) << shown(fakes);
+        liftFileSizeLimit();
+        out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
+    });
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.lines.size(), 5);
+    EXPECT_EQ(run.lines.mid(0, 2), (QStringList{"kept", "kept"}));
+    EXPECT_EQ(QByteArray::fromBase64(run.lines[2].toLatin1()), old);
+    EXPECT_EQ(run.lines[3], core::fileWrite::notWrittenMessage(file)); // once for both writes
+    EXPECT_EQ(run.lines[4], "written");
+    QByteArray now = old;
+    now.replace("\nplayer\n", "\nrenamed\n");
+    EXPECT_EQ(readAll(file), now);
+    EXPECT_EQ(readAll(qvoFile(fakes)), "TKEEPTHISID123\n");
+}
+
+TEST(FullDiskSettings, InstallIdIsWrittenWholeOrNotAtAll)
+{
+    // Nothing fits, or the ID fits only in part.
+    for (long long limit : {0LL, 5LL}) {
+        SCOPED_TRACE(limit);
+        FakeServices fakes;
+        const testing_support::ChildRun run = inChildWithFileLimit(limit, [&](QStringList &out) {
+            core::Preference p;
+            out << (settings::prefs::MP_PrefRead(p) == settings::prefs::ReadResult::Ready ? "ready" : "quit");
+            out << p.TrueID << QString::fromLatin1(readAll(qvoFile(fakes))) << shown(fakes);
+            // The close is the next chance.
+            liftFileSizeLimit();
+            out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
+        });
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.lines.size(), 5);
+        EXPECT_EQ(run.lines[0], "ready");
+        const QString id = run.lines[1];
+        EXPECT_TRUE(id.startsWith(u'T') && id.size() == 14) << id.toStdString();
+        EXPECT_EQ(run.lines[2], "<missing>");
+        EXPECT_EQ(run.lines[3], core::fileWrite::notWrittenMessage(qvoFile(fakes)));
+        EXPECT_EQ(run.lines[4], "written");
+        EXPECT_EQ(readAll(qvoFile(fakes)), id.toUtf8() + '\n');
+    }
+}
+
+TEST(FullDiskSettings, AnInstallIdFileThatHoldsNoIdCountsAsMissing)
+{
+    // What a write cut short by a full disk left behind.
+    for (const char *left : {"", "\n", " \r\n"}) {
+        SCOPED_TRACE(left);
+        FakeServices fakes;
+        writeFile(qvoFile(fakes), left);
+        core::Preference p;
+        ASSERT_EQ(settings::prefs::MP_PrefRead(p), settings::prefs::ReadResult::Ready);
+        // A new install ID, written at once.
+        EXPECT_TRUE(p.TrueID.startsWith(u'T') && p.TrueID.size() == 14) << p.TrueID.toStdString();
+        EXPECT_EQ(readAll(qvoFile(fakes)), p.TrueID.toUtf8() + '\n');
+        EXPECT_EQ(shown(fakes), QString());
+
+        // Once it holds an ID, that stays.
+        core::Preference again;
+        settings::prefs::MP_PrefRead(again);
+        EXPECT_EQ(again.TrueID, p.TrueID);
+    }
+}
