@@ -46,7 +46,7 @@ public:
     // The quit item: closes the main window as its close button does, then
     // the other windows, and ends the run unless a window refused to close.
     bool FileQuit_Action();
-    // SIGTERM or SIGHUP: the quit that cannot be refused. The main window
+    // SIGTERM, SIGHUP or SIGINT: the quit that cannot be refused. The main window
     // closes unasked (its close saves the files), then every other window,
     // and the run ends.
     void quitForSignal();

@@ -25,6 +25,7 @@ public:
     bool loungeConnected() override { return window()->loungeConnected(); }
     void sendData(const QString &text) override { window()->sendDataMessage(text); }
     bool computerMode() override { return window()->session().p_CPUCheck; }
+    void customBoardsChanged() override { window()->saveCustomBoards(); }
     // A request still connecting counts as busy too: a second request would
     // reset it half-way. Name and shape go on as they are; the window frames
     // the request.

@@ -26,6 +26,11 @@ void onQuitSignal(int)
     errno = saved;
 }
 
+// The signals that end the program from outside: a log-out or shut-down of
+// the desktop (SIGTERM, SIGHUP) and Ctrl+C in the terminal it runs in
+// (SIGINT).
+constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
 void setHandler(int sig, void (*handler)(int))
 {
     struct sigaction sa = {};
@@ -44,16 +49,16 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent) : QObject(
     ::fcntl(g_pipe[1], F_SETFL, ::fcntl(g_pipe[1], F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { readPipe(); });
-    setHandler(SIGTERM, onQuitSignal);
-    setHandler(SIGHUP, onQuitSignal);
+    for (int sig : kQuitSignals)
+        setHandler(sig, onQuitSignal);
 }
 
 QuitSignals::~QuitSignals()
 {
     if (!notifier_)
         return;
-    setHandler(SIGTERM, SIG_DFL);
-    setHandler(SIGHUP, SIG_DFL);
+    for (int sig : kQuitSignals)
+        setHandler(sig, SIG_DFL);
     delete notifier_;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

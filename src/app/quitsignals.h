@@ -1,7 +1,8 @@
 #pragma once
-// SIGTERM and SIGHUP (a log-out or shut-down of the desktop) end the program
-// as a quit does. The handler only writes a byte to a socket pair; the event
-// loop reads it and runs the quit in ordinary code.
+// SIGTERM and SIGHUP (a log-out or shut-down of the desktop) and SIGINT
+// (Ctrl+C in the terminal) end the program as a quit does. The handler only
+// writes a byte to a socket pair; the event loop reads it and runs the quit
+// in ordinary code.
 
 #include <QObject>
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a board shape editor needs of the rest of the program: the game model
-// with its board lists, the main window's board choice, the lounge connection
-// for distributing a shape, and the ranking connection for registering one.
+// with its board lists and the store of its custom boards, the main window's
+// board choice, the lounge connection for distributing a shape, and the
+// ranking connection for registering one.
 // The main window's side implements it; tests use a fake.
 
 #include <QString>
@@ -29,6 +30,10 @@ public:
 
     // The program plays under the computer account.
     virtual bool computerMode() = 0;
+
+    // The game model's custom boards were replaced (apply): store them now,
+    // so a crash or a kill after it loses none.
+    virtual void customBoardsChanged() = 0;
 
     // What became of a board handed over for registration.
     enum class Registration {

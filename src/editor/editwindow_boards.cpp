@@ -225,6 +225,7 @@ void EditWindow::PushButton6_Action()
     for (const Row &r : rows())
         custom.insert(r.name, r.shape);
     model->MP_CreateReversiGameListMenu();
+    host_->customBoardsChanged();
     close();
 }
 

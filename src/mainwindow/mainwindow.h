@@ -308,6 +308,10 @@ public:
     // message, then the disconnect), never kept by the end-of-match dialog;
     // the close then saves as every close does.
     void closeUnasked();
+    // Writes the game model's custom boards to their file now, as the close
+    // does (a failure shows the close's box); the editor's apply runs it, so
+    // an applied board survives a crash or a kill.
+    void saveCustomBoards();
     // The application became active or inactive (another application took over).
     void applicationStateChanged(Qt::ApplicationState state);
 

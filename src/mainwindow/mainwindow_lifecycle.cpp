@@ -108,10 +108,12 @@ void MainWindow::Event_Close()
     runAppStep(
         "Session End Error", [this] { MP_SessionEnd(); }, false);
     runAppStep("Preferences Write Error", appLinks().writePreferences, true);
-    runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true);
+    saveCustomBoards();
     runAppStep("Results Write Error", appLinks().writeResults, true);
     runAppStep("Game Record Write Error", appLinks().writePendingKifu, true);
 }
+
+void MainWindow::saveCustomBoards() { runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true); }
 
 bool MainWindow::requestClose() { return close(); }
 

@@ -1,9 +1,10 @@
 // The program as its own process, with the scripted lounge and version host
 // on 127.0.0.1: after sounds have played through the real sound player it
-// quits through the menu, through closing its last window and through
-// SIGTERM, and every way ends the process with status 0 within 5 s, the
-// close's files written. A result recorded just before a SIGKILL is in the
-// results file. QVO_QUIT_RUNS sets the runs per way (default 2).
+// quits through the menu, through closing its last window and through each
+// signal that ends it from outside (SIGTERM, SIGHUP, SIGINT), and every way
+// ends the process with status 0 within 5 s, the close's files written. A
+// result recorded and a board applied just before a SIGKILL are in their
+// files. QVO_QUIT_RUNS sets the runs per way (default 2).
 
 #include "records/boards_file.h"
 #include "records/data_files.h"
@@ -18,7 +19,6 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -93,20 +93,30 @@ public:
     QProcess program;
 };
 
-class ProgramQuit : public ::testing::TestWithParam<const char *> {};
+// One way of quitting: the driver's mode, and the signal the test sends
+// (0 for none: the driver quits by itself).
+struct QuitWay {
+    const char *name;
+    const char *mode;
+    int signal;
+};
+
+void PrintTo(const QuitWay &way, std::ostream *os) { *os << way.name; }
+
+class ProgramQuit : public ::testing::TestWithParam<QuitWay> {};
 
 } // namespace
 
 TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
 {
-    const char *mode = GetParam();
+    const QuitWay way = GetParam();
     for (int run = 0; run < quitRuns(); ++run) {
-        SCOPED_TRACE(std::string(mode) + " run " + std::to_string(run));
+        SCOPED_TRACE(std::string(way.name) + " run " + std::to_string(run));
         ProgramRun p;
-        ASSERT_TRUE(p.start(mode, "ready"));
+        ASSERT_TRUE(p.start(way.mode, "ready"));
         EXPECT_EQ(p.lounge.clientCount(), 1); // logged in to the scripted lounge
-        if (!std::strcmp(mode, "signal"))
-            ::kill(static_cast<pid_t>(p.program.processId()), SIGTERM);
+        if (way.signal)
+            ::kill(static_cast<pid_t>(p.program.processId()), way.signal);
         const qint64 took = p.waitForEnd(5000);
         ASSERT_GE(took, 0) << "still running 5 s after the quit";
         EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
@@ -124,17 +134,46 @@ TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, ProgramQuit, ::testing::Values("menu", "close", "signal"),
-                         [](const auto &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(EveryWay, ProgramQuit,
+                         ::testing::Values(QuitWay{"menu", "menu", 0}, QuitWay{"close", "close", 0},
+                                           QuitWay{"SIGTERM", "signal", SIGTERM}, QuitWay{"SIGHUP", "signal", SIGHUP},
+                                           QuitWay{"SIGINT", "signal", SIGINT}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-// A second game against a known opponent is on disk the moment it is
-// recorded: a kill right after it loses nothing.
-TEST(ProgramKill, ARecordedResultSurvivesSigkill)
+// What lives only on disk must be there the moment it changes: a second
+// game against a known opponent once it is recorded, a board once it is
+// applied in the editor. A kill right after it loses nothing.
+struct KillCase {
+    const char *mode;
+    const char *line; // the driver's line once the change is made
+    bool (*onDisk)();
+};
+
+void PrintTo(const KillCase &change, std::ostream *os) { *os << change.mode; }
+
+class ProgramKill : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(ProgramKill, WhatChangedSurvivesSigkill)
 {
     ProgramRun p;
-    ASSERT_TRUE(p.start("record", "recorded"));
+    ASSERT_TRUE(p.start(GetParam().mode, GetParam().line));
     p.program.kill(); // SIGKILL
     ASSERT_GE(p.waitForEnd(5000), 0);
     EXPECT_EQ(p.program.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(readAll(records::DataFiles::resultsFilePath()).contains("RKILLABCDEFGH,killed,2,1,1,0,\n"));
+    EXPECT_TRUE(GetParam().onDisk());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, ProgramKill,
+                         ::testing::Values(KillCase{"record", "recorded",
+                                                    [] {
+                                                        return readAll(records::DataFiles::resultsFilePath())
+                                                            .contains("RKILLABCDEFGH,killed,2,1,1,0,\n");
+                                                    }},
+                                           KillCase{"apply", "applied",
+                                                    [] {
+                                                        records::BoardDictionary boards;
+                                                        records::parseBoardsFile(
+                                                            readAll(records::DataFiles::boardsFilePath()), boards);
+                                                        return boards.contains(QStringLiteral("kill-board"));
+                                                    }}),
+                         [](const auto &info) { return std::string(info.param.mode); });

@@ -34,6 +34,7 @@ public:
     bool loungeConnected() override { return connected; }
     void sendData(const QString &text) override { sent << text; }
     bool computerMode() override { return computer; }
+    void customBoardsChanged() override { ++boardsStored; }
     Registration registerBoard(const QString &name, const QString &shape) override
     {
         registrations << Board{name, shape};
@@ -44,6 +45,7 @@ public:
         QString name, shape;
     };
     bool modelGone = false, connected = true, computer = false;
+    int boardsStored = 0; // times the host was told to store the custom boards
     Registration registration = Registration::Started;
     QStringList sent;
     QList<Board> registrations;

@@ -2,7 +2,7 @@
 // applied becomes a board of the lounge's board choice, a room opened on it
 // is played to the end against another client on the scripted lounge, the
 // shape reaches the lounge as a special board, and the custom boards go
-// through the custom-boards file and back.
+// through the custom-boards file and back, written at each apply.
 
 #include "app/app.h"
 #include "app/editorwiring.h"
@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -54,6 +57,12 @@ QString paintMiniBoard(editor::EditWindow &e)
     paint(e, 2, {44, 55});
     paint(e, 3, {45, 54});
     return editor::writeShape(e.cellStates());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class EditorLoungeTest : public testing_support::PeerWindowTest {
@@ -207,4 +216,71 @@ TEST_F(EditorLoungeTest, SetAfterTheMainWindowClosedKeepsTheBoards)
     game::reversi::BoardDictionary saved;
     files.MP_OriginalBoardRead(&saved);
     EXPECT_EQ(saved.value(QStringLiteral("ミニ盤")), shape);
+}
+
+// An applied list is in the custom-boards file the moment it is applied,
+// whole, with the main window still open: a crash or a kill after it loses
+// nothing. Emptying the list by delete and apply empties the file as well.
+TEST_F(EditorLoungeTest, ApplyWritesTheCustomBoardsFileAtOnce)
+{
+    app::App application;
+    app::wireMainWindow(application);
+    mainwindow::MainWindow &w = open();
+    const QString path = records::DataFiles::boardsFilePath();
+    editor::EditWindow &e = editor();
+    const QString shape = paintMiniBoard(e);
+    for (const QString &name : {QStringLiteral("ミニ盤"), QStringLiteral("zeta")}) {
+        e.EditField1()->setText(name);
+        e.PushButton4()->click();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)); // saving a row in the list writes nothing yet
+    e.PushButton6()->click();
+
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(readFile(path), QStringLiteral("zeta\t%1\nミニ盤\t%1\n").arg(shape).toUtf8());
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+
+    editor::EditWindow &again = editor();
+    for (int left = 2; left > 0; --left) {
+        again.ListBox1()->setCurrentItem(again.ListBox1()->topLevelItem(0));
+        again.PushButton5()->click();
+    }
+    EXPECT_FALSE(readFile(path).isEmpty()); // a delete alone waits for the apply
+    again.PushButton6()->click();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(readFile(path), QByteArray());
+    EXPECT_TRUE(w.isVisible());
+}
+
+// A custom-boards file that could not be read whole at the start is never
+// replaced by this run's list: not at apply, not at the close.
+TEST_F(EditorLoungeTest, ApplyLeavesAFileThatCouldNotBeReadAlone)
+{
+    app::App application;
+    app::wireMainWindow(application);
+    const QString path = records::DataFiles::boardsFilePath();
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be: the read fails
+    QPointer<mainwindow::MainWindow> w = &open();
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("ERROR App Open"));
+
+    // The file is back, with boards this run never saw.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    const QByteArray kept("other\t1,\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kept), kept.size());
+    }
+    editor::EditWindow &e = editor();
+    paintMiniBoard(e);
+    e.EditField1()->setText(QStringLiteral("ミニ盤"));
+    e.PushButton4()->click();
+    e.PushButton6()->click();
+    EXPECT_TRUE(w->p_Reversi->p_OriginalBoard->contains(QStringLiteral("ミニ盤")));
+    EXPECT_EQ(readFile(path), kept);
+
+    ASSERT_TRUE(w->close());
+    EXPECT_EQ(readFile(path), kept);
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u); // refusing is not a write error
 }

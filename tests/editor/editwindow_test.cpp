@@ -363,6 +363,7 @@ TEST_F(EditorTest, ApplyReplacesTheCustomBoardsAndRebuildsTheBoardList)
     EXPECT_EQ(game.boardChoice.mid(50), (QStringList{QStringLiteral("-"), QStringLiteral("mini")}));
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("mini")), 51);
     EXPECT_EQ(game.model->boardNumber(QStringLiteral("old")), 0);
+    EXPECT_EQ(host->boardsStored, 1); // stored at once, not at the main window's close
 
     // An empty list empties them.
     editor::EditWindow &again = open();
@@ -371,6 +372,7 @@ TEST_F(EditorTest, ApplyReplacesTheCustomBoardsAndRebuildsTheBoardList)
     again.PushButton6()->click();
     EXPECT_TRUE(game.model->p_OriginalBoard->isEmpty());
     EXPECT_EQ(game.boardChoice.size(), 50);
+    EXPECT_EQ(host->boardsStored, 2);
 }
 
 TEST_F(EditorTest, CancelCloseAndEscapeApplyNothing)
@@ -388,6 +390,7 @@ TEST_F(EditorTest, CancelCloseAndEscapeApplyNothing)
         EXPECT_TRUE(closed(p)) << way;
         EXPECT_TRUE(game.model->p_OriginalBoard->isEmpty()) << way;
     }
+    EXPECT_EQ(host->boardsStored, 0);
     // Return presses no button.
     editor::EditWindow &w = open();
     w.EditField1()->setText(QStringLiteral("x"));
@@ -410,11 +413,13 @@ TEST_F(EditorTest, ApplyAsksWhenTheCustomBoardsChangedSinceTheWindowOpened)
     EXPECT_EQ(fakes.presenter->shown[0].box.message, editor::EditWindow::changedElsewhereText());
     EXPECT_EQ(game.model->p_OriginalBoard->keys(), QStringList{QStringLiteral("first")});
     EXPECT_FALSE(closed(windows[1]));
+    EXPECT_EQ(host->boardsStored, 1); // only the first window's apply
 
     fakes.presenter->answers = {1}; // replace them
     second.PushButton6()->click();
     EXPECT_EQ(game.model->p_OriginalBoard->keys(), QStringList{QStringLiteral("second")});
     EXPECT_TRUE(closed(windows[1]));
+    EXPECT_EQ(host->boardsStored, 2);
 
     // A special board that arrives under a custom board's name never takes
     // the name over, so the custom boards are as they were and apply asks
@@ -438,6 +443,7 @@ TEST_F(EditorTest, AWindowThatCouldNotOpenCannotApply)
     w.PushButton6_Action();
     EXPECT_FALSE(game.model->p_OriginalBoard);
     EXPECT_FALSE(closed(windows.last()));
+    EXPECT_EQ(host->boardsStored, 0);
 }
 
 TEST_F(EditorTest, PresetsShowBuiltInAppliedAndSpecialBoards)

@@ -5,22 +5,29 @@
 // (so only a close can write them) and prints "ready". Then, by MODE:
 //   menu    chooses 終了 from the menu
 //   close   closes the main window, the last window
-//   signal  waits (the test sends SIGTERM)
+//   signal  waits (the test sends SIGTERM, SIGHUP or SIGINT)
 //   record  records a second game against one opponent, prints "recorded"
 //           and waits (the test sends SIGKILL)
+//   apply   opens the board editor from the menu, adds "kill-board" to its
+//           list and applies it, prints "applied" and waits (the test sends
+//           SIGKILL)
 // The quit test starts it as its own process; see tests/app/program_quit_test.cpp.
 
 #include "app/entry.h"
 #include "app/menubar.h"
 #include "core/global.h"
+#include "editor/editwindow.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "mainwindow/mainwindow.h"
 #include "records/results.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,6 +47,22 @@ void actOnce(mainwindow::MainWindow &w)
 {
     for (int n = 0; n <= 12; ++n)
         w.MP_Sound(n);
+    // Before the board put in memory only below: the board lists do not
+    // know that one, so an apply after it would stop to ask first.
+    if (!std::strcmp(g_mode, "apply")) {
+        app::Menu::instance()->item(QStringLiteral("menu_EditBoard"))->trigger();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *e = qobject_cast<editor::EditWindow *>(top); e && e->isVisible()) {
+                e->EditField1()->setText(QStringLiteral("kill-board"));
+                e->PushButton4()->click();
+                e->PushButton6()->click();
+                say("applied");
+                return;
+            }
+        }
+        say("no editor");
+        return;
+    }
     w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), game::boardShape::builtInString(1));
     w.p_Reversi->p_Seiseki.append(
         records::seisekiRow({QStringLiteral("RQUITABCDEFGH"), QStringLiteral("quitter"), QStringLiteral("1"),
@@ -89,7 +112,7 @@ void startDriver()
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record\n");
+        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply\n");
         return 2;
     }
     g_mode = argv[1];
