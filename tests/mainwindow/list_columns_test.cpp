@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <string>
 
 using mwtest::WindowTest;
 
@@ -165,12 +166,13 @@ TEST_F(WindowTest, ACutCellShowsItsWholeTextWhereThePointerRests)
         ASSERT_FALSE(cell.isEmpty());
         QHelpEvent hover(QEvent::ToolTip, cell.center(), c.list->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(c.list->viewport(), &hover);
+        const std::string tip = QToolTip::text().toStdString();
         if (cut)
-            EXPECT_EQ(QToolTip::text(), c.text);
+            EXPECT_EQ(tip, c.text.toStdString());
         else if (!c.list->toolTip().isEmpty())
-            EXPECT_EQ(QToolTip::text(), c.list->toolTip());
+            EXPECT_EQ(tip, c.list->toolTip().toStdString()) << "the list's help";
         else
-            EXPECT_NE(QToolTip::text(), c.text);
+            EXPECT_NE(tip, c.text.toStdString());
         QToolTip::hideText();
         c.list->deleteAllRows();
     }
