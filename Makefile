@@ -2,7 +2,7 @@
 # Both install any missing Debian package first (with sudo when not root).
 
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format python3
 SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps
 # clang and its runtime libraries (libFuzzer, the sanitizers) for the fuzz build.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev

@@ -29,7 +29,10 @@ void trialMoveCopyAndPlay(benchmark::State &state)
         // as a search would keep its per-ply blocks, the rules read the
         // block straight from the copy's stores (see
         // bits::detail::loadWindows); 48 past a line is the placement where
-        // no load can.
+        // no load can. Measured: about 40 million moves a second on a line
+        // or 16 bytes past one, about 30 million at 32 or 48, where the move
+        // waits for the copy's stores (the searches, on bit masks, make
+        // about 200 million).
         cpu::Board &scratch = *new (buffer + offset) cpu::Board(p.board);
         benchmark::DoNotOptimize(engine.MP_Action2(scratch, p.moves[j], p.colour));
         benchmark::DoNotOptimize(scratch);

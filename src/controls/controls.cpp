@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -163,7 +166,46 @@ public:
         return metrics.elidedText(text, Qt::ElideRight, cellWidth - 2 * ListBox::kCellInset);
     }
 
+    // Where a cell's text lies: its ascent and descent centred in the row
+    // less the row's last pixel line (the lists' dividing or grid line).
+    static int textTop(int cellHeight, const QFontMetrics &metrics) { return (cellHeight - 1 - metrics.height()) / 2; }
+    static QRect textBox(const QRect &cell, const QFontMetrics &metrics)
+    {
+        return QRect(cell.left(), cell.top() + textTop(cell.height(), metrics), cell.width(), metrics.height());
+    }
+    static int baselineIn(int cellHeight, const QFontMetrics &metrics)
+    {
+        return textTop(cellHeight, metrics) + metrics.ascent();
+    }
+
     explicit ListBoxDelegate(ListBox *list) : QStyledItemDelegate(list), list_(list) {}
+
+    // A row holds the text's whole height, one free pixel line under it and
+    // the last line, where the lists draw their dividing lines: text down to
+    // the last line put an underscore on the divider, where it disappeared
+    // ("alice_the_great" read "alice the great").
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height() + 2));
+        return size;
+    }
+
+    // A cell its column cuts shows its whole text while the pointer rests on
+    // it ("オクト盤…" could be any of three boards); over a cell shown whole
+    // the list's own help shows, as before.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event && view && event->type() == QEvent::ToolTip && index.isValid() && !index.parent().isValid()) {
+            const QString whole = index.data(Qt::DisplayRole).toString();
+            if (list_->shownText(index.row(), index.column()) != whole) {
+                QToolTip::showText(event->globalPos(), whole, view->viewport(), view->visualRect(index));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -200,7 +242,7 @@ public:
             p->setClipRect(local);
             p->setPen(Qt::NoPen);
             const int x = ListBox::kCellInset;
-            const int y = (r.height() + opt.fontMetrics.ascent() - opt.fontMetrics.descent()) / 2;
+            const int y = baselineIn(r.height(), opt.fontMetrics);
             core::errors::guard([&] { textDone = list_->onCellTextPaint(*p, local, row, column, x, y); });
             if (p->pen().style() != Qt::NoPen)
                 handlerColour = p->pen().color();
@@ -216,7 +258,8 @@ public:
             if (!selected && handlerColour)
                 p->setPen(*handlerColour);
             p->setFont(opt.font);
-            const QRect textRect = r.adjusted(ListBox::kCellInset, 0, -ListBox::kCellInset, 0);
+            const QRect textRect =
+                textBox(r, opt.fontMetrics).adjusted(ListBox::kCellInset, 0, -ListBox::kCellInset, 0);
             const QString text = elided(opt.fontMetrics, index.data(Qt::DisplayRole).toString(), r.width());
             Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             if (!(align & Qt::AlignHorizontal_Mask))

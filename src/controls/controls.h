@@ -127,7 +127,8 @@ public:
     int listIndex() const; // -1 when no row is selected
     void setListIndex(int row);
     // The text a cell shows: its whole text, or as much as its column
-    // holds with an ellipsis, in the list's font at the column's width.
+    // holds with an ellipsis, in the list's font at the column's width. A
+    // cut cell's tooltip is its whole text.
     QString shownText(int row, int column) const;
     // Space between a cell's edges and its text, on each side.
     static constexpr int kCellInset = 2;

@@ -100,7 +100,6 @@ constexpr int opponentOf(int colour) { return colour == 1 ? 2 : 1; }
 constexpr bool isColour(int colour) { return colour == 1 || colour == 2; }
 constexpr bool isCellIndex(int cell) { return cell >= 0 && cell < 100; }
 constexpr bool isPlayingCell(int cell) { return cell >= 11 && cell <= 88 && cell % 10 >= 1 && cell % 10 <= 8; }
-constexpr bool isBorderCell(int cell) { return isCellIndex(cell) && !isPlayingCell(cell); }
 constexpr bool isCorner(int cell) { return cell == 11 || cell == 18 || cell == 81 || cell == 88; }
 constexpr bool isXSquare(int cell) { return cell == 22 || cell == 27 || cell == 72 || cell == 77; }
 constexpr bool isCSquare(int cell)

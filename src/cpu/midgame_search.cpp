@@ -61,20 +61,6 @@ int Searcher::MP_TugiTansaku(Block &board, int cell, int colour)
     return 0;
 }
 
-PositionKey Searcher::MP_myBanHash(const Block &board, int colour, int rootColour)
-{
-    return positionKey(board, colour, rootColour);
-}
-
-bool Searcher::MP_myBanHashCheck(const Block &board, int colour, int rootColour, int &score) const
-{
-    std::int32_t s = 0;
-    if (!memory_->lookup(positionKey(board, colour, rootColour), s))
-        return false;
-    score = s;
-    return true;
-}
-
 // One node of the midgame family. `ordersReplies` is false only for the root
 // of the unordered methods; every child is an ordinary (ordering) node.
 int Searcher::midNode(Leaf leaf, bool ordersReplies, const Position &board, const CellList &moves, int colour,

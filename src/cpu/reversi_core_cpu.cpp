@@ -47,15 +47,6 @@ bool ReversiCoreCPU::MP_8houkouCheck(std::int32_t cell, std::int32_t excluded, s
     return false;
 }
 
-bool ReversiCoreCPU::MP_Reverse2(Board &board, std::int32_t cell, std::int32_t colour)
-{
-    if (!isColour(colour)) {
-        p_ReversSave.clear();
-        return false;
-    }
-    return placeAndFlip(board, cell, colour, &p_ReversSave);
-}
-
 void ReversiCoreCPU::MP_StoneRevers()
 {
     for (int c : p_ReversSave) {

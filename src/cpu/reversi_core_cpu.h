@@ -22,7 +22,7 @@ public:
     std::array<bool, 100> p_ReversBasyo{};
     // Chooses the start position of the next reset (see startBoard()).
     bool p_8x8kaitenNasi = false;
-    // Undo list of the last MP_Reverse2: per capturing direction, the placed
+    // Undo list of the last MP_Action2: per capturing direction, the placed
     // cell then the cells turned in that direction.
     UndoList p_ReversSave;
     // The cell of the last MP_Action2, also when that move was refused.
@@ -74,8 +74,6 @@ public:
         }
         return placeAndFlip(board, cell, colour, &p_ReversSave) ? 0 : -1;
     }
-    // Flipping with the undo list on `board`.
-    bool MP_Reverse2(Board &board, std::int32_t cell, std::int32_t colour);
     // Takes back on the own board the move recorded by the last MP_Action2
     // (exact when that move was played on a reference to p_BanM).
     void MP_StoneRevers();

@@ -96,7 +96,6 @@ public:
 
     // The generator every random choice of this player (and its copies) uses.
     CpuRandom &random() const { return *m_random; }
-    const std::shared_ptr<CpuRandom> &randomPtr() const { return m_random; }
     void setRandom(std::shared_ptr<CpuRandom> random);
 
     // ---- Board and move rules ------------------------------------------

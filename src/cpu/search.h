@@ -157,10 +157,6 @@ public:
     static int MP_BanmenHyokaZenmetu(const Block &board, int cell, int colour, int mode, int rootColour);
     static int MP_StoneCount2(const Block &board, int piece);
 
-    // Position key and memory look-up as the searches use them.
-    static PositionKey MP_myBanHash(const Block &board, int colour, int rootColour);
-    bool MP_myBanHashCheck(const Block &board, int colour, int rootColour, int &score) const;
-
     // Nodes entered since construction or resetNodes(): every call of a node
     // procedure, root calls included.
     std::uint64_t nodes() const { return nodes_; }

@@ -38,7 +38,6 @@ public:
     const cpu::AtomicFlag &stopFlag() const { return *stop_; }
     // Set by the GUI thread's one-second timer when the search time is up.
     bool timedOut() const { return timeout_->load(); }
-    const cpu::AtomicFlag &timeoutFlag() const { return *timeout_; }
     // Runs fn on the GUI thread later, unless this run is no longer current
     // by then (killed, or a newer run started).
     void toGui(std::function<void()> fn) const;

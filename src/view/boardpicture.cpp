@@ -14,13 +14,18 @@ namespace view::boardPicture {
 
 namespace {
 
-// Draws text from a left end and a baseline; only a CR starts a new line.
-void drawLines(QPainter &p, int x, int baseline, const QString &text)
+// Draws lines from a left end and a baseline.
+void drawLines(QPainter &p, int x, int baseline, const QStringList &lines)
 {
     const int step = p.fontMetrics().lineSpacing();
-    const QStringList lines = text.split(QChar(13));
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(x, baseline + i * step, lines[i]);
+}
+
+// Only a CR starts a new line.
+void drawLines(QPainter &p, int x, int baseline, const QString &text)
+{
+    drawLines(p, x, baseline, text.split(QChar(13)));
 }
 
 QString labelOf(int cell)
@@ -33,6 +38,35 @@ QString labelOf(int cell)
 }
 
 } // namespace
+
+QFont sideFont()
+{
+    QFont f;
+    f.setPixelSize(14);
+    f.setBold(true);
+    f.setItalic(false);
+    return f;
+}
+
+QStringList shownSideLines(const QString &text, int width)
+{
+    const QFontMetrics metrics(sideFont());
+    QStringList lines = text.split(QChar(13));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines;
+}
+
+QString cutSideLines(const QString &text, int width)
+{
+    const QStringList whole = text.split(QChar(13));
+    const QStringList shown = shownSideLines(text, width);
+    QStringList cut;
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        if (shown[i] != whole[i])
+            cut << whole[i];
+    return cut.join(QLatin1Char('\n'));
+}
 
 QImage compose(game::GameHost &host)
 {
@@ -95,10 +129,7 @@ QImage compose(game::GameHost &host)
         }
     }
 
-    QFont text = p.font();
-    text.setPixelSize(14);
-    text.setBold(true);
-    text.setItalic(false);
+    QFont text = sideFont();
     p.setFont(text);
     if (MassageCanvas *m = host.massageCanvas1()) {
         p.setPen(QColor::fromRgb(kMessage));
@@ -107,7 +138,7 @@ QImage compose(game::GameHost &host)
     InfoCanvas *info = host.infoCanvas1();
     if (info) {
         p.setPen(QColor(255, 255, 255));
-        drawLines(p, info->x(), info->y() + 16, info->p_Text);
+        drawLines(p, info->x(), info->y() + 16, shownSideLines(info->p_Text, info->width()));
     }
 
     text.setPixelSize(40);

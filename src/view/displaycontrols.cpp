@@ -3,10 +3,13 @@
 #include "core/errors.h"
 #include "game/gamehost.h"
 #include "game/reversi.h"
+#include "view/boardpicture.h"
 #include "view/piecepictures.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace view {
 
@@ -51,6 +54,18 @@ void BackgroundCanvas::paintEvent(QPaintEvent *)
 MassageCanvas::MassageCanvas(QWidget *parent) : QWidget(parent) { seeThrough(this); }
 
 InfoCanvas::InfoCanvas(QWidget *parent) : QWidget(parent) { seeThrough(this); }
+
+bool InfoCanvas::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const QString cut = view::boardPicture::cutSideLines(p_Text, width());
+        if (!cut.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), cut, this);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
 
 void InfoCanvas::MP_WinInfo(int code)
 {

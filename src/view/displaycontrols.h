@@ -66,6 +66,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {}
+    // A line cut to the control's width shows whole while the pointer rests
+    // on the control.
+    bool event(QEvent *e) override;
 
 private:
     QPointer<QWidget> backdrop_;

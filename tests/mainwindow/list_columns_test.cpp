@@ -15,7 +15,12 @@
 
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <string>
 
 using mwtest::WindowTest;
 
@@ -122,6 +127,93 @@ TEST_F(WindowTest, EveryListCellShowsItsWholeTextAtTheColumnWidths)
                {3, {five}, true},
                {4, {five}, true},
                {5, {QStringLiteral("100%")}, true}});
+}
+
+// Where a column cuts a text, the pointer resting on the cell shows the whole
+// text ("オクト盤…" alone could be three boards); over a cell shown whole the
+// list's own help shows as before.
+TEST_F(WindowTest, ACutCellShowsItsWholeTextWhereThePointerRests)
+{
+    mainwindow::MainWindow &w = open();
+    w.show();
+    const struct {
+        controls::ListBox *list;
+        int page;
+        int column;
+        QString text;
+    } cases[] = {
+        {w.ReversiListBox1(), 1, 0, kWideName},
+        {w.ReversiListBox1(), 1, 1, QStringLiteral("オクト盤（中） *")},
+        {w.ReversiListBox1(), 1, 1, QStringLiteral("オクト盤（小）")},
+        {w.ReversiListBox1(), 1, 5, kWideName},
+        {w.ReversiListBox1(), 1, 1, QStringLiteral("オクト盤 *")},
+        {w.ReversiListBox1(), 1, 5, kHalfName},
+        {w.MemberListBox1(), 1, 0, kWideName},
+        {w.LankingListBox1(), 3, 3, kWideName},
+        {w.LankingListBox1(), 3, 3, QStringLiteral("alice_the_great")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list->objectName().toStdString() + " " + c.text.toStdString());
+        w.PagePanel1()->setValue(c.page);
+        c.list->deleteAllRows();
+        QStringList cells(c.list->columnCount());
+        cells[c.column] = c.text;
+        c.list->addRow(cells);
+        const bool cut = c.list->shownText(0, c.column) != c.text;
+        const QRect cell = c.list->visualItemRect(c.list->topLevelItem(0))
+                               .intersected(QRect(c.list->header()->sectionViewportPosition(c.column), 0,
+                                                  c.list->header()->sectionSize(c.column), 1 << 20));
+        ASSERT_FALSE(cell.isEmpty());
+        QHelpEvent hover(QEvent::ToolTip, cell.center(), c.list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(c.list->viewport(), &hover);
+        const std::string tip = QToolTip::text().toStdString();
+        if (cut)
+            EXPECT_EQ(tip, c.text.toStdString());
+        else if (!c.list->toolTip().isEmpty())
+            EXPECT_EQ(tip, c.list->toolTip().toStdString()) << "the list's help";
+        else
+            EXPECT_NE(tip, c.text.toStdString());
+        QToolTip::hideText();
+        c.list->deleteAllRows();
+    }
+}
+
+// An underscore in a ranking name is drawn inside its row, clear of the
+// dotted line under the row ("alice_the_great" once read "alice the
+// great"): the pixels a row's underscores add all lie above the row's last
+// pixel line with one free line between.
+TEST_F(WindowTest, AnUnderscoreInARankingNameShowsAboveTheRowLine)
+{
+    mainwindow::MainWindow &w = open();
+    w.show();
+    w.PagePanel1()->setValue(3);
+    controls::ListBox *list = w.LankingListBox1();
+    list->deleteAllRows();
+    for (int r = 0; r < 3; ++r)
+        list->addRow(QStringList(list->columnCount()));
+    const int column = 3;
+    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    const QRect cell(list->header()->sectionViewportPosition(column), row.top(), list->header()->sectionSize(column),
+                     row.height());
+    const QImage without = list->viewport()->grab().toImage();
+    list->setCell(1, column, QStringLiteral("________"));
+    const QImage with = list->viewport()->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+
+    int lowest = -1;
+    int changed = 0;
+    int outside = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                outside += cell.contains(x, y) ? 0 : 1;
+                lowest = std::max(lowest, y);
+                ++changed;
+            }
+    EXPECT_GE(changed, 8) << "the underscores are drawn";
+    EXPECT_EQ(outside, 0) << "pixels changed outside the cell";
+    EXPECT_LE(lowest, cell.bottom() - 2) << "on or against the row's line, in a row " << cell.height() << " px high";
+    list->deleteAllRows();
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "game/testhost.h"
 #include "view/boardpicture.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <gtest/gtest.h>
 
 using gametest::TestHost;
@@ -179,6 +183,44 @@ TEST(SideInformation, LinesByModeAndOwnColour)
     const QString kept = h.area.info->p_Text;
     h.model->MP_GameInfo(4);
     EXPECT_EQ(h.area.info->p_Text, kept);
+}
+
+// A watched player's name of the longest kind a peer can send (64
+// characters) and a long board name: drawn cut inside the side information's
+// own width, so nothing runs past it to the window's edge, and shown whole
+// while the pointer rests on the side information.
+TEST(SideInformation, LongNamesStayBesideTheBoardAndShowWholeOnHover)
+{
+    TestHost h;
+    plainFaces(h);
+    ASSERT_TRUE(h.model->MP_ReversiStart(2, 2, 1));
+    const QString player = QStringLiteral("alice_the_great_") + QString(48, QLatin1Char('W'));
+    ASSERT_EQ(player.size(), 64);
+    const QString board = QStringLiteral("ごちゃごちゃ盤面の長い名前");
+    h.model->p_BattleBoardName = board;
+    h.model->p_WatchSenkouName = player;
+    h.model->p_WatchKoukouName = QStringLiteral("bob");
+    h.model->MP_GameInfo(3);
+    ASSERT_TRUE(h.area.info->p_Text.contains(player));
+
+    const QRect info = h.area.info->geometry();
+    ASSERT_LE(info.right(), h.page.width() - 1) << "the side information lies inside the window";
+    const QImage img = view::boardPicture::compose(h);
+    EXPECT_TRUE(anyPixel(img, info, qRgb(255, 255, 255)));
+    const QRect beyond(info.right() + 1, info.top(), img.width() - info.right() - 1, info.height());
+    EXPECT_FALSE(anyPixel(img, beyond, qRgb(255, 255, 255))) << "text past the side information's width";
+
+    const QStringList shown = view::boardPicture::shownSideLines(h.area.info->p_Text, info.width());
+    EXPECT_TRUE(shown.contains(QStringLiteral("bob")));
+    EXPECT_FALSE(shown.contains(player));
+    EXPECT_EQ(view::boardPicture::cutSideLines(h.area.info->p_Text, info.width()),
+              QStringLiteral("［") + board + QStringLiteral("］\n") + player);
+
+    const QPoint inside(10, 60);
+    QHelpEvent hover(QEvent::ToolTip, inside, h.area.info->mapToGlobal(inside));
+    QApplication::sendEvent(h.area.info, &hover);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("［") + board + QStringLiteral("］\n") + player);
+    QToolTip::hideText();
 }
 
 TEST(ResultBanner, TextsAndCodes)
