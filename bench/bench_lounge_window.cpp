@@ -1,7 +1,8 @@
 // The real main window on the lounge page, offscreen, running its own event
 // loop: the share of one core the process uses at rest, with the longest
 // news line a member can queue, and at rest again after a hostile lounge;
-// and the time a burst of relayed chat lines holds the event loop.
+// the time a burst of relayed chat lines holds the event loop; and the time
+// one long chat line takes, lounge or match, until its log is drawn.
 //
 // The CPU share is the process's CPU time (all its threads) over the wall
 // time of the loop, reported as the counter cpu_pct; run pinned, e.g.
@@ -12,16 +13,21 @@
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"
 #include "mainwindow/mainwindow.h"
+#include "match/match_messages.h"
 #include "net/towp_socket.h"
 #include "support/fakes.h"
 #include "support/hostile_traffic.h"
 #include "support/lounge_server.h"
+#include "support/session_access.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <ctime>
@@ -245,6 +251,57 @@ void BM_ChatLinesOnePerRead(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChatLinesOnePerRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One long chat line from a member, lounge (CTR) or match (TSC), from the
+// bytes the lounge connection reads to the log laid out and painted: the
+// message in reads of the read size, then the log's text laid out to its
+// end and its visible part drawn offscreen. Arguments: the log (0 lounge,
+// 1 match), the text (0 words, 1 one unbroken run) and its length in
+// characters.
+void BM_LongChatLine(benchmark::State &state)
+{
+    const bool matchLog = state.range(0) == 1;
+    const bool unbroken = state.range(1) == 1;
+    const int length = static_cast<int>(state.range(2));
+    Window win;
+    mainwindow::MainWindow &w = *win.w;
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += unbroken ? QStringLiteral("xxxxxxxx") : QStringLiteral("xxxxxxx ");
+    text.truncate(length);
+    QString message;
+    if (matchLog) {
+        match::Session &s = testing_support::session(w);
+        s.p_GamePlayCheck = core::PlayState::Playing;
+        s.p_SessionID = QStringLiteral("1\x03"
+                                       "2");
+        s.p_SelectGame = 1;
+        w.PagePanel1()->setValue(0);
+        message = match::chatMessage(s.p_SessionID, QStringLiteral("member"), QStringLiteral("000128255"), text);
+    } else {
+        message = lounge::loungeChatMessage(QStringLiteral("member"), QStringLiteral("1\b2"),
+                                            QStringLiteral("000128255"), text);
+    }
+    runLoop(200);
+    const QByteArray stream = "MSDD" + message.toUtf8() + "\n\n";
+    lounge::ContextTextArea &log = matchLog ? *w.EditField4() : *w.EditField1();
+    net::TOWPSocket &lounge = *w.TOWPSocket1();
+    QImage picture(log.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        for (qsizetype at = 0; at < stream.size(); at += net::TOWPSocket::kReadChunkBytes)
+            lounge.MP_kiriwake(stream.mid(at, net::TOWPSocket::kReadChunkBytes));
+        QTextDocument &doc = *log.document();
+        benchmark::DoNotOptimize(doc.documentLayout()->blockBoundingRect(doc.lastBlock()));
+        log.viewport()->render(&picture);
+        QCoreApplication::processEvents();
+    }
+    state.counters["log_chars"] = static_cast<double>(log.document()->characterCount());
+}
+BENCHMARK(BM_LongChatLine)
+    ->ArgNames({"match", "unbroken", "chars"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {10000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,18 +1,17 @@
 // Lounge chat ("CTR") and news ("CTI") data messages as any member can write
 // them, read as the window reads them, with the news strip stepped over what
 // they queue. What must hold: the chat line shown holds no control
-// character; the sender's colour is three parts in 0..255; the web address
-// found is the first "http://" in the line and ends where the address
-// characters end; "COM Lv." asks only for levels 1 to 10; the fields of a
-// chat message and the lines of a news message written back read the same;
-// the news queue keeps at most 200 lines and never drops the line on show;
-// and the strip's position stays within its pass.
+// character, and its text is whole or cut to the cap and marked; the sender's colour is three parts in 0..255; the web
+// address found is the first "http://" in the line and ends where the address characters end; "COM Lv." asks only for
+// levels 1 to 10; the fields of a chat message and the lines of a news message written back read the same; the news
+// queue keeps at most 200 lines and never drops the line on show; and the strip's position stays within its pass.
 
 #include "core/control_chars.h"
 #include "harness.h"
 
 #include "lounge/chat_text.h"
 #include "lounge/news_line.h"
+#include "net/lounge_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -41,9 +40,12 @@ void checkUrl(const QString &line)
 void checkChat(const QString &message)
 {
     const lounge::LoungeChat chat = lounge::readLoungeChat(message);
-    const QString line = lounge::chatLogLine(QStringLiteral("09:05:07"), lounge::typedText(chat.name),
-                                             lounge::typedText(chat.text));
+    const QString shown = net::chatText(chat.text);
+    const QString line = lounge::chatLogLine(QStringLiteral("09:05:07"), lounge::typedText(chat.name), shown);
     fuzz::check(!hasControl(line), "a chat line shows no control character");
+    fuzz::check(shown.size() <= 2 * net::kMaxChatText + 1, "a chat line shows at most the cap");
+    fuzz::check(shown.size() == lounge::typedText(chat.text).size() || shown.endsWith(QChar(net::kChatCutMark)),
+                "a chat text is shown whole or marked as cut");
     checkUrl(line);
     checkUrl(chat.text);
     const QColor c = lounge::colourFromText(chat.colour);

@@ -11,8 +11,9 @@
 
 namespace lounge {
 
-// The lounge chat log is emptied before a line once it holds more bytes than this.
-inline constexpr qsizetype kLoungeLogLimit = 102400;
+// A chat log (lounge or match) is emptied before a line once it holds more
+// bytes than this.
+inline constexpr qsizetype kChatLogLimit = 102400;
 // The stamp "[hh:mm:ss] " in front of every chat log line.
 inline constexpr int kStampLength = 11;
 

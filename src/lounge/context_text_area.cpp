@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/global.h"
 #include "lounge/chat_text.h"
+#include "net/lounge_text.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -197,14 +198,44 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
     Q_EMIT Change();
 }
 
+void ContextTextArea::makeRoomForLine()
+{
+    if (byteLength() > kChatLogLimit)
+        clear();
+}
+
 void ContextTextArea::appendChatLine(const QString &name, const QString &colourText, const QString &text)
 {
+    makeRoomForLine();
     const QString time = core::myGlobal::MG_Time();
     const QString who = typedText(name);
-    const QString line = chatLogLine(time, who, typedText(text));
+    const QString line = chatLogLine(time, who, net::chatText(text));
     const QColor c = colourFromText(colourText);
     const qint32 stamp = static_cast<qint32>(time.size()) + 3;
     MP_iroSet(line, 0, stamp, 120, 120, 120, stamp + 1, static_cast<qint32>(who.size()), c.red(), c.green(), c.blue());
+    scrollToEnd();
+}
+
+void ContextTextArea::appendStampedLine(const QString &stamp, const QColor &stampColour, const QString &rest,
+                                        const QColor &restColour)
+{
+    makeRoomForLine();
+    {
+        const OwnAppend own(*this);
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        const struct OneChange {
+            QTextCursor &c;
+            ~OneChange() { c.endEditBlock(); }
+        } oneChange{(c.beginEditBlock(), c)};
+        const int appendedAt = c.position();
+        if (!document()->isEmpty())
+            c.insertBlock();
+        // insertText never reads markup: the peer's text stays text.
+        c.insertText(stamp, colourFormat(stampColour.red(), stampColour.green(), stampColour.blue()));
+        c.insertText(rest, colourFormat(restColour.red(), restColour.green(), restColour.blue()));
+        countAppended(appendedAt);
+    }
     scrollToEnd();
 }
 

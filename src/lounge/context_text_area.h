@@ -47,12 +47,20 @@ public:
     void MP_iroSet(const QString &line, qint32 start1, qint32 len1, qint32 red1, qint32 green1, qint32 blue1,
                    qint32 start2, qint32 len2, qint32 red2, qint32 green2, qint32 blue2);
 
-    // The one way both chat readers show a chat message: the line
-    // "[hh:mm:ss] name :  text" stamped with the local time now, the stamp
-    // in grey and the rest in the sender's colour (from its colour text),
-    // then the area scrolled to its end. Control characters in the peer's
-    // name and text are dropped first.
+    // The lounge chat's way in: the line "[hh:mm:ss] name :  text" stamped
+    // with the local time now, the stamp in grey and the rest in the
+    // sender's colour (from its colour text), then the area scrolled to its
+    // end. Control characters in the peer's name and text are dropped
+    // first, and the text is cut as net::chatText cuts it.
     void appendChatLine(const QString &name, const QString &colourText, const QString &text);
+    // The match chat's way in: a line of two spans in their colours (a
+    // line break before it when the area holds text), then the area
+    // scrolled to its end. The caller makes the line (match::chatLine).
+    void appendStampedLine(const QString &stamp, const QColor &stampColour, const QString &rest,
+                           const QColor &restColour);
+    // Both chat lines' bound, run before each: once the area holds more
+    // than kChatLogLimit bytes it is emptied, and the line stands alone.
+    void makeRoomForLine();
 
     // Plain text at the end in the default colour (command lists, notices).
     void appendPlain(const QString &text);

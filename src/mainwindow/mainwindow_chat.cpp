@@ -165,9 +165,6 @@ void MainWindow::MP_TOWP_DD_CT(const QString &data)
 {
     const QString tag = QString::fromUtf8(data.toUtf8().left(3));
     if (tag.compare(QLatin1String("CTR"), Qt::CaseInsensitive) == 0) {
-        // Emptied before the line, which then stands alone.
-        if (m_EditField1->byteLength() > lounge::kLoungeLogLimit)
-            m_EditField1->clear();
         const lounge::LoungeChat chat = lounge::readLoungeChat(data);
         // A waiting computer account with random levels takes the level a
         // lounge member asks for, and keeps choosing random levels after it.

@@ -4,32 +4,29 @@
 #include "core/errors.h"
 #include "core/global.h"
 #include "game/reversi.h"
+#include "lounge/context_text_area.h"
 #include "mainwindow/mainwindow.h"
 
-#include <QTextCursor>
-#include <QTextEdit>
+#include <algorithm>
 
 namespace mainwindow {
 
-void appendMatchChatLine(QTextEdit &log, const match::ChatLine &line)
+void appendMatchChatLine(lounge::ContextTextArea &log, const match::ChatLine &line)
 {
-    auto format = [](const match::Rgb &c) {
-        QTextCharFormat f;
-        f.setForeground(QColor(c.red, c.green, c.blue));
-        return f;
-    };
-    QTextCursor end(log.document());
-    end.movePosition(QTextCursor::End);
-    if (!log.document()->isEmpty())
-        end.insertBlock();
-    // insertText never reads markup: the peer's text stays text.
-    end.insertText(line.text.left(line.greyLength), format(match::kChatGrey));
-    end.insertText(line.text.mid(line.greyLength), format(line.colour));
-    log.moveCursor(QTextCursor::End);
-    log.ensureCursorVisible();
+    const match::Rgb &c = line.colour;
+    log.appendStampedLine(line.text.left(line.greyLength),
+                          QColor(match::kChatGrey.red, match::kChatGrey.green, match::kChatGrey.blue),
+                          line.text.mid(line.greyLength), QColor(c.red, c.green, c.blue));
 }
 
 QString MainWindowSpectateHost::memberName() const { return w_.TOWPSocket1()->p_MemberName; }
+
+bool MainWindowSpectateHost::isMember(const QString &memberId) const
+{
+    const auto &rows = w_.p_Member.rows();
+    return !memberId.isEmpty() &&
+           std::any_of(rows.begin(), rows.end(), [&](const auto &row) { return row[0] == memberId; });
+}
 
 void MainWindowSpectateHost::setWatchNames(const QString &black, const QString &white)
 {

@@ -10,20 +10,24 @@ namespace mainwindow {
 class MainWindow;
 
 } // namespace mainwindow
-class QTextEdit;
+namespace lounge {
+class ContextTextArea;
+} // namespace lounge
 
 namespace mainwindow {
 
 // Appends one match chat line to a chat log as plain text with two character
 // formats (grey time stamp, the sender's colour for the rest), never as
-// markup, and scrolls the log to its end.
-void appendMatchChatLine(QTextEdit &log, const match::ChatLine &line);
+// markup, and scrolls the log to its end; the log is bounded as the lounge
+// log is (ContextTextArea::appendStampedLine).
+void appendMatchChatLine(lounge::ContextTextArea &log, const match::ChatLine &line);
 
 class MainWindowSpectateHost : public match::SpectateHost {
 public:
     explicit MainWindowSpectateHost(MainWindow &w) : w_(w) {}
 
     QString memberName() const override;
+    bool isMember(const QString &memberId) const override;
     void setWatchNames(const QString &black, const QString &white) override;
     void initReplay() override;
     QString timeText() const override;

@@ -74,15 +74,13 @@ ChatLine chatLine(const QString &time, const QString &name, const QString &text,
 
 bool WatchAnswerLimit::admit(const QString &member, std::int64_t now)
 {
-    // Answers older than a minute no longer count; a clock that went back
-    // counts nothing from before it did.
-    answered_.removeIf([now](const auto &a) { return now - a.second >= kWindowTicks || now < a.second; });
-    if (answered_.size() >= kPerWindow)
+    // Answers older than the member's interval no longer count; a clock
+    // that went back counts nothing from before it did. So the map holds
+    // only members answered in the last 10 s.
+    answered_.removeIf([now](const auto &a) { return now - a.value() >= kPerMemberTicks || now < a.value(); });
+    if (answered_.contains(member))
         return false;
-    for (const auto &a : answered_)
-        if (a.first == member && now - a.second < kPerMemberTicks)
-            return false;
-    answered_.append({member, now});
+    answered_.insert(member, now);
     return true;
 }
 
@@ -112,7 +110,11 @@ void Spectate::watchCall(const QString &m)
     } else if (s_.p_SelectGame > 52) {
         return;
     }
-    if (!answers_.admit(net::peerText(field(m, 3)), core::seams::clock().ticks()))
+    // The asker's ID is whatever the sender wrote: only a member of the
+    // lounge is answered, each at its own rate, so made-up IDs get nothing
+    // and use up nobody's answers.
+    const QString asker = field(m, 3);
+    if (!view_.isMember(asker) || !answers_.admit(asker, core::seams::clock().ticks()))
         return;
     host_.send(watchAnswerMessage(s_.p_SessionID, s_.p_JibunID, termsText(t), black, white, moves));
 }
@@ -160,7 +162,7 @@ void Spectate::chat(const QString &m)
 {
     if (onBoard(s_.p_SelectGame))
         view_.appendChatLine(
-            chatLine(view_.timeText(), net::peerText(field(m, 3)), net::stripControl(field(m, 5)), field(m, 4)));
+            chatLine(view_.timeText(), net::peerText(field(m, 3)), net::chatText(field(m, 5)), field(m, 4)));
     host_.playSound(core::SoundNumber::GameChat);
 }
 

@@ -7,6 +7,7 @@
 
 #include "match/match_controller.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -57,20 +58,21 @@ ChatLine chatLine(const QString &time, const QString &name, const QString &text,
 // How often a room owner answers watch requests. Each answer carries the
 // whole move list through the relay to every client, so one member's flood
 // of requests must not become a flood of answers: at most one answer per
-// requesting member in 10 s and 20 a minute in all; the rest are dropped
-// without a word. Times are the clock's 1/60 s ticks.
+// requesting member in 10 s; the rest are dropped without a word. Members
+// are counted apart, so nobody's requests use up another's answers; the
+// owner asks only for members of the lounge (SpectateHost::isMember), so
+// the answers in 10 s are at most the lounge's members. Times are the
+// clock's 1/60 s ticks.
 class WatchAnswerLimit {
 public:
     static constexpr std::int64_t kPerMemberTicks = 10 * 60;
-    static constexpr std::int64_t kWindowTicks = 60 * 60;
-    static constexpr int kPerWindow = 20;
     // True when a request from this member may be answered now; the answer
     // is then counted.
     bool admit(const QString &member, std::int64_t now);
 
 private:
-    // Answers of the last minute, oldest first: the member and the tick.
-    QList<std::pair<QString, std::int64_t>> answered_;
+    // The members answered in the last 10 s and the tick of each answer.
+    QHash<QString, std::int64_t> answered_;
 };
 
 // What spectating needs of the window beyond the match flow's host.
@@ -79,6 +81,8 @@ public:
     virtual ~SpectateHost() = default;
     // The own name as the lounge knows it.
     virtual QString memberName() const = 0;
+    // True when the member ID is in the lounge's current member list.
+    virtual bool isMember(const QString &memberId) const = 0;
     virtual void setWatchNames(const QString &black, const QString &white) = 0;
     // Empties the replay queue and forgets the last replayed cell.
     virtual void initReplay() = 0;

@@ -63,6 +63,14 @@ QString leftCharacters(const QString &text, int count)
     return text.left(units);
 }
 
+QString chatText(QStringView text)
+{
+    // One character past the cap tells a cut text from one that fits.
+    const QString shown = peerText(text, kMaxChatText + 1);
+    const QString kept = leftCharacters(shown, kMaxChatText);
+    return kept.size() == shown.size() ? shown : kept + QChar(kChatCutMark);
+}
+
 QString charFromCode(std::int32_t n)
 {
     if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))

@@ -37,6 +37,19 @@ QString peerText(QStringView text, int cap = kMaxPeerText, const QString &keep =
 // whole or goes whole.
 QString leftCharacters(const QString &text, int count);
 
+// The most of a chat text (lounge or match) a log shows, in characters:
+// far more than anybody types in one line. A longer line only costs the
+// window: laying out a run with no break opportunity takes time in the
+// square of its length, and a log line is laid out and kept whole.
+inline constexpr int kMaxChatText = 4000;
+// What ends a chat text that was cut, so the line reads as cut.
+inline constexpr char16_t kChatCutMark = u'\u2026';
+// A chat text as the logs show it: without control characters and cut to
+// kMaxChatText characters (a character of two UTF-16 units stays whole or
+// goes whole) followed by kChatCutMark. Only as much of the text is looked
+// at as the cut needs.
+QString chatText(QStringView text);
+
 // The character with code n; empty when n is no character.
 QString charFromCode(std::int32_t n);
 

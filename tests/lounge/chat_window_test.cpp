@@ -6,11 +6,17 @@
 
 #include "core/resources.h"
 #include "lounge/chat_commands.h"
+#include "lounge/chat_text.h"
+#include "match/match_messages.h"
+#include "net/lounge_text.h"
 #include "support/session_access.h"
 #include "support/wait.h"
 
 #include <QScrollBar>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <functional>
 
 using mwtest::waitFor;
 
@@ -149,6 +155,48 @@ TEST_F(ChatWindow, EveryLineOfAReadIsInTheLogAndInViewWhenTheReadIsHandled)
     const QScrollBar &bar = *log.verticalScrollBar();
     EXPECT_GT(bar.maximum(), 0);
     EXPECT_EQ(bar.value(), bar.maximum());
+}
+
+// Large chat lines through the lounge, lounge chat and match chat alike:
+// each log shows a line cut and marked as cut, and never holds much more
+// than its bound plus one line, however many lines come.
+TEST_F(ChatWindow, LargeLinesAreCutAndBothLogsStayBounded)
+{
+    mainwindow::MainWindow &w = loggedIn();
+    match::Session &s = testing_support::session(w);
+    s.p_SessionID = QStringLiteral("1\b1\x03"
+                                   "1\b2");
+    s.p_SelectGame = 1;
+    s.p_GamePlayCheck = 2;
+    const QString big(100000, u'x');
+    const struct {
+        const char *name;
+        lounge::ContextTextArea *log;
+        std::function<QString(const QString &)> message;
+    } logs[] = {
+        {"lounge", w.EditField1(),
+         [](const QString &text) { return lounge::loungeChatMessage("ann", "1\b2", "255000000", text); }},
+        {"match", w.EditField4(),
+         [&](const QString &text) { return match::chatMessage(s.p_SessionID, "ann", "255000000", text); }},
+    };
+    for (const auto &l : logs) {
+        SCOPED_TRACE(l.name);
+        int most = 0;
+        const QMetaObject::Connection watch = QObject::connect(l.log->document(), &QTextDocument::contentsChanged, [&] {
+            most = std::max(most, l.log->document()->characterCount());
+        });
+        for (int i = 0; i < 40; ++i)
+            lounge.server.inject(0, "MSDD" + l.message(big).toUtf8());
+        lounge.server.inject(0, "MSDD" + l.message(QStringLiteral("last")).toUtf8());
+        // The lines arrive in order: with the last one in, every one was handled.
+        ASSERT_TRUE(waitFor([&] { return l.log->toPlainText().endsWith(QStringLiteral(":  last")); }, 60000));
+        QObject::disconnect(watch);
+        const QString shown = QStringLiteral("[09:05:03] ann :  ") + QString(net::kMaxChatText, u'x') +
+                              QChar(net::kChatCutMark) + QLatin1Char('\n');
+        EXPECT_TRUE(l.log->toPlainText().contains(shown));
+        EXPECT_LE(most, lounge::kChatLogLimit + shown.size() + 1);
+        EXPECT_LE(l.log->byteLength(), lounge::kChatLogLimit + shown.toUtf8().size());
+    }
 }
 
 TEST_F(ChatWindow, WithoutAConnectionNothingIsSent)

@@ -7,6 +7,7 @@
 
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
+#include "lounge/context_text_area.h"
 #include "mainwindow/spectatehost.h"
 #include "match/match_client.h"
 #include "match/spectate.h"
@@ -260,7 +261,7 @@ TEST_F(SpectateWindowTest, TheWindowAsRoomOwnerAnswersAWatchRequestWithItsRecord
 
 TEST(MatchChatLog, LinesAppendAsPlainTextWithTwoFormats)
 {
-    QTextEdit log;
+    lounge::ContextTextArea log;
     mainwindow::appendMatchChatLine(log, match::chatLine("09:05:07", "player1", "hi", "255000000"));
     mainwindow::appendMatchChatLine(log, match::chatLine("09:05:08", "<i>x</i>", "<a href=\"y\">y</a>", "000255000"));
     EXPECT_EQ(log.toPlainText(),

@@ -17,6 +17,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -378,6 +379,12 @@ public:
 
     // --- SpectateHost -------------------------------------------------------------
     QString memberName() const override { return handleName; }
+    bool isMember(const QString &memberId) const override
+    {
+        const auto table = members();
+        return !memberId.isEmpty() &&
+               std::any_of(table.begin(), table.end(), [&](const auto &row) { return row[0] == memberId; });
+    }
     void setWatchNames(const QString &black, const QString &white) override
     {
         watchBlack = black;

@@ -437,7 +437,7 @@ TEST(SpectateText, MoveListsAndColours)
     EXPECT_EQ(line.colour, (match::Rgb{255, 0, 0}));
 }
 
-TEST(WatchAnswerLimit, OnePerMemberInTenSecondsTwentyAMinuteInAll)
+TEST(WatchAnswerLimit, OneAnswerPerMemberInTenSecondsEachOnItsOwn)
 {
     match::WatchAnswerLimit limit;
     const std::int64_t second = 60;
@@ -446,18 +446,18 @@ TEST(WatchAnswerLimit, OnePerMemberInTenSecondsTwentyAMinuteInAll)
         std::int64_t at;
         bool answered;
     };
-    // One member asking again and again, then others, up to the minute's cap.
+    // One member asking again and again; others beside it are never held up
+    // by its requests, however many members ask at once.
     std::vector<Case> cases = {
         {"m", 0, true},           {"m", 1, false},          {"m", 10 * second - 1, false},
         {"m", 10 * second, true}, {"n", 10 * second, true}, {"m", 15 * second, false},
     };
-    for (int i = 0; i < 17; ++i)
-        cases.push_back({nullptr, 20 * second, true}); // 20 answers in the minute now
-    cases.push_back({"fresh", 30 * second, false});
-    cases.push_back({"m", 59 * second, false});
-    // The first answer leaves the minute: one more fits.
-    cases.push_back({"fresh", 60 * second, true});
-    cases.push_back({"other", 60 * second, false});
+    for (int i = 0; i < 40; ++i)
+        cases.push_back({nullptr, 20 * second, true});
+    cases.push_back({"n", 20 * second, true});
+    // A clock that went back holds nobody up.
+    cases.push_back({"m", 5 * second, true});
+    cases.push_back({"m", 6 * second, false});
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(n);
@@ -467,29 +467,43 @@ TEST(WatchAnswerLimit, OnePerMemberInTenSecondsTwentyAMinuteInAll)
     }
 }
 
-TEST_F(Spectating, AFloodOfWatchRequestsGetsOneAnswerPerMemberAndTwentyAMinute)
+TEST_F(Spectating, WatchRequestsAreAnsweredForMembersOnlyEachAtItsOwnRate)
 {
     startMatch();
-    const QString request = match::watchRequestMessage(sid(), c.jibunId, QStringLiteral("carol"));
-    for (int i = 0; i < 500; ++i)
-        c.send(request);
-    ASSERT_TRUE(waitFor([&] { return tagged(a, match::Tag::TSK) == 500; }, 60000));
-    ASSERT_TRUE(testing_support::drainEvents());
+    // Everything the owner sends before a chat line of its own has reached
+    // the lounge once that line has.
+    int marks = 0;
+    auto ownerSentAll = [&] {
+        const QString mark = QStringLiteral("mark %1").arg(++marks);
+        a.spectate.sendChat(mark);
+        return waitFor([&] { return !dataFrom(0, "TSC").isEmpty() && dataFrom(0, "TSC").last().endsWith(mark); });
+    };
+    int requests = 0;
+    auto ask = [&](const QString &memberId, int times) {
+        for (int i = 0; i < times; ++i)
+            c.send(match::watchRequestMessage(sid(), memberId, QStringLiteral("carol")));
+        requests += times;
+        ASSERT_TRUE(waitFor([&] { return tagged(a, match::Tag::TSK) == requests; }, 60000));
+        ASSERT_TRUE(ownerSentAll());
+    };
+
+    // A member flooding under its own ID: one answer in 10 s.
+    ask(c.jibunId, 500);
+    EXPECT_EQ(dataFrom(0, "TSW").size(), 1);
+    fakes.clock->advanceMs(9999);
+    ask(c.jibunId, 100);
     EXPECT_EQ(dataFrom(0, "TSW").size(), 1);
 
-    // Requests under any number of made-up member IDs: twenty answers a
-    // minute in all.
-    fakes.clock->advanceMs(10000);
-    for (int i = 0; i < 100; ++i)
-        c.send(match::watchRequestMessage(sid(), QStringLiteral("9\b%1").arg(i), QStringLiteral("x")));
-    ASSERT_TRUE(waitFor([&] { return tagged(a, match::Tag::TSK) == 600; }, 60000));
-    ASSERT_TRUE(testing_support::drainEvents());
-    EXPECT_EQ(dataFrom(0, "TSW").size(), 20);
+    // Requests under made-up member IDs are never answered, however many,
+    // and use up nothing of anybody's.
+    fakes.clock->advanceMs(1);
+    for (int i = 0; i < 30; ++i)
+        ask(QStringLiteral("9\b%1").arg(i), 10);
+    EXPECT_EQ(dataFrom(0, "TSW").size(), 1);
 
-    // A minute on, a spectator who asks once is served as always.
-    fakes.clock->advanceMs(60000);
+    // A spectator who asks now is served at once.
     watch(c);
-    EXPECT_EQ(dataFrom(0, "TSW").size(), 21);
+    EXPECT_EQ(dataFrom(0, "TSW").size(), 2);
     spectatorFollows();
 }
 

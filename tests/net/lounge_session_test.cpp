@@ -101,6 +101,34 @@ TEST(LoungePeerText, ControlCharactersOutThenTheFirstCapCharacters)
     }
 }
 
+// A chat text is cut to what a log shows, and a cut one says so.
+TEST(LoungePeerText, AChatTextIsCutToWhatALogShowsAndMarkedAsCut)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    const QString cut(QChar(net::kChatCutMark));
+    const int cap = net::kMaxChatText;
+    const struct {
+        QString text;
+        QString want;
+    } cases[] = {
+        {QStringLiteral("good game"), QStringLiteral("good game")},
+        {QString(cap, u'x'), QString(cap, u'x')},
+        {QString(cap + 1, u'x'), QString(cap, u'x') + cut},
+        {QString(1 << 20, u'x'), QString(cap, u'x') + cut},
+        {QStringLiteral("ab ").repeated(1 << 18), QStringLiteral("ab ").repeated(cap).left(cap) + cut},
+        // Control characters are dropped before the count, however many.
+        {QString(cap, u'x') + QString(100000, QChar(1)), QString(cap, u'x')},
+        {QString(1 << 20, QChar(1)), QString()},
+        // A character of two UTF-16 units counts once and is never split.
+        {QString(cap - 1, u'a') + smile + smile, QString(cap - 1, u'a') + smile + cut},
+        {smile.repeated(cap), smile.repeated(cap)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        EXPECT_EQ(net::chatText(c.text), c.want);
+    }
+}
+
 TEST(LoungeMemberList, RecordsBecomeRowsInOrder)
 {
     const QString a = record("1", "5", status({"52", "1", "", "", "1", "180", "0"}), "alice", "255000000");
