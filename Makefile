@@ -75,7 +75,7 @@ run: build
 	./$(RELEASE_DIR)/src/quelvar-online
 
 test: deps fuzz-smoke
-	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_CPU_ARCH=x86-64-v2
+	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_CPU_ARCH=x86-64-v2 -DQVO_WERROR=ON
 	cmake --build $(CPU_TEST_DIR) -j $(JOBS) --target test_cpu quelvar-online $(CPU_BENCH_TARGETS)
 	cd $(CPU_TEST_DIR) && ctest -L cpu-forms --output-on-failure
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON

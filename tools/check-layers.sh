@@ -23,15 +23,18 @@ for dir in "$root"/src/*/; do
     if [ -z "${level[$folder]+x}" ]; then
         echo "src/$folder is in no layer of docs/ARCHITECTURE.md"; fail=1; continue
     fi
-    while IFS=: read -r file _ target; do
+    # Quoted or in angle brackets alike; an angle-bracket path counts when it
+    # names a folder of src/ (<sys/...> and the like are the system's).
+    while IFS=: read -r file _ delim target; do
         [ "$target" = "$folder" ] && continue
+        [ "$delim" = "<" ] && [ ! -d "$root/src/$target" ] && continue
         if [ -z "${level[$target]+x}" ]; then
             echo "${file#$root/} includes $target/, which is in no layer"; fail=1
         elif [ "${level[$target]}" -ge "${level[$folder]}" ]; then
             echo "${file#$root/} includes $target/, which is not below $folder"; fail=1
         fi
-    done < <(grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$dir" \
-             | sed -E 's/^([^:]+:[0-9]+):.*"([a-z_]+)\/$/\1:\2/')
+    done < <(grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][a-z_]+/' "$dir" \
+             | sed -E 's/^([^:]+:[0-9]+):.*([<"])([a-z_]+)\/$/\1:\2:\3/')
 done
 
 # Every include of the project's own headers names the folder from src/

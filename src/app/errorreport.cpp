@@ -2,7 +2,6 @@
 
 #include "app/shellhost.h"
 #include "core/errors.h"
-#include "core/play_state.h"
 #include "core/seams.h"
 
 namespace app {
@@ -10,13 +9,10 @@ namespace app {
 bool App::Event_UnhandledException(const std::exception &e)
 {
     core::ShellHost &h = core::host();
-    // A main window that does not exist yet has no live connection; making
+    // A main window that does not exist yet has no match to leave; making
     // one here could fail again with the very error being reported.
-    if (h.existingMainWindow() && h.loungeConnected() && h.playState() == core::PlayState::Playing) {
-        const QChar stx(2);
-        h.sendData(QStringLiteral("TSE") + stx + h.sessionId() + stx + h.ownMemberId());
+    if (h.existingMainWindow() && h.leaveMatch())
         h.disconnectLounge();
-    }
     core::seams::Box box;
     box.message = core::errors::reportText(e);
     core::seams::presenter().show(nullptr, box);

@@ -5,6 +5,7 @@
 #include "game/reversi.h"
 #include "lounge/chat_commands.h"
 #include "mainwindow/mainwindow.h"
+#include "match/match_controller.h"
 #include "net/towp_socket.h"
 
 #include <QLineEdit>
@@ -20,8 +21,6 @@ public:
     QWidget *mainWindow() override { return &mainwindow::MainWindow::instance(); }
     QWidget *existingMainWindow() override { return mainwindow::MainWindow::existing(); }
     int playState() override { return window() ? window()->session().p_GamePlayCheck : core::PlayState::InLounge; }
-    QString sessionId() override { return window() ? window()->session().p_SessionID : QString(); }
-    QString ownMemberId() override { return window() ? window()->session().p_JibunID : QString(); }
     bool computerMode() override { return window() && window()->session().p_CPUCheck; }
     bool loggedIn() override { return window() && window()->PushButton1() && window()->PushButton1()->isEnabled(); }
     bool loginToggleDown() override
@@ -45,6 +44,7 @@ public:
     }
     // The name /sname put aside for /rname.
     void forgetTemporaryName() override { lounge::CMD::g_OldName().clear(); }
+    bool leaveMatch() override { return window() && window()->matchFlow().leaveMatch(); }
 
 protected:
     net::TOWPSocket *lounge() override { return window() ? window()->TOWPSocket1() : nullptr; }

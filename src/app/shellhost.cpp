@@ -10,12 +10,6 @@ bool LoungeShellHost::loungeConnected()
     return s && s->isConnected();
 }
 
-void LoungeShellHost::sendData(const QString &text)
-{
-    if (net::TOWPSocket *s = lounge())
-        s->MP_MCDD(text);
-}
-
 void LoungeShellHost::sendRename(const QString &text)
 {
     if (net::TOWPSocket *s = lounge())

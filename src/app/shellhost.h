@@ -19,7 +19,6 @@ namespace app {
 class LoungeShellHost : public core::ShellHost {
 public:
     bool loungeConnected() override;
-    void sendData(const QString &text) override;
     void sendRename(const QString &text) override;
     void disconnectLounge() override;
 

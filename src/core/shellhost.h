@@ -23,8 +23,6 @@ public:
 
     // Session state of the main window.
     virtual int playState() = 0; // a PlayState value
-    virtual QString sessionId() = 0;
-    virtual QString ownMemberId() = 0;
     virtual bool computerMode() = 0;
     virtual bool loggedIn() = 0;         // the lounge's send button is enabled
     virtual bool loginToggleDown() = 0;  // the lounge's log-in toggle is down
@@ -37,9 +35,12 @@ public:
 
     // The lounge connection.
     virtual bool loungeConnected() = 0;
-    virtual void sendData(const QString &text) = 0;   // a data message
     virtual void sendRename(const QString &text) = 0; // name and colour
     virtual void disconnectLounge() = 0;
+    // Asks the match flow to tell the opponent that a match this client plays
+    // is over (see match::MatchController::leaveMatch); false when no match is
+    // on or the lounge is not connected.
+    virtual bool leaveMatch() = 0;
 };
 
 // The host in use; a production one is made on first use.

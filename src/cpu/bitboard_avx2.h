@@ -7,6 +7,7 @@
 // inlined.
 
 #include "cpu/bitboard_plain.h"
+#include "cpu/form_linkage.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -52,7 +53,7 @@ struct alignas(64) RayQuads {
     std::uint64_t up[4];
     std::uint64_t down[4];
 };
-inline constexpr std::array<RayQuads, 64> kRayQuads = [] {
+QVO_CONSTANT std::array<RayQuads, 64> kRayQuads = [] {
     std::array<RayQuads, 64> t{};
     for (std::size_t bit = 0; bit < 64; ++bit) {
         for (std::size_t i = 0; i < 4; ++i)

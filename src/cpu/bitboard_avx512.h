@@ -7,6 +7,7 @@
 // bitboard_plain.h; bitboard.h chooses.
 
 #include "cpu/bitboard_avx2.h"
+#include "cpu/form_linkage.h"
 
 #if defined(__x86_64__)
 namespace cpu::bits::detail {
@@ -149,7 +150,7 @@ struct BlockIndex {
         }
     }
 };
-inline constexpr BlockIndex kBlockIndex;
+QVO_CONSTANT BlockIndex kBlockIndex;
 
 // splitPlain on the two windows.
 inline bool splitColoursAvx512(const Board &b, std::uint64_t &white, std::uint64_t &black)

@@ -10,6 +10,7 @@
 // chooses.
 
 #include "cpu/cpu_board.h"
+#include "cpu/form_linkage.h"
 
 #include <array>
 #include <bit>
@@ -23,9 +24,9 @@ struct Sides {
     std::uint64_t own = 0, opp = 0;
 };
 
-inline constexpr std::uint64_t kNotFileA = 0xfefefefefefefefeULL;   // column 1 cleared
-inline constexpr std::uint64_t kNotFileH = 0x7f7f7f7f7f7f7f7fULL;   // column 8 cleared
-inline constexpr std::uint64_t kInnerFiles = 0x7e7e7e7e7e7e7e7eULL; // columns 2 to 7
+QVO_CONSTANT std::uint64_t kNotFileA = 0xfefefefefefefefeULL;   // column 1 cleared
+QVO_CONSTANT std::uint64_t kNotFileH = 0x7f7f7f7f7f7f7f7fULL;   // column 8 cleared
+QVO_CONSTANT std::uint64_t kInnerFiles = 0x7e7e7e7e7e7e7e7eULL; // columns 2 to 7
 
 constexpr int cellOfBit(int k) { return 11 + k + 2 * (k >> 3); }
 constexpr int bitOfCell(int cell) { return (cell / 10 - 1) * 8 + (cell % 10 - 1); }
@@ -74,7 +75,7 @@ struct ShapeTables {
         }
     }
 };
-inline constexpr ShapeTables kShape;
+QVO_CONSTANT ShapeTables kShape;
 static_assert(std::popcount(kShape.playingBytesFirst) == 21 && std::popcount(kShape.playingBytesHigh) == 43 &&
               bitOfCell(36) == 21);
 
@@ -208,8 +209,7 @@ constexpr std::array<std::array<std::uint64_t, 8>, 64> rayTable(std::index_seque
 
 // kRays[bit][D]: the cells a disc on `bit` looks along in direction D, up
 // to the edge; the eight of a cell share one cache line.
-alignas(64) inline constexpr std::array<std::array<std::uint64_t, 8>, 64> kRays =
-    rayTable(std::make_index_sequence<8>{});
+alignas(64) QVO_CONSTANT std::array<std::array<std::uint64_t, 8>, 64> kRays = rayTable(std::make_index_sequence<8>{});
 
 } // namespace detail
 
@@ -260,7 +260,7 @@ constexpr std::uint64_t flipsPlain(int bit, std::uint64_t own, std::uint64_t opp
 
 namespace detail {
 // i * step of direction D, for i = 0 to 7.
-alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMultiples = [] {
+alignas(64) QVO_CONSTANT std::array<std::array<std::int32_t, 8>, 8> kStepMultiples = [] {
     std::array<std::array<std::int32_t, 8>, 8> t{};
     for (std::size_t d = 0; d < 8; ++d)
         for (int i = 0; i < 8; ++i)
@@ -270,14 +270,14 @@ alignas(64) inline constexpr std::array<std::array<std::int32_t, 8>, 8> kStepMul
 } // namespace detail
 
 // Bit of each cell index, -1 for the border and anything outside the block.
-inline constexpr std::array<std::int8_t, 100> kBitOfCell = [] {
+QVO_CONSTANT std::array<std::int8_t, 100> kBitOfCell = [] {
     std::array<std::int8_t, 100> t{};
     for (int c = 0; c < 100; ++c)
         t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(isPlayingCell(c) ? bitOfCell(c) : -1);
     return t;
 }();
 
-inline constexpr std::array<std::uint8_t, 64> kCellOfBit = [] {
+QVO_CONSTANT std::array<std::uint8_t, 64> kCellOfBit = [] {
     std::array<std::uint8_t, 64> t{};
     for (int k = 0; k < 64; ++k)
         t[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(cellOfBit(k));

@@ -10,6 +10,8 @@
 // nothing outside the 100 bytes is ever read or written, because a walk that
 // would step outside 0..99 simply ends there.
 
+#include "cpu/form_linkage.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -36,7 +38,7 @@ public:
     using size_type = std::size_t;
     using const_iterator = const std::int32_t *;
     using iterator = const_iterator;
-    static constexpr int kCapacity = 160;
+    QVO_MEMBER_CONSTANT int kCapacity = 160;
 
     UndoList() = default;
     UndoList(const UndoList &other) : n_(other.n_) { copyFrom(other); }
@@ -81,20 +83,20 @@ private:
 // A 100-entry table by cell index (square classes, square weights, buckets).
 using CellTable = std::array<std::int32_t, 100>;
 
-inline constexpr std::uint8_t kEmpty = 0;
-inline constexpr std::uint8_t kWhite = 1;
-inline constexpr std::uint8_t kBlack = 2;
-inline constexpr std::uint8_t kBorder = 255;
+QVO_CONSTANT std::uint8_t kEmpty = 0;
+QVO_CONSTANT std::uint8_t kWhite = 1;
+QVO_CONSTANT std::uint8_t kBlack = 2;
+QVO_CONSTANT std::uint8_t kBorder = 255;
 
 // Direction numbers 0..7: north, north-east, east, south-east, south,
 // south-west, west, north-west. Every scan takes them in this order.
-inline constexpr std::array<int, 8> kDirectionStep = {-10, -9, 1, 11, 10, 9, -1, -11};
+QVO_CONSTANT std::array<int, 8> kDirectionStep = {-10, -9, 1, 11, 10, 9, -1, -11};
 
-inline constexpr std::array<int, 4> kCorners = {11, 18, 81, 88};
-inline constexpr std::array<int, 8> kCSquares = {12, 17, 21, 28, 71, 78, 82, 87};
-inline constexpr std::array<int, 4> kXSquares = {22, 27, 72, 77};
-inline constexpr std::array<int, 8> kASquares = {13, 16, 31, 38, 61, 68, 83, 86};
-inline constexpr std::array<int, 8> kBSquares = {14, 15, 41, 48, 51, 58, 84, 85};
+QVO_CONSTANT std::array<int, 4> kCorners = {11, 18, 81, 88};
+QVO_CONSTANT std::array<int, 8> kCSquares = {12, 17, 21, 28, 71, 78, 82, 87};
+QVO_CONSTANT std::array<int, 4> kXSquares = {22, 27, 72, 77};
+QVO_CONSTANT std::array<int, 8> kASquares = {13, 16, 31, 38, 61, 68, 83, 86};
+QVO_CONSTANT std::array<int, 8> kBSquares = {14, 15, 41, 48, 51, 58, 84, 85};
 
 constexpr int opponentOf(int colour) { return colour == 1 ? 2 : 1; }
 constexpr bool isColour(int colour) { return colour == 1 || colour == 2; }

@@ -94,8 +94,15 @@ extern const FormTable *g_table;
 } // namespace cpu::forms::detail
 
 #if defined(QVO_FORM)
-#define QVO_FORM_CALL(entry, ...) static_cast<void>(0)
-#define QVO_FORM_CALL_STATIC(entry, ...) static_cast<void>(0)
+namespace cpu::forms::detail {
+// A form's copy of a dispatched function does not hand its arguments on; this
+// keeps a parameter that only the hand-over reads from counting as unused.
+template <class... Args>
+constexpr void argumentsNotHandedOn(const Args &...)
+{}
+} // namespace cpu::forms::detail
+#define QVO_FORM_CALL(entry, ...) ::cpu::forms::detail::argumentsNotHandedOn(__VA_ARGS__)
+#define QVO_FORM_CALL_STATIC(entry, ...) ::cpu::forms::detail::argumentsNotHandedOn(__VA_ARGS__)
 #else
 #define QVO_FORM_CALL(entry, ...)                                                       \
     if (const ::cpu::forms::detail::FormTable *qvoForm = ::cpu::forms::detail::g_table) \

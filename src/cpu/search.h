@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/form_linkage.h"
 #include "cpu/reversi_cpu.h"
 #include "cpu/search_board.h"
 #include "cpu/search_memory.h"
@@ -198,7 +199,7 @@ private:
     // other side's discs, in negamax form (see endgame_solver.cpp). A node
     // returns kNoMove, without counting itself, when its side has no move; the
     // child steps mirror exactChild.
-    static constexpr int kNoMove = 1 << 20;
+    QVO_MEMBER_CONSTANT int kNoMove = 1 << 20;
     template <int Depth, int Q>
     int exactLastNode(Bits own, Bits opp, int bound);
     template <int Depth, int Q>

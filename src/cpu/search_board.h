@@ -16,6 +16,7 @@
 
 #include "cpu/bitboard.h"
 #include "cpu/cpu_board.h"
+#include "cpu/form_linkage.h"
 
 namespace cpu::search {
 
@@ -47,8 +48,8 @@ struct Position {
 };
 
 namespace detail {
-inline constexpr Bits kNotA = 0xfefefefefefefefeULL; // column 1 cleared
-inline constexpr Bits kNotH = 0x7f7f7f7f7f7f7f7fULL; // column 8 cleared
+QVO_CONSTANT Bits kNotA = 0xfefefefefefefefeULL; // column 1 cleared
+QVO_CONSTANT Bits kNotH = 0x7f7f7f7f7f7f7f7fULL; // column 8 cleared
 
 // Directions in the rules' order: N, NE, E, SE, S, SW, W, NW.
 template <int Dir>
@@ -119,7 +120,7 @@ constexpr std::array<Bits, 64> neighbourTable()
 } // namespace detail
 // The up to eight cells next to each cell: a move there captures nothing
 // unless one of them holds an opponent disc.
-inline constexpr std::array<Bits, 64> kNeighbours = detail::neighbourTable();
+QVO_CONSTANT std::array<Bits, 64> kNeighbours = detail::neighbourTable();
 
 // The trial move: plays `cell` for `colour` on `p` and returns 0, or returns
 // -1 and leaves `p` alone when the cell is not an empty playing cell or the

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "cpu/form_linkage.h"
 #include "cpu/search_board.h"
 
 namespace cpu::search {
@@ -48,7 +49,7 @@ public:
     // Far above what the levels' untimed solves store (see the benchmark's
     // peak entries); only long timed solves reach it. At the cap the table
     // holds 4M slots of 24 bytes.
-    static constexpr std::size_t kDefaultCap = std::size_t{1} << 21;
+    QVO_MEMBER_CONSTANT std::size_t kDefaultCap = std::size_t{1} << 21;
 
     explicit SearchMemory(std::size_t cap = kDefaultCap);
     // A copy holds the same entries in a table of its own, sized for them
@@ -129,10 +130,10 @@ private:
     };
     // The kind rides in the stamp, so a slot stays 24 bytes; it is no part
     // of the key.
-    static constexpr int kKindShift = 4;
-    static constexpr int kGenerationShift = 6;
-    static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
-    static constexpr std::uint32_t kMaxGeneration = (std::uint32_t{1} << (32 - kGenerationShift)) - 1;
+    QVO_MEMBER_CONSTANT int kKindShift = 4;
+    QVO_MEMBER_CONSTANT int kGenerationShift = 6;
+    QVO_MEMBER_CONSTANT std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
+    QVO_MEMBER_CONSTANT std::uint32_t kMaxGeneration = (std::uint32_t{1} << (32 - kGenerationShift)) - 1;
 
     // Zeroed slots straight from the system (a zero slot is a free one), so a
     // new table needs no clearing pass of its own. Large tables are mapped on

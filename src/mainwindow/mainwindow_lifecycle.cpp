@@ -74,7 +74,7 @@ bool MainWindow::Event_CancelClose(bool)
             showGameEndSheet();
             return true;
         }
-        sendDataMessage(QStringLiteral("TSE") + STX + session().p_SessionID + STX + session().p_JibunID);
+        match_->leaveMatch();
     }
     disconnectLounge();
     return false;

@@ -302,7 +302,7 @@ void MatchController::sessionEnd()
 {
     if (host_.connected()) {
         if (s_.p_GamePlayCheck == core::PlayState::Playing)
-            host_.send(endMessage(s_.p_SessionID, s_.p_JibunID));
+            sendEnd();
         else if (s_.p_GamePlayCheck == core::PlayState::Spectating && s_.p_SelectGame >= 1 &&
                  s_.p_SelectGame <= kMaxBoard)
             host_.send(chatMessage(s_.p_SessionID, s_.p_HandleName, host_.memberColor(),
@@ -511,6 +511,14 @@ void MatchController::lineCheckTimedOut()
 // ------------------------------------------------------------------ ending
 
 void MatchController::sendEnd() { host_.send(endMessage(s_.p_SessionID, s_.p_JibunID)); }
+
+bool MatchController::leaveMatch()
+{
+    if (s_.p_GamePlayCheck != core::PlayState::Playing || !host_.connected())
+        return false;
+    sendEnd();
+    return true;
+}
 
 void MatchController::gameEnded(records::GameResult result, const QString &black, const QString &white,
                                 const QString &record)

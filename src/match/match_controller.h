@@ -186,6 +186,11 @@ public:
 
     // Ends whatever session is open; callable in every play state.
     void sessionEnd();
+    // This client is going (its window closes, or an error is being
+    // reported) with a match on: tells the opponent the match is over, and
+    // leaves the rest of the session end to whoever goes on. False, sending
+    // nothing, when no match is played or the lounge is not connected.
+    bool leaveMatch();
 
     // A game of the match ended on the board with this side's result (the
     // players' names and record empty off the 8x8 board): reports it to the

@@ -445,7 +445,8 @@ TEST(ExactSolver, MemoryOnGivesTheMinimaxValueAndABestMove)
 // The first reference endgame positions (bench/ffo-1-19.obf), scored as the
 // solver scores: discs only, an empty square counts for nobody (the file
 // gives the empties to the winner, so #5 is +32 there). The move must be one
-// of the file's best.
+// that reaches the value under this scoring: of the file's two best for #6,
+// A1 is worth only +13 here.
 TEST(ExactSolver, ReferenceEndgamesGiveTheirMinimaxValues)
 {
     struct Case {
@@ -461,7 +462,7 @@ TEST(ExactSolver, ReferenceEndgamesGiveTheirMinimaxValues)
         {3, "----OX----OOXX---OOOXX-XOOXXOOOOOXXOXXOOOXXXOOOOOXXXXOXO--OOOOOX", B, 2, {14}},
         {4, "-XXXXXX-X-XXXOO-XOXXXOOXXXOXOOOX-OXOOXXX--OOOXXX--OOXX----XOXXO-", B, 0, {88, 51}},
         {5, "-OOOOO----OXXO-XXXOXOXX-XXOXOXXOXXOOXOOOXXXXOO-OX-XOOO---XXXXX--", B, 31, {87}}, // file: +32
-        {6, "--OXXX--OOOXXX--OOOXOXO-OOXOOOX-OOXXXXXXXOOXXOX--OOOOX---XXXXXX-", B, 14, {11, 38}},
+        {6, "--OXXX--OOOXXX--OOOXOXO-OOXOOOX-OOXXXXXXXOOXXOX--OOOOX---XXXXXX-", B, 14, {38}},
         {7, "--OXXO--XOXXXX--XOOOXXXXXOOXXXXXXOOOOXXX-XXXXXXX--XXOOO----XXOO-", B, 8, {61}},
     };
     for (const Case &c : cases) {

@@ -1,5 +1,5 @@
-// The game end: counts, message, banner, sound, game record, results and
-// the exact bytes of the result report.
+// The game end: counts, message, banner, sound, game record, and what the
+// board hands the match layer (the report made of it is the match layer's).
 
 #include "game/shapes.h"
 #include "game/testhost.h"
@@ -10,7 +10,6 @@ using gametest::TestHost;
 
 namespace {
 
-const QChar S2(2);
 const QChar TAB(9);
 
 // A board of `white + black + empty` cells in row 4 onwards, filled with
@@ -48,11 +47,12 @@ void endOn(TestHost &h, const QString &board, int own)
     ASSERT_FALSE(h.model->p_StartCheck);
 }
 
-QString report(const QString &code, const QString &kifuPart = QString())
+// The match layer's hand-over: the players black first, as the board names
+// them for the own piece (1 white, 2 black).
+TestHost::Handover handover(records::GameResult result, int own, const QString &record = QString())
 {
-    return QStringLiteral("LKS") + S2 + QStringLiteral("7") + S2 + code + S2 + QStringLiteral("me") + S2 +
-           QStringLiteral("RMYOWNAPPID01") + S2 + QStringLiteral("opp") + S2 + QStringLiteral("ROPPONENT0001") + S2 +
-           kifuPart;
+    const QString me = QStringLiteral("me"), opp = QStringLiteral("opp");
+    return own == 1 ? TestHost::Handover{result, opp, me, record} : TestHost::Handover{result, me, opp, record};
 }
 
 } // namespace
@@ -61,29 +61,24 @@ TEST(GameEnd, TheTableOfResults)
 {
     const struct {
         int white, black, empty, own; // own 0: spectator
-        bool host;
         QString suffix;
         int banner, sound;
-        int resultCode;     // -1: nothing recorded
-        QString reportCode; // empty: no report
+        int result; // -1: nothing handed over
     } rows[] = {
-        {33, 31, 0, 1, false, QStringLiteral("あなたの勝ちです"), 1, 7, 0, QStringLiteral("0")},
-        {33, 31, 0, 2, false, QStringLiteral("あなたの負けです"), 2, 8, 1, QString()},
-        {31, 33, 0, 2, false, QStringLiteral("あなたの勝ちです"), 1, 7, 0, QStringLiteral("0")},
-        {31, 33, 0, 1, false, QStringLiteral("あなたの負けです"), 2, 8, 1, QString()},
-        {32, 32, 0, 1, true, QStringLiteral("引き分けです"), 3, 9, 2, QStringLiteral("1")},
-        {32, 32, 0, 2, false, QStringLiteral("引き分けです"), 3, 9, 2, QString()},
-        {20, 20, 3, 2, true, QStringLiteral("引き分けです"), 3, 9, 2, QStringLiteral("1")},
-        {5, 3, 0, 0, false, QStringLiteral("Shiroの勝ちです"), 4, 9, -1, QString()},
-        {3, 5, 0, 0, false, QStringLiteral("Kuroの勝ちです"), 4, 9, -1, QString()},
-        {4, 4, 0, 0, false, QStringLiteral("引き分けです"), 3, 9, -1, QString()},
+        {33, 31, 0, 1, QStringLiteral("あなたの勝ちです"), 1, 7, records::Won},
+        {33, 31, 0, 2, QStringLiteral("あなたの負けです"), 2, 8, records::Lost},
+        {31, 33, 0, 2, QStringLiteral("あなたの勝ちです"), 1, 7, records::Won},
+        {31, 33, 0, 1, QStringLiteral("あなたの負けです"), 2, 8, records::Lost},
+        {32, 32, 0, 1, QStringLiteral("引き分けです"), 3, 9, records::Drawn},
+        {32, 32, 0, 2, QStringLiteral("引き分けです"), 3, 9, records::Drawn},
+        {20, 20, 3, 2, QStringLiteral("引き分けです"), 3, 9, records::Drawn},
+        {5, 3, 0, 0, QStringLiteral("Shiroの勝ちです"), 4, 9, -1},
+        {3, 5, 0, 0, QStringLiteral("Kuroの勝ちです"), 4, 9, -1},
+        {4, 4, 0, 0, QStringLiteral("引き分けです"), 3, 9, -1},
     };
     for (const auto &r : rows) {
         TestHost h;
         h.state = r.own == 0 ? 3 : 2;
-        h.select = 7;
-        h.prefs.AppID = QStringLiteral("RMYOWNAPPID01");
-        h.model->p_Machiuke = r.host;
         h.model->p_WatchSenkouName = QStringLiteral("Kuro");
         h.model->p_WatchKoukouName = QStringLiteral("Shiro");
         endOn(h, filledBoard(r.white, r.black, r.empty), r.own);
@@ -92,17 +87,13 @@ TEST(GameEnd, TheTableOfResults)
             << where.toStdString();
         EXPECT_EQ(h.area.info->p_WinCheck, r.banner) << where.toStdString();
         EXPECT_EQ(h.sounds.back(), r.sound) << where.toStdString();
-        if (r.reportCode.isEmpty())
-            EXPECT_TRUE(h.sent.isEmpty()) << where.toStdString();
-        else
-            EXPECT_EQ(h.sent, QStringList{report(r.reportCode)}) << where.toStdString();
-        if (r.resultCode < 0) {
-            EXPECT_TRUE(h.seiseki.empty());
+        if (r.result < 0) {
+            EXPECT_TRUE(h.handedOver.empty()) << where.toStdString();
             EXPECT_FALSE(h.gameEnd.isActive());
         } else {
-            ASSERT_EQ(h.seiseki.size(), 1u);
-            EXPECT_EQ(h.seiseki[0],
-                      std::make_tuple(QStringLiteral("ROPPONENT0001"), QStringLiteral("opp"), r.resultCode));
+            // Off the 8x8 board there is no game record to hand over.
+            EXPECT_EQ(h.handedOver, std::vector<TestHost::Handover>{handover(records::GameResult(r.result), r.own)})
+                << where.toStdString();
             EXPECT_TRUE(h.gameEnd.isActive());
             EXPECT_TRUE(h.gameEnd.isSingleShot());
         }
@@ -118,8 +109,6 @@ namespace {
 void playStandard(TestHost &h, int own)
 {
     h.state = 2;
-    h.select = 1;
-    h.prefs.AppID = QStringLiteral("RMYOWNAPPID01");
     ASSERT_TRUE(h.model->MP_ReversiStart(2, own, 1));
     for (int guard = 0; guard < 200 && h.model->p_StartCheck; ++guard) {
         const std::vector<int> legal = h.legalCells();
@@ -137,7 +126,7 @@ void playStandard(TestHost &h, int own)
 
 } // namespace
 
-TEST(GameEnd, StandardBoardHandsTheGameToTheRecordsAndReportsIt)
+TEST(GameEnd, StandardBoardHandsTheGameToTheRecordsAndTheMatch)
 {
     // The lowest-cell game ends 45 white to 19 black: white wins.
     TestHost h;
@@ -149,37 +138,31 @@ TEST(GameEnd, StandardBoardHandsTheGameToTheRecordsAndReportsIt)
     ASSERT_EQ(h.kifuWrites.size(), 1u);
     EXPECT_EQ(h.kifuWrites[0].first, QStringLiteral("f5d6c3"));
     EXPECT_EQ(h.kifuWrites[0].second, QStringLiteral("opp") + TAB + QStringLiteral("me"));
-    const QString expected = QStringLiteral("LKS\x02"
-                                            "1\x02"
-                                            "0\x02me\x02RMYOWNAPPID01\x02opp\x02ROPPONENT0001\x02opp\tme\tf5d6c3\t");
-    ASSERT_EQ(h.sent.size(), 1);
-    EXPECT_EQ(h.sent[0].toUtf8(), expected.toUtf8());
+    EXPECT_EQ(h.handedOver, std::vector<TestHost::Handover>{handover(records::Won, 1, QStringLiteral("f5d6c3"))});
     EXPECT_EQ(h.model->p_Record.size(), 60);
 
-    // Saving off: no write, yet the report still carries the game record.
+    // Saving off: no write, yet the match still gets the game record.
     TestHost off;
     off.kifu = QStringLiteral("f5");
     off.prefs.KifuKiroku = 0;
     playStandard(off, 1);
     EXPECT_TRUE(off.kifuWrites.empty());
-    ASSERT_EQ(off.sent.size(), 1);
-    EXPECT_TRUE(off.sent[0].endsWith(QStringLiteral("opp\tme\tf5\t")));
+    EXPECT_EQ(off.handedOver, std::vector<TestHost::Handover>{handover(records::Won, 1, QStringLiteral("f5"))});
 
-    // The loser writes its record too (names black first) and sends nothing.
+    // The loser writes its record too (names black first) and hands its loss on.
     TestHost loser;
     loser.kifu = QStringLiteral("f5");
     loser.prefs.KifuKiroku = 2;
     playStandard(loser, 2);
-    EXPECT_TRUE(loser.sent.isEmpty());
+    EXPECT_EQ(loser.handedOver, std::vector<TestHost::Handover>{handover(records::Lost, 2, QStringLiteral("f5"))});
     ASSERT_EQ(loser.kifuWrites.size(), 1u);
     EXPECT_EQ(loser.kifuWrites[0].second, QStringLiteral("me") + TAB + QStringLiteral("opp"));
 
-    // An empty game-record string leaves the report's last field empty.
+    // An empty game-record string is handed on as it is.
     TestHost empty;
     empty.prefs.KifuKiroku = 1;
     playStandard(empty, 1);
-    ASSERT_EQ(empty.sent.size(), 1);
-    EXPECT_TRUE(empty.sent[0].endsWith(QStringLiteral("ROPPONENT0001") + S2));
+    EXPECT_EQ(empty.handedOver, std::vector<TestHost::Handover>{handover(records::Won, 1)});
     EXPECT_EQ(empty.kifuWrites.size(), 1u) << "the writer is called even with an empty record";
 }
 
@@ -191,20 +174,17 @@ TEST(GameEnd, AFailedRecordWriteIsToldOnceAndTheResultStillCounts)
     h.kifuThrows = true;
     playStandard(h, 1);
     EXPECT_EQ(h.messages.filter(QStringLiteral("棋譜を保存できませんでした")).size(), 1);
-    ASSERT_EQ(h.sent.size(), 1);
-    EXPECT_TRUE(h.sent[0].endsWith(QStringLiteral("opp\tme\tf5d6c3\t")));
-    EXPECT_EQ(h.seiseki.size(), 1u);
+    EXPECT_EQ(h.handedOver, std::vector<TestHost::Handover>{handover(records::Won, 1, QStringLiteral("f5d6c3"))});
 
     // A resignation or time-out crossed the last move: the board still
-    // shows the end, but nothing more is written, recorded or reported.
+    // shows the end, but nothing more is written or handed to the match.
     TestHost late;
     late.kifu = QStringLiteral("f5");
     late.prefs.KifuKiroku = 1;
     late.resultTaken = true;
     playStandard(late, 1);
     EXPECT_EQ(late.message(), QStringLiteral("白=45  黒=19  あなたの勝ちです"));
-    EXPECT_TRUE(late.sent.isEmpty());
-    EXPECT_TRUE(late.seiseki.empty());
+    EXPECT_TRUE(late.handedOver.empty());
     EXPECT_TRUE(late.kifuWrites.empty());
 }
 
@@ -228,7 +208,6 @@ TEST(GameEnd, SpectatorOnTheStandardBoardWritesTheWatchedPlayers)
     EXPECT_EQ(h.sounds.back(), 9);
     ASSERT_EQ(h.kifuWrites.size(), 1u);
     EXPECT_EQ(h.kifuWrites[0].second, QStringLiteral("Kuro") + TAB + QStringLiteral("Shiro"));
-    EXPECT_TRUE(h.sent.isEmpty());
-    EXPECT_TRUE(h.seiseki.empty());
+    EXPECT_TRUE(h.handedOver.empty());
     EXPECT_FALSE(h.gameEnd.isActive());
 }

@@ -9,7 +9,6 @@
 #include "game/gametimers.h"
 #include "game/reversi.h"
 #include "game/reversicanvas.h"
-#include "match/match_messages.h"
 #include "support/fakes.h"
 #include "view/boardarea.h"
 #include "view/canvasboarddisplay.h"
@@ -110,15 +109,22 @@ public:
         kifuWrites.push_back({record, players});
     }
     bool claimResult() override { return !std::exchange(resultTaken, true); }
-    // The match layer's part, as the window hands the result on: the report
-    // this side sends (into `sent`) and the row it records.
+    // What the board hands the match layer at a match's game end; the report
+    // made of it and its bytes are the match layer's (tests/match).
+    struct Handover {
+        records::GameResult result;
+        QString black, white, record;
+        bool operator==(const Handover &) const = default;
+        friend void PrintTo(const Handover &h, std::ostream *os)
+        {
+            *os << "{result " << int(h.result) << ", black \"" << h.black.toStdString() << "\", white \""
+                << h.white.toStdString() << "\", record \"" << h.record.toStdString() << "\"}";
+        }
+    };
     void matchGameEnded(records::GameResult result, const QString &black, const QString &white,
                         const QString &record) override
     {
-        if (const auto report = match::gameEndReport(result, model->p_Machiuke, select, handle, prefs.AppID, aite,
-                                                     aiteId, match::recordPart(black, white, record)))
-            sent.append(*report);
-        seiseki.push_back({aiteId, aite, result});
+        handedOver.push_back({result, black, white, record});
     }
 
     // --- driving ----------------------------------------------------------------------
@@ -174,8 +180,6 @@ public:
     int state = 0;
     QString handle = QStringLiteral("me");
     QString aite = QStringLiteral("opp");
-    QString aiteId = QStringLiteral("ROPPONENT0001");
-    int select = 1;
     int limit = 180;
     int limitMode = 0;
     bool aiteNoBan = false;
@@ -186,7 +190,6 @@ public:
     int barValue = -1;
     bool barVisible = false;
     std::vector<int> sounds;
-    QStringList sent;
     QStringList messages;
     QStringList boardChoice;
     QStringList printed; // every text the message line was given, in order
@@ -195,7 +198,7 @@ public:
     std::vector<std::pair<QString, QString>> kifuWrites;
     bool kifuThrows = false;  // the game-record write fails
     bool resultTaken = false; // the match's one result is already in
-    std::vector<std::tuple<QString, QString, int>> seiseki;
+    std::vector<Handover> handedOver;
 };
 
 inline int countOf(const std::vector<int> &v, int x)

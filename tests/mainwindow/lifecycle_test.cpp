@@ -2,6 +2,8 @@
 // temp folders and a loopback lounge, the activity notices and the session end.
 #include "window_fixture.h"
 
+#include "app/app.h"
+#include "core/shellhost.h"
 #include "game/reversi.h"
 #include "support/session_access.h"
 #include "support/wait.h"
@@ -252,6 +254,44 @@ TEST_F(WindowTest, ClosingDuringAMatchSendsTheEndMessageThenDisconnects)
         ASSERT_TRUE(waitFor([&] { return lounge.clientGone(); }));
         EXPECT_EQ(lounge.data(), QList<QByteArray>{dataMessage(QStringLiteral("TSE\x02") + kSession + QChar(2) + kMe)})
             << "sent once, by the close request only";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The error report through the shell's real host: the window's match flow
+// sends the end message, and only then is the line cut.
+TEST_F(WindowTest, AnErrorReportDuringAMatchSendsTheEndMessageThenDisconnects)
+{
+    struct ProductionHost {
+        std::shared_ptr<core::ShellHost> previous = core::setHost(core::makeProductionHost());
+        ~ProductionHost() { core::setHost(previous); }
+    } host;
+    for (int state : {2, 3}) {
+        SCOPED_TRACE(state);
+        mainwindow::MainWindow &w = open();
+        mwtest::Lounge lounge;
+        ASSERT_TRUE(lounge.login(w));
+        testing_support::session(w).p_GamePlayCheck = state;
+        testing_support::session(w).p_SessionID = kSession;
+        testing_support::session(w).p_JibunID = kMe;
+        app::App app;
+        EXPECT_TRUE(app.Event_UnhandledException(core::errors::NilObjectException()));
+        ASSERT_FALSE(fakes.presenter->shown.empty());
+        EXPECT_EQ(fakes.presenter->shown.back().box.message, QStringLiteral("NilObjectException"));
+        if (state == 2) {
+            EXPECT_FALSE(w.loungeConnected());
+            ASSERT_TRUE(waitFor([&] { return lounge.clientGone(); }));
+            EXPECT_EQ(lounge.data(),
+                      QList<QByteArray>{dataMessage(QStringLiteral("TSE\x02") + kSession + QChar(2) + kMe)});
+        } else {
+            // Watching is no match of this client's: the line stays, and the
+            // marker sent after the report is the only message.
+            EXPECT_TRUE(w.loungeConnected());
+            w.sendDataMessage(QStringLiteral("CTR"));
+            ASSERT_TRUE(waitFor([&] { return !lounge.data().isEmpty(); }));
+            EXPECT_EQ(lounge.data(), QList<QByteArray>{dataMessage(QStringLiteral("CTR"))});
+        }
+        delete &w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

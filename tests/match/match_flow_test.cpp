@@ -297,6 +297,35 @@ TEST_F(MatchFlow, AComputerOpponentLeavesOnItsOwnWhenTheLineIsSilent)
     ASSERT_TRUE(waitFor([&] { return b.playState == 0; }));
 }
 
+// The way out for a client that goes (its window closes, or an error is
+// reported): the end message, and only during a match on a live line.
+TEST_F(MatchFlow, LeavingTellsTheOpponentOnlyDuringAMatchOnALiveLine)
+{
+    for (int state : {0, 1, 3}) {
+        a.playState = state;
+        EXPECT_FALSE(a.flow.leaveMatch()) << state;
+    }
+    a.playState = 0;
+    EXPECT_TRUE(a.sent.isEmpty());
+
+    startMatch();
+    const QString sid = a.sessionId;
+    const QString end = QStringLiteral("TSE") + S + sid + S + a.jibunId;
+    EXPECT_TRUE(a.flow.leaveMatch());
+    EXPECT_EQ(a.sent.last(), end);
+    EXPECT_EQ(a.playState, 2) << "the rest of the session end is the caller's";
+    // The opponent ends its match and says so; that ends this side's too.
+    ASSERT_TRUE(waitFor([&] { return b.playState == 0 && a.playState == 0; }));
+    ASSERT_TRUE(waitFor([&] { return dataFrom(0, "TSE").size() == 2; }));
+    EXPECT_EQ(dataFrom(0, "TSE"), (QStringList{end, end}));
+
+    a.playState = 2;
+    a.socket.MP_Disconnect();
+    const qsizetype sent = a.sent.size();
+    EXPECT_FALSE(a.flow.leaveMatch());
+    EXPECT_EQ(a.sent.size(), sent);
+}
+
 TEST_F(MatchFlow, EarlyMovesWaitInTheQueueAndArePlayedInTurn)
 {
     startMatch();

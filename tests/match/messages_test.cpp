@@ -49,6 +49,37 @@ TEST(MatchMessages, BuildersWriteTheBytesPeersExpect)
     EXPECT_EQ(challengerOf(SID), CHAL);
 }
 
+// Who reports a game's result, and the report's bytes: the winner, or on a
+// draw the room owner, with the code 0 (won) or 1 (drawn).
+TEST(MatchMessages, TheResultReportComesFromTheWinnerOrOnADrawFromTheOwner)
+{
+    const QString part = recordPart(QStringLiteral("opp"), QStringLiteral("me"), QStringLiteral("f5d6c3"));
+    ASSERT_EQ(part, QStringLiteral("opp\tme\tf5d6c3\t"));
+    const QString won = QStringLiteral("LKS") + S + "7" + S + "0" + S + "me" + S + "R-ME" + S + "opp" + S + "R-OPP" + S;
+    const QString drawn = QStringLiteral("LKS") + S + "7" + S + "1" + S + "me" + S + "R-ME" + S + "opp" + S + "R-OPP" +
+                          S;
+    const struct {
+        records::GameResult result;
+        bool roomOwner;
+        std::optional<QString> report; // without the record part
+    } cases[] = {
+        {records::Won, false, won},  {records::Won, true, won},  {records::Drawn, true, drawn},
+        {records::Drawn, false, {}}, {records::Lost, false, {}}, {records::Lost, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "result " << int(c.result) << " owner " << c.roomOwner);
+        for (const QString &recordBytes : {QString(), part}) {
+            const std::optional<QString> report = gameEndReport(c.result, c.roomOwner, 7, QStringLiteral("me"),
+                                                                QStringLiteral("R-ME"), QStringLiteral("opp"),
+                                                                QStringLiteral("R-OPP"), recordBytes);
+            if (c.report)
+                EXPECT_EQ(report, std::optional<QString>(*c.report + recordBytes));
+            else
+                EXPECT_EQ(report, std::nullopt);
+        }
+    }
+}
+
 TEST(MatchMessages, TermsReadBackAndOutOfRangeNumbersAreRefused)
 {
     const Terms t{51, QStringLiteral("mine"), QStringLiteral("1,0, 144,"), 30, 1};

@@ -16,13 +16,13 @@ namespace testing_support {
 class FakeShellHost final : public core::ShellHost {
 public:
     struct Sent {
-        QString kind; // "data", "rename", "disconnect", "property"
+        QString kind; // "leave match", "rename", "disconnect", "property"
         QString text;
     };
 
     int state = 0;
-    QString session = QStringLiteral("S1\x03S2");
-    QString ownId = QStringLiteral("M01");
+    // What the match flow answers when asked to leave the match.
+    bool matchOn = false;
     bool cpu = false;
     bool loggedInFlag = false;
     bool toggleDown = false;
@@ -54,8 +54,6 @@ public:
         return windowExists ? mainWindow() : nullptr;
     }
     int playState() override { return state; }
-    QString sessionId() override { return session; }
-    QString ownMemberId() override { return ownId; }
     bool computerMode() override { return cpu; }
     bool loggedIn() override { return loggedInFlag; }
     bool loginToggleDown() override { return toggleDown; }
@@ -64,12 +62,16 @@ public:
     void propertyChange(bool hide) override { sent.push_back({QStringLiteral("property"), hide ? "1" : "0"}); }
     void forgetTemporaryName() override { ++forgotten; }
     bool loungeConnected() override { return connected; }
-    void sendData(const QString &t) override { sent.push_back({QStringLiteral("data"), t}); }
     void sendRename(const QString &t) override { sent.push_back({QStringLiteral("rename"), t}); }
     void disconnectLounge() override
     {
         sent.push_back({QStringLiteral("disconnect"), QString()});
         connected = false;
+    }
+    bool leaveMatch() override
+    {
+        sent.push_back({QStringLiteral("leave match"), QString()});
+        return matchOn;
     }
 
     ~FakeShellHost() override { delete window_; }
