@@ -35,6 +35,19 @@ namespace lounge {
 
 namespace {
 
+// Appends made through the cursor while it lives are one change of the text,
+// laid out once when it ends.
+class OneChange {
+public:
+    explicit OneChange(QTextCursor &c) : c_(c) { c_.beginEditBlock(); }
+    ~OneChange() { c_.endEditBlock(); }
+    OneChange(const OneChange &) = delete;
+    OneChange &operator=(const OneChange &) = delete;
+
+private:
+    QTextCursor &c_;
+};
+
 bool clipboardHasText()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -162,10 +175,7 @@ void ContextTextArea::MP_iroSet(const QString &line, qint32 start1, qint32 len1,
         c.movePosition(QTextCursor::End);
         // The two spans and the address colour are one change of the text, so
         // the area lays the new line out once, not three times.
-        const struct OneChange {
-            QTextCursor &c;
-            ~OneChange() { c.endEditBlock(); }
-        } oneChange{(c.beginEditBlock(), c)};
+        const OneChange oneChange(c);
         const int appendedAt = c.position();
         const bool empty = document()->isEmpty();
         c.insertText(empty ? span1 : QStringLiteral("\r") + span1, colourFormat(red1, green1, blue1));
@@ -224,10 +234,7 @@ void ContextTextArea::appendStampedLine(const QString &stamp, const QColor &stam
         const OwnAppend own(*this);
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
-        const struct OneChange {
-            QTextCursor &c;
-            ~OneChange() { c.endEditBlock(); }
-        } oneChange{(c.beginEditBlock(), c)};
+        const OneChange oneChange(c);
         const int appendedAt = c.position();
         if (!document()->isEmpty())
             c.insertBlock();

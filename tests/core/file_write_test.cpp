@@ -13,21 +13,10 @@
 using namespace core::fileWrite;
 using testing_support::inChildWithFileLimit;
 using testing_support::liftFileSizeLimit;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QString yes(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 

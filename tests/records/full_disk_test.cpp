@@ -18,22 +18,10 @@
 using namespace records;
 using testing_support::inChildWithFileLimit;
 using testing_support::liftFileSizeLimit;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // A file's bytes as one report line.
 QString snapshot(const QString &path) { return QString::fromLatin1(readFile(path).toBase64()); }

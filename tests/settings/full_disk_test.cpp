@@ -17,22 +17,10 @@
 using testing_support::FakeServices;
 using testing_support::inChildWithFileLimit;
 using testing_support::liftFileSizeLimit;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QString shown(const FakeServices &fakes)
 {
@@ -61,7 +49,7 @@ TEST(FullDiskSettings, SettingsKeepTheirBytesUntilTheNextWrite)
         p.KiokuUserName = QStringLiteral("renamed");
         out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
         out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
-        out << QString::fromLatin1(readAll(file).toBase64()) << shown(fakes);
+        out << QString::fromLatin1(readFile(file).toBase64()) << shown(fakes);
         liftFileSizeLimit();
         out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
     });
@@ -73,8 +61,8 @@ TEST(FullDiskSettings, SettingsKeepTheirBytesUntilTheNextWrite)
     EXPECT_EQ(run.lines[4], "written");
     QByteArray now = old;
     now.replace("\nplayer\n", "\nrenamed\n");
-    EXPECT_EQ(readAll(file), now);
-    EXPECT_EQ(readAll(qvoFile(fakes)), "TKEEPTHISID123\n");
+    EXPECT_EQ(readFile(file), now);
+    EXPECT_EQ(readFile(qvoFile(fakes)), "TKEEPTHISID123\n");
 }
 
 TEST(FullDiskSettings, InstallIdIsWrittenWholeOrNotAtAll)
@@ -86,7 +74,7 @@ TEST(FullDiskSettings, InstallIdIsWrittenWholeOrNotAtAll)
         const testing_support::ChildRun run = inChildWithFileLimit(limit, [&](QStringList &out) {
             core::Preference p;
             out << (settings::prefs::MP_PrefRead(p) == settings::prefs::ReadResult::Ready ? "ready" : "quit");
-            out << p.TrueID << QString::fromLatin1(readAll(qvoFile(fakes))) << shown(fakes);
+            out << p.TrueID << QString::fromLatin1(readFile(qvoFile(fakes))) << shown(fakes);
             // The close is the next chance.
             liftFileSizeLimit();
             out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
@@ -99,7 +87,7 @@ TEST(FullDiskSettings, InstallIdIsWrittenWholeOrNotAtAll)
         EXPECT_EQ(run.lines[2], "<missing>");
         EXPECT_EQ(run.lines[3], core::fileWrite::notWrittenMessage(qvoFile(fakes)));
         EXPECT_EQ(run.lines[4], "written");
-        EXPECT_EQ(readAll(qvoFile(fakes)), id.toUtf8() + '\n');
+        EXPECT_EQ(readFile(qvoFile(fakes)), id.toUtf8() + '\n');
     }
 }
 
@@ -114,7 +102,7 @@ TEST(FullDiskSettings, AnInstallIdFileThatHoldsNoIdCountsAsMissing)
         ASSERT_EQ(settings::prefs::MP_PrefRead(p), settings::prefs::ReadResult::Ready);
         // A new install ID, written at once.
         EXPECT_TRUE(p.TrueID.startsWith(u'T') && p.TrueID.size() == 14) << p.TrueID.toStdString();
-        EXPECT_EQ(readAll(qvoFile(fakes)), p.TrueID.toUtf8() + '\n');
+        EXPECT_EQ(readFile(qvoFile(fakes)), p.TrueID.toUtf8() + '\n');
         EXPECT_EQ(shown(fakes), QString());
 
         // Once it holds an ID, that stays.

@@ -1,7 +1,12 @@
 #include "support/failing_writes.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -88,6 +93,20 @@ void liftFileSizeLimit()
     ::getrlimit(RLIMIT_FSIZE, &lim);
     lim.rlim_cur = lim.rlim_max;
     ::setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    ASSERT_EQ(f.write(bytes), bytes.size()) << qPrintable(path);
 }
 
 } // namespace testing_support
