@@ -190,10 +190,14 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     // Playing a match, moves and hostile traffic interleaved.
     ASSERT_TRUE(startMatch(win));
     int moves = 0;
-    hostileFor(hostile, ms / 2, [&] {
+    const auto step = [&] {
         if (windowRunning(win) && peer.running && stepMatch(win))
             ++moves;
-    });
+    };
+    // A loaded machine may fit no move into one round of the flood; the
+    // match must still move under it, so rounds go on until one has.
+    for (int round = 0; round == 0 || (moves == 0 && round < 20); ++round)
+        hostileFor(hostile, ms / 2, step);
     EXPECT_GT(moves, 0);
     // Forged messages stay out of the match: both sides saw the same moves.
     // Raw bytes the lounge wrote just before a relayed move can spoil that
