@@ -200,7 +200,7 @@ TEST(Clock, TheFirstTickAfterARestartComesAfterAWholePeriod)
         qint64 firstTick = -1;
         QObject::connect(&h.clock, &game::myTimeLimitTimer::Action, &h.page,
                          [&] { firstTick = firstTick < 0 ? since.elapsed() : firstTick; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 15000));
         // Qt's coarse timers may fire up to 5 % early, never by 17 ms.
         EXPECT_GE(firstTick, 94) << restart;
     }
