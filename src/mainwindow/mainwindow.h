@@ -589,7 +589,7 @@ private:
     // A page button by its row of the lounge's page-button table.
     void switchPage(const QString &button);
     void runAppStep(const char *place, const std::function<void()> &step, bool reportFailure);
-    void sendActivityNotice(const QString &flag);
+    void sendActivityNotice(bool inactive);
 
     static MainWindow *s_instance;
     std::unique_ptr<MainWindowMatchHost> matchHost_;

@@ -12,12 +12,6 @@
 
 namespace mainwindow {
 
-namespace {
-
-const QChar STX(2);
-
-} // namespace
-
 // ---------------------------------------------------------------- open
 
 void MainWindow::Event_Open()
@@ -140,16 +134,16 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 // ---------------------------------------------------------------- activity
 
-void MainWindow::sendActivityNotice(const QString &flag)
+void MainWindow::sendActivityNotice(bool inactive)
 {
     if (session().p_GamePlayCheck != core::PlayState::Playing || session().p_CPUCheck)
         return;
-    sendDataMessage(QStringLiteral("TSF") + STX + session().p_SessionID + STX + session().p_JibunID + STX + flag);
+    sendDataMessage(match::activityMessage(session().p_SessionID, session().p_JibunID, inactive));
 }
 
-void MainWindow::Event_Deactivate() { sendActivityNotice(QStringLiteral("1")); }
+void MainWindow::Event_Deactivate() { sendActivityNotice(true); }
 
-void MainWindow::Event_Activate() { sendActivityNotice(QStringLiteral("0")); }
+void MainWindow::Event_Activate() { sendActivityNotice(false); }
 
 // Only a change to or from another application counts: opening one of the
 // program's own dialogs leaves the application active and sends nothing.
