@@ -30,7 +30,6 @@ bool makeFolder(const QString &path)
 // once.
 bool rewriteWhole(const QString &path, const QByteArray &bytes)
 {
-    makeFolder(QFileInfo(path).path());
     if (core::fileWrite::replaceWhole(path, bytes))
         return true;
     core::fileWrite::tellNotWritten(path);

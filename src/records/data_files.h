@@ -16,9 +16,8 @@
 #include "records/boards_file.h"
 #include "records/results.h"
 
-#include <QString>
-
 #include <QMap>
+#include <QString>
 #include <QStringList>
 
 #include <functional>

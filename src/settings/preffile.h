@@ -25,11 +25,11 @@ enum class ReadResult {
 };
 
 // Fills the record from the preferences file, or gives it first-run values
-// and new IDs; reads or creates the install-ID
-// file (one whose first line is blank holds no ID and is made again; one that
-// could not be written is tried again by the writer); brings the time limit
-// and board colour into range. On Quit, calls quit (when given) after the
-// message box has been answered.
+// and new IDs; reads or creates the install-ID file (one whose first line is
+// blank holds no ID and is made again; one that could not be written is
+// tried again by the writer); brings the time limit and board colour into
+// range. On Quit, calls quit (when given) after the message box has been
+// answered.
 // A line 1 that does not decode to a well-formed ID, or not from exactly
 // that line, leaves AppID empty and tells the user (damagedIdMessage); the
 // writer then puts that line back unchanged until a well-formed ID replaces
