@@ -67,9 +67,11 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	FUZZ_SMOKE=1 FUZZ_SECONDS="$(FUZZ_SMOKE_SECONDS)" FUZZ_TARGETS="$(FUZZ_TARGETS)" tools/run-fuzz.sh $(FUZZ_DIR)/fuzz
 
+# Only the program: the benchmarks in the same tree are `make bench`'s to
+# build, so a newcomer's first start waits for nothing else.
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quelvar-online
 
 run: build
 	./$(RELEASE_DIR)/src/quelvar-online
