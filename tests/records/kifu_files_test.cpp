@@ -6,6 +6,7 @@
 #include "records/kifu_files.h"
 #include "records/notation.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,8 @@ TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
     }
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    testing_support::drainEvents();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
     // The text line went in all the same.
@@ -264,11 +267,13 @@ TEST_F(KifuFiles, UnwritableFilesAreToldAndKept)
     fakes.clock->current = fakes.clock->current.addDays(1);
     QDir().mkpath(textFile("20261215"));
     files.MP_KifuWrite(QStringLiteral("d3"), QStringLiteral("b\tw"), 1);
-    std::vector<QString> told;
-    for (const auto &s : fakes.presenter->shown)
-        told.push_back(s.box.message);
-    EXPECT_EQ(told, (std::vector<QString>{core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()),
-                                          core::fileWrite::notWrittenMessage(textFile("20261215"))}));
+    // Both files of the moment in one box, each named once.
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    testing_support::drainEvents();
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    const QString told = fakes.presenter->shown[0].box.message;
+    EXPECT_EQ(told.count(DataFiles::wthorFilePath()), 1) << told.toStdString();
+    EXPECT_EQ(told.count(textFile("20261215")), 1) << told.toStdString();
     EXPECT_TRUE(files.kifuPending());
 
     // Once the way is clear the close stores both games where they belong.
