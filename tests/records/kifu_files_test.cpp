@@ -282,7 +282,8 @@ TEST_F(KifuFiles, UnwritableFilesAreToldAndKept)
     EXPECT_TRUE(files.writePendingKifu());
     EXPECT_EQ(readFile(textFile("20261215")), QByteArray("20261215\t09:05:03\tb\tw\td3\n"));
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()).size(), kWthorHeaderSize + kWthorRecordSize);
-    EXPECT_EQ(fakes.presenter->shown.size(), 2u);
+    testing_support::drainEvents();
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u);
 }
 
 TEST_F(KifuFiles, FolderReveal)
