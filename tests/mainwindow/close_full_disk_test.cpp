@@ -3,13 +3,13 @@
 // why and what it takes with it, and chooses to write again (after making
 // room) or to quit without it. No notice of the close promises a later write.
 
-#include "window_fixture.h"
 #include "core/file_write.h"
 #include "game/boardshape.h"
 #include "records/boards_file.h"
 #include "records/data_files.h"
 #include "settings/preffile.h"
 #include "support/failing_writes.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +73,9 @@ TEST_P(CloseOnFullDisk, TheUserHearsWhatIsLostAndMayWriteAgain)
     ASSERT_EQ(run.lines[1], "1");
     const QString box = run.lines[2];
     SCOPED_TRACE(box.toStdString());
-    for (const QString &part : {prefs, boards, QStringLiteral("ディスクがいっぱい"),
-                                QStringLiteral("ウインドウの位置"), QStringLiteral("エディタで適用したボード"),
-                                QStringLiteral("まだ作られていません"), mainwindow::MainWindow::retryAtCloseButton()})
+    for (const QString &part : {prefs, boards, QStringLiteral("ディスクがいっぱい"), QStringLiteral("ウインドウの位置"),
+                                QStringLiteral("エディタで適用したボード"), QStringLiteral("まだ作られていません"),
+                                mainwindow::MainWindow::retryAtCloseButton()})
         EXPECT_TRUE(box.contains(part)) << part.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("次に保存するとき")));
     if (makeRoom) {

@@ -149,7 +149,8 @@ TEST(FullDiskSettings, AnUnreadableSettingsFileIsToldAndKept)
     QStringList folders{fakes.dir.path()};
     for (int i = 0; i < folders.size(); ++i) {
         QFile::setPermissions(folders[i], QFile::Permissions(0x7777));
-        for (const QFileInfo &f : QDir(folders[i]).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &f :
+             QDir(folders[i]).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (f.isDir())
                 folders << f.filePath();
             else
