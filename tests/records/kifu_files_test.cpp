@@ -221,7 +221,11 @@ TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
     ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
     testing_support::drainEvents();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-    EXPECT_EQ(fakes.presenter->shown[0].box.message, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+    const QString told = fakes.presenter->shown[0].box.message;
+    EXPECT_EQ(told, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+    // It says why, and promises no later write that would never come.
+    EXPECT_TRUE(told.contains(QStringLiteral("棋譜データベースではありません"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("もう一度書き込みます"))) << told.toStdString();
     // The text line went in all the same.
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
 }
