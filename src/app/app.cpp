@@ -12,12 +12,22 @@
 #include "settings/prefwindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoopLocker>
 #include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace app {
 
 namespace {
+// How long a quit by signal may take before the program ends regardless:
+// under the 5 s a session manager gives before it kills.
+constexpr int kSignalQuitLimitMs = 4000;
+
 App *&theApp()
 {
     static App *a = nullptr;
@@ -160,6 +170,19 @@ bool App::FileQuit_Action()
 
 void App::quitForSignal()
 {
+    // No one may be there to answer: from here on every box goes to standard
+    // error, and the program ends in time even if something still waits.
+    core::seams::setNoOneAtScreen(true);
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSignalQuitLimitMs));
+        std::fputs("quelvar-online: the quit did not finish in time; ending now\n", stderr);
+        std::_Exit(0);
+    }).detach();
+    // The boxes already up (a deferred notice, a box a queued call opened)
+    // go first, so no event loop of theirs holds the quit.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible())
+            box->done(-1);
     if (mainwindow::MainWindow *main = mainwindow::MainWindow::existing())
         main->closeUnasked();
     for (QWidget *w : QApplication::topLevelWidgets())

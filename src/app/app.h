@@ -46,9 +46,12 @@ public:
     // The quit item: closes the main window as its close button does, then
     // the other windows, and ends the run unless a window refused to close.
     bool FileQuit_Action();
-    // SIGTERM, SIGHUP or SIGINT: the quit that cannot be refused. The main window
-    // closes unasked (its close saves the files), then every other window,
-    // and the run ends.
+    // SIGTERM, SIGHUP or SIGINT: the quit that cannot be refused and that no
+    // one may be there to answer. No box waits from here on (each goes to
+    // standard error, and the boxes already up are taken down); the main
+    // window closes unasked (its close saves the files and writes what it
+    // could not to standard error), then every other window, and the run
+    // ends, within 4 s even if something still waits.
     void quitForSignal();
 
     // Reads the preferences file into the settings record; false when the

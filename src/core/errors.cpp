@@ -104,7 +104,7 @@ void reportUnhandled(const std::exception &e)
 void showBox(const core::seams::Box &box) noexcept
 {
     try {
-        if (receivePathDepth == 0 || !QCoreApplication::instance()) {
+        if (receivePathDepth == 0 || !QCoreApplication::instance() || core::seams::noOneAtScreen()) {
             core::seams::presenter().show(nullptr, box);
         } else if (!waitingBoxes().contains(box.message)) {
             waitingBoxes().insert(box.message);

@@ -8,9 +8,21 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 
 namespace core::fileWrite {
+
+// Why a file could not be written. FromWrite takes the cause from the
+// failed write itself (its errno); a caller gives one the write cannot know.
+enum class Cause { FromWrite, DiskFull, NoPermission, NotGameDatabase, Other };
+
+struct Failure {
+    QString path; // absolute
+    Cause cause = Cause::Other;
+    QString detail;      // the system's own words, for Other
+    bool existed = true; // the file was there before the write
+};
 
 // Replaces the file at path with bytes, atomically. False, with the old file
 // exactly as it was, when any byte could not be written. Non-empty perms are
@@ -22,10 +34,29 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Per
 // size (a file this call made is removed), so it never ends in part of them.
 bool appendWhole(const QString &path, const QByteArray &bytes);
 
-// Tells the user that the file at path could not be written and that its
-// old contents are kept; once per file in a run, however often it fails.
-// While received bytes are being handled the box waits for the event loop.
-void tellNotWritten(const QString &path);
+// Both writers remember the last failure per file, and forget it once a
+// write of that file goes through: the files whose data is not on disk now,
+// in the order they first failed.
+QList<Failure> failingFiles();
+
+// Tells the user that the file at path could not be written, why, whether
+// its old contents are kept and what they can do; once per file in a run,
+// however often it fails. The files of one moment come in one box, shown
+// from a 0 ms timer. While the program closes nothing is shown: the close
+// says what is lost (failingFiles()). With no one at the screen (a quit by
+// signal) the notice goes to standard error at once.
+void tellNotWritten(const QString &path, Cause cause = Cause::FromWrite);
+
+// The notice for these files; retryComes when the program writes them
+// again later (never after the close, nor to a file it refuses).
+QString notWrittenMessage(const QList<Failure> &files, bool retryComes);
+// The notice for path alone as its last failure stands now.
 QString notWrittenMessage(const QString &path);
+// One file's lines of the notice: the path, why, and what the file holds.
+QString failureLines(const Failure &f);
+
+// Marks the close: from now on notices are only collected.
+void setClosing(bool closing);
+bool closing();
 
 } // namespace core::fileWrite

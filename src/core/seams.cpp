@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace core::seams {
@@ -46,10 +47,19 @@ private:
     QRandomGenerator gen_;
 };
 
+bool g_noOneAtScreen = false;
+
 class WidgetPresenter final : public Presenter {
 public:
     int show(QWidget *parent, const Box &box) override
     {
+        if (g_noOneAtScreen) {
+            QString text = box.message;
+            if (!box.explanation.isEmpty())
+                text += u'\n' + box.explanation;
+            std::fprintf(stderr, "%s\n", qPrintable(text.replace(u'\n', QStringLiteral(" / "))));
+            return -1;
+        }
         QMessageBox mb(parent);
         mb.setTextFormat(Qt::PlainText);
         switch (box.icon) {
@@ -332,6 +342,10 @@ Services defaultServices()
 namespace {
 std::unique_ptr<Services> g_services;
 }
+
+void setNoOneAtScreen(bool none) { g_noOneAtScreen = none; }
+
+bool noOneAtScreen() { return g_noOneAtScreen; }
 
 Services &services()
 {

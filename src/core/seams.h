@@ -178,6 +178,12 @@ Services setServices(Services s);
 // calls it before its application object goes. A later use makes a fresh set.
 void releaseServices();
 
+// Set once a quit by signal has begun: no one is at the screen to answer,
+// so the production presenter writes each box's text to standard error and
+// returns -1 at once, and the boxes already up are taken down.
+void setNoOneAtScreen(bool none);
+bool noOneAtScreen();
+
 // Shortcuts.
 inline Clock &clock() { return *services().clock; }
 inline Presenter &presenter() { return *services().presenter; }

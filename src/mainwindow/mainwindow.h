@@ -23,6 +23,7 @@
 // controls through the accessors named as the controls.
 
 #include "controls/controls.h"
+#include "core/file_write.h"
 #include "core/play_state.h"
 #include "game/gamehost.h"
 #include "mainwindow/mainwindow_types.h"
@@ -312,6 +313,15 @@ public:
     // does (a failure shows the close's box); the editor's apply runs it, so
     // an applied board survives a crash or a kill.
     void saveCustomBoards();
+    // The close's files (settings, install ID, boards, results, waiting
+    // game records) whose data is still not on disk, and what the close
+    // says of them: the box that offers to write again or to quit without
+    // them, and the line a quit by signal writes to standard error instead.
+    static QList<core::fileWrite::Failure> unwrittenAtClose();
+    static QString lostAtCloseMessage(const QList<core::fileWrite::Failure> &failing);
+    static QString lostAtCloseLine(const core::fileWrite::Failure &f);
+    static QString retryAtCloseButton();
+    static QString quitWithoutButton();
     // The application became active or inactive (another application took over).
     void applicationStateChanged(Qt::ApplicationState state);
 
@@ -588,6 +598,8 @@ private:
     void reversiClick();
     // A page button by its row of the lounge's page-button table.
     void switchPage(const QString &button);
+    // The close's writes, each a step of its own.
+    void writeAtClose();
     void runAppStep(const char *place, const std::function<void()> &step, bool reportFailure);
     void sendActivityNotice(bool inactive);
 

@@ -3,12 +3,18 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/global.h"
 #include "core/play_state.h"
 #include "core/seams.h"
 #include "match/match_controller.h"
+#include "records/data_files.h"
+#include "settings/preffile.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace mainwindow {
 
@@ -52,6 +58,64 @@ void MainWindow::Event_Open()
 }
 
 // ---------------------------------------------------------------- close
+
+namespace {
+
+// What a file that the close could not write takes with it; empty for a
+// file that is none of the close's.
+QString lostWith(const QString &path)
+{
+    const auto same = [&path](const QString &other) { return QFileInfo(other).absoluteFilePath() == path; };
+    if (same(settings::prefs::preferencesFile()))
+        return QStringLiteral("この回に変えた設定とウインドウの位置");
+    if (same(settings::prefs::installIdFile()))
+        return QStringLiteral("このパソコンのID（次に起動したとき、別のIDが作られます）");
+    if (same(records::DataFiles::boardsFilePath()))
+        return QStringLiteral("エディタで適用したボード");
+    if (same(records::DataFiles::resultsFilePath()))
+        return QStringLiteral("この回の成績");
+    const QString kifu = QFileInfo(records::DataFiles::kifuFolderPath()).absoluteFilePath() + u'/';
+    if (path.startsWith(kifu))
+        return QStringLiteral("まだ書き込んでいない棋譜");
+    return QString();
+}
+
+} // namespace
+
+QList<core::fileWrite::Failure> MainWindow::unwrittenAtClose()
+{
+    QList<core::fileWrite::Failure> out;
+    for (const core::fileWrite::Failure &f : core::fileWrite::failingFiles())
+        if (!lostWith(f.path).isEmpty())
+            out << f;
+    return out;
+}
+
+QString MainWindow::lostAtCloseLine(const core::fileWrite::Failure &f)
+{
+    return QStringLiteral("保存されません: %1 (%2)")
+        .arg(lostWith(f.path), core::fileWrite::failureLines(f).replace(u'\n', QStringLiteral(" / ")));
+}
+
+QString MainWindow::lostAtCloseMessage(const QList<core::fileWrite::Failure> &failing)
+{
+    QStringList parts{QStringLiteral("ファイルに書き込めませんでした")};
+    bool full = false;
+    for (const core::fileWrite::Failure &f : failing) {
+        parts << core::fileWrite::failureLines(f) + QStringLiteral("\n保存されないもの: ") + lostWith(f.path);
+        full = full || f.cause == core::fileWrite::Cause::DiskFull;
+    }
+    parts << (full ? QStringLiteral("このまま終了すると、これらは保存されません。\n"
+                                    "ディスクの空きを作ってから「%1」を押してください")
+                   : QStringLiteral("このまま終了すると、これらは保存されません。\n"
+                                    "書き込めるようにしてから「%1」を押してください"))
+                 .arg(retryAtCloseButton());
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString MainWindow::retryAtCloseButton() { return QStringLiteral("もう一度書き込む"); }
+
+QString MainWindow::quitWithoutButton() { return QStringLiteral("保存せずに終了"); }
 
 bool MainWindow::Event_CancelClose(bool)
 {
@@ -97,14 +161,41 @@ void MainWindow::runAppStep(const char *place, const std::function<void()> &step
     }
 }
 
-void MainWindow::Event_Close()
+void MainWindow::writeAtClose()
 {
-    runAppStep(
-        "Session End Error", [this] { MP_SessionEnd(); }, false);
     runAppStep("Preferences Write Error", appLinks().writePreferences, true);
     saveCustomBoards();
     runAppStep("Results Write Error", appLinks().writeResults, true);
     runAppStep("Game Record Write Error", appLinks().writePendingKifu, true);
+}
+
+void MainWindow::Event_Close()
+{
+    // The notices of failed writes are held from here on: the close itself
+    // says what is lost, once, and promises no later write.
+    core::fileWrite::setClosing(true);
+    runAppStep(
+        "Session End Error", [this] { MP_SessionEnd(); }, false);
+    writeAtClose();
+    for (;;) {
+        const QList<core::fileWrite::Failure> failing = unwrittenAtClose();
+        if (failing.isEmpty())
+            break;
+        if (core::seams::noOneAtScreen()) {
+            // A quit nobody can answer: standard error is all there is.
+            for (const core::fileWrite::Failure &f : failing)
+                std::fprintf(stderr, "%s\n", qPrintable(lostAtCloseLine(f)));
+            break;
+        }
+        core::seams::Box box;
+        box.icon = core::seams::BoxIcon::Stop;
+        box.message = lostAtCloseMessage(failing);
+        box.buttons = {retryAtCloseButton(), quitWithoutButton()};
+        if (core::seams::presenter().show(this, box) != 0)
+            break;
+        writeAtClose();
+    }
+    core::fileWrite::setClosing(false);
 }
 
 void MainWindow::saveCustomBoards() { runAppStep("Custom Boards Write Error", appLinks().writeCustomBoards, true); }

@@ -36,6 +36,14 @@ bool rewriteWhole(const QString &path, const QByteArray &bytes)
     return false;
 }
 
+// A file too short to hold a game database's header: no game is added to
+// it, and the user hears that it is not one.
+bool isShortDatabase(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0 && info.size() < kWthorHeaderSize;
+}
+
 enum class ReadResult { Missing, Read, Failed };
 
 // Reads a whole file that may be missing. A file that is there but cannot be
@@ -182,7 +190,8 @@ bool DataFiles::writePendingKifu()
         if (MP_KifuThorHenkan(pendingWthor_, path))
             pendingWthor_.clear();
         else
-            core::fileWrite::tellNotWritten(path);
+            core::fileWrite::tellNotWritten(path, isShortDatabase(path) ? core::fileWrite::Cause::NotGameDatabase
+                                                                        : core::fileWrite::Cause::FromWrite);
     }
     return !kifuPending();
 }

@@ -240,6 +240,14 @@ QString damagedIdMessage()
                           "このIDはロビーで使われません");
 }
 
+QString unreadMessage(const QString &file)
+{
+    return QStringLiteral("初期設定ファイルを読み込めませんでした\n%1\n"
+                          "このファイルはそのまま残します\n"
+                          "このファイルを守るため、この回の設定はこのファイルに保存されません")
+        .arg(QDir::toNativeSeparators(file));
+}
+
 QString cutName(const QString &name)
 {
     const QList<uint> chars = name.toUcs4();
@@ -387,7 +395,12 @@ ReadResult MP_PrefRead(core::Preference &p, const std::function<void()> &quit)
     if (QFileInfo(file).isFile()) {
         QByteArray bytes;
         g_keepUnreadFile = !readBytes(file, bytes);
-        if (!g_keepUnreadFile) {
+        if (g_keepUnreadFile) {
+            core::seams::Box box;
+            box.icon = core::seams::BoxIcon::Caution;
+            box.message = unreadMessage(file);
+            core::seams::presenter().show(nullptr, box);
+        } else {
             QString idLine;
             if (!readPreferenceBytes(bytes, p, idLine)) {
                 g_damagedIdLine = idLine;

@@ -33,7 +33,9 @@ enum class ReadResult {
 // A line 1 that does not decode to a well-formed ID, or not from exactly
 // that line, leaves AppID empty and tells the user (damagedIdMessage); the
 // writer then puts that line back unchanged until a well-formed ID replaces
-// it.
+// it. A file that is there but cannot be read is kept as it is and never
+// overwritten; the user hears so (unreadMessage) and runs on first-run
+// values.
 ReadResult MP_PrefRead(core::Preference &p, const std::function<void()> &quit = {});
 
 // Rewrites the preferences file whole, and first the install-ID file when
@@ -75,6 +77,8 @@ QString lockedMessage();
 QString unwritableMessage();
 // The notice about a line 1 that holds no readable ID.
 QString damagedIdMessage();
+// The notice about a settings file that is there but cannot be read.
+QString unreadMessage(const QString &file);
 
 // The twelve-character cut of line 6, counted in characters, not bytes.
 QString cutName(const QString &name);

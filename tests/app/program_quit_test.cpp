@@ -19,6 +19,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,19 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("QVO_SERVERS"));
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(fileLimit < 0 ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
+        if (fileLimit >= 0) {
+            // A full disk: no file may grow past the limit, and a write past
+            // it fails (EFBIG) instead of ending the program.
+            const long long limit = fileLimit;
+            program.setChildProcessModifier([limit] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit lim{};
+                ::getrlimit(RLIMIT_FSIZE, &lim);
+                lim.rlim_cur = static_cast<rlim_t>(limit);
+                ::setrlimit(RLIMIT_FSIZE, &lim);
+            });
+        }
         program.start(QStringLiteral(QVO_PROGRAM_DRIVER), {QString::fromLatin1(mode)});
         if (!waitFor([&] { return program.state() == QProcess::Running; }, 20000))
             return false;
@@ -87,7 +100,8 @@ public:
         }
     }
 
-    FakeServices fakes; // the temp home, and this side's view of its files
+    long long fileLimit = -1; // set before start(): the size no file may grow past
+    FakeServices fakes;       // the temp home, and this side's view of its files
     LoungeServer lounge;
     VersionServer version;
     QProcess program;
@@ -177,3 +191,46 @@ INSTANTIATE_TEST_SUITE_P(EveryChange, ProgramKill,
                                                         return boards.contains(QStringLiteral("kill-board"));
                                                     }}),
                          [](const auto &info) { return std::string(info.param.mode); });
+
+// A quit by signal on a full disk waits for no one: the program ends in time
+// with status 0, writes what it could not save to standard error, and no box
+// holds it (its own last resort, which says so on standard error, never has
+// to end it). With nothing writable at all, the start's notice about the
+// install ID is up when the signal comes.
+struct FullDiskQuit {
+    const char *name;
+    long long fileLimit;
+    int signal;
+    bool installIdLost;
+};
+
+void PrintTo(const FullDiskQuit &c, std::ostream *os) { *os << c.name; }
+
+class ProgramQuitOnFullDisk : public ::testing::TestWithParam<FullDiskQuit> {};
+
+TEST_P(ProgramQuitOnFullDisk, EndsInTimeAndSaysWhatWasNotWritten)
+{
+    const FullDiskQuit c = GetParam();
+    ProgramRun p;
+    p.fileLimit = c.fileLimit;
+    ASSERT_TRUE(p.start("signal", "ready"));
+    ::kill(static_cast<pid_t>(p.program.processId()), c.signal);
+    const qint64 took = p.waitForEnd(5000);
+    ASSERT_GE(took, 0) << "still running 5 s after the signal";
+    EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.program.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.program.readAllStandardError());
+    SCOPED_TRACE(err.toStdString());
+    EXPECT_FALSE(err.contains(QStringLiteral("did not finish in time")));
+    for (const QString &file : {settings::prefs::preferencesFile(), records::DataFiles::boardsFilePath(),
+                                records::DataFiles::resultsFilePath()})
+        EXPECT_TRUE(err.contains(QStringLiteral("保存されません: ")) && err.contains(file)) << file.toStdString();
+    EXPECT_EQ(err.contains(QStringLiteral("このパソコンのID")), c.installIdLost);
+    EXPECT_EQ(readAll(settings::prefs::preferencesFile()), QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, ProgramQuitOnFullDisk,
+                         ::testing::Values(FullDiskQuit{"SIGTERM", 20, SIGTERM, false},
+                                           FullDiskQuit{"SIGINT", 20, SIGINT, false},
+                                           FullDiskQuit{"SIGHUP_over_a_box", 0, SIGHUP, true}),
+                         [](const auto &info) { return std::string(info.param.name); });

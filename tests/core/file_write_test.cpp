@@ -2,6 +2,7 @@
 #include "core/file_write.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace core::fileWrite;
 using testing_support::inChildWithFileLimit;
@@ -91,7 +94,7 @@ TEST_F(FileWrite, FailedAppendCutsBackToTheOldSize)
     EXPECT_EQ(readFile(file), old + line);
 }
 
-TEST_F(FileWrite, TheUserHearsOncePerFile)
+TEST_F(FileWrite, TheFilesOfOneMomentComeInOneBoxOncePerFile)
 {
     const QString a = path("Record");
     const QString b = path("wth_QVOkifu.wtb");
@@ -99,22 +102,116 @@ TEST_F(FileWrite, TheUserHearsOncePerFile)
     tellNotWritten(a);
     tellNotWritten(b);
     tellNotWritten(QDir(fakes.dir.path()).filePath(QStringLiteral("./Record")));
-    ASSERT_EQ(fakes.presenter->shown.size(), 2u);
-    EXPECT_EQ(fakes.presenter->shown[0].box.message, notWrittenMessage(a));
-    EXPECT_EQ(fakes.presenter->shown[1].box.message, notWrittenMessage(b));
-    // The text names the file and says what became of it, in Japanese.
-    EXPECT_TRUE(notWrittenMessage(a).contains(a));
-    EXPECT_TRUE(notWrittenMessage(a).contains(QStringLiteral("書き込めませんでした")));
-    EXPECT_TRUE(notWrittenMessage(a).contains(QStringLiteral("前の内容がそのまま残っています")));
+    // The box comes from a timer, after what is being done now.
+    EXPECT_TRUE(fakes.presenter->shown.empty());
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    testing_support::drainEvents();
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    const QString told = fakes.presenter->shown[0].box.message;
+    EXPECT_TRUE(told.contains(a) && told.contains(b)) << told.toStdString();
+    EXPECT_EQ(told.count(a), 1) << told.toStdString();
 
-    // Met while received bytes are handled, the box waits for the event loop.
+    // Later failures of the same files are not told again; a new file is,
+    // and met while received bytes are handled it waits the same way.
     const QString c = path("QuelvarOnline.pref");
     {
         const core::errors::ReceivePath receiving;
+        tellNotWritten(a);
         tellNotWritten(c);
-        EXPECT_EQ(fakes.presenter->shown.size(), 2u);
+        EXPECT_EQ(fakes.presenter->shown.size(), 1u);
     }
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(fakes.presenter->shown.size(), 3u);
-    EXPECT_EQ(fakes.presenter->shown[2].box.message, notWrittenMessage(c));
+    ASSERT_TRUE(testing_support::waitFor([&] { return fakes.presenter->shown.size() == 2u; }));
+    testing_support::drainEvents();
+    ASSERT_EQ(fakes.presenter->shown.size(), 2u);
+    EXPECT_EQ(fakes.presenter->shown[1].box.message, notWrittenMessage(c));
+}
+
+// What the notice says comes from the write that failed: why, whether the
+// file holds its old contents, and whether a later write will come.
+TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
+{
+    const QString kept = path("Record");
+    const QString fresh = path("OriginalBoard");
+    const QString locked = path("locked/QVO");
+    writeFile(kept, "old results\n");
+    QDir().mkpath(path("locked"));
+    // Everyone may pass through the temp folder; only root may write in
+    // "locked", and the child writes as nobody.
+    QFile::setPermissions(fakes.dir.path(), QFile::Permissions(0x7777));
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const testing_support::ChildRun run = inChildWithFileLimit(4, [&](QStringList &out) {
+        out << yes(replaceWhole(kept, QByteArray(100, 'r')));
+        out << notWrittenMessage(kept);
+        out << yes(appendWhole(fresh, QByteArray(100, 'b')));
+        out << notWrittenMessage(fresh);
+        setClosing(true);
+        out << notWrittenMessage(kept);
+        setClosing(false);
+        // This test's files only: others of the run may be waiting too.
+        const auto failingHere = [&] {
+            QStringList failing;
+            for (const Failure &f : failingFiles())
+                if (f.path.startsWith(fakes.dir.path()))
+                    failing << f.path;
+            return failing;
+        };
+        out << failingHere().join(u'|');
+        liftFileSizeLimit();
+        out << yes(replaceWhole(kept, "new\n")) << failingHere().join(u'|');
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return;
+        out << yes(replaceWhole(locked, "T1\n"));
+        out << notWrittenMessage(locked);
+    });
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.lines.size(), 10);
+    const QString full = QStringLiteral("ディスクがいっぱい");
+    const QString oldKept = QStringLiteral("前の内容がそのまま残っています");
+    const QString notMade = QStringLiteral("まだ作られていません");
+    const QString retry = QStringLiteral("もう一度書き込みます");
+    const QString makeRoom = QStringLiteral("ディスクの空きを作ってください");
+    struct Case {
+        int line;
+        QString path;
+        QString why;
+        bool existed;
+        bool retries;
+    };
+    const Case cases[] = {
+        {1, kept, full, true, true},
+        {3, fresh, full, false, true},
+        {4, kept, full, true, false}, // at the close no later write comes
+        {9, locked, QStringLiteral("書き込む権限がない"), false, true},
+    };
+    EXPECT_EQ(run.lines[0], "false");
+    EXPECT_EQ(run.lines[2], "false");
+    EXPECT_EQ(run.lines[8], "false");
+    for (const Case &c : cases) {
+        const QString &m = run.lines[c.line];
+        SCOPED_TRACE(m.toStdString());
+        EXPECT_TRUE(m.contains(QStringLiteral("書き込めませんでした")));
+        EXPECT_TRUE(m.contains(c.path));
+        EXPECT_TRUE(m.contains(c.why));
+        EXPECT_EQ(m.contains(oldKept), c.existed);
+        EXPECT_EQ(m.contains(notMade), !c.existed);
+        EXPECT_EQ(m.contains(retry), c.retries);
+        EXPECT_EQ(m.contains(makeRoom), c.why == full);
+    }
+    // Both files wait; a write that goes through takes its file off.
+    EXPECT_EQ(run.lines[5], kept + u'|' + fresh);
+    EXPECT_EQ(run.lines.mid(6, 2), (QStringList{"true", fresh}));
+    EXPECT_EQ(readFile(kept), "new\n");
+
+    // A cause the caller gives: a file it refuses is written neither now
+    // nor later.
+    const QString archive = path("wth_QVOkifu.wtb");
+    writeFile(archive, "short");
+    tellNotWritten(archive, Cause::NotGameDatabase);
+    const QString m = notWrittenMessage(archive);
+    EXPECT_TRUE(m.contains(QStringLiteral("棋譜データベースではありません"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(oldKept));
+    EXPECT_FALSE(m.contains(retry)) << m.toStdString();
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    EXPECT_EQ(fakes.presenter->shown[0].box.message, m);
 }

@@ -3,6 +3,7 @@
 #include "records/boards_file.h"
 #include "records/data_files.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,8 @@ TEST_F(CustomBoards, FailedWriteIsToldOnceAndTheBoardsStay)
     dict.insert(QStringLiteral("b"), kShape);
     EXPECT_FALSE(files.MP_OriginalBoardWrite(&dict));
     EXPECT_FALSE(files.MP_OriginalBoardWrite(&dict));
+    ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
+    testing_support::drainEvents();
     EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::boardsFilePath())});
     // Once the way is clear, the next write stores them.
     QFile::remove(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"));
@@ -169,6 +172,8 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
     core::errors::setUnhandledHandler({});
     EXPECT_EQ(prefsWrites, 1);
     EXPECT_EQ(reported, std::vector<QString>{"NilObjectException"});
+    ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
+    testing_support::drainEvents();
     EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::boardsFilePath())});
     EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,,,,,,\n"));
 

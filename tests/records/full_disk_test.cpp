@@ -8,6 +8,7 @@
 #include "records/results.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,13 @@ protected:
         for (const auto &s : fakes.presenter->shown)
             out << s.box.message;
         return out;
+    }
+    // The notice of this moment, once its timer has shown it.
+    QStringList told() const
+    {
+        testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); });
+        testing_support::drainEvents();
+        return shown();
     }
 };
 
@@ -78,7 +86,7 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
         const testing_support::ChildRun run = inChildWithFileLimit(8, [&](QStringList &out) {
             out << (c.write(files) ? "written" : "kept");
             out << snapshot(c.path);
-            out << shown().join(u'|');
+            out << told().join(u'|') + u'#' + core::fileWrite::notWrittenMessage(c.path);
             liftFileSizeLimit();
             out << (c.write(files) ? "written" : "kept");
         });
@@ -86,7 +94,15 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
         ASSERT_EQ(run.lines.size(), 4);
         EXPECT_EQ(run.lines[0], "kept");
         EXPECT_EQ(fromSnapshot(run.lines[1]), c.old);
-        EXPECT_EQ(run.lines[2], core::fileWrite::notWrittenMessage(c.path));
+        // One box, as the write that failed tells it: the disk is full, the
+        // old contents stay, a later write comes.
+        const QStringList box = run.lines[2].split(u'#');
+        ASSERT_EQ(box.size(), 2);
+        EXPECT_EQ(box[0], box[1]);
+        EXPECT_TRUE(box[0].contains(c.path) && box[0].contains(QStringLiteral("ディスクがいっぱい")) &&
+                    box[0].contains(QStringLiteral("前の内容がそのまま残っています")) &&
+                    box[0].contains(QStringLiteral("もう一度書き込みます")))
+            << box[0].toStdString();
         EXPECT_EQ(run.lines[3], "written");
         EXPECT_EQ(readFile(c.path), c.after);
     }
@@ -111,7 +127,7 @@ TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
             DataFiles files;
             files.MP_KifuWrite(QStringLiteral("c4"), players, 2);
             files.MP_KifuWrite(QStringLiteral("e6"), players, 2);
-            out << snapshot(text) << snapshot(DataFiles::wthorFilePath()) << shown().join(u'|');
+            out << snapshot(text) << snapshot(DataFiles::wthorFilePath()) << told().join(u'|');
             liftFileSizeLimit();
             if (atClose)
                 writeAtClose({}, files, nullptr, nullptr);
@@ -123,8 +139,12 @@ TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
         ASSERT_EQ(run.lines.size(), 4);
         EXPECT_EQ(fromSnapshot(run.lines[0]), oldText);
         EXPECT_EQ(fromSnapshot(run.lines[1]), oldDb);
-        EXPECT_EQ(run.lines[2], core::fileWrite::notWrittenMessage(text) + u'|' +
-                                    core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+        // Both files of the moment in one box, each named once.
+        const QString box = run.lines[2];
+        EXPECT_EQ(box.count(QStringLiteral("ファイルに書き込めませんでした")), 1) << box.toStdString();
+        EXPECT_EQ(box.count(text), 1) << box.toStdString();
+        EXPECT_EQ(box.count(DataFiles::wthorFilePath()), 1) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("ディスクがいっぱい"))) << box.toStdString();
         EXPECT_EQ(run.lines[3], "none waiting");
 
         // Every game is in, in the order played, each once.

@@ -6,6 +6,7 @@
 #include "records/kifu_files.h"
 #include "records/notation.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,8 +218,14 @@ TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
     }
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    testing_support::drainEvents();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-    EXPECT_EQ(fakes.presenter->shown[0].box.message, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+    const QString told = fakes.presenter->shown[0].box.message;
+    EXPECT_EQ(told, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
+    // It says why, and promises no later write that would never come.
+    EXPECT_TRUE(told.contains(QStringLiteral("棋譜データベースではありません"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("もう一度書き込みます"))) << told.toStdString();
     // The text line went in all the same.
     EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
 }
@@ -264,11 +271,13 @@ TEST_F(KifuFiles, UnwritableFilesAreToldAndKept)
     fakes.clock->current = fakes.clock->current.addDays(1);
     QDir().mkpath(textFile("20261215"));
     files.MP_KifuWrite(QStringLiteral("d3"), QStringLiteral("b\tw"), 1);
-    std::vector<QString> told;
-    for (const auto &s : fakes.presenter->shown)
-        told.push_back(s.box.message);
-    EXPECT_EQ(told, (std::vector<QString>{core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()),
-                                          core::fileWrite::notWrittenMessage(textFile("20261215"))}));
+    // Both files of the moment in one box, each named once.
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    testing_support::drainEvents();
+    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+    const QString told = fakes.presenter->shown[0].box.message;
+    EXPECT_EQ(told.count(DataFiles::wthorFilePath()), 1) << told.toStdString();
+    EXPECT_EQ(told.count(textFile("20261215")), 1) << told.toStdString();
     EXPECT_TRUE(files.kifuPending());
 
     // Once the way is clear the close stores both games where they belong.
@@ -277,7 +286,8 @@ TEST_F(KifuFiles, UnwritableFilesAreToldAndKept)
     EXPECT_TRUE(files.writePendingKifu());
     EXPECT_EQ(readFile(textFile("20261215")), QByteArray("20261215\t09:05:03\tb\tw\td3\n"));
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()).size(), kWthorHeaderSize + kWthorRecordSize);
-    EXPECT_EQ(fakes.presenter->shown.size(), 2u);
+    testing_support::drainEvents();
+    EXPECT_EQ(fakes.presenter->shown.size(), 1u);
 }
 
 TEST_F(KifuFiles, FolderReveal)

@@ -3,6 +3,7 @@
 #include "records/data_files.h"
 #include "records/results.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,8 @@ TEST_F(Results, FailedFileWriteKeepsTheGameAndTellsOnce)
     record(QStringLiteral("R2"), QStringLiteral("m"), Lost);
     EXPECT_EQ(table.size(), 2);
     EXPECT_EQ(listRefreshes, 2);
+    ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
+    testing_support::drainEvents();
     EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::resultsFilePath())});
     EXPECT_FALSE(files.MP_SeisekiWrite(table));
     EXPECT_EQ(boxes().size(), 1);

@@ -7,12 +7,15 @@
 #include "settings/zorango.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using testing_support::FakeServices;
 using testing_support::inChildWithFileLimit;
@@ -28,6 +31,14 @@ QString shown(const FakeServices &fakes)
     for (const auto &s : fakes.presenter->shown)
         out << s.box.message;
     return out.join(u'|');
+}
+
+// The boxes once the notice of this moment has come.
+QString told(const FakeServices &fakes)
+{
+    testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); });
+    testing_support::drainEvents();
+    return shown(fakes);
 }
 
 QString qvoFile(const FakeServices &fakes) { return fakes.folders->prefs + QStringLiteral("/QVO"); }
@@ -49,7 +60,7 @@ TEST(FullDiskSettings, SettingsKeepTheirBytesUntilTheNextWrite)
         p.KiokuUserName = QStringLiteral("renamed");
         out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
         out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
-        out << QString::fromLatin1(readFile(file).toBase64()) << shown(fakes);
+        out << QString::fromLatin1(readFile(file).toBase64()) << told(fakes);
         liftFileSizeLimit();
         out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
     });
@@ -57,7 +68,14 @@ TEST(FullDiskSettings, SettingsKeepTheirBytesUntilTheNextWrite)
     ASSERT_EQ(run.lines.size(), 5);
     EXPECT_EQ(run.lines.mid(0, 2), (QStringList{"kept", "kept"}));
     EXPECT_EQ(QByteArray::fromBase64(run.lines[2].toLatin1()), old);
-    EXPECT_EQ(run.lines[3], core::fileWrite::notWrittenMessage(file)); // once for both writes
+    // Once for both writes: the disk is full, the old contents stay, and
+    // the next save writes again.
+    const QString box = run.lines[3];
+    EXPECT_FALSE(box.contains(u'|')) << box.toStdString();
+    for (const QString &part :
+         {file, QStringLiteral("ディスクがいっぱい"), QStringLiteral("前の内容がそのまま残っています"),
+          QStringLiteral("もう一度書き込みます")})
+        EXPECT_TRUE(box.contains(part)) << box.toStdString();
     EXPECT_EQ(run.lines[4], "written");
     QByteArray now = old;
     now.replace("\nplayer\n", "\nrenamed\n");
@@ -74,7 +92,7 @@ TEST(FullDiskSettings, InstallIdIsWrittenWholeOrNotAtAll)
         const testing_support::ChildRun run = inChildWithFileLimit(limit, [&](QStringList &out) {
             core::Preference p;
             out << (settings::prefs::MP_PrefRead(p) == settings::prefs::ReadResult::Ready ? "ready" : "quit");
-            out << p.TrueID << QString::fromLatin1(readFile(qvoFile(fakes))) << shown(fakes);
+            out << p.TrueID << QString::fromLatin1(readFile(qvoFile(fakes))) << told(fakes);
             // The close is the next chance.
             liftFileSizeLimit();
             out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
@@ -85,7 +103,12 @@ TEST(FullDiskSettings, InstallIdIsWrittenWholeOrNotAtAll)
         const QString id = run.lines[1];
         EXPECT_TRUE(id.startsWith(u'T') && id.size() == 14) << id.toStdString();
         EXPECT_EQ(run.lines[2], "<missing>");
-        EXPECT_EQ(run.lines[3], core::fileWrite::notWrittenMessage(qvoFile(fakes)));
+        // A first run: no old contents are there to keep.
+        const QString box = run.lines[3];
+        for (const QString &part :
+             {qvoFile(fakes), QStringLiteral("ディスクがいっぱい"), QStringLiteral("まだ作られていません")})
+            EXPECT_TRUE(box.contains(part)) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("前の内容"))) << box.toStdString();
         EXPECT_EQ(run.lines[4], "written");
         EXPECT_EQ(readFile(qvoFile(fakes)), id.toUtf8() + '\n');
     }
@@ -110,4 +133,46 @@ TEST(FullDiskSettings, AnInstallIdFileThatHoldsNoIdCountsAsMissing)
         settings::prefs::MP_PrefRead(again);
         EXPECT_EQ(again.TrueID, p.TrueID);
     }
+}
+
+// A settings file the user may not read (mode 000): the user hears, with the
+// path, that the file is kept and this session's settings do not go into
+// it; the close leaves it alone. Read as a user, not as root, whom no mode
+// stops.
+TEST(FullDiskSettings, AnUnreadableSettingsFileIsToldAndKept)
+{
+    FakeServices fakes;
+    writeFile(qvoFile(fakes), "TKEEPTHISID123\n");
+    const QString file = settings::prefs::preferencesFile();
+    const QByteArray old("the player's settings\n");
+    writeFile(file, old);
+    QStringList folders{fakes.dir.path()};
+    for (int i = 0; i < folders.size(); ++i) {
+        QFile::setPermissions(folders[i], QFile::Permissions(0x7777));
+        for (const QFileInfo &f :
+             QDir(folders[i]).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (f.isDir())
+                folders << f.filePath();
+            else
+                QFile::setPermissions(f.filePath(), QFile::Permissions(0x6666));
+        }
+    }
+    QFile::setPermissions(file, QFile::Permissions());
+    const testing_support::ChildRun run = inChildWithFileLimit(1 << 20, [&](QStringList &out) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return;
+        core::Preference p;
+        out << (settings::prefs::MP_PrefRead(p) == settings::prefs::ReadResult::Ready ? "ready" : "quit");
+        out << shown(fakes);
+        p.KiokuUserName = QStringLiteral("this session");
+        out << (settings::prefs::MP_PrefWrete(p) ? "written" : "kept");
+    });
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.lines.size(), 3);
+    EXPECT_EQ(run.lines[0], "ready");
+    EXPECT_EQ(run.lines[1], settings::prefs::unreadMessage(file));
+    EXPECT_TRUE(run.lines[1].contains(file));
+    EXPECT_TRUE(run.lines[1].contains(QStringLiteral("この回の設定はこのファイルに保存されません")));
+    EXPECT_EQ(run.lines[2], "kept");
+    EXPECT_EQ(readFile(file), old);
 }
