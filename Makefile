@@ -1,9 +1,9 @@
 # Quick start: `make run` or `make test` on a fresh Debian 12 machine.
 # Both install any missing Debian package first (with sudo when not root).
 
-PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
+PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev xvfb \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format python3
-SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps
+SCREENSHOT_PACKAGES := xvfb xauth xdotool
 # clang and its runtime libraries (libFuzzer, the sanitizers) for the fuzz build.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 

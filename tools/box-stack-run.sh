@@ -17,7 +17,9 @@ Xvfb "$DISPLAY_NO" -screen 0 1024x700x24 >"$OUT/xvfb.log" 2>&1 & XVFB=$!
 PROGRAM=""
 trap '[ -z "$PROGRAM" ] || kill $PROGRAM 2>/dev/null; kill $XVFB 2>/dev/null || true' EXIT
 sleep 1
-shot() { xwd -root | "$ROOT/tools/xwd2png.py" - "$OUT/$1.png"; }
+# The screen as it is: read by Qt from the screen itself (xwd draws a box
+# opened over another window of the program as a black rectangle).
+shot() { QT_QPA_PLATFORM=xcb "$BIN/tests/qvo-screen-shot" "$OUT/$1.png"; }
 
 for mode in posted received files; do
     LIFE=6000 "$BIN/tests/qvo-box-stack" "$mode" >"$OUT/$mode.log" 2>&1 & PROGRAM=$!

@@ -19,7 +19,9 @@ stop_programs() { quit_all; }
 trap 'stop_programs; kill $SERVER $XVFB 2>/dev/null || true' EXIT
 sleep 1
 
-shot() { xwd -root | "$ROOT/tools/xwd2png.py" - "$OUT/$1.png"; }
+# The screen as it is: read by Qt from the screen itself (xwd draws a box
+# opened over another window of the program as a black rectangle).
+shot() { QT_QPA_PLATFORM=xcb "$BIN/tests/qvo-screen-shot" "$OUT/$1.png"; }
 start() { # home: the program with OUT/home as its home, logging to OUT/home.log
     HOME="$OUT/$1" QVO_SERVERS="Local:127.0.0.1:$PORT" QVO_MAKER_HOST=127.0.0.1 QVO_MAKER_PORT=9 \
         "$BIN/src/quelvar-online" >"$OUT/$1.log" 2>&1 &
