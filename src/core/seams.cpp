@@ -107,6 +107,10 @@ public:
             if (box.closer->closed())
                 return -1;
         }
+        // A box a quit by signal took down was answered by no one: its
+        // default button must not stand for an answer.
+        if (g_noOneAtScreen)
+            return -1;
         const int idx = static_cast<int>(buttons.indexOf(mb.clickedButton()));
         return idx < 0 ? 0 : idx;
     }

@@ -75,8 +75,8 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     // Shows the box and returns the index of the pressed button (0 when the
-    // box has only its default button), or -1 when its closer took it down
-    // unanswered. Tests answer without blocking.
+    // box has only its default button), or -1 when its closer or a quit by
+    // signal took it down unanswered. Tests answer without blocking.
     virtual int show(QWidget *parent, const Box &box) = 0;
 };
 
