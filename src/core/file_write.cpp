@@ -47,6 +47,40 @@ bool appendWhole(const QString &path, const QByteArray &bytes)
     return false;
 }
 
+bool appendAfter(const QString &path, qint64 keep, const QByteArray &bytes)
+{
+    const bool existed = QFileInfo::exists(path);
+    if (!existed && keep != 0)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    const qint64 before = f.size();
+    bool ok = before >= keep && (before == keep || f.resize(keep)) && f.seek(keep);
+    ok = ok && f.write(bytes) == bytes.size() && f.error() == QFileDevice::NoError && f.size() == keep + bytes.size();
+    if (ok)
+        return true;
+    // Nothing of the new bytes may stay: a reader would take them for whole.
+    if (f.size() > keep)
+        f.resize(keep);
+    f.close();
+    if (!existed)
+        QFile::remove(path);
+    return false;
+}
+
+bool overwriteAt(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    if (offset < 0 || f.size() < offset + bytes.size() || !f.seek(offset))
+        return false;
+    return f.write(bytes) == bytes.size() && f.error() == QFileDevice::NoError;
+}
+
 QString notWrittenMessage(const QString &path)
 {
     return QStringLiteral("ファイルに書き込めませんでした\n%1\n"
