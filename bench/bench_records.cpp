@@ -94,12 +94,7 @@ void BM_DatabaseRewrittenWhole(benchmark::State &state)
             state.SkipWithError("not written");
     }
 }
-BENCHMARK(BM_DatabaseRewrittenWhole)
-    ->ArgName("games")
-    ->Arg(1)
-    ->Arg(100000)
-    ->Arg(300000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DatabaseRewrittenWhole)->ArgName("games")->Arg(1)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
 
 QString opponentId(int i) { return QStringLiteral("R%1").arg(i, 13, 10, QLatin1Char('0')); }
 
@@ -143,12 +138,7 @@ void BM_ResultWindowThread(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ResultWindowThread)
-    ->ArgName("opponents")
-    ->Arg(10)
-    ->Arg(20000)
-    ->Arg(60000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultWindowThread)->ArgName("opponents")->Arg(10)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 // For comparison: the whole list refilled for one result.
 void BM_ResultListRefilledWhole(benchmark::State &state)
@@ -181,12 +171,7 @@ void BM_ResultWriterThread(benchmark::State &state)
     }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
-BENCHMARK(BM_ResultWriterThread)
-    ->ArgName("opponents")
-    ->Arg(10)
-    ->Arg(20000)
-    ->Arg(60000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultWriterThread)->ArgName("opponents")->Arg(10)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 // Start-up's share: the file read into the table and the list filled.
 void BM_ResultsStartup(benchmark::State &state)
