@@ -10,6 +10,7 @@
 //
 // Real files under a temp folder; run pinned, e.g. taskset -c 3 bench_records.
 
+#include "controls/controls.h"
 #include "core/file_write.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTreeWidget>
 
 #include <memory>
 
@@ -106,18 +106,24 @@ struct ResultsHome {
             table << records::seisekiRow({opponentId(i), QStringLiteral("相手%1").arg(i), QStringLiteral("30"),
                                           QStringLiteral("12"), QStringLiteral("15"), QStringLiteral("3")});
         writeBytes(records::DataFiles::resultsFilePath(), records::resultsFileBytes(table));
-        list.setColumnCount(6);
+        // Made as the main window makes its match-record list.
+        list.setHeadings({QStringLiteral("対戦相手"), QStringLiteral("対戦数"), QStringLiteral("勝ち"),
+                          QStringLiteral("負け"), QStringLiteral("引分"), QStringLiteral("勝率")});
+        list.setColumnWidths(QStringLiteral("*,60,60,60,50,50"));
+        list.setGridLines(true);
         list.resize(460, 452);
         list.show();
         records::MP_SeisekiPrint(&list, table);
+        // Painted once, as the window shows it at start.
         QCoreApplication::processEvents();
+        list.grab();
     }
     records::SeisekiTable table;
-    QTreeWidget list;
+    controls::ListBox list{nullptr};
 };
 
-// The window thread's part of one result: the table, the list's row and the
-// hand-over to the results writer. The writer's run is waited for outside
+// The window thread's part of one result: the table, the list's row (and
+// its repaint) and the hand-over to the results writer. The writer's run is waited for outside
 // the timing. The opponent is the table's last row, the longest search.
 void BM_ResultWindowThread(benchmark::State &state)
 {
@@ -131,6 +137,7 @@ void BM_ResultWindowThread(benchmark::State &state)
             home.table, id, QStringLiteral("相手"), records::Won,
             [&](qsizetype row) { records::MP_SeisekiPrintRow(&home.list, home.table, row); },
             [&] { files.recordResult(id, QStringLiteral("相手"), records::Won); });
+        home.list.viewport()->repaint();
         state.PauseTiming();
         if (!files.MP_SeisekiWrite())
             state.SkipWithError("not written");

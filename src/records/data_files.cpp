@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QObject>
+#include <QSet>
 #include <QtEndian>
 
 #include <optional>
@@ -97,14 +98,15 @@ bool endsInTornLine(const QString &path)
     return f.getChar(&last) && last != '\n' && last != '\r';
 }
 
-// Once per run: a game database that is shorter than its header is no
+// Once per run (per file): a game database that is shorter than its header is no
 // database; it is left as it is and its games live in the day's text file.
 void tellNotDatabase(const QString &path)
 {
-    static bool told = false;
-    if (told)
+    static QSet<QString> told;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (told.contains(key))
         return;
-    told = true;
+    told.insert(key);
     core::seams::Box box;
     box.icon = core::seams::BoxIcon::Caution;
     box.message = QStringLiteral("このファイルは棋譜データベースではありません\n%1\n"
