@@ -63,10 +63,11 @@ public:
     void MP_OriginalBoardRead(records::BoardDictionary *dict) { files_.MP_OriginalBoardRead(dict); }
     bool MP_OriginalBoardWrite(const records::BoardDictionary *dict) { return files_.MP_OriginalBoardWrite(dict); }
     void MP_SeisekiRead(records::SeisekiTable &table) { files_.MP_SeisekiRead(table); }
-    bool MP_SeisekiWrite(const records::SeisekiTable &table, bool modelReady = true)
+    bool recordResult(const QString &appId, const QString &name, int code)
     {
-        return files_.MP_SeisekiWrite(table, modelReady);
+        return files_.recordResult(appId, name, code);
     }
+    bool MP_SeisekiWrite() { return files_.MP_SeisekiWrite(); }
     // Stores a finished game at the saving mode of the settings.
     void MP_KifuWrite(const QString &kifu, const QString &players);
     void writePendingKifu() { files_.writePendingKifu(); }

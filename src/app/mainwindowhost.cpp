@@ -78,9 +78,9 @@ void wireMainWindow(App &application)
         if (game::reversi *m = model())
             a->MP_SeisekiRead(m->p_Seiseki);
     };
-    links.writeResults = [a] {
-        if (game::reversi *m = model())
-            a->MP_SeisekiWrite(m->p_Seiseki, m->p_OriginalBoard.has_value());
+    links.writeResults = [a] { a->MP_SeisekiWrite(); };
+    links.recordResult = [a](const QString &appId, const QString &name, int code) {
+        a->recordResult(appId, name, code);
     };
     links.writePreferences = [a] { a->MP_PrefWrete(); };
     links.writeKifu = [a](const QString &record, const QString &players) { a->MP_KifuWrite(record, players); };

@@ -190,17 +190,23 @@ bool appendWhole(const QString &path, const QByteArray &bytes)
     return false;
 }
 
+void noteFailure(const QString &path, const QString &why) { remember(path, 0, why, QFileInfo::exists(path)); }
+
 QList<Failure> failingFiles()
 {
     const QMutexLocker lock(&g_failingLock);
-    return failing();
+    QList<Failure> out = failing();
+    // A file refused as no game database has nothing waiting to go in.
+    out.removeIf([](const Failure &f) { return f.cause == Cause::NotGameDatabase; });
+    return out;
 }
 
 QString failureLines(const Failure &f)
 {
-    return QDir::toNativeSeparators(f.path) + u'\n' + reasonText(f) + u'\n' +
-           (f.existed ? QStringLiteral("ファイルには前の内容がそのまま残っています")
-                      : QStringLiteral("ファイルはまだ作られていません"));
+    const QString held = f.cause == Cause::NotGameDatabase ? QStringLiteral("ファイルはそのまま残します")
+                         : f.existed ? QStringLiteral("ファイルには前の内容がそのまま残っています")
+                                     : QStringLiteral("ファイルはまだ作られていません");
+    return QDir::toNativeSeparators(f.path) + u'\n' + reasonText(f) + u'\n' + held;
 }
 
 QString notWrittenMessage(const QList<Failure> &files, bool retryComes)
@@ -221,6 +227,7 @@ QString notWrittenMessage(const QList<Failure> &files, bool retryComes)
         todo << QStringLiteral("ファイルとフォルダに書き込めるようにしてください");
     if (refused)
         todo << QStringLiteral("棋譜データベースでないファイルには書き込みません。"
+                               "対局はその日のテキストファイルにだけ保存します。"
                                "このファイルを別の場所へ移すと、次の対局から新しいファイルに書き込みます");
     if (retryComes && (full || denied || other))
         todo << QStringLiteral("書き込めなかった分はプログラムの中に残っていて、"
@@ -229,6 +236,61 @@ QString notWrittenMessage(const QList<Failure> &files, bool retryComes)
     if (!todo.isEmpty())
         parts << todo.join(u'\n');
     return parts.join(QStringLiteral("\n\n"));
+}
+
+bool appendAfter(const QString &path, qint64 keep, const QByteArray &bytes)
+{
+    const bool existed = QFileInfo::exists(path);
+    if (!existed && keep != 0) {
+        remember(path, ENOENT, QString(), existed);
+        return false;
+    }
+    QFile f(path);
+    errno = 0;
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        remember(path, errno, f.errorString(), existed);
+        return false;
+    }
+    const qint64 before = f.size();
+    errno = 0;
+    bool ok = before >= keep && (before == keep || f.resize(keep)) && f.seek(keep);
+    ok = ok && f.write(bytes) == bytes.size() && f.error() == QFileDevice::NoError && f.size() == keep + bytes.size();
+    if (ok) {
+        forget(path);
+        return true;
+    }
+    const int err = errno;
+    const QString detail = f.errorString();
+    // Nothing of the new bytes may stay: a reader would take them for whole.
+    if (f.size() > keep)
+        f.resize(keep);
+    f.close();
+    if (!existed)
+        QFile::remove(path);
+    remember(path, err, detail, existed);
+    return false;
+}
+
+bool overwriteAt(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    if (!QFileInfo(path).isFile()) {
+        remember(path, ENOENT, QString(), false);
+        return false;
+    }
+    QFile f(path);
+    errno = 0;
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        remember(path, errno, f.errorString(), true);
+        return false;
+    }
+    errno = 0;
+    if (offset < 0 || f.size() < offset + bytes.size() || !f.seek(offset) || f.write(bytes) != bytes.size() ||
+        f.error() != QFileDevice::NoError) {
+        remember(path, errno, f.errorString(), true);
+        return false;
+    }
+    forget(path);
+    return true;
 }
 
 QString notWrittenMessage(const QString &path)

@@ -34,10 +34,27 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Per
 // size (a file this call made is removed), so it never ends in part of them.
 bool appendWhole(const QString &path, const QByteArray &bytes);
 
+// Keeps the first `keep` bytes of the file at path, drops what lies after
+// them (a torn tail no reader can use) and adds bytes there, making the file
+// when missing (keep must then be 0). False when the file is shorter than
+// keep or the bytes could not all be written; the file is then cut back to
+// keep (a file this call made is removed). Costs the same whatever the
+// file's size.
+bool appendAfter(const QString &path, qint64 keep, const QByteArray &bytes);
+
+// Writes bytes over the file at path from offset on, in place: the file must
+// already reach offset + bytes.size(), and its size never changes. False when
+// the file is missing or too short, or a byte could not be written.
+bool overwriteAt(const QString &path, qint64 offset, const QByteArray &bytes);
+
 // Both writers remember the last failure per file, and forget it once a
 // write of that file goes through: the files whose data is not on disk now,
-// in the order they first failed.
+// in the order they first failed (a file refused as no game database has
+// nothing waiting and is not among them).
 QList<Failure> failingFiles();
+// Remembers a failure that no write met (the file is held by another copy,
+// or could not be read): why is the user's text of the cause.
+void noteFailure(const QString &path, const QString &why);
 
 // Tells the user that the file at path could not be written, why, whether
 // its old contents are kept and what they can do; once per file in a run,

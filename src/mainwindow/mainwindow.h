@@ -136,7 +136,9 @@ public:
         std::function<void()> readResults;      // results file into the results table
         std::function<void()> writePreferences; // the settings record to its file
         std::function<void()> writeCustomBoards;
-        std::function<void()> writeResults;
+        std::function<void()> writeResults; // the results not yet on disk, waited for (the close)
+        // One game counted into the results table, handed to the results file's writer.
+        std::function<void(const QString &appId, const QString &name, int code)> recordResult;
         std::function<void(const QString &record, const QString &players)> writeKifu; // App.MP_KifuWrite
         std::function<void()> writePendingKifu; // game records an earlier write could not store
     };

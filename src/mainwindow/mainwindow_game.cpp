@@ -159,10 +159,11 @@ void MainWindow::kifuWrite(const QString &record, const QString &players)
 void MainWindow::seisekiWrite(const QString &aiteAppId, const QString &aiteName, int resultCode)
 {
     records::MP_SeisekiWrite(
-        p_Reversi->p_Seiseki, aiteAppId, aiteName, resultCode, [this] { printResults(); },
-        [] {
-            if (appLinks().writeResults)
-                appLinks().writeResults();
+        p_Reversi->p_Seiseki, aiteAppId, aiteName, resultCode,
+        [this](qsizetype row) { records::MP_SeisekiPrintRow(m_SeisekiListBox1, p_Reversi->p_Seiseki, row); },
+        [&] {
+            if (appLinks().recordResult)
+                appLinks().recordResult(aiteAppId, aiteName, resultCode);
         });
 }
 

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QObject>
+#include <QtEndian>
 
 #include <optional>
 
@@ -34,14 +37,6 @@ bool rewriteWhole(const QString &path, const QByteArray &bytes)
         return true;
     core::fileWrite::tellNotWritten(path);
     return false;
-}
-
-// A file too short to hold a game database's header: no game is added to
-// it, and the user hears that it is not one.
-bool isShortDatabase(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0 && info.size() < kWthorHeaderSize;
 }
 
 enum class ReadResult { Missing, Read, Failed };
@@ -87,7 +82,32 @@ std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag,
     return bytes;
 }
 
+// How long a results write waits for another copy of the program to let go
+// of the file. Bounded, so that a close (and a quit by signal) ends in time.
+constexpr int kResultsLockWaitMs = 1500;
+
+// A day's text file whose last line has no line end (a power loss, a hand
+// edit): the next game's line must not be glued to it.
+bool endsInTornLine(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || !f.seek(f.size() - 1))
+        return false;
+    char last = 0;
+    return f.getChar(&last) && last != '\n' && last != '\r';
+}
+
 } // namespace
+
+DataFiles::DataFiles() : resultsReceiver_(std::make_unique<QObject>()) {}
+
+// A running results write is waited for: it uses nothing of this object, but
+// its games would be forgotten unseen.
+DataFiles::~DataFiles()
+{
+    if (resultsWrite_.valid())
+        resultsWrite_.wait();
+}
 
 QString DataFiles::boardsFilePath()
 {
@@ -144,13 +164,102 @@ void DataFiles::MP_SeisekiRead(SeisekiTable &table)
     });
 }
 
-bool DataFiles::MP_SeisekiWrite(const SeisekiTable &table, bool modelReady)
+bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> &games)
+{
+    if (!makeFolder(QFileInfo(path).path())) {
+        core::fileWrite::noteFailure(path, QStringLiteral("フォルダを作れません"));
+        return false;
+    }
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kResultsLockWaitMs)) {
+        core::fileWrite::noteFailure(path, lock.error() == QLockFile::LockFailedError
+                                               ? QStringLiteral("ほかに起動しているこのプログラムが使っています")
+                                               : QStringLiteral("ロックファイル（Record.lock）を作れません。"
+                                                                "ディスクがいっぱいか、書き込む権限がありません"));
+        return false;
+    }
+    QByteArray bytes;
+    if (readWhole(path, bytes) == ReadResult::Failed) {
+        core::fileWrite::noteFailure(path, QStringLiteral("ファイルを読み込めません"));
+        return false;
+    }
+    // What the file holds now, not what this run read at its start: other
+    // copies' results since then stay.
+    SeisekiTable table = parseResultsFile(bytes);
+    for (const RecordedGame &g : games)
+        recordGame(table, g.appId, g.name, g.code);
+    return core::fileWrite::replaceWhole(path, resultsFileBytes(table));
+}
+
+bool DataFiles::recordResult(const QString &appId, const QString &name, int code)
+{
+    if (!isStorableAppID(appId))
+        return false;
+    pendingResults_.append({appId, name, code});
+    startResultsWrite();
+    return true;
+}
+
+void DataFiles::startResultsWrite()
+{
+    if (resultsWrite_.valid() || pendingResults_.isEmpty() || !resultsReadWhole_)
+        return;
+    const QString path = resultsFilePath();
+    const QList<RecordedGame> games = pendingResults_;
+    resultsInFlight_ = games.size();
+    const quint64 id = ++resultsWriteId_;
+    QObject *receiver = resultsReceiver_.get();
+    resultsWrite_ = std::async(std::launch::async, [this, path, games, id, receiver] {
+        const bool ok = addResultsToFile(path, games);
+        // The receiver lives as long as this object, and its destructor
+        // waits for this call; a queued call to it runs on the window's thread.
+        QMetaObject::invokeMethod(
+            receiver, [this, id] { endResultsWrite(id); }, Qt::QueuedConnection);
+        return ok;
+    });
+}
+
+void DataFiles::endResultsWrite(quint64 id)
+{
+    // The close may have taken this write's end already.
+    if (id != resultsWriteId_ || !resultsWrite_.valid())
+        return;
+    const bool ok = resultsWrite_.get();
+    if (ok) {
+        pendingResults_.remove(0, resultsInFlight_);
+        resultsInFlight_ = 0;
+        // Games recorded while it ran go in the next round. After a failure
+        // they wait for the next game or the close instead: retrying at once
+        // would only meet the full disk again.
+        startResultsWrite();
+    } else {
+        resultsInFlight_ = 0;
+        core::fileWrite::tellNotWritten(resultsFilePath());
+    }
+}
+
+bool DataFiles::MP_SeisekiWrite()
 {
     const QString path = resultsFilePath();
     makeFolder(QFileInfo(path).path());
-    if (!modelReady || !resultsReadWhole_)
+    // A running write, and the round its end starts with the games recorded
+    // meanwhile, are waited for; nothing is recorded while this runs.
+    while (resultsWrite_.valid()) {
+        resultsWrite_.wait();
+        endResultsWrite(resultsWriteId_);
+    }
+    if (pendingResults_.isEmpty())
+        return true;
+    if (!resultsReadWhole_)
         return false;
-    return rewriteWhole(path, resultsFileBytes(table));
+    // What is left, the writer could not store: one more try before the
+    // caller hears that results are not on disk.
+    if (addResultsToFile(path, pendingResults_)) {
+        pendingResults_.clear();
+        return true;
+    }
+    core::fileWrite::tellNotWritten(path);
+    return false;
 }
 
 void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players)
@@ -174,44 +283,65 @@ void DataFiles::MP_KifuWrite(const QString &kifu, const QString &players, int mo
 
 bool DataFiles::writePendingKifu()
 {
-    if (!kifuPending())
+    if (!kifuPending() && !wthorCountStale_)
         return true;
     makeFolder(kifuFolderPath());
     for (auto it = pendingLines_.begin(); it != pendingLines_.end();) {
-        if (core::fileWrite::appendWhole(it.key(), it.value())) {
+        QByteArray lines = it.value();
+        if (endsInTornLine(it.key()))
+            lines.prepend(kLineEnd);
+        if (core::fileWrite::appendWhole(it.key(), lines)) {
             it = pendingLines_.erase(it);
         } else {
             core::fileWrite::tellNotWritten(it.key());
             ++it;
         }
     }
-    if (!pendingWthor_.isEmpty()) {
+    if (!pendingWthor_.isEmpty() || wthorCountStale_) {
         const QString path = wthorFilePath();
-        if (MP_KifuThorHenkan(pendingWthor_, path))
+        bool countSet = false;
+        switch (MP_KifuThorHenkan(pendingWthor_, path, &countSet)) {
+        case WthorWrite::Written:
             pendingWthor_.clear();
-        else
-            core::fileWrite::tellNotWritten(path, isShortDatabase(path) ? core::fileWrite::Cause::NotGameDatabase
-                                                                        : core::fileWrite::Cause::FromWrite);
+            wthorCountStale_ = !countSet;
+            if (wthorCountStale_)
+                core::fileWrite::tellNotWritten(path);
+            break;
+        case WthorWrite::NotDatabase:
+            // Not ours to mend; the games are in the day's text file.
+            pendingWthor_.clear();
+            wthorCountStale_ = false;
+            core::fileWrite::tellNotWritten(path, core::fileWrite::Cause::NotGameDatabase);
+            break;
+        case WthorWrite::Failed: core::fileWrite::tellNotWritten(path); break;
+        }
     }
-    return !kifuPending();
+    return !kifuPending() && !wthorCountStale_;
 }
 
-bool DataFiles::MP_KifuThorHenkan(const QStringList &kifus, const QString &path)
+DataFiles::WthorWrite DataFiles::MP_KifuThorHenkan(const QStringList &kifus, const QString &path, bool *countSet)
 {
-    // Rewritten whole rather than appended in place: the records and the
-    // count land together, so a crash or a kill never leaves a record the
-    // count does not cover.
-    QByteArray database;
-    if (readWhole(path, database) == ReadResult::Failed)
-        return false;
-    const QDate today = core::seams::clock().now().date();
-    for (const QString &kifu : kifus) {
-        const std::optional<QByteArray> next = wthorAppended(database, today, kifu);
-        if (!next)
-            return false;
-        database = *next;
-    }
-    return core::fileWrite::replaceWhole(path, database);
+    if (countSet)
+        *countSet = false;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return WthorWrite::Failed;
+    const std::optional<WthorTail> tail = wthorTail(info.exists() ? info.size() : 0);
+    if (!tail)
+        return WthorWrite::NotDatabase;
+    QByteArray add = tail->keep == 0 ? wthorHeader(core::seams::clock().now().date(), 0) : QByteArray();
+    for (const QString &kifu : kifus)
+        add += wthorRecord(kifu);
+    if (!core::fileWrite::appendAfter(path, tail->keep, add))
+        return WthorWrite::Failed;
+    // The count last: a crash before it leaves records it does not cover,
+    // which every reader skips, and the next write sets it from the size.
+    QByteArray count(4, '\0');
+    qToLittleEndian<quint32>(static_cast<quint32>(tail->games + kifus.size()), count.data());
+    const bool set = core::fileWrite::overwriteAt(path, 4, count);
+    if (countSet)
+        *countSet = set;
+    return WthorWrite::Written;
 }
 
 void DataFiles::MP_KifuFolderOpen()
@@ -220,15 +350,16 @@ void DataFiles::MP_KifuFolderOpen()
     core::myGlobal::MG_FolderOpen(makeFolder(folder) ? folder : QString());
 }
 
-void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards,
-                  const SeisekiTable *results)
+bool writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards)
 {
     if (writePreferences)
         core::errors::guard(writePreferences);
     core::errors::guard([&] { files.MP_OriginalBoardWrite(boards); });
-    static const SeisekiTable kNoTable;
-    core::errors::guard([&] { files.MP_SeisekiWrite(results ? *results : kNoTable, results != nullptr); });
-    core::errors::guard([&] { files.writePendingKifu(); });
+    bool stored = false;
+    core::errors::guard([&] { stored = files.MP_SeisekiWrite(); });
+    bool kifu = false;
+    core::errors::guard([&] { kifu = files.writePendingKifu(); });
+    return stored && kifu;
 }
 
 } // namespace records

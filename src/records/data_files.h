@@ -21,9 +21,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 
 class QFile;
+class QObject;
 
 namespace records {
 
@@ -51,11 +54,20 @@ public:
 
     // Replaces the table's rows with the file's (when the file has any line).
     void MP_SeisekiRead(SeisekiTable &table);
-    // Rewrites the results file from table. `modelReady` false (the game
-    // model has no custom-board dictionary yet) only makes the folders.
-    // Returns false when it was left alone because the read of this run
-    // failed, or could not be written.
-    bool MP_SeisekiWrite(const SeisekiTable &table, bool modelReady = true);
+    // Keeps one game the game model has counted into its table (an ID that
+    // cannot be stored is refused, false) and starts writing the games kept
+    // so far on the results writer's thread. A write running already is left
+    // to finish; its end, back on this thread, starts the next round with
+    // the games kept meanwhile.
+    bool recordResult(const QString &appId, const QString &name, int code);
+    // Waits for the results writer's running write, then writes on this
+    // thread what still waits. True when no game waits; false while one is
+    // not on disk (the user has been told once), or when the file could not
+    // be read whole at the start, so it is never written this run.
+    bool MP_SeisekiWrite();
+    bool resultsPending() const { return !pendingResults_.isEmpty(); }
+    // A write on the results writer's thread is running.
+    bool resultsWriting() const { return resultsWrite_.valid(); }
 
     // Stores one finished 8x8 game as the saving setting (KifuKiroku) asks.
     void MP_KifuWrite(const QString &kifu, const QString &players);
@@ -72,14 +84,54 @@ public:
 
     bool resultsReadWhole() const { return resultsReadWhole_; }
 
-    // Adds the games' records to the database at path and sets its game
-    // count, in one atomic rewrite. False, with the file as it was, when it
-    // cannot be read whole, is too short for its header, or cannot be written.
-    static bool MP_KifuThorHenkan(const QStringList &kifus, const QString &path);
+    enum class WthorWrite { Written, Failed, NotDatabase };
+    // Adds the games' records at the end of the database at path, then sets
+    // its game count in place: the records already in it are never written
+    // again, so a game costs the same whatever the database's size. A torn
+    // tail (less than a record) is dropped first and the count always
+    // follows the size, so the state a crash leaves between the two steps
+    // (records the count does not cover yet) is mended by the next write;
+    // with no games it only mends. Failed with the file as it was when the
+    // records cannot be written; NotDatabase, untouched, when the file is
+    // shorter than its header; Written once the records are in, even when
+    // the count could not be set (countSet false then).
+    static WthorWrite MP_KifuThorHenkan(const QStringList &kifus, const QString &path, bool *countSet = nullptr);
+
+    // The games one write of the results file adds to it: it takes the lock
+    // file beside it (a bounded wait; a lock left by a killed copy is taken
+    // over), reads the file as it is now, counts the games into that as the
+    // game model counts them (recordGame) and replaces the file whole, so
+    // copies of the program sharing it lose no result. False, with the file
+    // as it was, when the lock, the read or the write failed. Safe off the
+    // window's thread.
+    struct RecordedGame {
+        QString appId;
+        QString name;
+        int code = 0;
+    };
+    static bool addResultsToFile(const QString &path, const QList<RecordedGame> &games);
+
+    DataFiles();
+    ~DataFiles();
+    DataFiles(const DataFiles &) = delete;
+    DataFiles &operator=(const DataFiles &) = delete;
 
 private:
+    void startResultsWrite();
+    void endResultsWrite(quint64 id);
+
     bool boardsReadWhole_ = true;
     bool resultsReadWhole_ = true;
+    // This run's games not yet in the results file, oldest first; the first
+    // resultsInFlight_ of them are the running write's.
+    QList<RecordedGame> pendingResults_;
+    qsizetype resultsInFlight_ = 0;
+    quint64 resultsWriteId_ = 0;
+    std::future<bool> resultsWrite_;
+    // Receives the writer's end on the window's thread.
+    std::unique_ptr<QObject> resultsReceiver_;
+    // The game count of the database could not be set after its records went in.
+    bool wthorCountStale_ = false;
     // Text lines not yet in their day's file (path -> lines, in order) and
     // database games not yet in the database.
     QMap<QString, QByteArray> pendingLines_;
@@ -89,9 +141,9 @@ private:
 // The writes of the main window's close, in this order: the preferences file
 // (writePreferences), the custom-boards file, the results file and the game
 // records still waiting. Each runs on its own: an error goes to the
-// unhandled-error report and the next write still runs. A null results table
-// means the game model is not there yet.
-void writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards,
-                  const SeisekiTable *results);
+// unhandled-error report and the next write still runs. The results write
+// waits for the results writer's thread first. False when a result or a
+// game record is still not on disk.
+bool writeAtClose(const std::function<void()> &writePreferences, DataFiles &files, const BoardDictionary *boards);
 
 } // namespace records

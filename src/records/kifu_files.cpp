@@ -141,20 +141,17 @@ QByteArray wthorRecord(const QString &kifu)
     return r;
 }
 
-std::optional<QByteArray> wthorAppended(const QByteArray &database, const QDate &today, const QString &kifu)
+std::optional<WthorTail> wthorTail(qint64 size)
 {
-    if (!database.isEmpty() && database.size() < kWthorHeaderSize)
+    if (size == 0)
+        return WthorTail{};
+    if (size < kWthorHeaderSize)
         return std::nullopt;
-    QByteArray out = database.isEmpty() ? wthorHeader(today, 0) : database;
-    // A torn last record (a copy or a write cut short) is less than a game
-    // and no reader can use it; a record after it would sit at an offset
-    // every reader takes for the middle of a game. It goes, every whole
-    // record stays, and the count says how many there are.
-    const qsizetype games = (out.size() - kWthorHeaderSize) / kWthorRecordSize;
-    out.truncate(kWthorHeaderSize + games * kWthorRecordSize);
-    out += wthorRecord(kifu);
-    qToLittleEndian<quint32>(static_cast<quint32>(games + 1), out.data() + 4);
-    return out;
+    // A torn last record (a copy or a write cut short) is less than a game and
+    // no reader can use it; a record after it would sit at an offset every
+    // reader takes for the middle of a game. It goes, every whole record stays.
+    const qint64 games = (size - kWthorHeaderSize) / kWthorRecordSize;
+    return WthorTail{kWthorHeaderSize + games * kWthorRecordSize, games};
 }
 
 } // namespace records

@@ -44,11 +44,15 @@ int wthorBlackScore(const QString &kifu);
 // the actual one), then one square code per two-byte slice of the
 // game-record string (at most 60), zero-filled.
 QByteArray wthorRecord(const QString &kifu);
-// The database with one more game: the record after the last whole record
-// (torn bytes after it are dropped) and the game count set to the number of
-// records; an empty file starts with a header made today. None when the
-// bytes are too short to hold a header (such a file is not a database and is
-// never appended to).
-std::optional<QByteArray> wthorAppended(const QByteArray &database, const QDate &today, const QString &kifu);
+// Where the next records of a database file of `size` bytes go: after its
+// last whole record (the first `keep` bytes stay, a torn tail after them
+// goes), and how many whole records those hold. An empty file (size 0) keeps
+// nothing and starts with a new header. None when the file is too short to
+// hold a header: such a file is no database and is never written to.
+struct WthorTail {
+    qint64 keep = 0;
+    qint64 games = 0;
+};
+std::optional<WthorTail> wthorTail(qint64 size);
 
 } // namespace records

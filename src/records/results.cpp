@@ -48,14 +48,17 @@ bool isStorableAppID(const QString &appId)
     return !appId.contains(u',') && !appId.contains(u'\r') && !appId.contains(u'\n');
 }
 
-RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QString &name, int code)
+RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QString &name, int code, qsizetype *at)
 {
     if (!isStorableAppID(appId))
         return RecordOutcome::Refused;
     const int counter = counterColumn(code);
-    for (QStringList &row : table) {
-        if (row.value(SeisekiColumn::AppID) != appId)
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (table[i].value(SeisekiColumn::AppID) != appId)
             continue;
+        if (at)
+            *at = i;
+        QStringList &row = table[i];
         row = seisekiRow(row);
         row[SeisekiColumn::Name] = name;
         row[SeisekiColumn::Games] = plusOne(row[SeisekiColumn::Games]);
@@ -66,19 +69,22 @@ RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QStrin
     QStringList row = seisekiRow({appId, name, QStringLiteral("1")});
     for (int c = SeisekiColumn::Wins; c <= SeisekiColumn::Draws; ++c)
         row[c] = c == counter ? QStringLiteral("1") : QStringLiteral("0");
+    if (at)
+        *at = table.size();
     table.append(row);
     return RecordOutcome::Added;
 }
 
 void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &name, int code,
-                     const std::function<void()> &refreshList, const std::function<void()> &writeFile)
+                     const std::function<void(qsizetype row)> &refreshRow, const std::function<void()> &writeFile)
 {
     core::errors::catchAll(kRecordErrorBox, [&] {
-        const RecordOutcome outcome = recordGame(table, appId, name, code);
+        qsizetype row = 0;
+        const RecordOutcome outcome = recordGame(table, appId, name, code, &row);
         if (outcome == RecordOutcome::Refused)
             throw core::errors::UnsupportedFormatException("opponent ID holds a separator");
-        if (refreshList)
-            refreshList();
+        if (refreshRow)
+            refreshRow(row);
         if (writeFile)
             writeFile();
     });
@@ -113,6 +119,19 @@ QList<SeisekiListRow> listRows(const SeisekiTable &table)
     return rows;
 }
 
+namespace {
+
+void fillItem(QTreeWidgetItem *item, const SeisekiListRow &lr)
+{
+    for (int c = 0; c < 6; ++c) {
+        item->setText(c, lr.blank ? QString() : lr.cells[static_cast<std::size_t>(c)]);
+        if (c > 0 && !lr.blank)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+} // namespace
+
 void MP_SeisekiPrint(QTreeWidget *list, const SeisekiTable &table)
 {
     core::errors::checkedPtr(list, "match-record list");
@@ -121,17 +140,32 @@ void MP_SeisekiPrint(QTreeWidget *list, const SeisekiTable &table)
     QList<QTreeWidgetItem *> items;
     for (const SeisekiListRow &lr : listRows(table)) {
         auto *item = new QTreeWidgetItem;
-        if (!lr.blank) {
-            for (int c = 0; c < 6; ++c) {
-                item->setText(c, lr.cells[static_cast<std::size_t>(c)]);
-                if (c > 0)
-                    item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-            }
-        }
+        if (!lr.blank)
+            fillItem(item, lr);
         items.append(item);
     }
     list->addTopLevelItems(items);
     list->setUpdatesEnabled(true);
+}
+
+void MP_SeisekiPrintRow(QTreeWidget *list, const SeisekiTable &table, qsizetype row)
+{
+    core::errors::checkedPtr(list, "match-record list");
+    const qsizetype shown = list->topLevelItemCount();
+    const bool changed = shown == table.size() && row >= 0 && row < shown;
+    const bool added = shown + 1 == table.size() && row == shown;
+    if (!changed && !added) {
+        MP_SeisekiPrint(list, table);
+        return;
+    }
+    const SeisekiListRow lr = listRows({table[row]}).value(0);
+    if (row < shown) {
+        fillItem(list->topLevelItem(static_cast<int>(row)), lr);
+        return;
+    }
+    auto *item = new QTreeWidgetItem;
+    fillItem(item, lr);
+    list->addTopLevelItem(item);
 }
 
 QByteArray resultsFileBytes(const SeisekiTable &table)

@@ -40,18 +40,19 @@ enum class RecordOutcome {
 // An opponent ID that would add fields or lines to the results file.
 bool isStorableAppID(const QString &appId);
 
-// Counts one game against appId under name into the table (no file, no list).
-RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QString &name, int code);
+// Counts one game against appId under name into the table (no file, no
+// list); *row, when given, gets the index of the row it counted into.
+RecordOutcome recordGame(SeisekiTable &table, const QString &appId, const QString &name, int code,
+                         qsizetype *row = nullptr);
 
 // The game model's recording of a finished match: counts the game, refreshes
-// the list, and writes the file after every recorded game, so a crash or a
-// kill never costs a result the list already showed. Any error, and an ID
-// that cannot be stored, shows "Error <成績保存>" at once and ends it there;
-// what the table took before the error stays. A file that cannot be written
-// is the file writer's to tell (once); the table keeps the game for the next
-// write.
+// the list's row of it, and hands the game to the file writer after every
+// recorded game. Any error, and an ID that cannot be stored, shows
+// "Error <成績保存>" at once and ends it there; what the table took before
+// the error stays. A file that cannot be written is the file writer's to
+// tell (once); it keeps the game for the next write.
 void MP_SeisekiWrite(SeisekiTable &table, const QString &appId, const QString &name, int code,
-                     const std::function<void()> &refreshList, const std::function<void()> &writeFile);
+                     const std::function<void(qsizetype row)> &refreshRow, const std::function<void()> &writeFile);
 
 // The win rate text of a row: wins / (wins + losses + draws), rounded, then
 // "%"; "0%" when there is nothing to divide by.
@@ -68,6 +69,11 @@ QList<SeisekiListRow> listRows(const SeisekiTable &table);
 // Refills a six-column list from the table: row i shows table row i, the
 // counters and rate right-aligned; painted once, after all rows are in.
 void MP_SeisekiPrint(QTreeWidget *list, const SeisekiTable &table);
+// Shows table row `row` in the list after one recorded game: its item is
+// refilled, or added when the row is the next one; a list that does not
+// match the table this way is refilled whole. A list of tens of thousands of
+// opponents is not rebuilt for one game.
+void MP_SeisekiPrintRow(QTreeWidget *list, const SeisekiTable &table, qsizetype row);
 
 // The results file's text: one line per row, columns 0..5 each followed by
 // ",". Names are stored so they cannot add fields or lines.

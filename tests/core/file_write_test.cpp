@@ -94,6 +94,41 @@ TEST_F(FileWrite, FailedAppendCutsBackToTheOldSize)
     EXPECT_EQ(readFile(file), old + line);
 }
 
+// The database's two steps: records added after the last whole one (a torn
+// tail dropped), then a count written in place without changing the size.
+TEST_F(FileWrite, AppendAfterAndOverwriteAtKeepWhatWasThere)
+{
+    const QString file = path("wth_QVOkifu.wtb");
+    const QByteArray old("HEADER--records");
+    const QByteArray more(40, 'r');
+    writeFile(file, old + "torn");
+    const testing_support::ChildRun run = inChildWithFileLimit(old.size() + 10, [&](QStringList &out) {
+        // The disk fills up part of the way: nothing of the new bytes stays,
+        // and the torn tail is gone all the same.
+        out << yes(appendAfter(file, old.size(), more));
+        out << QString::fromLatin1(readFile(file).toBase64());
+        // In place never grows the file, so a full disk does not stop it.
+        out << yes(overwriteAt(file, 0, "header"));
+        liftFileSizeLimit();
+        out << yes(appendAfter(file, old.size(), more));
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.lines, (QStringList{"false", QString::fromLatin1(old.toBase64()), "true", "true"}));
+    EXPECT_EQ(readFile(file), "header--records" + more);
+
+    // What the calls refuse, leaving the file as it is.
+    const QByteArray now = readFile(file);
+    EXPECT_FALSE(appendAfter(file, now.size() + 1, "x"));   // keeps more than is there
+    EXPECT_FALSE(overwriteAt(file, now.size() - 2, "xyz")); // would grow it
+    EXPECT_FALSE(overwriteAt(path("missing"), 0, "x"));     // not made
+    EXPECT_FALSE(appendAfter(path("missing"), 4, "x"));     // nothing to keep
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+    EXPECT_EQ(readFile(file), now);
+    // A missing file is made when nothing is to be kept.
+    EXPECT_TRUE(appendAfter(path("new"), 0, "abc"));
+    EXPECT_EQ(readFile(path("new")), "abc");
+}
+
 TEST_F(FileWrite, TheFilesOfOneMomentComeInOneBoxOncePerFile)
 {
     const QString a = path("Record");
@@ -210,7 +245,8 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
     tellNotWritten(archive, Cause::NotGameDatabase);
     const QString m = notWrittenMessage(archive);
     EXPECT_TRUE(m.contains(QStringLiteral("棋譜データベースではありません"))) << m.toStdString();
-    EXPECT_TRUE(m.contains(oldKept));
+    EXPECT_TRUE(m.contains(QStringLiteral("ファイルはそのまま残します"))) << m.toStdString();
+    EXPECT_TRUE(failingFiles().isEmpty() || failingFiles().last().path != QFileInfo(archive).absoluteFilePath());
     EXPECT_FALSE(m.contains(retry)) << m.toStdString();
     ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
     EXPECT_EQ(fakes.presenter->shown[0].box.message, m);

@@ -25,9 +25,9 @@ protected:
         core::myGlobal::Pref().KifuKiroku = 2;
         // The files go where the program puts them, through its own writers.
         mainwindow::MainWindow::AppLinks &links = mainwindow::MainWindow::appLinks();
-        links.writeResults = [this] {
-            if (mainwindow::MainWindow *w = mainwindow::MainWindow::existing())
-                files.MP_SeisekiWrite(w->p_Reversi->p_Seiseki);
+        links.writeResults = [this] { files.MP_SeisekiWrite(); };
+        links.recordResult = [this](const QString &appId, const QString &name, int code) {
+            files.recordResult(appId, name, code);
         };
         links.writeCustomBoards = [this] {
             mainwindow::MainWindow *w = mainwindow::MainWindow::existing();

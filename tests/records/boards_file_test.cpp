@@ -161,24 +161,24 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
     writeFile(fakes.folders->prefs + QStringLiteral("/QuelvarOnline/pref"), "not a folder");
     BoardDictionary boards;
     boards.insert(QStringLiteral("b"), kShape);
-    SeisekiTable results = {seisekiRow({QStringLiteral("R1")})};
+    files.recordResult(QStringLiteral("R1"), QStringLiteral("alice"), Won);
     int prefsWrites = 0;
-    writeAtClose(
+    EXPECT_TRUE(writeAtClose(
         [&] {
             ++prefsWrites;
             throw core::errors::NilObjectException("prefs");
         },
-        files, &boards, &results);
+        files, &boards));
     core::errors::setUnhandledHandler({});
     EXPECT_EQ(prefsWrites, 1);
     EXPECT_EQ(reported, std::vector<QString>{"NilObjectException"});
     ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
     testing_support::drainEvents();
     EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::boardsFilePath())});
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,,,,,,\n"));
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,alice,1,1,0,0,\n"));
 
-    // Without a game model nothing is written and nothing fails.
+    // With no game recorded since, nothing is written and nothing fails.
     QFile::remove(DataFiles::resultsFilePath());
-    writeAtClose({}, files, nullptr, nullptr);
+    EXPECT_TRUE(writeAtClose({}, files, nullptr));
     EXPECT_FALSE(QFileInfo::exists(DataFiles::resultsFilePath()));
 }

@@ -24,6 +24,15 @@ using testing_support::writeFile;
 
 namespace {
 
+// A database made on `made` holding the games, as the writer leaves it.
+QByteArray database(const QDate &made, const QStringList &games)
+{
+    QByteArray db = wthorHeader(made, static_cast<std::uint32_t>(games.size()));
+    for (const QString &g : games)
+        db += wthorRecord(g);
+    return db;
+}
+
 // A file's bytes as one report line.
 QString snapshot(const QString &path) { return QString::fromLatin1(readFile(path).toBase64()); }
 QByteArray fromSnapshot(const QString &line) { return QByteArray::fromBase64(line.toLatin1()); }
@@ -68,8 +77,8 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
         {"results", DataFiles::resultsFilePath(), "R1,alice,1,1,0,0,\n",
          [&table](DataFiles &f) {
              MP_SeisekiWrite(table, QStringLiteral("R2"), QStringLiteral("bob"), Won, {},
-                             [&] { f.MP_SeisekiWrite(table); });
-             return readFile(DataFiles::resultsFilePath()).contains("R2,");
+                             [&] { f.recordResult(QStringLiteral("R2"), QStringLiteral("bob"), Won); });
+             return f.MP_SeisekiWrite();
          },
          "R1,alice,1,1,0,0,\nR2,bob,2,2,0,0,\n"},
         {"custom boards", DataFiles::boardsFilePath(), "old\tx\n",
@@ -112,8 +121,8 @@ TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
 {
     const QString text = DataFiles::kifuFolderPath() + QStringLiteral("/20261214_kifu.txt");
     const QByteArray oldText("20261214\t08:00:00\tb\tw\tf5d6\n");
-    QByteArray oldDb = *wthorAppended({}, QDate(2026, 12, 1), QStringLiteral("f5d6c3"));
-    oldDb = *wthorAppended(oldDb, QDate(2026, 12, 1), QStringLiteral("f5f6"));
+    const QStringList oldGames = {QStringLiteral("f5d6c3"), QStringLiteral("f5f6")};
+    const QByteArray oldDb = database(QDate(2026, 12, 1), oldGames);
     const QString players = QStringLiteral("b\tw");
     // The next chance is the next game, or the close.
     for (const bool atClose : {false, true}) {
@@ -130,7 +139,7 @@ TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
             out << snapshot(text) << snapshot(DataFiles::wthorFilePath()) << told().join(u'|');
             liftFileSizeLimit();
             if (atClose)
-                writeAtClose({}, files, nullptr, nullptr);
+                writeAtClose({}, files, nullptr);
             else
                 files.MP_KifuWrite(QStringLiteral("d3"), players, 2);
             out << (files.kifuPending() ? "waiting" : "none waiting");
@@ -152,11 +161,9 @@ TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
         if (!atClose)
             games << QStringLiteral("d3");
         QByteArray wantText = oldText;
-        QByteArray wantDb = oldDb;
-        for (const QString &g : games) {
+        for (const QString &g : games)
             wantText += "20261214\t09:05:03\tb\tw\t" + g.toLatin1() + '\n';
-            wantDb = *wthorAppended(wantDb, QDate(2026, 12, 14), g);
-        }
+        const QByteArray wantDb = database(QDate(2026, 12, 1), oldGames + games);
         EXPECT_EQ(readFile(text), wantText);
         EXPECT_EQ(readFile(DataFiles::wthorFilePath()), wantDb);
     }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 using namespace records;
@@ -24,6 +26,13 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The file's inode: a file replaced by another (a whole rewrite) gets a new one.
+ino_t inode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -88,9 +97,12 @@ TEST_F(KifuFiles, WthorFileCreatedAndAppendedByteByByte)
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), expected);
     ASSERT_EQ(expected.size(), 84);
 
-    // A later game in another year raises only the count.
+    // A later game in another year raises only the count, in the same file:
+    // the database grows in place and is never rewritten.
+    const ino_t before = inode(DataFiles::wthorFilePath());
     fakes.clock->current = QDateTime(QDate(2027, 3, 1), QTime(12, 0, 0));
     files.MP_KifuWrite(QString(), players, 2);
+    EXPECT_EQ(inode(DataFiles::wthorFilePath()), before);
     expected[4] = 2;
     expected += QByteArray(6, '\0') + bytes({32, 32}) + QByteArray(60, '\0'); // no move: 2 to 2
 
@@ -208,7 +220,7 @@ TEST_F(KifuFiles, SquareCodes)
         EXPECT_EQ(MP_KifuThorNo(QLatin1String(c.name)), c.code) << c.name;
 }
 
-TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
+TEST_F(KifuFiles, ShortDatabaseIsLeftAsItIsAndItsGamesGoToTheTextFile)
 {
     QDir().mkpath(DataFiles::kifuFolderPath());
     {
@@ -217,17 +229,53 @@ TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
         f.write("short");
     }
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
+    files.MP_KifuWrite(QStringLiteral("d3"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
+    // Told once that it is no game database and stays as it is; no game
+    // waits for it, so no retry is promised.
     ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
     testing_support::drainEvents();
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     const QString told = fakes.presenter->shown[0].box.message;
-    EXPECT_EQ(told, core::fileWrite::notWrittenMessage(DataFiles::wthorFilePath()));
-    // It says why, and promises no later write that would never come.
     EXPECT_TRUE(told.contains(QStringLiteral("棋譜データベースではありません"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("そのまま残します"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(DataFiles::wthorFilePath()))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("もう一度書き込みます"))) << told.toStdString();
-    // The text line went in all the same.
-    EXPECT_EQ(readFile(textFile("20261214")), QByteArray("20261214\t09:05:03\tb\tw\tf5\n"));
+    // Nothing waits for it, so the close has nothing to say of it.
+    for (const core::fileWrite::Failure &failing : core::fileWrite::failingFiles())
+        EXPECT_NE(failing.path, QFileInfo(DataFiles::wthorFilePath()).absoluteFilePath());
+    EXPECT_FALSE(files.kifuPending());
+    EXPECT_TRUE(files.writePendingKifu());
+    // The text lines went in all the same.
+    EXPECT_EQ(readFile(textFile("20261214")),
+              QByteArray("20261214\t09:05:03\tb\tw\tf5\n20261214\t09:05:03\tb\tw\td3\n"));
+}
+
+// A day's text file whose last line has no line end: the next game starts a
+// line of its own.
+TEST_F(KifuFiles, TornLastLineGetsItsLineEnd)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QByteArray after;
+    } cases[] = {
+        {"torn", "20261214\t08:00:00\tb\tw\tf5d6", "20261214\t08:00:00\tb\tw\tf5d6\n"},
+        {"whole", "20261214\t08:00:00\tb\tw\tf5d6\n", "20261214\t08:00:00\tb\tw\tf5d6\n"},
+        {"CR end", "20261214\t08:00:00\tb\tw\tf5d6\r", "20261214\t08:00:00\tb\tw\tf5d6\r"},
+        {"empty", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(DataFiles::kifuFolderPath());
+        {
+            QFile f(textFile("20261214"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        files.MP_KifuWrite(QStringLiteral("c4"), QStringLiteral("b\tw"), 1);
+        EXPECT_EQ(readFile(textFile("20261214")), c.after + "20261214\t09:05:03\tb\tw\tc4\n");
+    }
 }
 
 TEST_F(KifuFiles, TornDatabaseGetsTheGameAtItsLastWholeRecord)

@@ -1,8 +1,10 @@
 // Saves that survive a kill: a separate process (qvo-save-writer) writes one
 // of the program's files through the program's own writer over and over and
 // is killed with SIGKILL at a random moment; the file it leaves must be one
-// whole version (the old or the new), never a cut one. QVO_KILL_RUNS sets the
-// kills per file (default 3).
+// whole version (the old or the new), never a cut one. The game database is
+// the one exception: its records go in before its count, so a kill between
+// the two leaves one record the count does not cover yet, which the next
+// write mends. QVO_KILL_RUNS sets the kills per file (default 3).
 
 #include "records/data_files.h"
 #include "records/kifu_files.h"
@@ -82,8 +84,11 @@ int checkResults()
     EXPECT_FALSE(t.isEmpty());
     if (t.isEmpty())
         return 0;
-    const int n = t[0][0].section(u'-', 0, 0).mid(1).toInt();
-    EXPECT_EQ(bytes, records::resultsFileBytes(saves::results(n))) << "version " << n;
+    // Version n holds n games in all.
+    int n = 0;
+    for (const QStringList &row : t)
+        n += row[records::SeisekiColumn::Games].toInt();
+    EXPECT_EQ(bytes, records::resultsFileBytes(saves::resultsAfter(n))) << "version " << n;
     return n;
 }
 
@@ -104,8 +109,12 @@ int checkKifu()
     EXPECT_GE(db.size(), records::kWthorHeaderSize);
     if (db.size() < records::kWthorHeaderSize)
         return 0;
+    // Whole records only; the count covers all of them, or all but the one
+    // whose count the kill came before.
+    const qint64 whole = (db.size() - records::kWthorHeaderSize) / records::kWthorRecordSize;
+    EXPECT_EQ(db.size(), records::kWthorHeaderSize + whole * records::kWthorRecordSize);
     const quint32 games = qFromLittleEndian<quint32>(db.constData() + 4);
-    EXPECT_EQ(db.size(), records::kWthorHeaderSize + qint64(games) * records::kWthorRecordSize);
+    EXPECT_TRUE(games == whole || games + 1 == whole) << games << " counted, " << whole << " records";
     const QByteArray record = records::wthorRecord(saves::kifu());
     for (qsizetype at = records::kWthorHeaderSize; at + records::kWthorRecordSize <= db.size();
          at += records::kWthorRecordSize)
@@ -119,8 +128,17 @@ int checkKifu()
     EXPECT_TRUE(lines.endsWith('\n'));
     for (const QByteArray &line : lines.split('\n').mid(0, lines.count('\n')))
         EXPECT_TRUE(line.endsWith(("\t" + saves::players() + "\t" + saves::kifu()).toUtf8())) << line.toStdString();
-    EXPECT_GE(lines.count('\n'), qsizetype(games));
-    return int(games);
+    EXPECT_GE(lines.count('\n'), qsizetype(whole));
+    if (games == whole)
+        return int(games);
+    // The next write mends the count, and adds its own game.
+    records::DataFiles files;
+    files.MP_KifuWrite(saves::kifu(), saves::players(), 2);
+    const QByteArray mended = readAll(records::DataFiles::wthorFilePath());
+    EXPECT_EQ(mended.left(db.size()).mid(8), db.mid(8)); // nothing before rewritten
+    EXPECT_EQ(mended.size(), db.size() + records::kWthorRecordSize);
+    EXPECT_EQ(qFromLittleEndian<quint32>(mended.constData() + 4), quint32(whole + 1));
+    return int(whole + 1);
 }
 
 } // namespace

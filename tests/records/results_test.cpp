@@ -3,14 +3,19 @@
 #include "records/data_files.h"
 #include "records/results.h"
 #include "support/fakes.h"
+#include "support/save_versions.h"
 #include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace records;
 
@@ -43,10 +48,13 @@ protected:
     SeisekiTable table;
     int listRefreshes = 0;
 
+    // The game model's recording: the table and the list's row at once, the
+    // file on the results writer's thread, waited for here.
     void record(const QString &id, const QString &name, int code)
     {
         MP_SeisekiWrite(
-            table, id, name, code, [&] { ++listRefreshes; }, [&] { files.MP_SeisekiWrite(table); });
+            table, id, name, code, [&](qsizetype) { ++listRefreshes; }, [&] { files.recordResult(id, name, code); });
+        ASSERT_TRUE(testing_support::waitFor([&] { return !files.resultsWriting(); }));
     }
     QStringList boxes() const
     {
@@ -115,11 +123,13 @@ TEST_F(Results, FailedFileWriteKeepsTheGameAndTellsOnce)
     ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
     testing_support::drainEvents();
     EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::resultsFilePath())});
-    EXPECT_FALSE(files.MP_SeisekiWrite(table));
+    EXPECT_TRUE(files.resultsPending());
+    EXPECT_FALSE(files.MP_SeisekiWrite());
     EXPECT_EQ(boxes().size(), 1);
-    // The close, once the way is clear, stores every game the table kept.
+    // The close, once the way is clear, stores every game the writer kept.
     QFile::remove(top);
-    EXPECT_TRUE(files.MP_SeisekiWrite(table));
+    EXPECT_TRUE(files.MP_SeisekiWrite());
+    EXPECT_FALSE(files.resultsPending());
     EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,n,1,1,0,0,\nR2,m,1,0,1,0,\n"));
 }
 
@@ -180,18 +190,20 @@ TEST_F(Results, ReadEdgeCases)
     record(QStringLiteral("B"), QStringLiteral("bob"), Lost);
     EXPECT_EQ(table[2], row("B", "bob", "3", "", "1", ""));
 
-    ASSERT_TRUE(files.MP_SeisekiWrite(table));
+    ASSERT_TRUE(files.MP_SeisekiWrite());
     EXPECT_EQ(readFile(path), QByteArray("A,alice,5,3,1,1,\n,,,,,,\nB,bob,3,,1,,\n"
                                          "C,carol,1,1,0,0,\nD,dave,1,0,1,0,\n"));
 }
 
-TEST_F(Results, RoundTripIsByteIdentical)
+TEST_F(Results, AGameRewritesTheOtherRowsByteForByte)
 {
     const QByteArray bytes("R20261201x,名前 ,3,2,1,0,\nT1,,0,0,0,0,\n,,,,,,\nR9,Bob,12,10,1,1,\n");
     writeFile(DataFiles::resultsFilePath(), bytes);
     files.MP_SeisekiRead(table);
-    files.MP_SeisekiWrite(table);
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), bytes);
+    record(QStringLiteral("R9"), QStringLiteral("Bob"), Won);
+    QByteArray want = bytes;
+    want.replace("R9,Bob,12,10,", "R9,Bob,13,11,");
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), want);
 }
 
 TEST_F(Results, FirstRunAndEmptyFile)
@@ -207,12 +219,9 @@ TEST_F(Results, FirstRunAndEmptyFile)
     files.MP_SeisekiRead(table);
     EXPECT_EQ(table.size(), 1);
 
-    // Before the game model is ready the write only makes the folders.
-    EXPECT_FALSE(files.MP_SeisekiWrite(table, false));
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray());
-    // An empty table leaves the file empty.
-    table.clear();
-    files.MP_SeisekiWrite(table);
+    // A close with no game recorded leaves the file as it is, whatever the
+    // table shows: only this run's games go in.
+    EXPECT_TRUE(files.MP_SeisekiWrite());
     EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray());
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -234,7 +243,133 @@ TEST_F(Results, UnreadableFileIsReportedOnceAndNeverOverwritten)
     // Neither a new opponent nor the close replaces what could not be read.
     record(QStringLiteral("R1"), QStringLiteral("n"), Won);
     EXPECT_EQ(table.size(), 1);
-    EXPECT_FALSE(files.MP_SeisekiWrite(table));
+    EXPECT_FALSE(files.MP_SeisekiWrite());
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(boxes().size(), 1);
+}
+
+// Copies of the program on one home, each with its own table read at its
+// start: every result any of them records reaches the file.
+TEST_F(Results, CopiesOnOneHomeLoseNoResult)
+{
+    const QString path = DataFiles::resultsFilePath();
+    writeFile(path, "R0,zero,1,1,0,0,\n");
+    DataFiles other;
+    SeisekiTable otherTable;
+    files.MP_SeisekiRead(table);
+    other.MP_SeisekiRead(otherTable);
+
+    // One after the other, each write waited for.
+    record(QStringLiteral("R1"), QStringLiteral("a"), Won);
+    MP_SeisekiWrite(otherTable, QStringLiteral("R2"), QStringLiteral("b"), Lost, {},
+                    [&] { other.recordResult(QStringLiteral("R2"), QStringLiteral("b"), Lost); });
+    ASSERT_TRUE(testing_support::waitFor([&] { return !other.resultsWriting(); }));
+    record(QStringLiteral("R0"), QStringLiteral("zero"), Drawn);
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,2,1,0,1,\nR1,a,1,1,0,0,\nR2,b,1,0,1,0,\n"));
+
+    // Both writers at once: the lock file keeps them apart. A write that
+    // waited too long keeps its games for the close.
+    for (int i = 0; i < 20; ++i) {
+        files.recordResult(QStringLiteral("R1"), QStringLiteral("a"), Won);
+        other.recordResult(QStringLiteral("R2"), QStringLiteral("b"), Won);
+    }
+    EXPECT_TRUE(other.MP_SeisekiWrite());
+    EXPECT_TRUE(files.MP_SeisekiWrite());
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,2,1,0,1,\nR1,a,21,21,0,0,\nR2,b,21,20,1,0,\n"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+// Two processes of the program's writer record the same games into one file
+// at the same time.
+TEST_F(Results, TwoProcessesRecordingAtOnceLoseNoResult)
+{
+    constexpr int kGames = 40;
+    QProcess copies[2];
+    for (QProcess &p : copies)
+        p.start(QStringLiteral(QVO_SAVE_WRITER),
+                {fakes.dir.path(), QStringLiteral("results"), QString::number(kGames)});
+    for (QProcess &p : copies) {
+        ASSERT_TRUE(p.waitForFinished(60000)) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()),
+              resultsFileBytes(testing_support::saves::resultsAfter(kGames, 2)));
+}
+
+// The file is among those whose data is not on disk now.
+static bool waitingFile(const QString &path)
+{
+    const QList<core::fileWrite::Failure> failing = core::fileWrite::failingFiles();
+    return std::any_of(failing.begin(), failing.end(),
+                       [&](const core::fileWrite::Failure &f) { return f.path == QFileInfo(path).absoluteFilePath(); });
+}
+
+// Another copy holding the lock makes the write wait, then give up with the
+// games kept and the file untouched; a lock left by a killed copy is taken
+// over.
+TEST_F(Results, ALockHeldElsewhereDelaysTheWriteAndLosesNothing)
+{
+    const QString path = DataFiles::resultsFilePath();
+    writeFile(path, "R0,zero,1,1,0,0,\n");
+    files.MP_SeisekiRead(table);
+    {
+        QLockFile held(path + QStringLiteral(".lock"));
+        ASSERT_TRUE(held.tryLock(0));
+        files.recordResult(QStringLiteral("R1"), QStringLiteral("a"), Won);
+        EXPECT_FALSE(files.MP_SeisekiWrite());
+        EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\n"));
+        ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
+        EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(path)});
+        EXPECT_TRUE(boxes().value(0).contains(QStringLiteral("ほかに起動しているこのプログラムが使っています")));
+        EXPECT_TRUE(files.resultsPending());
+        // The close hears of it too, so the games are not lost unsaid.
+        EXPECT_TRUE(waitingFile(path));
+    }
+    EXPECT_TRUE(files.MP_SeisekiWrite());
+    EXPECT_FALSE(waitingFile(path));
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,a,1,1,0,0,\n"));
+
+    QProcess holder;
+    holder.start(QStringLiteral(QVO_SAVE_WRITER), {fakes.dir.path(), QStringLiteral("hold-results-lock")});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+    holder.kill(); // SIGKILL: its lock file stays behind
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".lock")));
+    files.recordResult(QStringLiteral("R1"), QStringLiteral("a"), Lost);
+    EXPECT_TRUE(files.MP_SeisekiWrite());
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,a,2,1,1,0,\n"));
+}
+
+// After one game the list changes only that game's row, or adds it.
+TEST_F(Results, OneGameChangesOneRowOfTheList)
+{
+    table = {row("A", "a", "1", "1", "0", "0"), row("B", "b", "1", "0", "1", "0")};
+    QTreeWidget list;
+    list.setColumnCount(6);
+    MP_SeisekiPrint(&list, table);
+    QTreeWidgetItem *const first = list.topLevelItem(0);
+    QTreeWidgetItem *const second = list.topLevelItem(1);
+    auto show = [&](const char *id, int code) {
+        MP_SeisekiWrite(table, QString::fromLatin1(id), QStringLiteral("n"), code,
+                        [&](qsizetype r) { MP_SeisekiPrintRow(&list, table, r); }, {});
+    };
+    show("B", Won);
+    EXPECT_EQ(list.topLevelItem(1), second); // the same item, refilled
+    EXPECT_EQ(second->text(0), "n");
+    EXPECT_EQ(second->text(1), "2");
+    EXPECT_EQ(second->text(5), "50%");
+    EXPECT_EQ(first->text(0), "a");
+    show("C", Drawn);
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.topLevelItem(0), first);
+    EXPECT_EQ(list.topLevelItem(2)->text(4), "1");
+    EXPECT_EQ(list.topLevelItem(2)->textAlignment(4) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    // A list that does not follow the table is refilled whole.
+    list.clear();
+    show("A", Lost);
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.topLevelItem(0)->text(1), "2");
+    EXPECT_EQ(list.topLevelItem(2)->text(0), "n");
 }

@@ -39,13 +39,23 @@ inline core::Preference preferences(int n)
     return p;
 }
 
-inline records::SeisekiTable results(int n)
+// Game n recorded against one of seven opponents; the results file after
+// games 1..n (resultsAfter) is one whole version.
+struct ResultGame {
+    QString appId;
+    QString name;
+    int code;
+};
+inline ResultGame resultGame(int n) { return {appId(n % 7), QStringLiteral("名前%1").arg(n % 7), n % 3}; }
+inline records::SeisekiTable resultsAfter(int n, int copies = 1)
 {
     records::SeisekiTable t;
-    for (int i = 0; i <= n % 40; ++i)
-        t << records::seisekiRow({QStringLiteral("R%1-%2").arg(n).arg(i), QStringLiteral("名前%1").arg(n),
-                                  QString::number(i + 2), QString::number(i), QStringLiteral("1"),
-                                  QStringLiteral("1")});
+    for (int c = 0; c < copies; ++c) {
+        for (int i = 1; i <= n; ++i) {
+            const ResultGame g = resultGame(i);
+            records::recordGame(t, g.appId, g.name, g.code);
+        }
+    }
     return t;
 }
 

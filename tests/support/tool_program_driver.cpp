@@ -1,13 +1,15 @@
 // qvo-program-driver MODE: the program itself (its start-up, services, real
 // sound player and quit paths) with a scripted user in place of a person.
 // Once the main window is up it logs in to the first lounge server, plays
-// every sound effect, puts a custom board and a result row in memory only
-// (so only a close can write them) and prints "ready". Then, by MODE:
+// every sound effect, puts a custom board in memory only (so only a close
+// can write it), records a game and prints "ready" (the close waits for the
+// result's write and writes what still waits). Then, by MODE:
 //   menu    chooses 終了 from the menu
 //   close   closes the main window, the last window
 //   signal  waits (the test sends SIGTERM, SIGHUP or SIGINT)
 //   record  records a second game against one opponent, prints "recorded"
-//           and waits (the test sends SIGKILL)
+//           once the results file holds it and waits (the test sends
+//           SIGKILL)
 //   apply   opens the board editor from the menu, adds "kill-board" to its
 //           list and applies it, prints "applied" and waits (the test sends
 //           SIGKILL)
@@ -20,12 +22,14 @@
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "mainwindow/mainwindow.h"
+#include "records/data_files.h"
 #include "records/results.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -64,13 +68,21 @@ void actOnce(mainwindow::MainWindow &w)
         return;
     }
     w.p_Reversi->p_OriginalBoard->insert(QStringLiteral("quit-board"), game::boardShape::builtInString(1));
-    w.p_Reversi->p_Seiseki.append(
-        records::seisekiRow({QStringLiteral("RQUITABCDEFGH"), QStringLiteral("quitter"), QStringLiteral("1"),
-                             QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
+    w.seisekiWrite(QStringLiteral("RQUITABCDEFGH"), QStringLiteral("quitter"), records::Won);
     if (!std::strcmp(g_mode, "record")) {
         w.seisekiWrite(QStringLiteral("RKILLABCDEFGH"), QStringLiteral("killed"), records::Won);
         w.seisekiWrite(QStringLiteral("RKILLABCDEFGH"), QStringLiteral("killed"), records::Lost);
-        say("recorded");
+        // The file is written off the window's thread: "recorded" once it
+        // is there.
+        auto *poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+            QFile f(records::DataFiles::resultsFilePath());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("RKILLABCDEFGH,killed,2,1,1,0,\n")) {
+                poll->stop();
+                say("recorded");
+            }
+        });
+        poll->start(20);
         return;
     }
     say("ready");

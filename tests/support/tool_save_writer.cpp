@@ -1,11 +1,15 @@
-// qvo-save-writer ROOT KIND: writes one of the program's files through the
-// program's own writer again and again, version 1, 2, 3 ... under the
-// Preferences and Documents folders of ROOT, until it is killed. It prints
-// "ready" once the first version is on disk. The kill test kills it at
-// random moments and checks what it left.
+// qvo-save-writer ROOT KIND [COUNT]: writes one of the program's files
+// through the program's own writer again and again, version 1, 2, 3 ...
+// under the Preferences and Documents folders of ROOT, until it is killed
+// (or, with COUNT, until version COUNT is written; it then ends with status
+// 0). It prints "ready" once the first version is on disk. The kill test
+// kills it at random moments and checks what it left; two copies of it with
+// a COUNT share one results file as two copies of the program do.
 //
-// KIND: preferences, results, boards, kifu (a game-record line and a WTHOR
-// record per version).
+// KIND: preferences, results (one more recorded game per version), boards,
+// kifu (a game-record line and a WTHOR record per version), or
+// hold-results-lock (takes the results file's lock file, prints "ready" and
+// waits to be killed, so that it leaves the lock of a killed copy behind).
 
 #include "core/errors.h"
 #include "records/data_files.h"
@@ -14,8 +18,15 @@
 #include "support/save_versions.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
+#include <QThread>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace testing_support;
@@ -23,8 +34,8 @@ using namespace testing_support;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvo-save-writer ROOT preferences|results|boards|kifu\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: qvo-save-writer ROOT preferences|results|boards|kifu|hold-results-lock [COUNT]\n");
         return 2;
     }
     core::seams::Services s = core::seams::defaultServices();
@@ -37,12 +48,42 @@ int main(int argc, char **argv)
     core::seams::setServices(std::move(s));
 
     const char *kind = argv[2];
+    const int count = argc == 4 ? std::atoi(argv[3]) : 0;
     records::DataFiles files;
+    if (!std::strcmp(kind, "hold-results-lock")) {
+        QDir().mkpath(QFileInfo(records::DataFiles::resultsFilePath()).path());
+        QLockFile lock(records::DataFiles::resultsFilePath() + QStringLiteral(".lock"));
+        if (!lock.tryLock(10000))
+            return 1;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
+    // Killed and started again, it goes on from the games the results file
+    // holds, so the file is always games 1..n; with a COUNT it records games
+    // 1..COUNT, as every copy of the program records its own games.
+    int firstGame = 0;
+    if (!std::strcmp(kind, "results") && count == 0) {
+        QFile f(records::DataFiles::resultsFilePath());
+        if (f.open(QIODevice::ReadOnly))
+            for (const QStringList &row : records::parseResultsFile(f.readAll()))
+                firstGame += row.value(records::SeisekiColumn::Games).toInt();
+    }
     auto writeVersion = [&](int n) -> bool {
         if (!std::strcmp(kind, "preferences"))
             return settings::prefs::MP_PrefWrete(saves::preferences(n));
-        if (!std::strcmp(kind, "results"))
-            return files.MP_SeisekiWrite(saves::results(n));
+        if (!std::strcmp(kind, "results")) {
+            // As in the program: a write that found the file locked for too
+            // long keeps its games for the next one; the last tries on.
+            const saves::ResultGame g = saves::resultGame(firstGame + n);
+            if (!files.recordResult(g.appId, g.name, g.code))
+                return false;
+            for (int tries = n == count ? 20 : 1; tries > 0; --tries)
+                if (files.MP_SeisekiWrite())
+                    return true;
+            return n != count;
+        }
         if (!std::strcmp(kind, "boards")) {
             const records::BoardDictionary d = saves::boards(n);
             return files.MP_OriginalBoardWrite(&d);
@@ -67,6 +108,8 @@ int main(int argc, char **argv)
                 std::printf("ready\n");
                 std::fflush(stdout);
             }
+            if (n == count)
+                return 0;
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "qvo-save-writer: %s\n", e.what());
