@@ -11,6 +11,7 @@
 #include "settings/preffile.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"
+#include "support/test_files.h"
 #include "support/version_server.h"
 
 #include <QElapsedTimer>
@@ -30,12 +31,6 @@ int quitRuns()
 {
     const int n = qEnvironmentVariableIntValue("QVO_QUIT_RUNS");
     return n > 0 ? n : 2;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class ProgramRun {
@@ -114,21 +109,24 @@ TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
         SCOPED_TRACE(std::string(way.name) + " run " + std::to_string(run));
         ProgramRun p;
         ASSERT_TRUE(p.start(way.mode, "ready"));
-        EXPECT_EQ(p.lounge.clientCount(), 1); // logged in to the scripted lounge
+        // Logged in to the scripted lounge. The program is another process:
+        // its line can come before this side has taken its connection in.
+        EXPECT_TRUE(waitFor([&] { return p.lounge.clientCount() == 1; }));
         if (way.signal)
             ::kill(static_cast<pid_t>(p.program.processId()), way.signal);
-        const qint64 took = p.waitForEnd(5000);
-        ASSERT_GE(took, 0) << "still running 5 s after the quit";
+        // A limit for a hang, not a speed check: a loaded machine is slow.
+        const qint64 took = p.waitForEnd(60000);
+        ASSERT_GE(took, 0) << "still running 60 s after the quit";
         EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.program.exitCode(), 0);
 
         // The close wrote the settings (a first run has none before), and
         // the board and the result that lived only in memory.
-        EXPECT_EQ(readAll(settings::prefs::preferencesFile()).count('\n'), 16);
+        EXPECT_EQ(readFile(settings::prefs::preferencesFile()).count('\n'), 16);
         records::BoardDictionary boards;
-        records::parseBoardsFile(readAll(records::DataFiles::boardsFilePath()), boards);
+        records::parseBoardsFile(readFile(records::DataFiles::boardsFilePath()), boards);
         EXPECT_TRUE(boards.contains(QStringLiteral("quit-board")));
-        EXPECT_TRUE(readAll(records::DataFiles::resultsFilePath()).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
+        EXPECT_TRUE(readFile(records::DataFiles::resultsFilePath()).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
         if (::testing::Test::HasFailure())
             break;
     }
@@ -158,7 +156,7 @@ TEST_P(ProgramKill, WhatChangedSurvivesSigkill)
     ProgramRun p;
     ASSERT_TRUE(p.start(GetParam().mode, GetParam().line));
     p.program.kill(); // SIGKILL
-    ASSERT_GE(p.waitForEnd(5000), 0);
+    ASSERT_GE(p.waitForEnd(60000), 0);
     EXPECT_EQ(p.program.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(GetParam().onDisk());
 }
@@ -166,14 +164,14 @@ TEST_P(ProgramKill, WhatChangedSurvivesSigkill)
 INSTANTIATE_TEST_SUITE_P(EveryChange, ProgramKill,
                          ::testing::Values(KillCase{"record", "recorded",
                                                     [] {
-                                                        return readAll(records::DataFiles::resultsFilePath())
+                                                        return readFile(records::DataFiles::resultsFilePath())
                                                             .contains("RKILLABCDEFGH,killed,2,1,1,0,\n");
                                                     }},
                                            KillCase{"apply", "applied",
                                                     [] {
                                                         records::BoardDictionary boards;
                                                         records::parseBoardsFile(
-                                                            readAll(records::DataFiles::boardsFilePath()), boards);
+                                                            readFile(records::DataFiles::boardsFilePath()), boards);
                                                         return boards.contains(QStringLiteral("kill-board"));
                                                     }}),
                          [](const auto &info) { return std::string(info.param.mode); });

@@ -6,6 +6,7 @@
 #include "records/kifu_files.h"
 #include "records/notation.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,15 +16,11 @@
 
 #include <random>
 
+using testing_support::readFile;
+using testing_support::writeFile;
 using namespace records;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -209,12 +206,7 @@ TEST_F(KifuFiles, SquareCodes)
 
 TEST_F(KifuFiles, ShortDatabaseIsNeverAppendedTo)
 {
-    QDir().mkpath(DataFiles::kifuFolderPath());
-    {
-        QFile f(DataFiles::wthorFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("short");
-    }
+    writeFile(DataFiles::wthorFilePath(), "short");
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
@@ -238,12 +230,7 @@ TEST_F(KifuFiles, TornDatabaseGetsTheGameAtItsLastWholeRecord)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir().mkpath(DataFiles::kifuFolderPath());
-        {
-            QFile f(DataFiles::wthorFilePath());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.file);
-        }
+        writeFile(DataFiles::wthorFilePath(), c.file);
         files.MP_KifuWrite(QStringLiteral("c4"), QStringLiteral("b\tw"), 2);
         const QByteArray db = readFile(DataFiles::wthorFilePath());
         const qsizetype games = (c.kept.size() - kWthorHeaderSize) / kWthorRecordSize + 1;

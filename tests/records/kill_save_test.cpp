@@ -9,6 +9,7 @@
 #include "settings/preffile.h"
 #include "support/fakes.h"
 #include "support/save_versions.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,6 @@
 using namespace testing_support;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int killRuns()
 {
@@ -59,7 +54,7 @@ protected:
 // Every file reads as one version the writer wrote; returns it (0 none yet).
 int checkPreferences()
 {
-    const QByteArray bytes = readAll(settings::prefs::preferencesFile());
+    const QByteArray bytes = readFile(settings::prefs::preferencesFile());
     EXPECT_TRUE(bytes.endsWith('\n'));
     EXPECT_EQ(bytes.count('\n'), 16) << bytes.toStdString();
     core::Preference p;
@@ -77,7 +72,7 @@ int checkPreferences()
 
 int checkResults()
 {
-    const QByteArray bytes = readAll(records::DataFiles::resultsFilePath());
+    const QByteArray bytes = readFile(records::DataFiles::resultsFilePath());
     const records::SeisekiTable t = records::parseResultsFile(bytes);
     EXPECT_FALSE(t.isEmpty());
     if (t.isEmpty())
@@ -89,7 +84,7 @@ int checkResults()
 
 int checkBoards()
 {
-    const QByteArray bytes = readAll(records::DataFiles::boardsFilePath());
+    const QByteArray bytes = readFile(records::DataFiles::boardsFilePath());
     records::BoardDictionary d;
     records::parseBoardsFile(bytes, d);
     const int n = d.value(QStringLiteral("version")).toInt();
@@ -100,7 +95,7 @@ int checkBoards()
 
 int checkKifu()
 {
-    const QByteArray db = readAll(records::DataFiles::wthorFilePath());
+    const QByteArray db = readFile(records::DataFiles::wthorFilePath());
     EXPECT_GE(db.size(), records::kWthorHeaderSize);
     if (db.size() < records::kWthorHeaderSize)
         return 0;
@@ -115,7 +110,7 @@ int checkKifu()
     // (a line goes in before its database record).
     const QStringList texts = QDir(records::DataFiles::kifuFolderPath()).entryList({"*_kifu.txt"}, QDir::Files);
     EXPECT_EQ(texts.size(), 1);
-    const QByteArray lines = readAll(records::DataFiles::kifuFolderPath() + QLatin1Char('/') + texts.value(0));
+    const QByteArray lines = readFile(records::DataFiles::kifuFolderPath() + QLatin1Char('/') + texts.value(0));
     EXPECT_TRUE(lines.endsWith('\n'));
     for (const QByteArray &line : lines.split('\n').mid(0, lines.count('\n')))
         EXPECT_TRUE(line.endsWith(("\t" + saves::players() + "\t" + saves::kifu()).toUtf8())) << line.toStdString();
