@@ -33,7 +33,7 @@ done
 [[ "$busy" =~ ^[0-9]+$ ]] || { echo "STRESS_BUSY is a number"; exit 2; }
 if [ -z "$programs" ]; then
     for p in "$build"/tests/test_*; do
-        [ -x "$p" ] && [ "$(basename "$p")" != test_cpu ] && programs="$programs $(basename "$p")"
+        [ -f "$p" ] && [ -x "$p" ] && [ "$(basename "$p")" != test_cpu ] && programs="$programs $(basename "$p")"
     done
 fi
 [ -n "$programs" ] || { echo "no test programs in $build/tests"; exit 2; }
@@ -46,12 +46,14 @@ rm -rf "$out"
 mkdir -p "$out"
 
 busy_pids=()
+pids=()
 stop_busy() {
     for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${busy_pids[@]}"; do wait "$pid" 2>/dev/null; done
     busy_pids=()
 }
-trap 'stop_busy; exit 130' INT TERM
+# Stopped from outside: the copies under way end too.
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; stop_busy; exit 130' INT TERM
 for ((i = 0; i < busy; ++i)); do
     sh -c 'while :; do :; done' &
     busy_pids+=($!)
