@@ -31,7 +31,7 @@ FUZZ_JOBS ?= 1
 FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format
+.PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format stress
 
 all: build
 
@@ -83,6 +83,15 @@ test: deps fuzz-smoke
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every test program of the sanitizer build in many copies at once, with
+# busy loops beside them; lists each test that failed even once. STRESS_COPIES,
+# STRESS_ROUNDS, STRESS_BUSY, STRESS_PROGRAMS, STRESS_FILTER and STRESS_REPEAT
+# are passed on (see tools/stress-tests.sh).
+stress: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	tools/stress-tests.sh $(TEST_DIR)
 
 # Rewrites every C++ file as the format check (CTest test "format") wants it.
 format:

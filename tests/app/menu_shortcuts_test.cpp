@@ -182,11 +182,9 @@ protected:
         QApplication::setActiveWindow(top);
         if (target->focusPolicy() != Qt::NoFocus && target != top) {
             target->setFocus(Qt::OtherFocusReason);
-            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == target; }, 3000))
-                << name(target).toStdString();
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == target; })) << name(target).toStdString();
         } else {
-            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == top; }, 3000))
-                << name(target).toStdString();
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == top; })) << name(target).toStdString();
         }
     }
 

@@ -132,7 +132,19 @@ TEST(GateRun, ProgramKeepsRunningAfterTheAboutWindowCloses)
     about->p_VerUpCompCheck = about->p_ServerListReadCheck = about->p_KidouOK = true;
     ASSERT_TRUE(about->isVisible());
     QTimer::singleShot(0, &gate, [&] { gate.Event_Action(); });
-    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+    // The run ends here once the main window is up and the hold's release
+    // (queued before) has had its pass; a run that quits on its own ends
+    // with 0 first. A fixed time would race the queued show on a loaded
+    // machine.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+        if (!mainWindow.isVisible())
+            return;
+        poll.stop();
+        QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(7); });
+    });
+    poll.start(5);
+    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(8); }); // never up
     EXPECT_EQ(QApplication::exec(), 7);
     EXPECT_EQ(app::applemenu::existing(), nullptr);
     EXPECT_TRUE(mainWindow.isVisible());

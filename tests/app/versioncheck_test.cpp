@@ -80,6 +80,9 @@ TEST_F(VersionCheck, DecisionTable)
         EXPECT_TRUE(w->p_ServerListReadCheck);
         EXPECT_EQ(w->p_KidouOK, c.outcome == Start || c.outcome == Notice);
         EXPECT_EQ(core::myGlobal::g_ServerList().size(), c.outcome == Silent ? 0 : 1);
+        // The notice's box comes from a timer that a loaded machine may
+        // already have fired: shown now either way, and counted by its text.
+        testing_support::showDeferredBox();
         if (c.outcome == Dialog) {
             ASSERT_EQ(fakes.presenter->shown.size(), 1u);
             const core::seams::Box &box = fakes.presenter->shown[0].box;
@@ -90,6 +93,9 @@ TEST_F(VersionCheck, DecisionTable)
             // The default answer opens the maker's page.
             ASSERT_EQ(fakes.desktop->opened.size(), 1u);
             EXPECT_EQ(fakes.desktop->opened[0], QUrl(QStringLiteral("http://127.0.0.1/")));
+        } else if (c.outcome == Notice) {
+            EXPECT_EQ(fakes.presenter->shown.size(), 1u);
+            EXPECT_EQ(fakes.presenter->countOf(QStringLiteral("最新版が見つかりました")), 1);
         } else {
             EXPECT_TRUE(fakes.presenter->shown.empty());
         }

@@ -2,6 +2,7 @@
 #include "core/file_write.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>

@@ -14,6 +14,7 @@
 #include "game/reversicanvas.h"
 #include "records/data_files.h"
 #include "support/peer_window_fixture.h"
+#include "support/test_files.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,9 @@
 #include <QTreeWidget>
 
 using matchtest::MatchClient;
+using testing_support::readFile;
 using testing_support::waitFor;
+using testing_support::writeFile;
 
 namespace {
 
@@ -57,12 +60,6 @@ QString paintMiniBoard(editor::EditWindow &e)
     paint(e, 2, {44, 55});
     paint(e, 3, {45, 54});
     return editor::writeShape(e.cellStates());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class EditorLoungeTest : public testing_support::PeerWindowTest {
@@ -237,7 +234,8 @@ TEST_F(EditorLoungeTest, ApplyWritesTheCustomBoardsFileAtOnce)
     e.PushButton6()->click();
 
     ASSERT_TRUE(w.isVisible());
-    EXPECT_EQ(readFile(path), QStringLiteral("zeta\t%1\nミニ盤\t%1\n").arg(shape).toUtf8());
+    const QByteArray saved = QStringLiteral("zeta\t%1\nミニ盤\t%1\n").arg(shape).toUtf8();
+    EXPECT_EQ(readFile(path), saved);
     EXPECT_TRUE(fakes.presenter->shown.empty());
 
     editor::EditWindow &again = editor();
@@ -245,7 +243,7 @@ TEST_F(EditorLoungeTest, ApplyWritesTheCustomBoardsFileAtOnce)
         again.ListBox1()->setCurrentItem(again.ListBox1()->topLevelItem(0));
         again.PushButton5()->click();
     }
-    EXPECT_FALSE(readFile(path).isEmpty()); // a delete alone waits for the apply
+    EXPECT_EQ(readFile(path), saved); // a delete alone waits for the apply
     again.PushButton6()->click();
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(readFile(path), QByteArray());
@@ -267,11 +265,7 @@ TEST_F(EditorLoungeTest, ApplyLeavesAFileThatCouldNotBeReadAlone)
     // The file is back, with boards this run never saw.
     ASSERT_TRUE(QDir(path).removeRecursively());
     const QByteArray kept("other\t1,\n");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(kept), kept.size());
-    }
+    writeFile(path, kept);
     editor::EditWindow &e = editor();
     paintMiniBoard(e);
     e.EditField1()->setText(QStringLiteral("ミニ盤"));

@@ -9,6 +9,7 @@
 #include "records/data_files.h"
 #include "settings/preffile.h"
 #include "support/failing_writes.h"
+#include "support/test_files.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>

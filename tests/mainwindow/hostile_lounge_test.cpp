@@ -132,12 +132,18 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
                                      "0\x01"
                                      "300\x01"
                                      "0\x01\tstranger\t000000000";
+    const QString strangerSession = QStringLiteral("1\b950\x03"
+                                                   "1\b951");
     lounge.server.inject(windowClient(), "MSMM" + lounge.server.memberList() + strangerMatch);
-    ASSERT_TRUE(waitFor([&] { return win.ReversiListBox1()->rowCount() == 1; }));
+    // A room list of one row may still be the last hostile one: the wait is
+    // for the stranger's match itself.
+    ASSERT_TRUE(waitFor([&] {
+        return win.ReversiListBox1()->rowCount() == 1 && win.ReversiListBox1()->cell(0, 3) == QStringLiteral("2") &&
+               win.ReversiListBox1()->cell(0, 6) == strangerSession;
+    }));
     win.ReversiListBox1()->setListIndex(0);
     win.ReversiListBox1_DoubleClick();
-    ASSERT_EQ(win.session().p_SessionID, QStringLiteral("1\b950\x03"
-                                                        "1\b951"));
+    ASSERT_EQ(win.session().p_SessionID, strangerSession);
     hostile.forgedWatchAnswer();
     ASSERT_TRUE(waitFor([&] { return win.session().p_GamePlayCheck == 3; }));
     EXPECT_EQ(win.session().p_AiteName.size(), 2 * 64 + 1);
@@ -201,10 +207,13 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     EXPECT_GT(moves, 0);
     // Forged messages stay out of the match: both sides saw the same moves.
     // Raw bytes the lounge wrote just before a relayed move can spoil that
-    // move's message; the line check is what brings it back.
-    if (!waitFor([&] { return synced(win); }, 2000) && win.session().p_GamePlayCheck == 2)
+    // move's message; the line check is what brings it back. The flood is
+    // over and both sides run on this thread: once the events are drained,
+    // a move that has not arrived never will.
+    ASSERT_TRUE(testing_support::drainEvents());
+    if (!synced(win) && win.session().p_GamePlayCheck == 2)
         win.TaisenTimeOutTimer_Action();
-    EXPECT_TRUE(waitFor([&] { return synced(win); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return synced(win); }))
         << win.p_Reversi->p_Record.size() << " moves against " << peer.record.size();
     endSessions(win);
     expectReset(win);
@@ -226,6 +235,8 @@ TEST_F(HostileLoungeTest, TheWindowWithstandsAHostileLoungeAndStillPlaysAPlainMa
     for (const QString &line : win.LoungeInfoCanvas1()->InfoText.mid(1))
         EXPECT_LE(line.size(), 2 * lounge::kNewsLineLimit);
 
-    EXPECT_FALSE(readFile(records::DataFiles::wthorFilePath()).isEmpty()) << "the plain match's record is stored";
+    EXPECT_GE(testing_support::readFile(records::DataFiles::wthorFilePath()).size(),
+              records::kWthorHeaderSize + records::kWthorRecordSize)
+        << "the plain match's record is stored";
     expectFilesValid();
 }

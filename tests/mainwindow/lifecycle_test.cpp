@@ -6,6 +6,7 @@
 #include "core/shellhost.h"
 #include "game/reversi.h"
 #include "support/session_access.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 using mwtest::waitFor;
 using mwtest::WindowTest;
+using testing_support::writeFile;
 
 namespace {
 
@@ -21,13 +23,6 @@ const QString kSession = QStringLiteral("1\b2\x03"
 const QString kMe = QStringLiteral("1\b2");
 
 QByteArray dataMessage(const QString &text) { return mwtest::Lounge::expected(text); }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 

@@ -67,7 +67,7 @@ void checkList(mainwindow::MainWindow &w, controls::ListBox *list, int page, con
             cells[c.column] = c.texts[r % c.texts.size()];
         list->addRow(cells);
     }
-    ASSERT_TRUE(mwtest::waitFor([&] { return list->verticalScrollBar()->isVisible(); }, 3000));
+    ASSERT_TRUE(mwtest::waitFor([&] { return list->verticalScrollBar()->isVisible(); }));
     QCoreApplication::processEvents();
 
     const QFontInfo font(list->font());

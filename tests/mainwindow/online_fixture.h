@@ -4,6 +4,7 @@
 // take with them: open a room, be challenged, play a match out, end it.
 
 #include "support/peer_window_fixture.h"
+#include "support/test_files.h"
 
 #include "core/same_items.h"
 #include "game/reversi.h"
@@ -12,7 +13,7 @@
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace mwtest {
@@ -123,7 +124,7 @@ protected:
             w.MP_SessionEnd();
         if (peer.playState != 0)
             peer.flow.sessionEnd();
-        waitFor([&] { return w.session().p_GamePlayCheck == 0 && peer.playState == 0; }, 3000);
+        EXPECT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 0 && peer.playState == 0; }));
     }
 
     // No timer of a match is left running and the board takes no move.
@@ -167,12 +168,6 @@ protected:
         expectReset(w);
     }
 
-    static QByteArray readFile(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     // Every file the window wrote reads back whole, and so do the ones its
     // close writes.
     void expectFilesValid()
@@ -186,14 +181,18 @@ protected:
                 EXPECT_EQ(boards, *w->p_Reversi->p_OriginalBoard);
             }
         }
-        const QByteArray results = readFile(records::DataFiles::resultsFilePath());
+        // A file the window never wrote is as valid as an empty one.
+        const auto written = [](const QString &path) {
+            return QFileInfo::exists(path) ? testing_support::readFile(path) : QByteArray();
+        };
+        const QByteArray results = written(records::DataFiles::resultsFilePath());
         const records::SeisekiTable table = records::parseResultsFile(results);
         EXPECT_EQ(records::resultsFileBytes(table), results);
         for (const QStringList &row : table) {
             EXPECT_EQ(row.size(), 7);
             EXPECT_TRUE(records::isStorableAppID(row.value(records::SeisekiColumn::AppID)));
         }
-        const QByteArray db = readFile(records::DataFiles::wthorFilePath());
+        const QByteArray db = written(records::DataFiles::wthorFilePath());
         if (!db.isEmpty()) {
             ASSERT_GE(db.size(), records::kWthorHeaderSize);
             const quint32 games = qFromLittleEndian<quint32>(db.constData() + 4);

@@ -48,7 +48,6 @@ protected:
         p.TrueID = kTrueId;
         p.SoundCheck = 1;
         w = &mainwindow::MainWindow::instance();
-        w->LankingSocket1()->replyTimer()->setInterval(kReplyMs);
     }
     void TearDown() override
     {
@@ -76,10 +75,9 @@ protected:
         if (core::myGlobal::g_MsgTimer())
             core::myGlobal::g_MsgTimer()->MsgText.clear();
     }
-    QString lastBox() const
-    {
-        return fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message;
-    }
+    // Boxes are counted by their text: the log-in notice is deferred and may
+    // come up before or after a reply's box.
+    int boxes(const QString &message) const { return fakes.presenter->countOf(message); }
     int sounds() const { return static_cast<int>(fakes.sound->played.size()); }
     const game::reversi::BoardDictionary &specials() const { return *w->p_Reversi->p_SpecialBoard; }
     void fillRegistration(const QString &name, const QString &mail, const QString &pass, const QString &confirm)
@@ -89,9 +87,22 @@ protected:
         w->allEditfield3()->setText(pass);
         w->allEditfield4()->setText(confirm);
     }
+    // The reply timer keeps its full length whenever the service answers:
+    // a shortened one would race the reply on a loaded machine. It is
+    // shortened only for a request the service never answers, whose time-out
+    // is what the test waits for; nothing can beat it there.
+    //
+    // The service will not answer the next request, and its time-out comes
+    // soon. fullTimer() puts the length back once that time-out has come.
+    void silentNext()
+    {
+        service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
+        w->LankingSocket1()->replyTimer()->setInterval(kSilentMs);
+    }
+    void fullTimer() { w->LankingSocket1()->replyTimer()->setInterval(net::LankingSocket::kReplyTimeoutMs); }
     // Keeps the ranking connection busy with a request the service never
-    // answers, until endBusy(): the checks made meanwhile must not race the
-    // short reply timer on a loaded machine.
+    // answers, until endBusy(): the checks made meanwhile must not race its
+    // time-out, so the timer is made longer than any wait of the test.
     void makeBusy()
     {
         w->LankingSocket1()->replyTimer()->setInterval(kBusyMs);
@@ -101,9 +112,14 @@ protected:
                                                       service.port(), true));
         ASSERT_TRUE(waitFor([&] { return service.requests.size() == before + 1; }));
     }
-    // The busy request times out soon, and later ones again get the short timer.
-    void endBusy() { w->LankingSocket1()->replyTimer()->setInterval(kReplyMs); }
-    static constexpr int kReplyMs = 400;
+    // The busy request times out soon; later ones get the full timer again.
+    void endBusy()
+    {
+        w->LankingSocket1()->replyTimer()->setInterval(kSilentMs);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+        fullTimer();
+    }
+    static constexpr int kSilentMs = 400;
     static constexpr int kBusyMs = 60000;
 
     testing_support::FakeServices fakes;
@@ -145,7 +161,7 @@ TEST_F(RankingWindow, ReloadAndItsFailures)
 {
     logIn();
     // A silent service: the time-out gives the reload button back.
-    service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
+    silentNext();
     w->PushButton7_Action();
     EXPECT_FALSE(w->PushButton7()->isEnabled());
     const auto sent = service.requests.size();
@@ -154,6 +170,7 @@ TEST_F(RankingWindow, ReloadAndItsFailures)
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled(); }));
     EXPECT_TRUE(idle());
     EXPECT_EQ(service.requests.size(), sent + 1);
+    fullTimer();
 
     // A wrong code gives it back too.
     service.script << RankingServer::Reply{RankingServer::reply("SPC", QString())};
@@ -316,7 +333,7 @@ TEST_F(RankingWindow, RegistrationWithAnEmailAddress)
         ASSERT_TRUE(waitFor([&] { return w->PushButton10()->isEnabled(); }));
         EXPECT_EQ(service.requests.back().bytes,
                   ("TID" + kAppId + "\t" + kTrueId + "\tme@example.jp\tpass12\tなまえ").toUtf8());
-        EXPECT_EQ(lastBox(), c.box);
+        EXPECT_EQ(boxes(c.box), 1);
         EXPECT_EQ(w->PagePanel1()->value(), c.page);
         EXPECT_EQ(prefWrites, c.page == 1 ? 1 : 0);
         EXPECT_FALSE(w->ProgressWheel1()->isVisibleTo(w->PagePanel1()));
@@ -342,10 +359,9 @@ TEST_F(RankingWindow, ABusyOrSilentServiceNeverReportsARegistration)
     EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("なまえ"));
     EXPECT_TRUE(core::myGlobal::Pref().Pass.isEmpty());
     endBusy();
-    ASSERT_TRUE(waitFor([&] { return idle(); })); // the busy request times out
 
     // A registration that gets no answer: wheel and button come back, and the user is told.
-    service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
+    silentNext();
     w->PushButton10_Action();
     EXPECT_FALSE(w->PushButton10()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return w->PushButton10()->isEnabled(); }));
@@ -411,7 +427,7 @@ TEST_F(RankingWindow, IdRecovery)
 
 TEST_F(RankingWindow, ASilentRecoveryIsReportedAndGivesTheButtonBack)
 {
-    service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
+    silentNext();
     w->allEditfield6()->setText(QStringLiteral("me@example.jp"));
     w->allEditfield5()->setText(QStringLiteral("pass12"));
     w->PushButton11_Action();
@@ -432,11 +448,11 @@ TEST_F(RankingWindow, BoardRegistrationEntryPoint)
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(service.requests.back().bytes,
               ("SPT" + kAppId + STX + QStringLiteral("わたしの盤") + FS + game::boardShape::builtInString(1)).toUtf8());
-    EXPECT_EQ(lastBox(), QStringLiteral("「わたしの盤」を公式登録しました"));
+    EXPECT_EQ(boxes(QStringLiteral("「わたしの盤」を公式登録しました")), 1);
 
     // A failed registration is said to have failed.
     clearPending();
-    service.script << RankingServer::Reply{{}, RankingServer::Delivery::Never};
+    silentNext();
     ASSERT_TRUE(w->startBoardRegistration(QStringLiteral("x"), game::boardShape::builtInString(1)));
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(pending(), QStringLiteral("盤面の公式登録に失敗しました"));
@@ -458,14 +474,13 @@ TEST_F(RankingWindow, TheEditorsHostRegistersOrSaysWhyNot)
     const auto busyCount = service.requests.size();
     EXPECT_EQ(host->registerBoard(QStringLiteral("盤"), shape), Registration::Busy);
     endBusy();
-    ASSERT_TRUE(waitFor([&] { return idle(); }));
     EXPECT_EQ(service.requests.size(), busyCount);
 
     ASSERT_EQ(host->registerBoard(QStringLiteral("盤"), shape), Registration::Started);
     EXPECT_FALSE(w->PushButton7()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return w->PushButton7()->isEnabled() && idle(); }));
     EXPECT_EQ(service.requests.back().bytes, ("SPT" + kAppId + STX + QStringLiteral("盤") + FS + shape).toUtf8());
-    EXPECT_EQ(lastBox(), QStringLiteral("「盤」を公式登録しました"));
+    EXPECT_EQ(boxes(QStringLiteral("「盤」を公式登録しました")), 1);
 }
 
 TEST_F(RankingWindow, TheOffViewButtonTakesNoFocusAndListsAreStriped)

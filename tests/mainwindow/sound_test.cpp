@@ -2,6 +2,8 @@
 // resource of each number, the two reduced volumes and missing files.
 #include "window_fixture.h"
 
+#include "support/test_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,9 +23,7 @@ protected:
         for (const char *name : {"LoungeEnterSE.wav", "LoungeChatSE.wav", "GameStartSE.wav", "ReverseSE2.wav",
                                  "PassSE.wav", "GameEndSE.wav", "GameChatSE.wav", "endsound.wav", "KirikaeSE.wav",
                                  "specialaddsound.wav", "ReverseSEdown.wav"}) {
-            QFile f(res.path() + QLatin1Char('/') + QString::fromLatin1(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("RIFF\0\0\0\0WAVE", 12));
+            testing_support::writeFile(path(name), QByteArray("RIFF\0\0\0\0WAVE", 12));
         }
     }
     QString path(const char *name) const { return res.path() + QLatin1Char('/') + QString::fromLatin1(name); }
@@ -95,9 +95,7 @@ TEST_F(SoundTest, AMissingFileSilencesOnlyItsNumbersForTheRestOfTheRun)
         w.MP_Sound(n);
     EXPECT_TRUE(fakes.sound->played.empty());
     // Tried once per run: the file turning up later changes nothing.
-    QFile f(path("endsound.wav"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    testing_support::writeFile(path("endsound.wav"), QByteArray());
     w.MP_Sound(7);
     EXPECT_TRUE(fakes.sound->played.empty());
     w.MP_Sound(12);

@@ -118,9 +118,14 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
     EXPECT_TRUE(w.BevelButton4()->isEnabled());
     ASSERT_TRUE(waitFor(
         [&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
+    // The log-in notice is still deferred or already shown, depending on
+    // the machine's pace: it is shown first, and the boxes counted by text.
+    testing_support::showDeferredBox();
+    const QString pick = QStringLiteral("対戦中の相手をリストで選択してください");
     w.BevelButton4_Action();
-    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-    EXPECT_EQ(fakes.presenter->shown.back().box.message, QStringLiteral("対戦中の相手をリストで選択してください"));
+    EXPECT_EQ(fakes.presenter->countOf(pick), 1);
+    ASSERT_FALSE(fakes.presenter->shown.empty());
+    EXPECT_EQ(fakes.presenter->shown.back().box.message, pick);
     w.ReversiListBox1()->setListIndex(windowRow(w, a.jibunId));
     w.BevelButton4_Action();
     ASSERT_TRUE(waitFor([&] { return w.session().p_GamePlayCheck == 3; }));
@@ -136,7 +141,7 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
 
     // The replay timer plays the three listed moves, one per tick, then
     // follows the live ones.
-    ASSERT_TRUE(waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, a.record); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, a.record); }));
     EXPECT_TRUE(sameBoard(w, a));
     EXPECT_EQ(w.ReplayTimer1()->Count, a.record.last());
     // A click on the watched board plays nothing.
@@ -145,8 +150,7 @@ TEST_F(SpectateWindowTest, TheWindowWatchesAMatchChatsAndLeavesWithTheEndButton)
     EXPECT_TRUE(testing_support::sameItems(w.p_Reversi->p_Record, a.record));
     for (int i = 0; i < 4; ++i) {
         peerStep();
-        ASSERT_TRUE(waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, a.record) && sameBoard(w, a); }, 5000))
-            << i;
+        ASSERT_TRUE(waitFor([&] { return core::sameItems(w.p_Reversi->p_Record, a.record) && sameBoard(w, a); })) << i;
     }
 
     // Match chat lines: grey time stamp, then the name and text in the
@@ -195,8 +199,8 @@ TEST_F(SpectateWindowTest, WhenThePlayersVanishTheEndButtonStillLeaves)
         [&] { return windowRow(w, a.jibunId) >= 0 && w.ReversiListBox1()->cell(windowRow(w, a.jibunId), 3) == "2"; }));
     w.ReversiListBox1()->setListIndex(windowRow(w, a.jibunId));
     w.ReversiListBox1_DoubleClick();
-    ASSERT_TRUE(waitFor(
-        [&] { return w.session().p_GamePlayCheck == 3 && core::sameItems(w.p_Reversi->p_Record, a.record); }, 5000));
+    ASSERT_TRUE(
+        waitFor([&] { return w.session().p_GamePlayCheck == 3 && core::sameItems(w.p_Reversi->p_Record, a.record); }));
 
     lounge.server.cutOff(1);
     lounge.server.cutOff(2);

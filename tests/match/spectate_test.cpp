@@ -225,7 +225,12 @@ TEST_F(Spectating, TheWatchRequestAndTheAnswerCarryTheseBytes)
     // spectator, now watching, drops.
     fakes.clock->advanceMs(10000);
     c.send(match::watchRequestMessage(sid(), c.jibunId, QStringLiteral("carol")));
-    ASSERT_TRUE(waitFor([&] { return c.others.count({match::Tag::TSW, dataFrom(0, "TSW").value(1)}) == 1; }));
+    // The second answer is byte for byte the first, so the spectator has
+    // seen it once both have arrived, not at a count of one.
+    ASSERT_TRUE(waitFor([&] { return dataFrom(0, "TSW").size() == 2; }));
+    const QString answer = dataFrom(0, "TSW").value(1);
+    EXPECT_EQ(answer, dataFrom(0, "TSW").value(0));
+    ASSERT_TRUE(waitFor([&] { return c.others.count({match::Tag::TSW, answer}) == 2; }));
     EXPECT_TRUE(testing_support::sameItems(c.replay, a.record));
 
     // A board numbered above 52 gets no answer at all.

@@ -222,7 +222,7 @@ TEST_F(LoungeConnection, BytesThatArriveWhileAHandlerWaitsAreHandledWithoutMoreT
         }
     };
     server.sendRaw(0, "MSSNfirst\n\n");
-    ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 3; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return log.count("MSSN") == 3; }));
     EXPECT_EQ(
         log.events.filter(QStringLiteral("MSSN(")),
         (QStringList{QStringLiteral("MSSN(first)"), QStringLiteral("MSSN(second)"), QStringLiteral("MSSN(third)")}));

@@ -3,6 +3,7 @@
 #include "records/boards_file.h"
 #include "records/data_files.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -11,23 +12,11 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::readFile;
+using testing_support::writeFile;
 using namespace records;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QString kShape = QStringLiteral("0,0,1,1, 111,244,");
 

@@ -8,6 +8,7 @@
 #include "records/results.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "records/kifu_files.h"
 #include "records/notation.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -18,15 +19,11 @@
 
 #include <random>
 
+using testing_support::readFile;
+using testing_support::writeFile;
 using namespace records;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The file's inode: a file replaced by another (a whole rewrite) gets a new one.
 ino_t inode(const QString &path)
@@ -222,12 +219,7 @@ TEST_F(KifuFiles, SquareCodes)
 
 TEST_F(KifuFiles, ShortDatabaseIsLeftAsItIsAndItsGamesGoToTheTextFile)
 {
-    QDir().mkpath(DataFiles::kifuFolderPath());
-    {
-        QFile f(DataFiles::wthorFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("short");
-    }
+    writeFile(DataFiles::wthorFilePath(), "short");
     files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
     files.MP_KifuWrite(QStringLiteral("d3"), QStringLiteral("b\tw"), 2);
     EXPECT_EQ(readFile(DataFiles::wthorFilePath()), QByteArray("short"));
@@ -293,12 +285,7 @@ TEST_F(KifuFiles, TornDatabaseGetsTheGameAtItsLastWholeRecord)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir().mkpath(DataFiles::kifuFolderPath());
-        {
-            QFile f(DataFiles::wthorFilePath());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.file);
-        }
+        writeFile(DataFiles::wthorFilePath(), c.file);
         files.MP_KifuWrite(QStringLiteral("c4"), QStringLiteral("b\tw"), 2);
         const QByteArray db = readFile(DataFiles::wthorFilePath());
         const qsizetype games = (c.kept.size() - kWthorHeaderSize) / kWthorRecordSize + 1;

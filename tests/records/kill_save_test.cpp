@@ -11,6 +11,7 @@
 #include "settings/preffile.h"
 #include "support/fakes.h"
 #include "support/save_versions.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@
 using namespace testing_support;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int killRuns()
 {
@@ -61,7 +56,7 @@ protected:
 // Every file reads as one version the writer wrote; returns it (0 none yet).
 int checkPreferences()
 {
-    const QByteArray bytes = readAll(settings::prefs::preferencesFile());
+    const QByteArray bytes = readFile(settings::prefs::preferencesFile());
     EXPECT_TRUE(bytes.endsWith('\n'));
     EXPECT_EQ(bytes.count('\n'), 16) << bytes.toStdString();
     core::Preference p;
@@ -79,7 +74,7 @@ int checkPreferences()
 
 int checkResults()
 {
-    const QByteArray bytes = readAll(records::DataFiles::resultsFilePath());
+    const QByteArray bytes = readFile(records::DataFiles::resultsFilePath());
     const records::SeisekiTable t = records::parseResultsFile(bytes);
     EXPECT_FALSE(t.isEmpty());
     if (t.isEmpty())
@@ -94,7 +89,7 @@ int checkResults()
 
 int checkBoards()
 {
-    const QByteArray bytes = readAll(records::DataFiles::boardsFilePath());
+    const QByteArray bytes = readFile(records::DataFiles::boardsFilePath());
     records::BoardDictionary d;
     records::parseBoardsFile(bytes, d);
     const int n = d.value(QStringLiteral("version")).toInt();
@@ -105,7 +100,7 @@ int checkBoards()
 
 int checkKifu()
 {
-    const QByteArray db = readAll(records::DataFiles::wthorFilePath());
+    const QByteArray db = readFile(records::DataFiles::wthorFilePath());
     EXPECT_GE(db.size(), records::kWthorHeaderSize);
     if (db.size() < records::kWthorHeaderSize)
         return 0;
@@ -124,7 +119,7 @@ int checkKifu()
     // (a line goes in before its database record).
     const QStringList texts = QDir(records::DataFiles::kifuFolderPath()).entryList({"*_kifu.txt"}, QDir::Files);
     EXPECT_EQ(texts.size(), 1);
-    const QByteArray lines = readAll(records::DataFiles::kifuFolderPath() + QLatin1Char('/') + texts.value(0));
+    const QByteArray lines = readFile(records::DataFiles::kifuFolderPath() + QLatin1Char('/') + texts.value(0));
     EXPECT_TRUE(lines.endsWith('\n'));
     for (const QByteArray &line : lines.split('\n').mid(0, lines.count('\n')))
         EXPECT_TRUE(line.endsWith(("\t" + saves::players() + "\t" + saves::kifu()).toUtf8())) << line.toStdString();
@@ -134,7 +129,7 @@ int checkKifu()
     // The next write mends the count, and adds its own game.
     records::DataFiles files;
     files.MP_KifuWrite(saves::kifu(), saves::players(), 2);
-    const QByteArray mended = readAll(records::DataFiles::wthorFilePath());
+    const QByteArray mended = readFile(records::DataFiles::wthorFilePath());
     EXPECT_EQ(mended.left(db.size()).mid(8), db.mid(8)); // nothing before rewritten
     EXPECT_EQ(mended.size(), db.size() + records::kWthorRecordSize);
     EXPECT_EQ(qFromLittleEndian<quint32>(mended.constData() + 4), quint32(whole + 1));

@@ -4,6 +4,7 @@
 #include "records/results.h"
 #include "support/fakes.h"
 #include "support/save_versions.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 
+using testing_support::readFile;
+using testing_support::writeFile;
 using namespace records;
 
 namespace {
@@ -25,20 +28,6 @@ QStringList row(const char *id, const char *name, const char *g, const char *w, 
 {
     return {QString::fromUtf8(id), QString::fromUtf8(name), QLatin1String(g), QLatin1String(w),
             QLatin1String(l),      QLatin1String(d),        QString()};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 class Results : public ::testing::Test {

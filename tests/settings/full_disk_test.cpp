@@ -7,6 +7,7 @@
 #include "settings/zorango.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 #include "support/wait.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "settings/preffile.h"
 #include "settings/zorango.h"
 #include "support/fakes.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using testing_support::FakeServices;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 namespace {
 
@@ -25,20 +28,6 @@ QFile::Permissions modeBits(const QString &path)
                                    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
                                    QFile::ExeOther;
     return QFileInfo(path).permissions() & all;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // A preferences file with the given lines after a valid scrambled line 1.
@@ -96,7 +85,7 @@ TEST(Preferences, FirstRunInAnEmptyHome)
     EXPECT_FALSE(QFileInfo::exists(settings::prefs::preferencesFile()));
 
     const QString qvo = fakes.folders->prefs + QStringLiteral("/QVO");
-    EXPECT_EQ(readAll(qvo), p.TrueID.toUtf8() + '\n');
+    EXPECT_EQ(readFile(qvo), p.TrueID.toUtf8() + '\n');
     EXPECT_EQ(modeBits(qvo), kOwnerRW);
     const QRegularExpression id(QStringLiteral("^[A-J][A-Z]{12}$"));
     EXPECT_TRUE(p.TrueID.startsWith(QLatin1Char('T')) && id.match(p.TrueID.mid(1)).hasMatch())
@@ -129,8 +118,8 @@ TEST(Preferences, InstallIdIsReadAndNeverRewritten)
     EXPECT_EQ(p.TrueID, "TKEEPTHISID123");
     p.TrueID = QStringLiteral("CPU");
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
-    EXPECT_EQ(readAll(qvo), "TKEEPTHISID123\n");
-    EXPECT_FALSE(readAll(settings::prefs::preferencesFile()).contains("CPU"));
+    EXPECT_EQ(readFile(qvo), "TKEEPTHISID123\n");
+    EXPECT_FALSE(readFile(settings::prefs::preferencesFile()).contains("CPU"));
 }
 
 TEST(Preferences, TimeLimitClampsByMode)
@@ -232,7 +221,7 @@ TEST(Preferences, RoundTripKeepsEveryStoredField)
     p.AppID = QStringLiteral("RCOMPUTERACCT1");
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
 
-    const QByteArray bytes = readAll(settings::prefs::preferencesFile());
+    const QByteArray bytes = readFile(settings::prefs::preferencesFile());
     EXPECT_EQ(bytes.count('\n'), 16);
     EXPECT_FALSE(bytes.contains("secret-pass"));
     EXPECT_FALSE(bytes.contains("example.net"));
@@ -348,14 +337,14 @@ TEST(Preferences, ADamagedIdLineIsKeptAndReported)
         // Closing the window writes the settings but not over the ID.
         p.WindowPosLeft = 55;
         ASSERT_TRUE(settings::prefs::MP_PrefWrete(p)) << name;
-        const QList<QByteArray> lines = readAll(settings::prefs::preferencesFile()).split('\n');
+        const QList<QByteArray> lines = readFile(settings::prefs::preferencesFile()).split('\n');
         EXPECT_EQ(lines.value(0), line.toUtf8()) << name;
         EXPECT_EQ(lines.value(1), "55") << name;
         // Computer mode's account name is no well-formed ID either.
         p.CPUID = p.AppID;
         p.AppID = QStringLiteral("R_COM_LEVEL_3");
         ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
-        EXPECT_EQ(readAll(settings::prefs::preferencesFile()).split('\n').value(0), line.toUtf8()) << name;
+        EXPECT_EQ(readFile(settings::prefs::preferencesFile()).split('\n').value(0), line.toUtf8()) << name;
     }
 
     // A well-formed ID put in its place (an ID recovery) is saved.
@@ -415,7 +404,7 @@ TEST(Preferences, InMemoryStepsReadAndWriteAsTheFilesDo)
         ASSERT_TRUE(settings::prefs::MP_PrefWrete(fromFile)) << c.name;
         const QString line1 = settings::prefs::idLineToWrite(inMemory, c.sound ? QString() : idLine,
                                                              [&] { return idLine; });
-        EXPECT_EQ(readAll(settings::prefs::preferencesFile()), settings::prefs::preferenceBytes(inMemory, line1))
+        EXPECT_EQ(readFile(settings::prefs::preferencesFile()), settings::prefs::preferenceBytes(inMemory, line1))
             << c.name;
     }
 }
@@ -426,7 +415,7 @@ TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
     core::Preference first = readBack(); // makes the folders
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(first));
     const QString folder = settings::prefs::settingsFolder();
-    const QByteArray before = readAll(settings::prefs::preferencesFile());
+    const QByteArray before = readFile(settings::prefs::preferencesFile());
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 
     core::Preference p;
@@ -440,7 +429,7 @@ TEST(Preferences, LockedFolderShowsTheMessageAndQuits)
     // The writer stops silently and the old file stays.
     first.WindowPosLeft = 999;
     EXPECT_FALSE(settings::prefs::MP_PrefWrete(first));
-    EXPECT_EQ(readAll(settings::prefs::preferencesFile()), before);
+    EXPECT_EQ(readFile(settings::prefs::preferencesFile()), before);
     EXPECT_EQ(fakes.presenter->shown.size(), 1u);
     QFile::setPermissions(folder, kOwnerRWX);
 }
@@ -477,7 +466,7 @@ TEST(Preferences, WriteReplacesTheFileAtomicallyOwnerOnly)
     p.UserColor = QStringLiteral("111222111");
     ASSERT_TRUE(settings::prefs::MP_PrefWrete(p));
     EXPECT_FALSE(held.readAll().contains("111222111"));
-    EXPECT_TRUE(readAll(file).contains("111222111"));
+    EXPECT_TRUE(readFile(file).contains("111222111"));
     EXPECT_EQ(modeBits(file), kOwnerRW);
     // No temporary file left beside it.
     EXPECT_EQ(QDir(settings::prefs::settingsFolder()).entryList(QDir::Files | QDir::Hidden),
@@ -503,7 +492,7 @@ TEST(Preferences, InstallIdGoesToDocumentsWhenPreferencesItemIsNotWriteable)
     QFile::setPermissions(qvo, QFile::ReadOwner);
     const core::Preference p = readBack();
     EXPECT_NE(p.TrueID, "TLOCKED");
-    EXPECT_EQ(readAll(fakes.folders->docs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
+    EXPECT_EQ(readFile(fakes.folders->docs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
     // The next start finds the same file again.
     EXPECT_EQ(readBack().TrueID, p.TrueID);
     QFile::setPermissions(qvo, kOwnerRW);
@@ -515,6 +504,6 @@ TEST(Preferences, InstallIdFileGoesToAPreferencesFolderThatDoesNotExistYet)
     QDir().mkpath(fakes.folders->app + QStringLiteral("/pref")); // nothing else makes the Preferences folder
     ASSERT_TRUE(QDir(fakes.folders->prefs).removeRecursively());
     const core::Preference p = readBack();
-    EXPECT_EQ(readAll(fakes.folders->prefs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
+    EXPECT_EQ(readFile(fakes.folders->prefs + QStringLiteral("/QVO")), p.TrueID.toUtf8() + '\n');
     EXPECT_FALSE(QFileInfo::exists(fakes.folders->docs + QStringLiteral("/QVO")));
 }

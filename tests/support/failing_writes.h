@@ -26,11 +26,4 @@ ChildRun inChildWithFileLimit(long long limit, const std::function<void(QStringL
 // Inside such a body: lets later writes grow files as far as they like.
 void liftFileSizeLimit();
 
-// A file's bytes, or "<missing>" when it cannot be read, so that a check
-// tells a missing file from an empty one.
-QByteArray readFile(const QString &path);
-
-// A test's starting file: these bytes exactly, its folders made on the way.
-void writeFile(const QString &path, const QByteArray &bytes);
-
 } // namespace testing_support

@@ -60,6 +60,13 @@ FakeServices::~FakeServices()
     core::seams::setServices(std::move(previous_));
 }
 
+void showDeferredBox()
+{
+    core::myGlobal::MsgPrintClass *pending = core::myGlobal::g_MsgTimer();
+    if (pending && pending->isActive())
+        pending->Event_Action();
+}
+
 core::seams::Services &FakeServices::current() { return core::seams::services(); }
 
 } // namespace testing_support

@@ -76,7 +76,22 @@ public:
         answers.pop_front();
         return a;
     }
+    // How many boxes with this message were shown. Counting all boxes would
+    // also count a deferred notice whose timer happened to fire meanwhile.
+    int countOf(const QString &message) const
+    {
+        int n = 0;
+        for (const Shown &s : shown)
+            n += s.box.message == message ? 1 : 0;
+        return n;
+    }
 };
+
+// Shows the program's deferred message box (the one its message timer would
+// show a moment later) now, if one is waiting. A test that counts boxes
+// calls it first, so the count does not depend on whether the timer has
+// fired yet.
+void showDeferredBox();
 
 class CountingBeeper final : public core::seams::Beeper {
 public:

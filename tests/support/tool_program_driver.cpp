@@ -108,8 +108,10 @@ void startDriver()
             *state = 1;
             return;
         }
-        // Logged in, or given up after a while: the quit must not depend on it.
-        if (!w->loungeConnected() && since->elapsed() < 5000)
+        // Logged in, or given up after a while: the quit must not depend on
+        // it. The while is long: a loaded machine can take seconds to log in,
+        // and the tests check that it did.
+        if (!w->loungeConnected() && since->elapsed() < 30000)
             return;
         *state = 2;
         poll->stop();

@@ -2,8 +2,9 @@
 // The waits of the tests. waitFor runs the event loop until a condition
 // holds or the limit passes: loopback traffic under the sanitizers can take
 // seconds, so the limit is generous, and a test that passes never waits it
-// out. drainEvents proves that nothing more comes without a clock: it runs
-// the event loop until a whole pass delivers no event at all.
+// out. drainEvents proves that nothing more comes without a clock, from
+// peers on the test's own thread: it runs the event loop until a whole pass
+// delivers no event at all.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,6 +35,14 @@ inline bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
 // so once two passes in a row deliver nothing, nothing more is on its way.
 // False only when events kept coming until the limit (a repeating timer that
 // is due on every pass).
+//
+// That proof holds only for peers on this thread: a peer on another thread
+// or in another process may not have written its answer yet when the passes
+// come up empty (with an echo server over loopback, the echo was still in
+// flight after a successful drain in about a quarter of the rounds with the
+// server on a second thread, and in nearly half with it in another process).
+// Against such a peer, wait for the thing itself (waitFor on the answer, the
+// file, the exit) instead.
 inline bool drainEvents(int limitMs = 15000)
 {
     class Counter : public QObject {
