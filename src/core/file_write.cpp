@@ -122,6 +122,22 @@ void showWaiting()
     core::seams::presenter().show(nullptr, box);
 }
 
+// A failed append leaves nothing of its bytes: part of a line or a record
+// is worse than none, as every reader would take it for a whole one. A file
+// the append made goes again. The failure is remembered with the write's
+// own cause.
+void undoAppend(QFile &f, qint64 keep, bool existed, const QString &path)
+{
+    const int err = errno;
+    const QString detail = f.errorString();
+    if (f.size() > keep)
+        f.resize(keep);
+    f.close();
+    if (!existed)
+        QFile::remove(path);
+    remember(path, err, detail, existed);
+}
+
 void toStandardError(const Failure &f)
 {
     std::fprintf(stderr, "%s\n",
@@ -178,15 +194,7 @@ bool appendWhole(const QString &path, const QByteArray &bytes)
         forget(path);
         return true;
     }
-    const int err = errno;
-    const QString detail = f.errorString();
-    // Part of a line is worse than none: every reader would take it for a
-    // line of its own.
-    f.resize(before);
-    f.close();
-    if (!existed)
-        QFile::remove(path);
-    remember(path, err, detail, existed);
+    undoAppend(f, before, existed, path);
     return false;
 }
 
@@ -259,15 +267,7 @@ bool appendAfter(const QString &path, qint64 keep, const QByteArray &bytes)
         forget(path);
         return true;
     }
-    const int err = errno;
-    const QString detail = f.errorString();
-    // Nothing of the new bytes may stay: a reader would take them for whole.
-    if (f.size() > keep)
-        f.resize(keep);
-    f.close();
-    if (!existed)
-        QFile::remove(path);
-    remember(path, err, detail, existed);
+    undoAppend(f, keep, existed, path);
     return false;
 }
 
@@ -300,8 +300,6 @@ QString notWrittenMessage(const QString &path)
 }
 
 void setClosing(bool closing) { g_closing = closing; }
-
-bool closing() { return g_closing; }
 
 void tellNotWritten(const QString &path, Cause cause)
 {

@@ -74,6 +74,5 @@ QString failureLines(const Failure &f);
 
 // Marks the close: from now on notices are only collected.
 void setClosing(bool closing);
-bool closing();
 
 } // namespace core::fileWrite
