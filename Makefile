@@ -2,7 +2,8 @@
 # Both install any missing Debian package first (with sudo when not root).
 
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev xvfb \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format python3
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format python3 \
+            libasio-dev libsqlite3-dev libsodium-dev libcli11-dev libspdlog-dev
 SCREENSHOT_PACKAGES := xvfb xauth xdotool
 # clang and its runtime libraries (libFuzzer, the sanitizers) for the fuzz build.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
@@ -17,6 +18,9 @@ TEST_DIR := build/asan
 # label cpu-forms) and compiles (never runs) the benchmarks.
 CPU_TEST_DIR := build/release-cpu
 CPU_BENCH_TARGETS := bench_cpu_core bench_ffo bench_search bench_tournament
+# The server alone under ThreadSanitizer: it runs a relay thread and a store
+# thread, and its tests run here as well as in the sanitizer build.
+TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 # `make fuzz` runs every target for FUZZ_SECONDS and/or FUZZ_RUNS (all at
 # once); `make test` runs each briefly from its corpus. FUZZ_TARGETS picks
@@ -83,6 +87,9 @@ test: deps fuzz-smoke
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SERVER_ONLY=ON -DQVO_TSAN=ON -DQVO_WERROR=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Every test program of the sanitizer build in many copies at once, with
 # busy loops beside them; lists each test that failed even once. STRESS_COPIES,

@@ -12,12 +12,14 @@ cp "$project/docs/ARCHITECTURE.md" "$work/docs/"
 fail=0
 # folder, include line, expected outcome (pass or fail)
 while IFS='|' read -r folder line expect; do
-    rm -rf "$work/src"
+    rm -rf "$work/src" "$work/server"
     mkdir -p "$work/src/cpu" "$work/src/game" "$work/src/match" "$work/tests" "$work/fuzz" "$work/bench"
-    printf '#pragma once\n%s\n' "$line" > "$work/src/$folder/planted.h"
+    mkdir -p "$work/server/wire" "$work/server/lounge" "$work/server/ranking"
+    case "$folder" in server/*) place="$work/$folder" ;; *) place="$work/src/$folder" ;; esac
+    printf '#pragma once\n%s\n' "$line" > "$place/planted.h"
     if out=$(bash "$project/tools/check-layers.sh" "$work" 2>&1); then got=pass; else got=fail; fi
     if [ "$got" != "$expect" ]; then
-        echo "src/$folder: '$line' should $expect the check, but it did $got:"
+        echo "$folder: '$line' should $expect the check, but it did $got:"
         echo "$out"
         fail=1
     fi
@@ -31,6 +33,11 @@ game|#include <QString>|pass
 match|#include <game/boardshape.h>|pass
 match|#include "game/boardshape.h"|pass
 cpu|#include <QString>|fail
+server/lounge|#include "wire/framing.h"|pass
+server/lounge|#include "ranking/referee.h"|fail
+server/lounge|#include <QString>|fail
+server/wire|#include "lounge/relay_observer.h"|fail
+game|#include "server/wire/framing.h"|fail
 CASES
 [ "$fail" -eq 0 ] && echo "the layer check caught every planted include"
 exit "$fail"
