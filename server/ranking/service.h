@@ -3,6 +3,7 @@
 // thread of its own, and the referee that decides which result reports count.
 
 #include "lounge/relay_observer.h"
+#include "store/password.h"
 
 #include <asio/io_context.hpp>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qvl::ranking {
@@ -23,6 +25,19 @@ struct Settings {
     std::size_t maxRequestBytes = 64 * 1024;
     std::chrono::seconds requestTime{10};
     std::size_t maxConnections = 256;
+
+    // A lounge notice for every member (the data message "SPT" when the
+    // special boards change, "LKG" when the ranking does); main hands it to
+    // the lounge's relay. May be empty. Called on the relay thread.
+    std::function<void(const std::string &data)> notify;
+    // Rows of the ranking list.
+    std::size_t rankingRows = 500;
+    // Requests waiting for the store; past it a request is closed unanswered.
+    std::size_t maxQueuedRequests = 64;
+    // The cost of the password hashes made from now on (tests lower it).
+    store::PasswordCost passwordCost = store::PasswordCost::interactive();
+    // The ranking notice goes out at most once per interval.
+    std::chrono::milliseconds noticeInterval{2000};
 };
 
 class Service {
@@ -40,9 +55,13 @@ public:
     // done on the relay thread.
     void stop(std::function<void()> done);
 
+    // The rating of a player whose matches were counted, as the store held it
+    // at start plus every count since; none for anyone else. Relay thread.
+    std::optional<int> rating(std::string_view appId) const;
+
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 } // namespace qvl::ranking
