@@ -23,7 +23,7 @@ public:
         std::size_t maxQueued = 64; // requests waiting; results are never turned away
         PasswordCost cost = PasswordCost::interactive();
         int startRating = 1500;
-        std::size_t maxBoards = 500;
+        std::size_t maxBoards = 200; // as many as a client keeps
         std::size_t maxBoardsPerPlayer = 20;
     };
 

@@ -99,7 +99,7 @@ ParsedRequest parseBoardRegistration(std::string_view body)
         return refuse(RankingCode::RegisterBoard, "the board record has not two fields");
     const std::string_view name = fieldOf(record, kRankingEot, 1);
     const std::string_view shape = fieldOf(record, kRankingEot, 2);
-    if (name.empty() || !isRankingText(name, kMaxBoardNameBytes))
+    if (name.empty() || name == "-" || !isRankingText(name, kMaxBoardNameBytes))
         return refuse(RankingCode::RegisterBoard, "a board name out of form");
     if (!parseBoardShape(shape))
         return refuse(RankingCode::RegisterBoard, "a board shape no client can lay");

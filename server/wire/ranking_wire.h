@@ -34,7 +34,9 @@ inline constexpr std::size_t kMaxRankingNameBytes = 64;
 inline constexpr std::size_t kMaxMailBytes = 254;
 inline constexpr std::size_t kMinPasswordChars = 4;
 inline constexpr std::size_t kMaxPasswordBytes = 128;
-inline constexpr std::size_t kMaxBoardNameBytes = 128;
+// A special board whose name is longer, or is "-" (the board choice's
+// separator), is one no client takes into its board choice.
+inline constexpr std::size_t kMaxBoardNameBytes = 14;
 // 100 flags of two bytes, a space and at most 100 pieces of four bytes.
 inline constexpr std::size_t kMaxBoardShapeBytes = 1024;
 

@@ -97,6 +97,10 @@ TEST(RankingRequest, FieldsOutOfFormAreRefusedBeforeTheStore)
         EXPECT_EQ(p.error.kind, RequestError::BadField) << c.bytes;
         EXPECT_EQ(p.error.code, c.code) << c.bytes;
     }
+    // Names a client would not take into its board choice.
+    for (const std::string &name : {std::string("-"), std::string(15, 'n'), std::string("盤面盤面盤")})
+        EXPECT_FALSE(parseRequest("SPTRA\x02" + name + "\x04" + ok8).request) << name;
+    EXPECT_TRUE(parseRequest("SPTRA\x02" + std::string(14, 'n') + "\x04" + ok8).request);
     for (const char *unknown : {"", "LK", "XYZ", "lkg", "\n\r"})
         EXPECT_EQ(parseRequest(unknown).error.kind, RequestError::UnknownCode) << unknown;
 }
