@@ -2,6 +2,7 @@
 
 #include "store/password.h"
 #include "wire/match_wire.h"
+#include "wire/ranking_wire.h"
 
 #include <spdlog/spdlog.h>
 
@@ -17,6 +18,13 @@ std::string shown(std::string_view id)
         if (c == wire::kMatchBs || c == wire::kMatchEtx)
             c = ':';
     return out;
+}
+
+// The name a player is listed under: it goes into the ranking list between
+// TABs and CRs, so only a name that cannot split a line is taken as it is.
+std::string listedName(std::string_view name)
+{
+    return wire::isRankingText(name, wire::kMaxRankingNameBytes) && !name.empty() ? std::string(name) : "?";
 }
 
 const char *verdictText(Referee::Verdict v)
@@ -123,7 +131,7 @@ void Referee::challenge(const lounge::Sender &from, const std::string &fromId, s
         fullLogged_ = true;
         return;
     }
-    challenges_[fromId] = Challenge{{from.connection, fromId, std::string(from.appId), std::string(from.name)},
+    challenges_[fromId] = Challenge{{from.connection, fromId, std::string(from.appId), listedName(from.name)},
                                     std::string(c->ownerId)};
 }
 
@@ -161,7 +169,7 @@ void Referee::answer(const lounge::Sender &from, const std::string &fromId, std:
     Match m;
     m.key = store::randomHex(16);
     m.session = session;
-    m.owner = Player{from.connection, fromId, std::string(from.appId), std::string(from.name)};
+    m.owner = Player{from.connection, fromId, std::string(from.appId), listedName(from.name)};
     m.challenger = std::move(challenger);
     m.board = *a->board;
     m.replay = Replay::forBoard(m.board);

@@ -59,6 +59,7 @@ TEST_F(RefereeTest, AMatchEndedByItsMovesCountsOnceForItsWinner)
 
 TEST_F(RefereeTest, AResignationCountsForTheOtherSideOnly)
 {
+    bob.name = "bo\tb\r"; // a name that would split the ranking list is not listed as it is
     MatchScript m(relay, alice, bob);
     m.setUp();
     m.play(6);
@@ -71,6 +72,7 @@ TEST_F(RefereeTest, AResignationCountsForTheOtherSideOnly)
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0].firstAppId, alice.appId);
     EXPECT_EQ(counted[0].ending, "resignation");
+    EXPECT_EQ(counted[0].otherName, "?");
 }
 
 TEST_F(RefereeTest, ReportsThatAreForgedOrDoNotAgreeCountNothing)
