@@ -125,6 +125,14 @@ bool LoopbackClient::waitClosed(std::chrono::seconds ceiling)
     return ended_;
 }
 
+std::string LoopbackClient::readToEnd(std::chrono::seconds ceiling)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ceiling;
+    while (fill(deadline)) {
+    }
+    return std::exchange(buffer_, {});
+}
+
 std::string loginLine(std::string_view handle, std::string_view appId, std::string_view color, std::string_view version)
 {
     std::string s = "M";

@@ -36,6 +36,8 @@ public:
     // Reads (and drops) until the server ends the connection; false when it
     // was still open at the ceiling.
     bool waitClosed(std::chrono::seconds ceiling = kCeiling);
+    // Everything the server sends until it ends the connection.
+    std::string readToEnd(std::chrono::seconds ceiling = kCeiling);
     void close();
     int fd() const { return fd_; }
 
