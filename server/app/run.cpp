@@ -63,8 +63,9 @@ void setUpLog(const std::string &level)
 int run(const Options &options)
 {
     asio::io_context io;
-    std::unique_ptr<lounge::Server> lounge;
+    // The lounge holds the ranking side's observer, so it goes first.
     std::unique_ptr<ranking::Service> ranking;
+    std::unique_ptr<lounge::Server> lounge;
     std::unique_ptr<VersionAnswer> version;
     try {
         std::error_code ec;

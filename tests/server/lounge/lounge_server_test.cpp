@@ -448,6 +448,35 @@ TEST(LoungeBounds, AMemberThatNeverReadsIsDroppedAndTheOthersGoOn)
     EXPECT_TRUE(talker.nextWith("MSDDCTRafter"));
 }
 
+TEST(LoungeBounds, AMemberLongOverTheSoftBoundIsDropped)
+{
+    test::FakeClock clock;
+    lounge::Settings s = quiet();
+    s.softQueuedBytes = 64 * 1024;
+    s.softQueuedTime = std::chrono::seconds(30);
+    s.maxQueuedBytes = 1024 * 1024 * 1024; // the hard bound never trips here
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    s.sweepInterval = std::chrono::milliseconds(10);
+    RunningLounge lounge(s, clock.clock());
+    LoopbackClient sleeper(lounge.port(), "\n\n", 4096);
+    const int sleeperId = logIn(sleeper, "Sleepy");
+    LoopbackClient talker(lounge.port());
+    logIn(talker, "Ken");
+    // 8 MB: more than the system's buffers on the way can take, so most of
+    // it stays in the sleeper's queue, over the soft bound.
+    const std::string data = "CTR" + std::string(32 * 1024, 'z');
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_TRUE(talker.sendMessage("MCDDffff" + data));
+        ASSERT_TRUE(talker.nextWith("MSDD"));
+    }
+    sync(talker);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 2u); // not yet
+    clock.advance(std::chrono::seconds(31));
+    EXPECT_EQ(talker.nextWith("MSLO"), "MSLO1\t" + std::to_string(sleeperId) + "\tSleepy");
+    EXPECT_TRUE(sleeper.waitClosed());
+}
+
 TEST(LoungeKeepAlive, ASilentMemberIsDroppedAndTheOthersLearnIt)
 {
     test::FakeClock clock;
