@@ -74,6 +74,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     std::map<int, Connection *> members;
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, bool> addressWarned;
+    bool totalWarned = false;
 
     TimePoint now() const { return clock(); }
 
@@ -452,15 +453,22 @@ void Server::Impl::onAccepted(tcp::socket socket)
     if (ec)
         return; // gone before we looked
     const std::string address = addressText(peer);
+    if (connections.size() >= 2 * settings.maxMembers) {
+        if (!totalWarned) {
+            totalWarned = true;
+            spdlog::warn("{} connections, the bound; refusing more", connections.size());
+        }
+        socket.close(ec);
+        return;
+    }
     std::size_t &count = perAddress[address];
-    if (count >= settings.connectionsPerAddress || connections.size() >= 2 * settings.maxMembers) {
-        if (count == 0)
-            perAddress.erase(address);
+    if (count >= settings.connectionsPerAddress) {
+        // The address has connections (the bound is at least one), so its
+        // mark goes with the last of them.
         bool &warned = addressWarned[address];
         if (!warned) {
             warned = true;
-            spdlog::warn("{}: too many connections (bound {} per address, {} in all); refusing more", address,
-                         settings.connectionsPerAddress, 2 * settings.maxMembers);
+            spdlog::warn("{}: {} connections, the bound for one address; refusing more", address, count);
         }
         socket.close(ec);
         return;
@@ -567,6 +575,8 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     c->queue.clear();
     c->unsentList = nullptr;
     connections.erase(c->id);
+    if (connections.size() < 2 * settings.maxMembers)
+        totalWarned = false;
     if (auto it = perAddress.find(c->address); it != perAddress.end() && --it->second == 0) {
         perAddress.erase(it);
         addressWarned.erase(c->address);
