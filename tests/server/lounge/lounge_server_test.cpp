@@ -250,6 +250,53 @@ TEST(LoungeMembers, TheListTimerSendsEveryoneTheWholeLounge)
     }
 }
 
+TEST(LoungeMembers, ASlowMemberGetsOnlyTheNewestListInPlaceOfOlderOnes)
+{
+    lounge::Settings s = quiet();
+    s.maxQueuedBytes = 1024 * 1024 * 1024;
+    s.softQueuedBytes = s.maxQueuedBytes;
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    RunningLounge lounge(s);
+    LoopbackClient slow(lounge.port(), "\n\n", 4096);
+    logIn(slow, "Slow");
+    LoopbackClient talker(lounge.port());
+    logIn(talker, "Ken");
+    // 16 MB ahead of the lists in the slow member's queue: more than one
+    // write and the system's buffers can take, so the lists stay unsent.
+    const std::string data = "CTR" + std::string(32 * 1024, 'z');
+    for (int i = 0; i < 512; ++i) {
+        ASSERT_TRUE(talker.sendMessage("MCDDffff" + data));
+        ASSERT_TRUE(talker.nextWith("MSDD"));
+    }
+    for (int board = 1; board <= 5; ++board) {
+        ASSERT_TRUE(talker.sendMessage("MCPR" + std::to_string(board) +
+                                       "\x01"
+                                       "1\x01\x01\x01"
+                                       "0\x01"
+                                       "300\x01"
+                                       "1\x01"));
+        sync(talker);
+        lounge.call([&] { lounge.server().sendListNow(); });
+        const auto list = talker.nextWith("MSMM"); // a reader gets each one
+        ASSERT_TRUE(list);
+    }
+    ASSERT_TRUE(talker.sendMessage("MCDDffffCTRend"));
+    std::vector<std::string> lists;
+    for (;;) {
+        const auto m = slow.next();
+        ASSERT_TRUE(m);
+        if (*m == "MSDDCTRend")
+            break;
+        if (m->rfind("MSMM", 0) == 0)
+            lists.push_back(*m);
+    }
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\t5\x01"
+                            "1\x01"),
+              std::string::npos);
+}
+
 TEST(LoungeMembers, ComingAndGoingIsAnnounced)
 {
     RecordingObserver observer;
