@@ -76,7 +76,7 @@ int run(const Options &options)
         lounge = std::make_unique<lounge::Server>(io, options.lounge);
         lounge->listen();
 
-        ranking::Settings rs;
+        ranking::Settings rs = options.ranking;
         rs.address = options.lounge.address;
         if (options.rankingPort)
             rs.port = *options.rankingPort;
