@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -522,6 +523,49 @@ TEST(LoungeBounds, AMemberLongOverTheSoftBoundIsDropped)
     clock.advance(std::chrono::seconds(31));
     EXPECT_EQ(talker.nextWith("MSLO"), "MSLO1\t" + std::to_string(sleeperId) + "\tSleepy");
     EXPECT_TRUE(sleeper.waitClosed());
+}
+
+TEST(LoungeBounds, HostileTrafficCostsTheOthersNothing)
+{
+    lounge::Settings s = quiet();
+    s.maxMessageBytes = 4096;
+    RecordingObserver observer;
+    RunningLounge lounge(s, {}, &observer);
+    LoopbackClient honest(lounge.port());
+    logIn(honest, "Honest");
+    std::mt19937 random(47);
+    const auto bytes = [&](std::size_t n) {
+        std::string b;
+        for (std::size_t i = 0; i < n; ++i)
+            b.push_back(static_cast<char>(random() % 8 == 0 ? random() % 32 : random() % 256));
+        return b;
+    };
+    const std::vector<std::string> codes = {"MCDDffff", "MCDD", "MCPR", "MCRN", "MCRA",
+                                            "MCMM",     "MCZZ", "P",    "M210", ""};
+    std::vector<std::unique_ptr<LoopbackClient>> hostile;
+    for (int c = 0; c < 12; ++c) {
+        hostile.push_back(std::make_unique<LoopbackClient>(lounge.port()));
+        std::string stream = c % 3 == 0 ? bytes(64) + "\n\n" : loginLine("h" + std::to_string(c)) + "\n\n";
+        for (int m = 0; m < 200; ++m)
+            stream += codes[random() % codes.size()] + bytes(random() % 300) + (random() % 4 ? "\n\n" : "\n");
+        if (c % 4 == 1)
+            stream += "MCDDffff" + std::string(5000, 'x'); // and then too long
+        hostile.back()->send(stream);
+    }
+    // Whatever became of them, the honest member is served and the lounge
+    // keeps count.
+    for (auto &h : hostile)
+        h->close();
+    sync(honest);
+    ASSERT_TRUE(honest.sendMessage("MCDDffffCTRstill served"));
+    EXPECT_TRUE(honest.nextWith("MSDDCTRstill served"));
+    EXPECT_EQ(lounge.call([&] { return observer.relayedList.back().data; }), "CTRstill served");
+    std::size_t members = lounge.call([&] { return lounge.server().memberCount(); });
+    while (members > 1) { // the hostile ones' ends are being read
+        honest.nextWith("MSLO");
+        members = lounge.call([&] { return lounge.server().memberCount(); });
+    }
+    EXPECT_EQ(members, 1u);
 }
 
 TEST(LoungeKeepAlive, ASilentMemberIsDroppedAndTheOthersLearnIt)
