@@ -344,7 +344,6 @@ TEST(LoungeMembers, MalformedStatusRecordsAndNamesAreRefused)
         ASSERT_TRUE(a.sendMessage(bad));
     sync(a);
     lounge.call([&] { lounge.server().sendListNow(); });
-    ASSERT_TRUE(a.sendMessage("MCMM"));
     auto list = a.nextWith("MSMM");
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, "MSMM1\t1\t0\x01"
