@@ -142,7 +142,8 @@ QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journ
             g.code = f[2].toInt(&okCode);
             g.appId = QString::fromUtf8(f[3]);
             g.name = QString::fromUtf8(f.mid(4).join(','));
-            if (okSeq && okCode && !g.appId.isEmpty())
+            // Each game once, in the order recorded, whatever a hand did.
+            if (okSeq && okCode && !g.appId.isEmpty() && (games.isEmpty() || g.seq > games.last().seq))
                 games << g;
         } else if (f.value(0) == "M" && f.size() == 5) {
             // Only the last mark counts: those before it were settled when
