@@ -10,6 +10,7 @@
 #include "records/text_util.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,9 @@ std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag,
 // its forced end.
 constexpr int kQuitLockWaitMs = 300;
 
+// How old an empty lock file must be to be a killed copy's.
+constexpr int kEmptyLockAgeMs = 1000;
+
 // Why a lock file beside a shared file could not be had, as the list of
 // failing files keeps it: held by another copy, or not made, with the
 // system's error when it gave one (a full disk, a read-only folder).
@@ -100,6 +104,22 @@ struct LockFailure {
     QString why;
     int err = 0;
 };
+
+// A copy killed between making a lock file and writing its owner into it
+// leaves it empty, and QLockFile takes such a file for stale only after its
+// stale time (30 s): the results would wait that long. None is still being
+// written a second after it was made, so it goes, under the same kind of
+// removal lock QLockFile takes for a stale one.
+void removeEmptyLock(const QString &path)
+{
+    QLockFile removing(path + QStringLiteral(".rmlock"));
+    if (!removing.tryLock(0))
+        return;
+    const QFileInfo held(path);
+    if (held.exists() && held.size() == 0 &&
+        held.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockAgeMs)
+        QFile::remove(path);
+}
 
 // Takes the lock file for a file that copies of the program share: a wait
 // of kLockWaitMs at most, cut to kQuitLockWaitMs from its start once *hurry
@@ -115,6 +135,7 @@ std::optional<LockFailure> takeLock(QLockFile &lock, const std::atomic<bool> *hu
             return std::nullopt;
         if (lock.error() != QLockFile::LockFailedError)
             break;
+        removeEmptyLock(lock.fileName());
         if (full.hasExpired() || (hurry && *hurry && brief.hasExpired()))
             return LockFailure{QStringLiteral("ほかに起動しているこのプログラムが使っています"), 0};
         QThread::msleep(20);
