@@ -2,9 +2,10 @@
 // database and the day's text file at 1, 100,000 and 300,000 games already
 // stored (time per game; it should not grow with the database), and one
 // result recorded at 10, 20,000 and 60,000 opponents, split into the window
-// thread's part (count into the table, show the row, hand the game to the
-// results writer) and the results writer's whole write (lock, read, count,
-// write, sync) that runs off the window's thread. The earlier ways (the whole
+// thread's part (count into the table, show the row, append the game to the
+// run's journal, hand it to the results writer) and the results writer's
+// whole write (lock, read, count, write, sync) that runs off the window's
+// thread. The earlier ways (the whole
 // database rewritten per game, the whole list refilled per result) are
 // measured beside them for comparison.
 //
@@ -123,7 +124,7 @@ struct ResultsHome {
 };
 
 // The window thread's part of one result: the table, the list's row (and
-// its repaint) and the hand-over to the results writer. The writer's run is waited for outside
+// its repaint), the journal's line and the hand-over to the results writer. The writer's run is waited for outside
 // the timing. The opponent is the table's last row, the longest search.
 void BM_ResultWindowThread(benchmark::State &state)
 {

@@ -11,6 +11,7 @@
 #include "records/boards_file.h"
 #include "records/kifu_files.h"
 #include "records/results.h"
+#include "records/results_journal.h"
 #include "settings/preffile.h"
 
 // Seeds of the ranking replies, special boards, chat and news, watch answer.
@@ -22,6 +23,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -154,6 +156,41 @@ int main(int argc, char **argv)
     };
     seed("results", QStringLiteral("three-rows"), records::resultsFileBytes(table));
     seed("results", QStringLiteral("crlf-and-blank"), "A,alice,5,3,1,1,\r\n,,,,,,\r\nB,bob,3,,1,,\r");
+
+    // Results journals as a run leaves them: games only, a mark before its
+    // replace (its SHA-1 that of the results file the target reads beside
+    // it), a flipped mark with a game after it, and a torn last line.
+    {
+        const QString resultsPath = QDir::tempPath() + QStringLiteral("/qvo-seed-Record");
+        const auto journalBytes = [&](const std::function<void(records::ResultsJournal &)> &steps) {
+            QByteArray bytes;
+            {
+                records::ResultsJournal journal(resultsPath);
+                steps(journal);
+                bytes = fuzz::readFile(journal.path());
+                QFile::remove(journal.path());
+            }
+            return bytes;
+        };
+        const QByteArray current = "R1,a,3,3,0,0,\n";
+        const QByteArray games = journalBytes([](records::ResultsJournal &j) {
+            j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
+            j.add({2, QStringLiteral("R2"), QStringLiteral("b,c\nd"), 1});
+        });
+        seed("results_journal", QStringLiteral("games"), games);
+        seed("results_journal", QStringLiteral("mark-before-replace"), journalBytes([&](records::ResultsJournal &j) {
+                 j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
+                 j.markMerging(0, 1, current);
+             }));
+        seed("results_journal", QStringLiteral("flipped-and-after"), journalBytes([&](records::ResultsJournal &j) {
+                 j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
+                 j.add({2, QStringLiteral("R2"), QStringLiteral("b"), 2});
+                 j.markMerging(0, 1, current);
+                 j.markMerged();
+                 j.add({3, QStringLiteral("R1"), QStringLiteral("a"), 0});
+             }));
+        seed("results_journal", QStringLiteral("torn"), games.left(games.size() - 3));
+    }
     records::BoardDictionary dict;
     dict.insert(QStringLiteral("オリジナル"), matchtest::smallBoardShape());
     dict.insert(QStringLiteral("8x8"), game::boardShape::builtInString(1));

@@ -23,8 +23,8 @@
 // controls through the accessors named as the controls.
 
 #include "controls/controls.h"
-#include "core/file_write.h"
 #include "core/play_state.h"
+#include "core/write_failures.h"
 #include "game/gamehost.h"
 #include "mainwindow/mainwindow_types.h"
 #include "mainwindow/threads.h"

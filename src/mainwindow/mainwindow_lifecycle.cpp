@@ -3,10 +3,10 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/errors.h"
-#include "core/file_write.h"
 #include "core/global.h"
 #include "core/play_state.h"
 #include "core/seams.h"
+#include "core/write_notices.h"
 #include "match/match_controller.h"
 #include "records/data_files.h"
 #include "settings/preffile.h"

@@ -4,16 +4,23 @@
 #include "core/file_write.h"
 #include "core/global.h"
 #include "core/seams.h"
+#include "core/write_notices.h"
 #include "records/kifu_files.h"
+#include "records/results_journal.h"
 #include "records/text_util.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QObject>
+#include <QThread>
 #include <QtEndian>
 
+#include <cerrno>
 #include <optional>
 
 namespace records {
@@ -82,9 +89,64 @@ std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag,
     return bytes;
 }
 
-// How long a results write waits for another copy of the program to let go
-// of the file. Bounded, so that a close (and a quit by signal) ends in time.
-constexpr int kResultsLockWaitMs = 1500;
+// How long a write waits for another copy of the program to let go of a
+// shared file once a quit by signal has begun: the quit must end well before
+// its forced end.
+constexpr int kQuitLockWaitMs = 300;
+
+// How old an empty lock file must be to be a killed copy's.
+constexpr int kEmptyLockAgeMs = 1000;
+
+// Why a lock file beside a shared file could not be had, as the list of
+// failing files keeps it: held by another copy, or not made, with the
+// system's error when it gave one (a full disk, a read-only folder).
+struct LockFailure {
+    QString why;
+    int err = 0;
+};
+
+// A copy killed between making a lock file and writing its owner into it
+// leaves it empty, and QLockFile takes such a file for stale only after its
+// stale time (30 s): the results would wait that long. None is still being
+// written a second after it was made, so it goes, under the same kind of
+// removal lock QLockFile takes for a stale one.
+void removeEmptyLock(const QString &path)
+{
+    QLockFile removing(path + QStringLiteral(".rmlock"));
+    if (!removing.tryLock(0))
+        return;
+    const QFileInfo held(path);
+    if (held.exists() && held.size() == 0 &&
+        held.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockAgeMs)
+        QFile::remove(path);
+}
+
+// Takes the lock file for a file that copies of the program share: a wait
+// of kLockWaitMs at most, cut to kQuitLockWaitMs from its start once *hurry
+// is set (a quit by signal began meanwhile). A lock left by a killed copy
+// is taken over at once.
+std::optional<LockFailure> takeLock(QLockFile &lock, const std::atomic<bool> *hurry)
+{
+    const QDeadlineTimer full(DataFiles::kLockWaitMs);
+    const QDeadlineTimer brief(kQuitLockWaitMs);
+    for (;;) {
+        errno = 0;
+        if (lock.tryLock(0))
+            return std::nullopt;
+        if (lock.error() != QLockFile::LockFailedError)
+            break;
+        removeEmptyLock(lock.fileName());
+        if (full.hasExpired() || (hurry && *hurry && brief.hasExpired()))
+            return LockFailure{QStringLiteral("ほかに起動しているこのプログラムが使っています"), 0};
+        QThread::msleep(20);
+    }
+    // errno still holds the error of the make or the write that failed.
+    int err = errno;
+    if (err == 0 && lock.error() == QLockFile::PermissionError)
+        err = EACCES;
+    return LockFailure{QStringLiteral("ロックファイル（%1）を作れません").arg(QFileInfo(lock.fileName()).fileName()),
+                       err};
+}
 
 // A day's text file whose last line has no line end (a power loss, a hand
 // edit): the next game's line must not be glued to it.
@@ -126,6 +188,8 @@ QString DataFiles::kifuFolderPath()
 
 QString DataFiles::wthorFilePath() { return kifuFolderPath() + QStringLiteral("/wth_QVOkifu.wtb"); }
 
+QString DataFiles::kifuLockPath() { return kifuFolderPath() + QStringLiteral("/kifu.lock"); }
+
 void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 {
     const QString place = QStringLiteral("ERROR App Open");
@@ -148,12 +212,61 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
     return rewriteWhole(path, boardsFileBytes(*dict));
 }
 
+namespace {
+
+// Merges into the results file at path the journals that no running copy
+// owns (a copy killed before its games were in the file, or one that ended
+// on a full disk), each on its own: mark, replace, flip the mark, remove.
+// Runs under the results file's lock; a journal that cannot be merged now
+// stays for the next write.
+void mergeLeftJournals(const QString &path, const ResultsJournal *own)
+{
+    for (const QString &journal : ResultsJournal::journalsOf(path)) {
+        if (own && journal == own->path())
+            continue;
+        QLockFile owner(journal + QStringLiteral(".lock"));
+        // Only a dead owner's lock is stale, however old a live one's is.
+        owner.setStaleLockTime(0);
+        if (!owner.tryLock(0))
+            continue;
+        QByteArray bytes, current;
+        if (readWhole(journal, bytes) == ReadResult::Failed || readWhole(path, current) == ReadResult::Failed)
+            continue;
+        const QList<ResultsJournal::Game> games = ResultsJournal::gamesToMerge(bytes, current);
+        if (!games.isEmpty()) {
+            SeisekiTable table = parseResultsFile(current);
+            for (const ResultsJournal::Game &g : games)
+                recordGame(table, g.appId, g.name, g.code);
+            const QByteArray after = resultsFileBytes(table);
+            const QByteArray mark = "M," + QByteArray::number(games.first().seq - 1) + ',' +
+                                    QByteArray::number(games.last().seq) + ',' +
+                                    QCryptographicHash::hash(after, QCryptographicHash::Sha1).toHex() + ",?\n";
+            const qint64 at = bytes.lastIndexOf('\n') + 1;
+            // A torn last line goes first, so the mark is a line of its own.
+            if (!core::fileWrite::appendAfter(journal, at, mark) || !core::fileWrite::replaceWhole(path, after))
+                continue;
+            core::fileWrite::overwriteAt(journal, at + mark.size() - 2, "+");
+        }
+        QFile::remove(journal);
+    }
+}
+
+} // namespace
+
 void DataFiles::MP_SeisekiRead(SeisekiTable &table)
 {
     const QString place = QStringLiteral("ERROR Record Open");
     core::errors::catchAll(place, [&] {
+        const QString path = resultsFilePath();
+        // The games a killed run left in its journal go in first, so the
+        // list shows them.
+        if (makeFolder(QFileInfo(path).path()) && !ResultsJournal::journalsOf(path).isEmpty()) {
+            QLockFile lock(path + QStringLiteral(".lock"));
+            if (!takeLock(lock, nullptr))
+                mergeLeftJournals(path, journal_.get());
+        }
         const std::optional<QByteArray> bytes = readDataFile(
-            resultsFilePath(), resultsReadWhole_, place,
+            path, resultsReadWhole_, place,
             QStringLiteral("成績ファイルを読み込めませんでした\n%1\n"
                            "このファイルを守るため、成績はこのファイルに保存されません"));
         if (!bytes)
@@ -164,20 +277,19 @@ void DataFiles::MP_SeisekiRead(SeisekiTable &table)
     });
 }
 
-bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> &games)
+bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> &games, ResultsJournal *journal,
+                                 const std::atomic<bool> *hurry)
 {
     if (!makeFolder(QFileInfo(path).path())) {
         core::fileWrite::noteFailure(path, QStringLiteral("フォルダを作れません"));
         return false;
     }
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kResultsLockWaitMs)) {
-        core::fileWrite::noteFailure(path, lock.error() == QLockFile::LockFailedError
-                                               ? QStringLiteral("ほかに起動しているこのプログラムが使っています")
-                                               : QStringLiteral("ロックファイル（Record.lock）を作れません。"
-                                                                "ディスクがいっぱいか、書き込む権限がありません"));
+    if (const std::optional<LockFailure> failed = takeLock(lock, hurry)) {
+        core::fileWrite::noteFailure(path, failed->why, failed->err);
         return false;
     }
+    mergeLeftJournals(path, journal);
     QByteArray bytes;
     if (readWhole(path, bytes) == ReadResult::Failed) {
         core::fileWrite::noteFailure(path, QStringLiteral("ファイルを読み込めません"));
@@ -188,14 +300,38 @@ bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> 
     SeisekiTable table = parseResultsFile(bytes);
     for (const RecordedGame &g : games)
         recordGame(table, g.appId, g.name, g.code);
-    return core::fileWrite::replaceWhole(path, resultsFileBytes(table));
+    const QByteArray after = resultsFileBytes(table);
+    if (journal && !games.isEmpty() && !journal->markMerging(games.first().seq - 1, games.last().seq, after)) {
+        // Without the mark a kill after the replace would count the
+        // journal's games twice.
+        core::fileWrite::failLike(path, journal->path());
+        return false;
+    }
+    if (!core::fileWrite::replaceWhole(path, after))
+        return false;
+    if (journal)
+        journal->markMerged();
+    return true;
 }
 
 bool DataFiles::recordResult(const QString &appId, const QString &name, int code)
 {
     if (!isStorableAppID(appId))
         return false;
-    pendingResults_.append({appId, name, code});
+    const RecordedGame game{appId, name, code, ++lastResultSeq_};
+    pendingResults_.append(game);
+    if (resultsReadWhole_) {
+        const QString path = resultsFilePath();
+        if (!journal_)
+            journal_ = std::make_unique<ResultsJournal>(path);
+        makeFolder(QFileInfo(path).path());
+        if (!journal_->add({game.seq, appId, name, code})) {
+            // Told now, in one box with the game records of this moment;
+            // the writer's own failure then adds no second notice.
+            core::fileWrite::failLike(path, journal_->path());
+            core::fileWrite::tellNotWritten(path);
+        }
+    }
     startResultsWrite();
     return true;
 }
@@ -209,8 +345,10 @@ void DataFiles::startResultsWrite()
     resultsInFlight_ = games.size();
     const quint64 id = ++resultsWriteId_;
     QObject *receiver = resultsReceiver_.get();
-    resultsWrite_ = std::async(std::launch::async, [this, path, games, id, receiver] {
-        const bool ok = addResultsToFile(path, games);
+    ResultsJournal *journal = journal_.get();
+    const std::atomic<bool> *hurry = &hurry_;
+    resultsWrite_ = std::async(std::launch::async, [this, path, games, id, receiver, journal, hurry] {
+        const bool ok = addResultsToFile(path, games, journal, hurry);
         // The receiver lives as long as this object, and its destructor
         // waits for this call; a queued call to it runs on the window's thread.
         QMetaObject::invokeMethod(
@@ -238,23 +376,41 @@ void DataFiles::endResultsWrite(quint64 id)
     }
 }
 
+void DataFiles::noteQuit()
+{
+    // Read here, on the window's thread; the results writer reads the flag.
+    if (core::seams::noOneAtScreen())
+        hurry_ = true;
+}
+
 bool DataFiles::MP_SeisekiWrite()
 {
     const QString path = resultsFilePath();
     makeFolder(QFileInfo(path).path());
     // A running write, and the round its end starts with the games recorded
-    // meanwhile, are waited for; nothing is recorded while this runs.
-    while (resultsWrite_.valid()) {
+    // meanwhile, are waited for; nothing is recorded while this runs. One
+    // that fails has had its wait for the lock: this call waits no more.
+    noteQuit();
+    bool failed = false;
+    while (resultsWrite_.valid() && !failed) {
         resultsWrite_.wait();
-        endResultsWrite(resultsWriteId_);
+        failed = !resultsWrite_.valid() || !resultsWrite_.get();
+        // Taken here: its end, when it comes, finds nothing to do.
+        ++resultsWriteId_;
+        if (!failed) {
+            pendingResults_.remove(0, resultsInFlight_);
+            resultsInFlight_ = 0;
+            startResultsWrite();
+        }
     }
+    resultsInFlight_ = 0;
     if (pendingResults_.isEmpty())
         return true;
     if (!resultsReadWhole_)
         return false;
     // What is left, the writer could not store: one more try before the
     // caller hears that results are not on disk.
-    if (addResultsToFile(path, pendingResults_)) {
+    if (!failed && addResultsToFile(path, pendingResults_, journal_.get(), &hurry_)) {
         pendingResults_.clear();
         return true;
     }
@@ -286,6 +442,23 @@ bool DataFiles::writePendingKifu()
     if (!kifuPending() && !wthorCountStale_)
         return true;
     makeFolder(kifuFolderPath());
+    const QString wthor = wthorFilePath();
+    const bool wthorWaits = !pendingWthor_.isEmpty() || wthorCountStale_;
+    // Other copies append to the same files: where each append goes, and the
+    // database's count, are read under the lock, and an append that fails
+    // cuts back only its own bytes.
+    QLockFile lock(kifuLockPath());
+    noteQuit();
+    if (const std::optional<LockFailure> failed = takeLock(lock, &hurry_)) {
+        QStringList waiting = pendingLines_.keys();
+        if (wthorWaits)
+            waiting << wthor;
+        for (const QString &path : std::as_const(waiting)) {
+            core::fileWrite::noteFailure(path, failed->why, failed->err);
+            core::fileWrite::tellNotWritten(path);
+        }
+        return false;
+    }
     for (auto it = pendingLines_.begin(); it != pendingLines_.end();) {
         QByteArray lines = it.value();
         if (endsInTornLine(it.key()))
@@ -297,23 +470,23 @@ bool DataFiles::writePendingKifu()
             ++it;
         }
     }
-    if (!pendingWthor_.isEmpty() || wthorCountStale_) {
-        const QString path = wthorFilePath();
+    if (wthorWaits) {
         bool countSet = false;
-        switch (MP_KifuThorHenkan(pendingWthor_, path, &countSet)) {
+        switch (MP_KifuThorHenkan(pendingWthor_, wthor, &countSet)) {
         case WthorWrite::Written:
             pendingWthor_.clear();
+            // Set again with the next game or at the close.
             wthorCountStale_ = !countSet;
             if (wthorCountStale_)
-                core::fileWrite::tellNotWritten(path);
+                core::fileWrite::tellNotWritten(wthor);
             break;
         case WthorWrite::NotDatabase:
             // Not ours to mend; the games are in the day's text file.
             pendingWthor_.clear();
             wthorCountStale_ = false;
-            core::fileWrite::tellNotWritten(path, core::fileWrite::Cause::NotGameDatabase);
+            core::fileWrite::tellNotWritten(wthor, core::fileWrite::Cause::NotGameDatabase);
             break;
-        case WthorWrite::Failed: core::fileWrite::tellNotWritten(path); break;
+        case WthorWrite::Failed: core::fileWrite::tellNotWritten(wthor); break;
         }
     }
     return !kifuPending() && !wthorCountStale_;

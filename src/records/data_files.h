@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -30,6 +31,8 @@ class QObject;
 
 namespace records {
 
+class ResultsJournal;
+
 class DataFiles {
 public:
     // Where the files lie. They always stay under the user's Preferences and
@@ -38,6 +41,7 @@ public:
     static QString resultsFilePath();
     static QString kifuFolderPath();
     static QString wthorFilePath();
+    static QString kifuLockPath();
 
     // Stores the custom boards of the file into dict (nothing when dict is
     // null). A missing file reads as no boards.
@@ -55,15 +59,20 @@ public:
     // Replaces the table's rows with the file's (when the file has any line).
     void MP_SeisekiRead(SeisekiTable &table);
     // Keeps one game the game model has counted into its table (an ID that
-    // cannot be stored is refused, false) and starts writing the games kept
-    // so far on the results writer's thread. A write running already is left
-    // to finish; its end, back on this thread, starts the next round with
-    // the games kept meanwhile.
+    // cannot be stored is refused, false): appends it at once to this run's
+    // journal beside the results file (ResultsJournal), so a kill from here
+    // on loses it not, and starts writing the games kept so far on the
+    // results writer's thread. A write running already is left to finish;
+    // its end, back on this thread, starts the next round with the games
+    // kept meanwhile. A journal that cannot be written tells the user about
+    // the results file now, with the other files of this moment.
     bool recordResult(const QString &appId, const QString &name, int code);
     // Waits for the results writer's running write, then writes on this
-    // thread what still waits. True when no game waits; false while one is
-    // not on disk (the user has been told once), or when the file could not
-    // be read whole at the start, so it is never written this run.
+    // thread what still waits, unless that write has just failed: one wait
+    // for the lock per call, shortened when no one is at the screen (a quit
+    // by signal). True when no game waits; false while one is not on disk
+    // (the user has been told once), or when the file could not be read
+    // whole at the start, so it is never written this run.
     bool MP_SeisekiWrite();
     bool resultsPending() const { return !pendingResults_.isEmpty(); }
     // A write on the results writer's thread is running.
@@ -76,7 +85,10 @@ public:
     // written on its own; what one could not take waits for the next game
     // or the close (writePendingKifu), ahead of what comes later.
     void MP_KifuWrite(const QString &kifu, const QString &players, int mode);
-    // Writes the game records still waiting; true when none is left.
+    // Writes the game records still waiting, under the lock file beside them
+    // (kifuLockPath) that every copy of the program on this home takes for
+    // them: the size of each file and the database's count are read under
+    // it. True when none is left.
     bool writePendingKifu();
     bool kifuPending() const { return !pendingLines_.isEmpty() || !pendingWthor_.isEmpty(); }
     // Makes the game-record folder when missing and reveals it.
@@ -94,22 +106,30 @@ public:
     // with no games it only mends. Failed with the file as it was when the
     // records cannot be written; NotDatabase, untouched, when the file is
     // shorter than its header; Written once the records are in, even when
-    // the count could not be set (countSet false then).
+    // the count could not be set (countSet false then). Copies of the program
+    // sharing the file call it under kifuLockPath's lock only.
     static WthorWrite MP_KifuThorHenkan(const QStringList &kifus, const QString &path, bool *countSet = nullptr);
 
     // The games one write of the results file adds to it: it takes the lock
-    // file beside it (a bounded wait; a lock left by a killed copy is taken
-    // over), reads the file as it is now, counts the games into that as the
-    // game model counts them (recordGame) and replaces the file whole, so
-    // copies of the program sharing it lose no result. False, with the file
-    // as it was, when the lock, the read or the write failed. Safe off the
-    // window's thread.
+    // file beside it (a wait of kLockWaitMs at most, cut short once *hurry
+    // is set; a lock left by a killed copy is taken over), merges the journals no running copy owns, reads
+    // the file as it is now, counts the games into that as the game model
+    // counts them (recordGame) and replaces the file whole, so copies of the
+    // program sharing it lose no result. With a journal, the games are its
+    // seq-numbered ones, oldest first, and the journal is marked around the
+    // replace. False, with the file as it was, when the lock, the read or
+    // the write failed. Safe off the window's thread.
     struct RecordedGame {
         QString appId;
         QString name;
         int code = 0;
+        qint64 seq = 0; // counts from 1 in a run
     };
-    static bool addResultsToFile(const QString &path, const QList<RecordedGame> &games);
+    // How long a write waits for another copy of the program to let go of a
+    // shared file. Bounded, so that a close ends in time.
+    static constexpr int kLockWaitMs = 1500;
+    static bool addResultsToFile(const QString &path, const QList<RecordedGame> &games,
+                                 ResultsJournal *journal = nullptr, const std::atomic<bool> *hurry = nullptr);
 
     DataFiles();
     ~DataFiles();
@@ -118,10 +138,16 @@ public:
 
 private:
     void startResultsWrite();
+    // A quit by signal has begun: every wait for another copy's lock, the
+    // results writer's running one too, is cut short from now on.
+    void noteQuit();
     void endResultsWrite(quint64 id);
 
     bool boardsReadWhole_ = true;
     bool resultsReadWhole_ = true;
+    std::unique_ptr<ResultsJournal> journal_;
+    std::atomic<bool> hurry_{false};
+    qint64 lastResultSeq_ = 0;
     // This run's games not yet in the results file, oldest first; the first
     // resultsInFlight_ of them are the running write's.
     QList<RecordedGame> pendingResults_;

@@ -3,6 +3,7 @@
 #include "core/file_write.h"
 #include "core/player_id.h"
 #include "core/seams.h"
+#include "core/write_notices.h"
 #include "settings/idclass.h"
 #include "settings/zorango.h"
 

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/file_write.h"
+#include "core/write_notices.h"
 #include "support/failing_writes.h"
 #include "support/fakes.h"
 #include "support/test_files.h"
@@ -159,17 +160,21 @@ TEST_F(FileWrite, TheFilesOfOneMomentComeInOneBoxOncePerFile)
     ASSERT_TRUE(testing_support::waitFor([&] { return fakes.presenter->shown.size() == 2u; }));
     testing_support::drainEvents();
     ASSERT_EQ(fakes.presenter->shown.size(), 2u);
-    EXPECT_EQ(fakes.presenter->shown[1].box.message, notWrittenMessage(c));
+    const QString second = fakes.presenter->shown[1].box.message;
+    EXPECT_TRUE(second.contains(c) && !second.contains(a)) << second.toStdString();
 }
 
 // What the notice says comes from the write that failed: why, whether the
-// file holds its old contents, and whether a later write will come.
+// file holds its old contents, and whether a later write will come. Each
+// notice is the box the program shows.
 TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
 {
     const QString kept = path("Record");
     const QString fresh = path("OriginalBoard");
+    const QString closed = path("QuelvarOnline.pref");
     const QString locked = path("locked/QVO");
     writeFile(kept, "old results\n");
+    writeFile(closed, "old settings\n");
     QDir().mkpath(path("locked"));
     // Everyone may pass through the temp folder; only root may write in
     // "locked", and the child writes as nobody.
@@ -177,18 +182,29 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
     QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     const testing_support::ChildRun run = inChildWithFileLimit(4, [&](QStringList &out) {
+        // The box the program shows for the file, once its timer has run.
+        const auto notice = [&](const QString &file) {
+            const std::size_t before = fakes.presenter->shown.size();
+            tellNotWritten(file);
+            testing_support::waitFor([&] { return fakes.presenter->shown.size() > before; });
+            return fakes.presenter->shown.size() > before ? fakes.presenter->shown.back().box.message : QString();
+        };
         out << yes(replaceWhole(kept, QByteArray(100, 'r')));
-        out << notWrittenMessage(kept);
+        out << notice(kept);
         out << yes(appendWhole(fresh, QByteArray(100, 'b')));
-        out << notWrittenMessage(fresh);
+        out << notice(fresh);
+        // A box still to come when the close begins promises no later write.
+        replaceWhole(closed, QByteArray(100, 's'));
+        tellNotWritten(closed);
         setClosing(true);
-        out << notWrittenMessage(kept);
+        testing_support::drainEvents();
+        out << (fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message);
         setClosing(false);
         // This test's files only: others of the run may be waiting too.
         const auto failingHere = [&] {
             QStringList failing;
             for (const Failure &f : failingFiles())
-                if (f.path.startsWith(fakes.dir.path()))
+                if (f.path.startsWith(fakes.dir.path()) && f.path != closed)
                     failing << f.path;
             return failing;
         };
@@ -198,7 +214,7 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             return;
         out << yes(replaceWhole(locked, "T1\n"));
-        out << notWrittenMessage(locked);
+        out << notice(locked);
     });
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.lines.size(), 10);
@@ -217,7 +233,7 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
     const Case cases[] = {
         {1, kept, full, true, true},
         {3, fresh, full, false, true},
-        {4, kept, full, true, false}, // at the close no later write comes
+        {4, closed, full, true, false}, // at the close no later write comes
         {9, locked, QStringLiteral("書き込む権限がない"), false, true},
     };
     EXPECT_EQ(run.lines[0], "false");
@@ -244,11 +260,10 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
     const QString archive = path("wth_QVOkifu.wtb");
     writeFile(archive, "short");
     tellNotWritten(archive, Cause::NotGameDatabase);
-    const QString m = notWrittenMessage(archive);
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    const QString m = fakes.presenter->shown[0].box.message;
     EXPECT_TRUE(m.contains(QStringLiteral("棋譜データベースではありません"))) << m.toStdString();
     EXPECT_TRUE(m.contains(QStringLiteral("ファイルはそのまま残します"))) << m.toStdString();
     EXPECT_TRUE(failingFiles().isEmpty() || failingFiles().last().path != QFileInfo(archive).absoluteFilePath());
     EXPECT_FALSE(m.contains(retry)) << m.toStdString();
-    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
-    EXPECT_EQ(fakes.presenter->shown[0].box.message, m);
 }

@@ -3,7 +3,7 @@
 // why and what it takes with it, and chooses to write again (after making
 // room) or to quit without it. No notice of the close promises a later write.
 
-#include "core/file_write.h"
+#include "core/write_notices.h"
 #include "game/boardshape.h"
 #include "records/boards_file.h"
 #include "records/data_files.h"

@@ -3,6 +3,7 @@
 // per file, and what was not written goes in at the next chance.
 
 #include "core/file_write.h"
+#include "core/write_notices.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 #include "records/results.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace records;
 using testing_support::inChildWithFileLimit;
@@ -96,7 +99,7 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
         const testing_support::ChildRun run = inChildWithFileLimit(8, [&](QStringList &out) {
             out << (c.write(files) ? "written" : "kept");
             out << snapshot(c.path);
-            out << told().join(u'|') + u'#' + core::fileWrite::notWrittenMessage(c.path);
+            out << told().join(u'|');
             liftFileSizeLimit();
             out << (c.write(files) ? "written" : "kept");
         });
@@ -106,9 +109,8 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
         EXPECT_EQ(fromSnapshot(run.lines[1]), c.old);
         // One box, as the write that failed tells it: the disk is full, the
         // old contents stay, a later write comes.
-        const QStringList box = run.lines[2].split(u'#');
-        ASSERT_EQ(box.size(), 2);
-        EXPECT_EQ(box[0], box[1]);
+        const QStringList box = {run.lines[2]};
+        EXPECT_EQ(box[0].count(QStringLiteral("ファイルに書き込めませんでした")), 1) << box[0].toStdString();
         EXPECT_TRUE(box[0].contains(c.path) && box[0].contains(QStringLiteral("ディスクがいっぱい")) &&
                     box[0].contains(QStringLiteral("前の内容がそのまま残っています")) &&
                     box[0].contains(QStringLiteral("もう一度書き込みます")))
@@ -167,5 +169,67 @@ TEST_F(FullDisk, GameRecordsKeepTheirBytesAndTheGamesWait)
         const QByteArray wantDb = database(QDate(2026, 12, 1), oldGames + games);
         EXPECT_EQ(readFile(text), wantText);
         EXPECT_EQ(readFile(DataFiles::wthorFilePath()), wantDb);
+    }
+}
+
+// A match's end on a full disk: the day's file, the database and the results
+// file come in one box, and the results writer's own failure after it adds
+// no second one.
+TEST_F(FullDisk, AMatchEndIsOneBox)
+{
+    writeFile(DataFiles::resultsFilePath(), "R1,alice,1,1,0,0,\n");
+    const testing_support::ChildRun run = inChildWithFileLimit(4, [&](QStringList &out) {
+        DataFiles files;
+        files.MP_KifuWrite(QStringLiteral("c4"), QStringLiteral("b\tw"), 2);
+        files.recordResult(QStringLiteral("R2"), QStringLiteral("bob"), Won);
+        testing_support::waitFor([&] { return !files.resultsWriting(); });
+        out << told();
+    });
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.lines.size(), 1) << run.lines.join(u'|').toStdString();
+    const QString box = run.lines[0];
+    for (const QString &path : {DataFiles::kifuFolderPath() + QStringLiteral("/20261214_kifu.txt"),
+                                DataFiles::wthorFilePath(), DataFiles::resultsFilePath()})
+        EXPECT_EQ(box.count(path), 1) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("ディスクの空きを作ってください"))) << box.toStdString();
+}
+
+// The results file's lock file cannot be made: the notice gives the cause
+// the error gives, and what to do about it.
+TEST_F(FullDisk, ALockFileThatCannotBeMadeSaysWhy)
+{
+    const QString path = DataFiles::resultsFilePath();
+    writeFile(path, "R1,alice,1,1,0,0,\n");
+    // Everyone may pass through the temp folder; the child may write as nobody.
+    QFile::setPermissions(fakes.dir.path(), QFile::Permissions(0x7777));
+    struct Case {
+        const char *what;
+        long long limit;
+        bool asNobody;
+        QString why;
+        QString todo;
+    };
+    const Case cases[] = {
+        {"a full disk", 4, false, QStringLiteral("ディスクがいっぱい"),
+         QStringLiteral("ディスクの空きを作ってください")},
+        {"a read-only folder", 1 << 20, true, QStringLiteral("書き込む権限がない"),
+         QStringLiteral("書き込めるようにしてください")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing_support::ChildRun run = inChildWithFileLimit(c.limit, [&](QStringList &out) {
+            if (c.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return;
+            out << (DataFiles::addResultsToFile(path, {{QStringLiteral("R2"), QStringLiteral("bob"), Won}}) ? "written"
+                                                                                                            : "kept");
+            core::fileWrite::tellNotWritten(path);
+            out << told();
+        });
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.lines.size(), 2);
+        EXPECT_EQ(run.lines[0], "kept");
+        EXPECT_TRUE(run.lines[1].contains(path) && run.lines[1].contains(c.why) && run.lines[1].contains(c.todo))
+            << run.lines[1].toStdString();
+        EXPECT_EQ(readFile(path), "R1,alice,1,1,0,0,\n");
     }
 }

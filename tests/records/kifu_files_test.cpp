@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/file_write.h"
 #include "core/global.h"
+#include "core/write_notices.h"
 #include "cpu/cpu_board.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -342,4 +345,64 @@ TEST_F(KifuFiles, FolderReveal)
     EXPECT_EQ(fakes.desktop->revealed.size(), 1u);
     ASSERT_EQ(fakes.presenter->shown.size(), 1u);
     EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("フォルダが見つかりません"));
+}
+
+// Copies of the program on one home storing games at the same moment (the
+// computer accounts of the lounge): every game is in the day's file and in
+// the database, each whole, and the database's count covers them all.
+TEST_F(KifuFiles, CopiesStoringGamesAtOnceLoseNone)
+{
+    constexpr int kCopies = 3;
+    constexpr int kGames = 60;
+    QProcess copies[kCopies];
+    for (QProcess &p : copies)
+        p.start(QStringLiteral(QVO_SAVE_WRITER), {fakes.dir.path(), QStringLiteral("kifu"), QString::number(kGames)});
+    for (QProcess &p : copies) {
+        ASSERT_TRUE(p.waitForFinished(120000)) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    const QByteArray players = "\tblack\twhite\tf5d6c3d3c4f4f6f3e6e7d7c5b6e3";
+    const QByteArray text = readFile(textFile("20261214"));
+    EXPECT_EQ(text.count('\n'), kCopies * kGames);
+    for (const QByteArray &line : text.split('\n').mid(0, text.count('\n')))
+        EXPECT_TRUE(line.startsWith("20261214\t") && line.endsWith(players)) << line.toStdString();
+    const QByteArray db = readFile(DataFiles::wthorFilePath());
+    ASSERT_EQ(db.size(), kWthorHeaderSize + kCopies * kGames * kWthorRecordSize);
+    EXPECT_EQ(qFromLittleEndian<quint32>(db.constData() + 4), quint32(kCopies * kGames));
+    const QByteArray record = wthorRecord(QStringLiteral("f5d6c3d3c4f4f6f3e6e7d7c5b6e3"));
+    for (qsizetype at = kWthorHeaderSize; at < db.size(); at += kWthorRecordSize)
+        ASSERT_EQ(db.mid(at, kWthorRecordSize), record) << "record at " << at;
+    EXPECT_FALSE(QFileInfo::exists(DataFiles::kifuLockPath()));
+}
+
+// A database that may only grow (chattr +a) takes the records but not the
+// count: the user hears of it, and the count is set again at the close
+// once it can be.
+TEST_F(KifuFiles, ACountThatCouldNotBeSetIsSetAgain)
+{
+    const QString db = DataFiles::wthorFilePath();
+    files.MP_KifuWrite(QStringLiteral("f5"), QStringLiteral("b\tw"), 2);
+    ASSERT_EQ(readFile(db).size(), kWthorHeaderSize + kWthorRecordSize);
+    const auto appendOnly = [&](bool on) {
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {on ? QStringLiteral("+a") : QStringLiteral("-a"), db});
+        return chattr.waitForFinished(10000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+    };
+    if (!appendOnly(true))
+        GTEST_SKIP() << "no append-only files here (root on a file system that has them)";
+    files.MP_KifuWrite(QStringLiteral("f5d6"), QStringLiteral("b\tw"), 2);
+    const QByteArray stuck = readFile(db);
+    ASSERT_TRUE(appendOnly(false));
+    EXPECT_EQ(stuck.size(), kWthorHeaderSize + 2 * kWthorRecordSize);
+    EXPECT_EQ(qFromLittleEndian<quint32>(stuck.constData() + 4), 1u);
+    ASSERT_TRUE(testing_support::waitFor([&] { return !fakes.presenter->shown.empty(); }));
+    EXPECT_TRUE(fakes.presenter->shown[0].box.message.contains(db));
+    EXPECT_FALSE(files.kifuPending());
+    // The close sets it, though no game waits.
+    EXPECT_TRUE(writeAtClose({}, files, nullptr));
+    const QByteArray mended = readFile(db);
+    EXPECT_EQ(mended.mid(8), stuck.mid(8));
+    EXPECT_EQ(qFromLittleEndian<quint32>(mended.constData() + 4), 2u);
+    EXPECT_TRUE(files.writePendingKifu());
 }

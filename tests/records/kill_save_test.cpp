@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -166,3 +167,43 @@ TEST_P(KillSave, AFileIsAlwaysOneWholeVersionAfterAKill)
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, KillSave, ::testing::Values("preferences", "results", "boards", "kifu"),
                          [](const auto &info) { return std::string(info.param); });
+
+// A kill right after a game end, with the results writer anywhere in its
+// write: the next start has every result of the killed run, each once.
+TEST(KillAfterGameEnd, EveryResultSurvivesAndCountsOnce)
+{
+    FakeServices fakes;
+    QRandomGenerator rng(20261215u);
+    int games = 0;
+    for (int run = 0; run < 2 * killRuns(); ++run) {
+        SCOPED_TRACE("kill " + std::to_string(run));
+        const int count = 1 + int(rng.bounded(4));
+        QProcess writer;
+        writer.start(QStringLiteral(QVO_SAVE_WRITER),
+                     {fakes.dir.path(), QStringLiteral("results-at-once"), QString::number(count)});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        QByteArray said;
+        while (!said.contains("done\n") && writer.waitForReadyRead(20000))
+            said += writer.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("done\n")) << writer.readAllStandardError().toStdString();
+        // At once, or a little later: the writer's round is somewhere
+        // between its lock and its end.
+        if (run % 2)
+            QThread::usleep(rng.bounded(20000));
+        writer.kill(); // SIGKILL
+        writer.waitForFinished(10000);
+        games += count;
+
+        records::DataFiles files;
+        records::SeisekiTable table;
+        files.MP_SeisekiRead(table);
+        EXPECT_EQ(records::resultsFileBytes(table), records::resultsFileBytes(saves::resultsAfter(games)));
+        EXPECT_EQ(readFile(records::DataFiles::resultsFilePath()),
+                  records::resultsFileBytes(saves::resultsAfter(games)));
+        EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
+                        .entryList({QStringLiteral("*.journal")}, QDir::Files)
+                        .isEmpty());
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}

@@ -1,12 +1,15 @@
 #include "core/errors.h"
 #include "core/file_write.h"
+#include "core/write_notices.h"
 #include "records/data_files.h"
 #include "records/results.h"
+#include "records/results_journal.h"
 #include "support/fakes.h"
 #include "support/save_versions.h"
 #include "support/test_files.h"
 #include "support/wait.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,7 +114,8 @@ TEST_F(Results, FailedFileWriteKeepsTheGameAndTellsOnce)
     EXPECT_EQ(listRefreshes, 2);
     ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
     testing_support::drainEvents();
-    EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(DataFiles::resultsFilePath())});
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].contains(DataFiles::resultsFilePath())) << boxes()[0].toStdString();
     EXPECT_TRUE(files.resultsPending());
     EXPECT_FALSE(files.MP_SeisekiWrite());
     EXPECT_EQ(boxes().size(), 1);
@@ -309,7 +313,8 @@ TEST_F(Results, ALockHeldElsewhereDelaysTheWriteAndLosesNothing)
         EXPECT_FALSE(files.MP_SeisekiWrite());
         EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\n"));
         ASSERT_TRUE(testing_support::waitFor([&] { return !boxes().isEmpty(); })); // the notice's timer
-        EXPECT_EQ(boxes(), QStringList{core::fileWrite::notWrittenMessage(path)});
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().value(0).contains(path));
         EXPECT_TRUE(boxes().value(0).contains(QStringLiteral("ほかに起動しているこのプログラムが使っています")));
         EXPECT_TRUE(files.resultsPending());
         // The close hears of it too, so the games are not lost unsaid.
@@ -361,4 +366,42 @@ TEST_F(Results, OneGameChangesOneRowOfTheList)
     ASSERT_EQ(list.topLevelItemCount(), 3);
     EXPECT_EQ(list.topLevelItem(0)->text(1), "2");
     EXPECT_EQ(list.topLevelItem(2)->text(0), "n");
+}
+
+// What a left journal adds to the results file, wherever a kill came: the
+// last mark says which games the file took, and whether it took them (its
+// flipped last byte, or the file's bytes being the ones it names).
+TEST(ResultsJournal, ALeftJournalCountsEachGameOnce)
+{
+    const QByteArray now = "R1,a,3,3,0,0,\n";
+    const QByteArray nowHash = QCryptographicHash::hash(now, QCryptographicHash::Sha1).toHex();
+    const QByteArray g1 = "G,1,0,R1,a\n", g2 = "G,2,1,R2,b，c\n", g3 = "G,3,2,R1,a\n";
+    struct Case {
+        const char *what;
+        QByteArray journal;
+        QList<qint64> merged;
+    };
+    const Case cases[] = {
+        {"no mark: the file has none of them", g1 + g2, {1, 2}},
+        {"killed before the replace", g1 + g2 + "M,0,2,0123abcd,?\n", {1, 2}},
+        {"killed after the replace", g1 + g2 + "M,0,2," + nowHash + ",?\n", {}},
+        {"flipped", g1 + g2 + "M,0,2,0123abcd,+\n", {}},
+        {"a game after the mark", g1 + g2 + "M,0,2,0123abcd,+\n" + g3, {3}},
+        {"a failed replace after a good one", g1 + "M,0,1,aa,+\n" + g2 + g3 + "M,1,3,bb,?\n", {2, 3}},
+        {"a torn last line", g1 + "M,0,1,aa,+\n" + g2 + "G,3,2,R1", {2}},
+        {"a torn mark", g1 + g2 + "M,0,2," + nowHash, {1, 2}},
+        {"emptied after a merge", QByteArray(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<qint64> merged;
+        for (const records::ResultsJournal::Game &g : records::ResultsJournal::gamesToMerge(c.journal, now))
+            merged << g.seq;
+        EXPECT_EQ(merged, c.merged);
+    }
+    const QList<records::ResultsJournal::Game> games = records::ResultsJournal::gamesToMerge(g2, now);
+    ASSERT_EQ(games.size(), 1);
+    EXPECT_EQ(games[0].appId, QStringLiteral("R2"));
+    EXPECT_EQ(games[0].name, QStringLiteral("b，c"));
+    EXPECT_EQ(games[0].code, Lost);
 }

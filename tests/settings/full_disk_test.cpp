@@ -3,6 +3,7 @@
 // user hears once per file, and the next write stores what was kept.
 
 #include "core/file_write.h"
+#include "core/write_notices.h"
 #include "settings/preffile.h"
 #include "settings/zorango.h"
 #include "support/failing_writes.h"

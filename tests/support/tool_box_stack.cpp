@@ -12,9 +12,9 @@
 // box the screen does not show and exits 1 after LIFE ms.
 
 #include "core/errors.h"
-#include "core/file_write.h"
 #include "core/global.h"
 #include "core/seams.h"
+#include "core/write_notices.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,10 +6,14 @@
 // kills it at random moments and checks what it left; two copies of it with
 // a COUNT share one results file as two copies of the program do.
 //
-// KIND: preferences, results (one more recorded game per version), boards,
-// kifu (a game-record line and a WTHOR record per version), or
-// hold-results-lock (takes the results file's lock file, prints "ready" and
-// waits to be killed, so that it leaves the lock of a killed copy behind).
+// KIND: preferences, results (one more recorded game per version, each
+// written before the next), boards, kifu (a game-record line and a WTHOR
+// record per version; with COUNT every game is on disk before it ends),
+// results-at-once (games handed to the results writer as a game end does,
+// nothing waited for; after COUNT it prints "done" and waits to be killed,
+// its results writer still at work), or hold-results-lock (takes the
+// results file's lock file, prints "ready" and waits to be killed, so that
+// it leaves the lock of a killed copy behind).
 
 #include "core/errors.h"
 #include "records/data_files.h"
@@ -35,7 +39,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: qvo-save-writer ROOT preferences|results|boards|kifu|hold-results-lock [COUNT]\n");
+        std::fprintf(stderr, "usage: qvo-save-writer ROOT "
+                             "preferences|results|boards|kifu|results-at-once|hold-results-lock [COUNT]\n");
         return 2;
     }
     core::seams::Services s = core::seams::defaultServices();
@@ -61,14 +66,16 @@ int main(int argc, char **argv)
             QThread::sleep(1);
     }
     // Killed and started again, it goes on from the games the results file
-    // holds, so the file is always games 1..n; with a COUNT it records games
+    // holds once the program's start has merged what a killed run left, so
+    // the file is always games 1..n; "results" with a COUNT records games
     // 1..COUNT, as every copy of the program records its own games.
     int firstGame = 0;
-    if (!std::strcmp(kind, "results") && count == 0) {
-        QFile f(records::DataFiles::resultsFilePath());
-        if (f.open(QIODevice::ReadOnly))
-            for (const QStringList &row : records::parseResultsFile(f.readAll()))
-                firstGame += row.value(records::SeisekiColumn::Games).toInt();
+    const bool atOnce = !std::strcmp(kind, "results-at-once");
+    if ((!std::strcmp(kind, "results") && count == 0) || atOnce) {
+        records::SeisekiTable table;
+        files.MP_SeisekiRead(table);
+        for (const QStringList &row : std::as_const(table))
+            firstGame += row.value(records::SeisekiColumn::Games).toInt();
     }
     auto writeVersion = [&](int n) -> bool {
         if (!std::strcmp(kind, "preferences"))
@@ -90,6 +97,18 @@ int main(int argc, char **argv)
         }
         if (!std::strcmp(kind, "kifu")) {
             files.MP_KifuWrite(saves::kifu(), saves::players(), 2);
+            // As at the close: the last tries on while another copy holds
+            // the files a long while.
+            for (int tries = n == count ? 20 : 0; tries > 0 && files.kifuPending(); --tries)
+                files.writePendingKifu();
+            return n != count || !files.kifuPending();
+        }
+        if (atOnce) {
+            const saves::ResultGame g = saves::resultGame(firstGame + n);
+            if (!files.recordResult(g.appId, g.name, g.code))
+                return false;
+            std::printf("%d\n", n);
+            std::fflush(stdout);
             return true;
         }
         return false;
@@ -107,6 +126,12 @@ int main(int argc, char **argv)
             if (n == 1) {
                 std::printf("ready\n");
                 std::fflush(stdout);
+            }
+            if (n == count && atOnce) {
+                std::printf("done\n");
+                std::fflush(stdout);
+                for (;;)
+                    QThread::sleep(1);
             }
             if (n == count)
                 return 0;
