@@ -82,6 +82,9 @@ int run(const Options &options)
         else if (options.lounge.port != 0)
             rs.port = static_cast<std::uint16_t>(options.lounge.port + 1);
         rs.database = options.dataDir / "lounge.sqlite3";
+        // A counted result or a registered board is told to the lounge, so
+        // every client fetches the ranking or the boards again.
+        rs.notify = [server = lounge.get()](const std::string &data) { server->relayNotice(data); };
         ranking = std::make_unique<ranking::Service>(io, rs);
         lounge->setRankingPort(ranking->port());
         lounge->setObserver(&ranking->observer());

@@ -659,6 +659,10 @@ std::uint16_t Server::port() const
 void Server::setRankingPort(std::uint16_t port) { impl_->settings.rankingPort = port; }
 void Server::setObserver(RelayObserver *observer) { impl_->observer = observer; }
 void Server::stop() { impl_->stop(); }
+void Server::relayNotice(std::string_view data)
+{
+    impl_->toEveryMember(std::make_shared<const std::string>(wire::buildMSDD(data)));
+}
 void Server::sendListNow() { impl_->sendList(); }
 std::size_t Server::memberCount() const { return impl_->members.size(); }
 std::size_t Server::connectionCount() const { return impl_->connections.size(); }

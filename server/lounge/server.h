@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace qvl::lounge {
 
@@ -42,6 +43,11 @@ public:
     // Stops taking connections and closes every one; members are reported
     // to the observer as gone. Runs on the io_context's thread.
     void stop();
+
+    // Relays a data message of the lounge's own (the ranking side's notices)
+    // to every member, as members' data messages go; the observer is not
+    // told, since no member sent it. On the io_context's thread.
+    void relayNotice(std::string_view data);
 
     // Sends the member list now if it changed since it last went out; the
     // list timer does the same on its own. On the io_context's thread.

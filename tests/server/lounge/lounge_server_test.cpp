@@ -408,6 +408,23 @@ TEST(LoungeRelay, EveryDataMessageGoesToEveryMemberWithoutTheCreatorCode)
     EXPECT_EQ(outsider.next()->substr(0, 4), "MSOK");
 }
 
+TEST(LoungeRelay, TheLoungesOwnNoticeGoesToEveryMemberAndIsNoMembersMessage)
+{
+    RecordingObserver observer;
+    RunningLounge lounge(quiet(), {}, &observer);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    logIn(b, "Ken");
+    lounge.call([&] {
+        lounge.server().relayNotice("LKG");
+        return 0;
+    });
+    for (LoopbackClient *c : {&a, &b})
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDLKG");
+    EXPECT_TRUE(lounge.call([&] { return observer.relayedList; }).empty());
+}
+
 TEST(LoungeRelay, AFlooderIsSlowedNotDroppedAndLosesNothing)
 {
     lounge::Settings s = quiet();
