@@ -115,11 +115,12 @@ stop_busy
 
 # A failed test prints "[  FAILED  ] Suite.Name (N ms)" once as it ends; the
 # summary repeats it without the time, so only lines with a time count.
-ended='^\[ +(OK|FAILED|SKIPPED) +\] [^ ]+ \([0-9]+ ms\)$'
-failedLine='^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$'
+# A parameterised test's line names its parameter before the time.
+ended='^\[ +(OK|FAILED|SKIPPED) +\] [^ ]+(, where .*)? \([0-9]+ ms\)$'
+failedLine='^\[  FAILED  \] [^ ]+(, where .*)? \([0-9]+ ms\)$'
 bad=0
 summary=$(grep -H -E "$failedLine" "$out"/*.log 2>/dev/null |
-          sed -E 's/^(.*\.log):\[  FAILED  \] ([^ ]+) .*/\2 \1/' | sort)
+          sed -E 's/^(.*\.log):\[  FAILED  \] ([^ ,]+).*/\2 \1/' | sort)
 if [ -n "$summary" ]; then
     bad=1
     echo "failed tests (failures, across all copies and repeats), each with the logs it failed in:"
