@@ -93,12 +93,12 @@ test: deps fuzz-smoke
 
 # Every test program of the sanitizer build in many copies at once, with
 # busy loops beside them; lists each test that failed even once. STRESS_COPIES,
-# STRESS_ROUNDS, STRESS_BUSY, STRESS_PROGRAMS, STRESS_FILTER and STRESS_REPEAT
-# are passed on (see tools/stress-tests.sh).
+# STRESS_ROUNDS, STRESS_BUSY, STRESS_PROGRAMS, STRESS_FILTER, STRESS_REPEAT
+# and STRESS_TIMEOUT are passed on (see tools/stress-tests.sh), which builds
+# only the programs it runs.
 stress: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON -DQVO_BUILD_BENCH=OFF -DQVO_WERROR=ON
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	tools/stress-tests.sh $(TEST_DIR)
+	STRESS_JOBS=$(JOBS) tools/stress-tests.sh $(TEST_DIR)
 
 # Rewrites every C++ file as the format check (CTest test "format") wants it.
 format:

@@ -10,14 +10,20 @@
 #   STRESS_ROUNDS   rounds per program (default 3)
 #   STRESS_BUSY     busy loops running the whole time (default: the core count)
 #   STRESS_PROGRAMS names of the programs (test_mainwindow ...), default every
-#                   test_* of the build except test_cpu, which has no timers,
-#                   sockets or windows and only costs time here
+#                   test program of the build except test_cpu, which has no
+#                   timers, sockets or windows and only costs time here
 #   STRESS_FILTER   a --gtest_filter for every copy (default all tests)
 #   STRESS_REPEAT   --gtest_repeat for every copy (default 1)
+#   STRESS_TIMEOUT  seconds one copy may run before it is stopped and its
+#                   running test named as hung (default 2700)
+#   STRESS_JOBS     build jobs (default: the core count)
+#   STRESS_BUILD    0 runs the programs as they are built (default 1: builds
+#                   the programs it runs, and only those, first)
 #
 # Logs go to BUILD_DIR/stress/; the closing list gives each failed test with
-# the number of copies it failed in. Exit status 1 when anything failed or a
-# copy died without a test to blame (then the log is named).
+# the number of copies it failed in and the log of each failure. Exit status
+# 1 when anything failed, hung or died without a test to blame, 2 when the
+# run could not start (an unknown program name, a failed build).
 main() {
 set -uo pipefail
 build=$(cd "${1:-build/asan}" && pwd) || exit 2
@@ -26,17 +32,41 @@ rounds=${STRESS_ROUNDS:-3}
 busy=${STRESS_BUSY:-$(nproc 2>/dev/null || echo 2)}
 filter=${STRESS_FILTER:-*}
 repeat=${STRESS_REPEAT:-1}
+limit=${STRESS_TIMEOUT:-2700}
+jobs=${STRESS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 programs=${STRESS_PROGRAMS:-}
-for n in "$copies" "$rounds" "$repeat"; do
-    [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "STRESS_COPIES, STRESS_ROUNDS and STRESS_REPEAT are positive numbers"; exit 2; }
+for n in "$copies" "$rounds" "$repeat" "$limit" "$jobs"; do
+    [[ "$n" =~ ^[1-9][0-9]*$ ]] || {
+        echo "STRESS_COPIES, STRESS_ROUNDS, STRESS_REPEAT, STRESS_TIMEOUT and STRESS_JOBS are positive numbers"
+        exit 2
+    }
 done
 [[ "$busy" =~ ^[0-9]+$ ]] || { echo "STRESS_BUSY is a number"; exit 2; }
+
+# The test programs the build knows, built or not (the build's own list of
+# targets: the client's test_* programs).
+known=$(cmake --build "$build" --target help 2>/dev/null |
+        sed -E -n 's/^(\.\.\. )?(test_[A-Za-z0-9_]+)(:.*| .*)?$/\2/p' | grep -v '_autogen$' | sort -u | tr '\n' ' ')
+[ -n "$known" ] || { echo "no test programs in the build at $build"; exit 2; }
 if [ -z "$programs" ]; then
-    for p in "$build"/tests/test_*; do
-        [ -f "$p" ] && [ -x "$p" ] && [ "$(basename "$p")" != test_cpu ] && programs="$programs $(basename "$p")"
+    for p in $known; do
+        [ "$p" != test_cpu ] && programs="$programs $p"
+    done
+else
+    for p in $programs; do
+        case " $known " in
+            *" $p "*) ;;
+            *) echo "unknown test program: $p (the build has: $known)"; exit 2 ;;
+        esac
     done
 fi
-[ -n "$programs" ] || { echo "no test programs in $build/tests"; exit 2; }
+if [ "${STRESS_BUILD:-1}" != 0 ]; then
+    # shellcheck disable=SC2086 # one target per word
+    cmake --build "$build" -j "$jobs" --target $programs || { echo "stress: the build failed"; exit 2; }
+fi
+for p in $programs; do
+    [ -x "$build/tests/$p" ] || { echo "not built: $p (run without STRESS_BUILD=0)"; exit 2; }
+done
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
@@ -59,14 +89,16 @@ for ((i = 0; i < busy; ++i)); do
     busy_pids+=($!)
 done
 
-echo "stress: $copies copies x $rounds rounds of:$programs; $busy busy loops; filter $filter; repeat $repeat"
+echo "stress: $copies copies x $rounds rounds of:$programs; $busy busy loops; filter $filter; repeat $repeat; $limit s per copy"
 for prog in $programs; do
     for ((r = 1; r <= rounds; ++r)); do
         start=$(date +%s)
         pids=()
         for ((c = 1; c <= copies; ++c)); do
             log="$out/$prog.r$r.c$c.log"
-            "$build/tests/$prog" --gtest_filter="$filter" --gtest_repeat="$repeat" >"$log" 2>&1 &
+            # A hung copy is stopped (SIGTERM, then SIGKILL 30 s later) and
+            # ends with status 124 or 137.
+            timeout -k 30 "$limit" "$build/tests/$prog" --gtest_filter="$filter" --gtest_repeat="$repeat" >"$log" 2>&1 &
             pids+=($!)
         done
         failed=0
@@ -83,21 +115,38 @@ stop_busy
 
 # A failed test prints "[  FAILED  ] Suite.Name (N ms)" once as it ends; the
 # summary repeats it without the time, so only lines with a time count.
+# A parameterised test's line names its parameter before the time.
+ended='^\[ +(OK|FAILED|SKIPPED) +\] [^ ]+(, where .*)? \([0-9]+ ms\)$'
+failedLine='^\[  FAILED  \] [^ ]+(, where .*)? \([0-9]+ ms\)$'
 bad=0
-summary=$(grep -h -E '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$out"/*.log 2>/dev/null |
-          sed -E 's/^\[  FAILED  \] ([^ ]+) .*/\1/' | sort | uniq -c | sort -rn)
+summary=$(grep -H -E "$failedLine" "$out"/*.log 2>/dev/null |
+          sed -E 's/^(.*\.log):\[  FAILED  \] ([^ ,]+).*/\2 \1/' | sort)
 if [ -n "$summary" ]; then
     bad=1
-    echo "failed tests (failures, across all copies and repeats):"
-    echo "$summary"
+    echo "failed tests (failures, across all copies and repeats), each with the logs it failed in:"
+    while read -r n test; do
+        printf '%7d %s\n' "$n" "$test"
+        echo "$summary" | awk -v t="$test" '$1 == t { print "          " $2 }' | uniq
+    done < <(echo "$summary" | awk '{ print $1 }' | uniq -c | sort -rn)
 fi
 for s in "$out"/*.status; do
-    [ "$(cat "$s")" = 0 ] && continue
+    status=$(cat "$s")
+    [ "$status" = 0 ] && continue
     log=${s%.status}.log
-    if ! grep -q -E '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$log"; then
+    # The test under way when the copy ended: the last one started that did
+    # not end.
+    last=$(grep -E "^\[ RUN      \] |$ended" "$log" | tail -1)
+    running=none
+    [[ "$last" == "[ RUN      ] "* ]] && running=${last#"[ RUN      ] "}
+    if [ "$status" = 124 ]; then
         bad=1
-        last=$(grep -E '^\[ RUN      \] ' "$log" | tail -1 | sed -E 's/^\[ RUN      \] //')
-        echo "died without a failed test (exit $(cat "$s"), last started: ${last:-none}): $log"
+        echo "hung: stopped after $limit s, in test ${running}: $log"
+    elif [ "$status" = 137 ]; then
+        bad=1
+        echo "killed (hung past $limit s and deaf to SIGTERM, or killed from outside), in test ${running}: $log"
+    elif ! grep -q -E "$failedLine" "$log"; then
+        bad=1
+        echo "died without a failed test (exit $status, in test ${running}): $log"
     fi
 done
 [ "$bad" = 0 ] && echo "stress: no test failed"

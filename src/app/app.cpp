@@ -5,6 +5,7 @@
 #include "app/shellhost.h"
 #include "app/startupgate.h"
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/global.h"
 #include "core/seams.h"
 #include "mainwindow/mainwindow.h"
@@ -16,18 +17,11 @@
 #include <QEventLoopLocker>
 #include <QWidget>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 namespace app {
 
 namespace {
-// How long a quit by signal may take before the program ends regardless:
-// under the 5 s a session manager gives before it kills.
-constexpr int kSignalQuitLimitMs = 4000;
-
 App *&theApp()
 {
     static App *a = nullptr;
@@ -171,20 +165,28 @@ bool App::FileQuit_Action()
 void App::quitForSignal()
 {
     // No one may be there to answer: from here on every box goes to standard
-    // error, and the program ends in time even if something still waits.
+    // error. The signal's own last resort (QuitSignals) ends the program in
+    // time even if something still waits.
     core::seams::setNoOneAtScreen(true);
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSignalQuitLimitMs));
-        std::fputs("quelvar-online: the quit did not finish in time; ending now\n", stderr);
-        std::_Exit(0);
-    }).detach();
     // The boxes already up (a deferred notice, a box a queued call opened)
     // go first, so no event loop of theirs holds the quit.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible())
             box->done(-1);
-    if (mainwindow::MainWindow *main = mainwindow::MainWindow::existing())
+    if (mainwindow::MainWindow *main = mainwindow::MainWindow::existing()) {
         main->closeUnasked();
+    } else {
+        // Before the main window there is no close to write the files. A
+        // start that could not write them promised a write at the end: this
+        // is it, and what still cannot be written is named.
+        if (!mainwindow::MainWindow::unwrittenAtClose().isEmpty()) {
+            core::fileWrite::setClosing(true);
+            MP_PrefWrete();
+            for (const core::fileWrite::Failure &f : mainwindow::MainWindow::unwrittenAtClose())
+                std::fprintf(stderr, "%s\n", qPrintable(mainwindow::MainWindow::lostAtCloseLine(f)));
+            core::fileWrite::setClosing(false);
+        }
+    }
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isWindow())
             w->close();

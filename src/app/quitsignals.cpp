@@ -16,14 +16,33 @@ namespace {
 
 // [0] is read by the event loop, [1] written by the handler.
 int g_pipe[2] = {-1, -1};
+// The first quit signal has come: the last resort is armed.
+volatile sig_atomic_t g_signalled = 0;
+unsigned g_lastResortSeconds = kLastResortSeconds;
 
 void onQuitSignal(int)
 {
     const int saved = errno;
+    // The last resort counts from the signal itself, not from the moment the
+    // event loop gets to it: a window thread that hangs never gets there.
+    if (!g_signalled) {
+        g_signalled = 1;
+        ::alarm(g_lastResortSeconds);
+    }
     const char byte = 1;
     // Nothing else is safe here; a full pipe already holds a wake-up.
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
+}
+
+// The quit did not end in time: say so, and end with a status that no clean
+// quit has, so a hang never passes for one.
+void onLastResort(int)
+{
+    static const char line[] = "quelvar-online: the quit did not finish in time after the signal; ending now "
+                               "(what it had not written yet is lost)\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(kLastResortStatus);
 }
 
 // The signals that end the program from outside: a log-out or shut-down of
@@ -42,6 +61,8 @@ void setHandler(int sig, void (*handler)(int))
 
 } // namespace
 
+void setLastResortSeconds(unsigned seconds) { g_lastResortSeconds = seconds; }
+
 QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent) : QObject(parent), quit_(std::move(quit))
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
@@ -51,6 +72,9 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent) : QObject(
     connect(notifier_, &QSocketNotifier::activated, this, [this] { readPipe(); });
     for (int sig : kQuitSignals)
         setHandler(sig, onQuitSignal);
+    // Stays installed after the handlers go: the end of the run after the
+    // event loop is part of the quit, and is bounded by it too.
+    setHandler(SIGALRM, onLastResort);
 }
 
 QuitSignals::~QuitSignals()

@@ -2,7 +2,10 @@
 // SIGTERM and SIGHUP (a log-out or shut-down of the desktop) and SIGINT
 // (Ctrl+C in the terminal) end the program as a quit does. The handler only
 // writes a byte to a socket pair; the event loop reads it and runs the quit
-// in ordinary code.
+// in ordinary code. The first signal also arms the last resort (an alarm):
+// kLastResortSeconds after it, whatever the program is doing, a line on
+// standard error says the quit did not finish and the process ends with
+// kLastResortStatus.
 
 #include <QObject>
 
@@ -11,6 +14,16 @@
 class QSocketNotifier;
 
 namespace app {
+
+// Under the 5 s a session manager gives before it kills.
+inline constexpr unsigned kLastResortSeconds = 4;
+// No clean quit ends with it.
+inline constexpr int kLastResortStatus = 3;
+
+// Sets the last resort's time, before the handlers are installed: a test of
+// a quit that must end cleanly on a loaded machine gives it a long one, so
+// the quit never races it.
+void setLastResortSeconds(unsigned seconds);
 
 class QuitSignals : public QObject {
 public:

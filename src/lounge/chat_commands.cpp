@@ -69,10 +69,12 @@ bool MG_CMD(const QString &text, Host &host)
         return false;
     const QString word = text.mid(1);
     const bool nameCommand = wordIs(word, "name") || wordIs(word, "sname") || wordIs(word, "rname");
-    // The name goes out with the next log-in; once logged in it cannot change.
+    // The name goes out with the next log-in; once logged in it cannot
+    // change. The command is refused with a beep, and never goes out as chat
+    // either: the lounge or the opponent would only read the command.
     if (nameCommand && host.loggedIn()) {
         host.beep();
-        return false;
+        return true;
     }
     core::Preference &pref = core::myGlobal::Pref();
     if (wordIs(word, "name")) {

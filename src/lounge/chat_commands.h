@@ -44,7 +44,8 @@ const QStringList &shortcutList();
 // The command list /CMD writes: two lines, each ending with CR.
 QString commandList();
 
-// Runs a chat command; true when the text was one (it is then not sent).
+// Runs a chat command; true when the text was one (it is then not sent,
+// even when it was refused).
 // The user's name lives in the settings record.
 bool MG_CMD(const QString &text, Host &host);
 // Puts the next shortcut entry into the field (the previous one with

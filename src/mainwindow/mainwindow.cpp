@@ -2,6 +2,7 @@
 // members, the edge locks, the tab order and the menu items.
 #include "mainwindow/mainwindow.h"
 
+#include "core/control_chars.h"
 #include "core/errors.h"
 #include "mainwindow/matchhost.h"
 #include "mainwindow/spectatehost.h"
@@ -251,12 +252,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
         });
     } else if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        // The keys as the handlers know them: Return is CR, Enter is ETX.
-        QString key = k->text();
+        // The keys as the handlers know them: Return is CR, the keypad's
+        // Enter ETX, told by the key itself. Any other key's control
+        // character is dropped: under X11 Ctrl+C reads as ETX and Ctrl+M as
+        // CR, and they must copy and do nothing as in every other field,
+        // never send the line.
+        QString key;
         if (k->key() == Qt::Key_Return)
             key = QStringLiteral("\r");
         else if (k->key() == Qt::Key_Enter)
             key = QString(QChar(3));
+        else
+            key = core::controlChars::withoutControl(k->text());
         core::errors::guard([&] { handled = lounge ? EditField2_KeyDown(key) : EditField3_KeyDown(key); });
     }
     return handled;

@@ -618,6 +618,10 @@ private:
     bool appInactive_ = false;
     // The close under way may not be refused.
     bool closingUnasked_ = false;
+    // The window is closing for good: the end of the lounge connection is
+    // the user's own doing and brings no notice, and the close's box is the
+    // one box up.
+    bool closing_ = false;
 };
 
 #undef QVO_MW_MEMBER

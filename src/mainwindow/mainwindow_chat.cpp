@@ -96,7 +96,10 @@ bool MainWindow::EditField2_KeyDown(const QString &key)
         return true;
     }
     const Qt::KeyboardModifiers mods = controls::currentModifiers();
-    if (key == QLatin1String(".") && (mods & Qt::ControlModifier)) {
+    // With Shift the key's text is the shifted character: ">" on the
+    // keyboards this program meets.
+    const bool period = key == QLatin1String(".") || key == QLatin1String(">");
+    if (period && (mods & Qt::ControlModifier)) {
         lounge::CMD::MG_CMDshort(m_EditField2, mods & Qt::ShiftModifier);
         return true;
     }

@@ -134,6 +134,8 @@ bool MainWindow::Event_CancelClose(bool)
         }
         match_->leaveMatch();
     }
+    // The connection may end at once, inside the call below.
+    closing_ = true;
     disconnectLounge();
     return false;
 }
@@ -174,6 +176,11 @@ void MainWindow::Event_Close()
     // The notices of failed writes are held from here on: the close itself
     // says what is lost, once, and promises no later write.
     core::fileWrite::setClosing(true);
+    // One box at a time: a notice still waiting to show (the log-out's, say)
+    // would come up over the close's box and hold it until answered.
+    closing_ = true;
+    if (core::myGlobal::MsgPrintClass *pending = core::myGlobal::g_MsgTimer())
+        pending->stop();
     runAppStep(
         "Session End Error", [this] { MP_SessionEnd(); }, false);
     writeAtClose();

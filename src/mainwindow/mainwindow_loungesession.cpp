@@ -139,7 +139,7 @@ void MainWindow::TOWPSocket1_Error(qint32)
     // tells a connection that stood from one that never did.
     if (!m_TOWPSocket1->Connectioncheck)
         core::seams::services().beeper->beep();
-    else if (!session().p_CPUCheck)
+    else if (!session().p_CPUCheck && !closing_)
         core::myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
     MP_SessionEnd();
     m_PingTimer->setMode(controls::TimerMode::Off);

@@ -2,7 +2,8 @@
 // focus. Each focus target gets key bindings that claim every Control key
 // for itself, as a desktop's Emacs-style line editing claims Ctrl+E for "end
 // of line": the menu's commands must still reach the menu, and a text field
-// keeps its own editing keys (select all, cut, copy, paste, undo).
+// keeps its own editing keys (select all, cut, copy, paste, undo). The keys
+// come as a real keyboard sends them.
 
 #include "app/aboutwindow.h"
 #include "app/app.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/window_fixture.h"
 #include "match/gameendwindow.h"
 #include "settings/prefwindow.h"
+#include "support/real_keys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,10 +87,12 @@ QString name(const QWidget *w)
            QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
 }
 
+// As a real keyboard sends it: under X11 Ctrl+C comes with the text "\x03",
+// which a field that reads the text as a key of its own would misread.
 void press(QWidget *target, const QKeySequence &keys)
 {
     const QKeyCombination k = keys[0];
-    QTest::keyClick(target, k.key(), k.keyboardModifiers());
+    testing_support::realKeyClick(target, k.key(), k.keyboardModifiers());
 }
 
 QString text(const QWidget *w)

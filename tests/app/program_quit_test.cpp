@@ -2,10 +2,13 @@
 // on 127.0.0.1: after sounds have played through the real sound player it
 // quits through the menu, through closing its last window and through each
 // signal that ends it from outside (SIGTERM, SIGHUP, SIGINT), and every way
-// ends the process with status 0 within 5 s, the close's files written. A
-// result recorded and a board applied just before a SIGKILL are in their
-// files. QVO_QUIT_RUNS sets the runs per way (default 2).
+// ends the process with status 0, the close's files written. A result
+// recorded and a board applied just before a SIGKILL are in their files. A
+// signal before the main window names what the start could not write, and a
+// quit that hangs meets the last resort. QVO_QUIT_RUNS sets the runs per way
+// (default 2).
 
+#include "app/quitsignals.h"
 #include "records/boards_file.h"
 #include "records/data_files.h"
 #include "settings/preffile.h"
@@ -55,8 +58,13 @@ public:
         env.insert(QStringLiteral("QVO_MAKER_PORT"), QString::number(version.port()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("QVO_SERVERS"));
+        // Only the last resort's own test meets it: every other quit would
+        // race it on a loaded machine, where a clean quit can take seconds.
+        if (!realLastResort)
+            env.insert(QStringLiteral("QVO_DRIVER_LAST_RESORT_S"), QStringLiteral("600"));
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(fileLimit < 0 ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
+        program.setProcessChannelMode(fileLimit < 0 && !readErrors ? QProcess::ForwardedErrorChannel
+                                                                   : QProcess::SeparateChannels);
         if (fileLimit >= 0) {
             // A full disk: no file may grow past the limit, and a write past
             // it fails (EFBIG) instead of ending the program.
@@ -95,8 +103,10 @@ public:
         }
     }
 
-    long long fileLimit = -1; // set before start(): the size no file may grow past
-    FakeServices fakes;       // the temp home, and this side's view of its files
+    long long fileLimit = -1;    // set before start(): the size no file may grow past
+    bool readErrors = false;     // set before start(): standard error is read here (always with a limit)
+    bool realLastResort = false; // set before start(): the quit's last resort at its 4 s
+    FakeServices fakes;          // the temp home, and this side's view of its files
     LoungeServer lounge;
     VersionServer version;
     QProcess program;
@@ -195,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(EveryChange, ProgramKill,
 // close does only once no box holds it. With nothing writable at all, the
 // start's notice about the install ID is up when the signal comes. How soon
 // it ends is its own last resort's business (it ends the program 4 s after
-// the signal whatever is left); the limit here only catches a hang, so a
-// busy machine cannot fail the test.
+// the signal whatever is left, and is given far longer here so that a busy
+// machine's slow quit never races it); the limit here only catches a hang.
 struct FullDiskQuit {
     const char *name;
     long long fileLimit;
@@ -232,3 +242,43 @@ INSTANTIATE_TEST_SUITE_P(EverySignal, ProgramQuitOnFullDisk,
                                            FullDiskQuit{"SIGINT", 20, SIGINT, false},
                                            FullDiskQuit{"SIGHUP_over_a_box", 0, SIGHUP, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A quit signal while the start's notice is up, before the main window (a
+// first start on a full disk: the install ID and the settings cannot be
+// written). There is no close to write them: the quit writes them once
+// more, names on standard error what it still could not save, and ends.
+TEST(ProgramQuitBeforeTheMainWindow, SaysWhatTheStartCouldNotWrite)
+{
+    ProgramRun p;
+    p.fileLimit = 0;
+    ASSERT_TRUE(p.start("notice", "notice"));
+    ::kill(static_cast<pid_t>(p.program.processId()), SIGTERM);
+    ASSERT_GE(p.waitForEnd(60000), 0) << "still running 60 s after the signal";
+    EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.program.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.program.readAllStandardError());
+    SCOPED_TRACE(err.toStdString());
+    for (const QString &file : {settings::prefs::installIdFile(), settings::prefs::preferencesFile()})
+        EXPECT_TRUE(err.contains(QStringLiteral("保存されません: ")) && err.contains(file)) << file.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("このパソコンのID")));
+}
+
+// The last resort: a window thread that never gets back to its event loop
+// never runs the quit. Counted from the signal itself, the program still
+// ends, says so on standard error, and with a status no clean quit has.
+TEST(ProgramQuitLastResort, EndsAStuckQuitWithAStatusThatIsNotZero)
+{
+    ProgramRun p;
+    p.readErrors = true;
+    p.realLastResort = true;
+    ASSERT_TRUE(p.start("stuck", "ready"));
+    ASSERT_TRUE(waitFor([&] { return p.program.canReadLine(); }, 60000));
+    ASSERT_EQ(p.program.readLine().trimmed(), "stuck");
+    ::kill(static_cast<pid_t>(p.program.processId()), SIGTERM);
+    ASSERT_GE(p.waitForEnd(60000), 0) << "still running 60 s after the signal";
+    EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.program.exitCode(), app::kLastResortStatus);
+    EXPECT_NE(app::kLastResortStatus, 0);
+    const QByteArray err = p.program.readAllStandardError();
+    EXPECT_TRUE(err.contains("the quit did not finish in time after the signal")) << err.toStdString();
+}

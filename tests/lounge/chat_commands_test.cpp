@@ -100,13 +100,13 @@ TEST_F(ChatCommands, EmptyNewNameOrSuffixIsRefused)
     EXPECT_EQ(name(), QStringLiteral("Bob"));
 }
 
-TEST_F(ChatCommands, NameCommandsWhileLoggedInBeepAndGoOnAsChat)
+TEST_F(ChatCommands, NameCommandsWhileLoggedInBeepAndAreNeverSent)
 {
     host.logged = true;
-    for (const char *t : {"/name Carol", "/sname x", "/rname"}) {
-        EXPECT_FALSE(run(QString::fromLatin1(t))) << t;
+    for (const char *t : {"/name Carol", "/sname x", "/rname", "/NAME", "/Sname"}) {
+        EXPECT_TRUE(run(QString::fromLatin1(t))) << t;
     }
-    EXPECT_EQ(host.beeps, 3);
+    EXPECT_EQ(host.beeps, 5);
     EXPECT_EQ(name(), QStringLiteral("Bob"));
     EXPECT_TRUE(host.renames.isEmpty());
     // The other commands do not care.

@@ -9,9 +9,13 @@
 #include "lounge/chat_text.h"
 #include "match/match_messages.h"
 #include "net/lounge_text.h"
+#include "support/real_keys.h"
 #include "support/session_access.h"
 #include "support/wait.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -374,15 +378,72 @@ TEST_F(ChatWindow, NameCommandsWorkOnlyBeforeTheLogInIsAccepted)
     EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("tester"));
 }
 
-TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndGoesOutAsChat)
+// Once logged in a name command is refused with a beep, from either input,
+// and never goes out as chat: the lounge and the opponent would only read
+// the command.
+TEST_F(ChatWindow, ANameCommandWhileLoggedInBeepsAndIsNeverSent)
 {
     mainwindow::MainWindow &w = loggedIn();
-    w.EditField2()->setText(QStringLiteral("/name Zed"));
-    pressReturn(w.EditField2());
-    EXPECT_EQ(fakes.beeper->beeps, 1);
+    match::Session &s = testing_support::session(w);
+    s.p_SessionID = QStringLiteral("1\b1\x03"
+                                   "1\b2");
+    s.p_SelectGame = 1;
+    s.p_GamePlayCheck = 2;
+    const char *commands[] = {"/name Zed", "/NAME", "/sname x", "/rname"};
+    for (QLineEdit *input : {static_cast<QLineEdit *>(w.EditField2()), static_cast<QLineEdit *>(w.EditField3())})
+        for (const char *command : commands) {
+            input->setText(QString::fromLatin1(command));
+            pressReturn(input);
+            EXPECT_TRUE(input->text().isEmpty()) << command;
+        }
+    EXPECT_EQ(fakes.beeper->beeps, 8);
     EXPECT_EQ(core::myGlobal::Pref().UserName, QStringLiteral("tester"));
+    // The lounge takes the data in order: with the last line in, nothing
+    // else came before it.
+    w.EditField2()->setText(QStringLiteral("last"));
+    pressReturn(w.EditField2());
     ASSERT_TRUE(waitFor([&] { return !sent().isEmpty(); }));
-    EXPECT_TRUE(sent().first().endsWith(STX + QStringLiteral("/name Zed")));
+    ASSERT_EQ(sent().size(), 1) << sent().join(u'|').toStdString();
+    EXPECT_TRUE(sent().first().endsWith(STX + QStringLiteral("last")));
+    EXPECT_TRUE(renames().isEmpty());
+}
+
+// The keys as a real keyboard sends them: Return and the keypad's Enter
+// send the line; Ctrl+C (whose text is ETX under X11) copies and sends
+// nothing, and Ctrl+M (whose text is CR) is no Return either.
+TEST_F(ChatWindow, ReturnAndEnterSendButControlKeysNeverDo)
+{
+    using testing_support::realKeyClick;
+    mainwindow::MainWindow &w = loggedIn();
+    match::Session &s = testing_support::session(w);
+    s.p_SessionID = QStringLiteral("1\b1\x03"
+                                   "1\b2");
+    s.p_SelectGame = 1;
+    s.p_GamePlayCheck = 2;
+    QClipboard *clip = QGuiApplication::clipboard();
+    int lines = 0;
+    for (QLineEdit *input : {static_cast<QLineEdit *>(w.EditField2()), static_cast<QLineEdit *>(w.EditField3())}) {
+        SCOPED_TRACE(input->objectName().toStdString());
+        input->setText(QStringLiteral("copied"));
+        input->selectAll();
+        clip->clear();
+        realKeyClick(input, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clip->text(), QStringLiteral("copied"));
+        input->end(false);
+        realKeyClick(input, Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(input->text(), QStringLiteral("copied"));
+        for (Qt::Key send : {Qt::Key_Return, Qt::Key_Enter}) {
+            input->setText(QStringLiteral("line %1").arg(++lines));
+            realKeyClick(input, send);
+            EXPECT_TRUE(input->text().isEmpty()) << send;
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return lounge.data().size() == lines; }));
+    // Sent in order, each once, and no "copied" among them.
+    for (int i = 0; i < lines; ++i)
+        EXPECT_TRUE(QString::fromUtf8(lounge.data().at(i)).endsWith(QStringLiteral("line %1").arg(i + 1))) << i;
+    ASSERT_TRUE(testing_support::drainEvents());
+    EXPECT_EQ(lounge.data().size(), lines);
 }
 
 TEST_F(ChatWindow, ExitLogsOutWithTheLogOutSound)
@@ -398,17 +459,20 @@ TEST_F(ChatWindow, ExitLogsOutWithTheLogOutSound)
 
 TEST_F(ChatWindow, CommandPeriodCyclesTheShortcutList)
 {
+    using testing_support::realKeyClick;
     mainwindow::MainWindow &w = open();
-    QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+    // With Shift the keyboard sends Key_Greater and ">".
+    realKeyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME "));
-    QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+    realKeyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/CMD"));
-    QTest::keyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier);
+    realKeyClick(w.EditField2(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME "));
     EXPECT_EQ(w.EditField2()->cursorPosition(), 6);
-    // A plain period is typed.
-    QTest::keyClick(w.EditField2(), Qt::Key_Period);
-    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME ."));
+    // A plain period and a plain ">" are typed.
+    realKeyClick(w.EditField2(), Qt::Key_Period);
+    realKeyClick(w.EditField2(), Qt::Key_Period, Qt::ShiftModifier);
+    EXPECT_EQ(w.EditField2()->text(), QStringLiteral("/NAME .>"));
 }
 
 TEST_F(ChatWindow, AContextualClickInAChatInputOpensTheEditMenu)

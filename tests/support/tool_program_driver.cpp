@@ -13,10 +13,20 @@
 //   apply   opens the board editor from the menu, adds "kill-board" to its
 //           list and applies it, prints "applied" and waits (the test sends
 //           SIGKILL)
+//   stuck   prints "stuck" and blocks the window's thread for good, so its
+//           event loop never runs the quit (the test sends a quit signal)
+//   notice  does none of the above: once a box is up before the main
+//           window (a start on a full disk tells what it could not write),
+//           keeps the main window from opening, prints "notice" and waits
+//           (the test sends a quit signal)
+// QVO_DRIVER_LAST_RESORT_S sets the quit's last resort (default 4 s).
 // The quit test starts it as its own process; see tests/app/program_quit_test.cpp.
 
+#include "app/app.h"
 #include "app/entry.h"
 #include "app/menubar.h"
+#include "app/quitsignals.h"
+#include "app/startupgate.h"
 #include "core/global.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
@@ -28,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -36,6 +47,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -86,14 +98,49 @@ void actOnce(mainwindow::MainWindow &w)
         return;
     }
     say("ready");
+    if (!std::strcmp(g_mode, "stuck")) {
+        say("stuck");
+        for (;;)
+            ::pause();
+    }
     if (!std::strcmp(g_mode, "menu"))
         app::Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
     else if (!std::strcmp(g_mode, "close"))
         w.close();
 }
 
+// A box up before the main window: the start-up gate stops, so the main
+// window never opens under it.
+void watchForNotice()
+{
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        if (mainwindow::MainWindow::existing()) {
+            poll->stop();
+            say("main window first");
+            return;
+        }
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(top) && top->isVisible()) {
+                app::App *a = app::App::instance();
+                if (!a || !a->OpenTimer())
+                    return;
+                a->OpenTimer()->stop();
+                poll->stop();
+                say("notice");
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
 void startDriver()
 {
+    if (!std::strcmp(g_mode, "notice")) {
+        watchForNotice();
+        return;
+    }
     auto *poll = new QTimer(QCoreApplication::instance());
     auto *since = new QElapsedTimer;
     auto state = std::make_shared<int>(0); // 0 waiting, 1 logging in, 2 done
@@ -126,10 +173,14 @@ void startDriver()
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply\n");
+        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply|stuck|notice\n");
         return 2;
     }
     g_mode = argv[1];
+    // A quit that must end cleanly never races the last resort on a loaded
+    // machine: the test gives it as long as it likes.
+    if (const QByteArray limit = qgetenv("QVO_DRIVER_LAST_RESORT_S"); limit.toUInt() > 0)
+        app::setLastResortSeconds(limit.toUInt());
     qAddPreRoutine(startDriver);
     return app::run(argc, argv);
 }
