@@ -35,9 +35,10 @@ QString reasonText(const Failure &f)
     return f.detail.isEmpty() ? QStringLiteral("原因はわかりません") : f.detail;
 }
 
-// The notice for these files; retryComes when the program writes them
-// again later (never after the close, nor to a file it refuses).
-QString notWrittenMessage(const QList<Failure> &files, bool retryComes)
+// The notice for these files. It is never shown once the close has begun, so
+// a file that failed for room or rights is always written again later; a
+// file the program refuses never is.
+QString notWrittenMessage(const QList<Failure> &files)
 {
     QStringList parts{QStringLiteral("ファイルに書き込めませんでした")};
     bool full = false, denied = false, refused = false, other = false;
@@ -57,7 +58,7 @@ QString notWrittenMessage(const QList<Failure> &files, bool retryComes)
         todo << QStringLiteral("棋譜データベースでないファイルには書き込みません。"
                                "対局はその日のテキストファイルにだけ保存します。"
                                "このファイルを別の場所へ移すと、次の対局から新しいファイルに書き込みます");
-    if (retryComes && (full || denied || other))
+    if (full || denied || other)
         todo << QStringLiteral("書き込めなかった分はプログラムの中に残っていて、"
                                "次に保存するときと終了するときにもう一度書き込みます。"
                                "書き込めるまでプログラムを終了しないでください");
@@ -70,11 +71,12 @@ void showWaiting()
 {
     QList<Failure> files;
     files.swap(waiting());
-    if (files.isEmpty())
+    // The close's own box lists every file still failing: one box at a time.
+    if (files.isEmpty() || g_closing)
         return;
     core::seams::Box box;
     box.icon = core::seams::BoxIcon::Caution;
-    box.message = notWrittenMessage(files, !g_closing);
+    box.message = notWrittenMessage(files);
     core::seams::presenter().show(nullptr, box);
 }
 

@@ -193,12 +193,14 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
         out << notice(kept);
         out << yes(appendWhole(fresh, QByteArray(100, 'b')));
         out << notice(fresh);
-        // A box still to come when the close begins promises no later write.
+        // A box still to come when the close begins never shows over the
+        // close's own, which lists the file.
         replaceWhole(closed, QByteArray(100, 's'));
+        const std::size_t beforeClose = fakes.presenter->shown.size();
         tellNotWritten(closed);
         setClosing(true);
         testing_support::drainEvents();
-        out << (fakes.presenter->shown.empty() ? QString() : fakes.presenter->shown.back().box.message);
+        out << QString::number(fakes.presenter->shown.size() - beforeClose);
         setClosing(false);
         // This test's files only: others of the run may be waiting too.
         const auto failingHere = [&] {
@@ -233,12 +235,12 @@ TEST_F(FileWrite, TheNoticeSaysWhyWhatTheFileHoldsAndWhatComesNext)
     const Case cases[] = {
         {1, kept, full, true, true},
         {3, fresh, full, false, true},
-        {4, closed, full, true, false}, // at the close no later write comes
         {9, locked, QStringLiteral("書き込む権限がない"), false, true},
     };
     EXPECT_EQ(run.lines[0], "false");
     EXPECT_EQ(run.lines[2], "false");
     EXPECT_EQ(run.lines[8], "false");
+    EXPECT_EQ(run.lines[4], "0");
     for (const Case &c : cases) {
         const QString &m = run.lines[c.line];
         SCOPED_TRACE(m.toStdString());
