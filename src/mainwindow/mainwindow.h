@@ -442,6 +442,9 @@ public:
     void MP_CPUchangeName(qint32 level);
     void MP_CPUrandam();
     void MP_LoginLogout();
+    // The name a computer account shows in place of its level's name (a
+    // computer opponent started from the command line); empty: the level's.
+    void setComputerName(const QString &name) { computerName_ = name; }
 
     // ------------------------------------------------------------ ranking service (mainwindow_ranking.cpp)
     // The lounge notice SPT (the special boards changed): fetches the
@@ -618,6 +621,7 @@ private:
     bool appInactive_ = false;
     // The close under way may not be refused.
     bool closingUnasked_ = false;
+    QString computerName_;
 };
 
 #undef QVO_MW_MEMBER
