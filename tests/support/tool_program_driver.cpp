@@ -13,15 +13,22 @@
 //   apply   opens the board editor from the menu, adds "kill-board" to its
 //           list and applies it, prints "applied" and waits (the test sends
 //           SIGKILL)
+//   challenge  (in place of the steps above) challenges the first open room
+//           of the lounge, lets the computer player move for it at level 1,
+//           prints "played APPID" (its own AppID) once the match is over and
+//           its result is in the results file, and waits (the test sends
+//           SIGTERM)
 // The quit test starts it as its own process; see tests/app/program_quit_test.cpp.
 
 #include "app/entry.h"
 #include "app/menubar.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "mainwindow/mainwindow.h"
+#include "match/match_controller.h"
 #include "records/data_files.h"
 #include "records/results.h"
 
@@ -31,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -92,6 +100,53 @@ void actOnce(mainwindow::MainWindow &w)
         w.close();
 }
 
+// Challenges the first open room, plays through the computer player and
+// says so once the result is recorded.
+void challengeAndPlay(mainwindow::MainWindow &window)
+{
+    QPointer<mainwindow::MainWindow> w(&window);
+    auto *poll = new QTimer(QCoreApplication::instance());
+    auto opponent = std::make_shared<QString>();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, w, opponent] {
+        if (!w)
+            return;
+        const match::Session &s = w->session();
+        if (s.p_GamePlayCheck == core::PlayState::Playing) {
+            if (opponent->isEmpty()) {
+                *opponent = s.p_AiteAppID;
+                // A computer account is always the room's owner, so its
+                // player starts only after a move of the other side; the
+                // challenger's first move as black is started here.
+                if (w->p_Reversi && w->p_Reversi->p_JibunPiece == 2 && w->p_Reversi->p_TurnCount == 0)
+                    w->startCPUTimer();
+            }
+            return;
+        }
+        if (opponent->isEmpty()) {
+            // Not yet playing: a challenge still waiting for its answer is
+            // left alone; otherwise the first open room is asked.
+            if (s.p_GamePlayCheck != core::PlayState::InLounge || s.p_TaisenCallCheck)
+                return;
+            controls::ListBox *rooms = w->ReversiListBox1();
+            for (int row = 0; row < rooms->rowCount(); ++row) {
+                if (rooms->cell(row, 3) == QLatin1String("1")) {
+                    rooms->setListIndex(row);
+                    w->matchFlow().computerOn(1);
+                    w->BevelButton4_Action();
+                    return;
+                }
+            }
+            return;
+        }
+        QFile f(records::DataFiles::resultsFilePath());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains((*opponent + u',').toUtf8())) {
+            poll->stop();
+            say(qPrintable(QStringLiteral("played ") + core::myGlobal::Pref().AppID));
+        }
+    });
+    poll->start(50);
+}
+
 void startDriver()
 {
     auto *poll = new QTimer(QCoreApplication::instance());
@@ -116,7 +171,10 @@ void startDriver()
         *state = 2;
         poll->stop();
         delete since;
-        actOnce(*w);
+        if (!std::strcmp(g_mode, "challenge"))
+            challengeAndPlay(*w);
+        else
+            actOnce(*w);
     });
     poll->start(50);
 }
@@ -126,7 +184,7 @@ void startDriver()
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply\n");
+        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply|challenge\n");
         return 2;
     }
     g_mode = argv[1];
