@@ -20,7 +20,7 @@ What a back-quoted text is taken as (fenced blocks are not read):
 - Anything else is a code name: `name`, `Class::member`, `a::b::c`,
   `object.member`, `call(args)`, `f()->g()`, `const Type *`, `NAME=value`
   (NAME checked), -DNAME. Each
-  part must be a word of the searched files (src/, tests/, bench/, fuzz/,
+  part must be a word of the searched files (src/, server/, tests/, bench/, fuzz/,
   tools/, resources/generator/, every CMake file and the Makefile; C++
   comments are not read), and each
   qualified pair `A::b` (or `A.b`) must either be written so somewhere or
@@ -46,7 +46,7 @@ NOT_CODE = {
 }
 
 FILE_EXTENSIONS = (".h", ".cpp", ".md", ".sh", ".py", ".txt", ".obf", ".cmake", ".png", ".wav", ".pref", ".wtb")
-SEARCHED_FOLDERS = ("src", "tests", "bench", "fuzz", "tools", "resources/generator")
+SEARCHED_FOLDERS = ("src", "server", "tests", "bench", "fuzz", "tools", "resources/generator")
 SEARCHED_EXTENSIONS = (".h", ".cpp", ".sh", ".py", ".cmake")
 SKIPPED_FOLDERS = {".git", "build", "corpus"}
 

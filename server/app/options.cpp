@@ -1,0 +1,86 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+
+namespace qvl::app {
+
+std::filesystem::path defaultDataDir()
+{
+    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "quelvar-lounge";
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/quelvar-lounge";
+    return std::filesystem::path("quelvar-lounge-data");
+}
+
+std::variant<Options, int> parseOptions(int argc, const char *const *argv)
+{
+    Options o;
+    lounge::Settings &s = o.lounge;
+    CLI::App app{"quelvar-lounge: the lounge and ranking server of Quelvar Online"};
+    app.set_config("--config", "", "Read options from this file (the option names without --, one per line)");
+    app.option_defaults()->always_capture_default();
+
+    app.add_option("--address", s.address, "Address the lounge and the ranking service listen on");
+    app.add_option("--port", s.port, "Lounge port (0: any free port)");
+    std::uint16_t rankingPort = 0;
+    auto *rankingOpt = app.add_option(
+        "--ranking-port", rankingPort,
+        "Ranking service port [default: the lounge port + 1; any free port with --port 0]");
+    std::string dataDir;
+    app.add_option("--data-dir", dataDir, "Folder of the database [default: $XDG_DATA_HOME/quelvar-lounge]");
+    app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error, critical or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+    app.add_option("--port-file", o.portFile, "Write \"LOUNGE_PORT RANKING_PORT\" here once both listen");
+    app.add_option("--version-port", o.versionPort, "Answer the client's version check on this port (0: off)");
+    app.add_option("--label", o.label, "This lounge's name in the version answer's server list");
+    app.add_option("--server-id", s.serverId, "Server ID in every member ID")->check(CLI::Range(0, 1'000'000));
+
+    long long softMs = s.softQueuedTime.count();
+    long long loginMs = s.loginTime.count();
+    long long silenceMs = s.keepAliveSilence.count();
+    long long listMs = s.listInterval.count();
+    app.add_option("--max-members", s.maxMembers, "Members logged in at once")->check(CLI::Range(1, 1'000'000));
+    app.add_option("--connections-per-address", s.connectionsPerAddress, "Connections from one address")
+        ->check(CLI::Range(1, 1'000'000));
+    app.add_option("--max-message-bytes", s.maxMessageBytes, "Bytes in one message")
+        ->check(CLI::Range(256, 16 * 1024 * 1024));
+    app.add_option("--max-queued-bytes", s.maxQueuedBytes, "A member's unread output: dropped at once past this");
+    app.add_option("--soft-queued-bytes", s.softQueuedBytes, "A member's unread output: dropped when over it too long");
+    app.add_option("--soft-queued-ms", softMs, "How long a member's output may stay over the soft bound")
+        ->check(CLI::Range(0LL, 3'600'000LL));
+    app.add_option("--messages-per-second", s.messagesPerSecond, "A member's messages a second; past it, read slower")
+        ->check(CLI::Range(0.1, 1e6));
+    app.add_option("--message-burst", s.messageBurst, "Messages a member may send at once before the rate applies")
+        ->check(CLI::Range(1.0, 1e6));
+    app.add_option("--login-ms", loginMs, "Time from the connection to the end of its login line")
+        ->check(CLI::Range(1LL, 3'600'000LL));
+    app.add_option("--keepalive-ms", silenceMs, "Silence after which a member is dropped (clients ping every 10 s)")
+        ->check(CLI::Range(1LL, 86'400'000LL));
+    app.add_option("--list-interval-ms", listMs, "The member list goes out at most once per this")
+        ->check(CLI::Range(1LL, 60'000LL));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        return app.exit(e);
+    }
+    if (rankingOpt->count() > 0)
+        o.rankingPort = rankingPort;
+    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    s.softQueuedTime = std::chrono::milliseconds(softMs);
+    s.loginTime = std::chrono::milliseconds(loginMs);
+    s.keepAliveSilence = std::chrono::milliseconds(silenceMs);
+    s.listInterval = std::chrono::milliseconds(listMs);
+    if (s.softQueuedBytes > s.maxQueuedBytes)
+        s.softQueuedBytes = s.maxQueuedBytes;
+    // The silence check runs often enough to hold the bound within a fraction.
+    s.sweepInterval = std::min(std::chrono::milliseconds(1000),
+                               std::max(std::chrono::milliseconds(10), s.loginTime / 4));
+    s.sweepInterval = std::min(s.sweepInterval, std::max(std::chrono::milliseconds(10), s.keepAliveSilence / 4));
+    return o;
+}
+
+} // namespace qvl::app

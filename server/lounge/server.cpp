@@ -1,0 +1,666 @@
+#include "lounge/server.h"
+
+#include "lounge/delivery.h"
+#include "wire/lounge_wire.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qvl::lounge {
+
+namespace {
+
+using asio::ip::tcp;
+using TimePoint = std::chrono::steady_clock::time_point;
+
+// Queued buffers written in one gathered write at most.
+constexpr std::size_t kGatherLimit = 64;
+constexpr std::size_t kReadChunk = 8 * 1024;
+
+long long ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+std::string addressText(const tcp::endpoint &endpoint)
+{
+    asio::ip::address a = endpoint.address();
+    if (a.is_v6() && a.to_v6().is_v4_mapped())
+        a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+    return a.to_string();
+}
+
+} // namespace
+
+struct Connection;
+
+struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl> {
+    Impl(asio::io_context &io, Settings s, Clock c)
+        : io(io), settings(std::move(s)), clock(std::move(c)), acceptor(io), listTimer(io), sweepTimer(io),
+          acceptRetry(io)
+    {
+        if (!clock)
+            clock = [] { return std::chrono::steady_clock::now(); };
+    }
+
+    asio::io_context &io;
+    Settings settings;
+    Clock clock;
+    tcp::acceptor acceptor;
+    asio::steady_timer listTimer;
+    asio::steady_timer sweepTimer;
+    asio::steady_timer acceptRetry;
+    RelayObserver *observer = nullptr;
+    bool stopped = false;
+    bool listDirty = false;
+    bool listArmed = false;
+
+    std::uint64_t nextConnectionId = 1;
+    int nextClientId = 1;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
+    // Logged-in members in the order they came: the member list's order.
+    std::map<int, Connection *> members;
+    std::unordered_map<std::string, std::size_t> perAddress;
+    std::unordered_map<std::string, bool> addressWarned;
+    bool totalWarned = false;
+
+    TimePoint now() const { return clock(); }
+
+    void accept();
+    void onAccepted(tcp::socket socket);
+    void armSweep();
+    void sweep();
+    void markListDirty();
+    Buffer buildList() const;
+    void sendList();
+    void toEveryMember(const Buffer &message, std::uint64_t except = 0) override;
+    void drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet = false);
+    void stop();
+};
+
+struct Connection : std::enable_shared_from_this<Connection> {
+    enum class State { LoggingIn, Member, Closing, Closed };
+
+    Connection(Server::Impl &server, tcp::socket s, std::uint64_t id, std::string address)
+        : server(server), socket(std::move(s)), id(id), address(std::move(address)),
+          framer(server.settings.maxMessageBytes), rateTimer(socket.get_executor())
+    {
+        accepted = server.now();
+        tokens = server.settings.messageBurst;
+        lastRefill = accepted;
+    }
+
+    Server::Impl &server;
+    tcp::socket socket;
+    std::uint64_t id;
+    std::string address;
+    wire::Framer framer;
+    std::array<char, kReadChunk> readBuffer{};
+    std::optional<std::string> held; // a message waiting for a token
+    State state = State::LoggingIn;
+    TimePoint accepted;
+    TimePoint lastHeard;
+    TimePoint closingSince;
+    bool reading = false;
+    bool paused = false;
+    bool doomed = false; // dropped on the next turn of the loop
+
+    // What the member table knows.
+    int clientId = 0;
+    std::string creatorCode;
+    std::string name;
+    std::string color;
+    std::string appId;
+    std::string trueId;
+    std::string status = wire::defaultStatusRecord();
+
+    // Output: shared buffers, written front first in gathered writes.
+    struct Out {
+        Buffer buffer;
+        bool list;
+    };
+    std::deque<Out> queue;
+    std::size_t inFlight = 0; // front entries the current write holds
+    std::size_t queuedBytes = 0;
+    Out *unsentList = nullptr; // a queued list no write holds yet
+    bool writing = false;
+    std::optional<TimePoint> overSoftSince;
+    std::vector<asio::const_buffer> gather;
+
+    // Rate.
+    double tokens;
+    TimePoint lastRefill;
+    asio::steady_timer rateTimer;
+
+    // One line per member per kind of refusal.
+    bool rateLogged = false;
+    bool statusLogged = false;
+    bool renameLogged = false;
+    bool creatorLogged = false;
+
+    Sender sender() const { return Sender{id, server.settings.serverId, clientId, appId, trueId, name}; }
+    std::string who() const
+    {
+        if (state == State::Member || clientId != 0)
+            return "member " + std::to_string(clientId) + " (" + address + ")";
+        return "connection " + std::to_string(id) + " (" + address + ")";
+    }
+
+    void startRead()
+    {
+        if (reading || paused || doomed || state == State::Closing || state == State::Closed)
+            return;
+        reading = true;
+        socket.async_read_some(asio::buffer(readBuffer),
+                               [self = shared_from_this()](asio::error_code ec, std::size_t n) {
+                                   self->reading = false;
+                                   if (self->state == State::Closed)
+                                       return;
+                                   if (ec) {
+                                       self->server.drop(self, ec == asio::error::eof ? "closed the connection"
+                                                                                      : "read failed: " + ec.message());
+                                       return;
+                                   }
+                                   self->framer.feed(std::string_view(self->readBuffer.data(), n));
+                                   self->process();
+                               });
+    }
+
+    bool takeToken()
+    {
+        const TimePoint now = server.now();
+        const double elapsed = std::chrono::duration<double>(now - lastRefill).count();
+        if (elapsed > 0) {
+            tokens = std::min(server.settings.messageBurst, tokens + elapsed * server.settings.messagesPerSecond);
+            lastRefill = now;
+        }
+        if (tokens >= 1) {
+            tokens -= 1;
+            return true;
+        }
+        return false;
+    }
+
+    void pauseForRate()
+    {
+        if (!rateLogged) {
+            rateLogged = true;
+            spdlog::warn("{} sends more than {} messages a second; reading it more slowly", who(),
+                         server.settings.messagesPerSecond);
+        }
+        paused = true;
+        const double wait = (1.0 - tokens) / server.settings.messagesPerSecond;
+        rateTimer.expires_after(std::chrono::microseconds(static_cast<long long>(wait * 1e6) + 1));
+        rateTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+            self->paused = false;
+            if (ec || self->state == State::Closed)
+                return;
+            self->process();
+        });
+    }
+
+    void process()
+    {
+        std::string message;
+        for (;;) {
+            if (doomed || state == State::Closing || state == State::Closed)
+                return;
+            if (!held) {
+                switch (framer.next(message)) {
+                case wire::Framer::Result::NeedMore: startRead(); return;
+                case wire::Framer::Result::TooLong:
+                    server.drop(shared_from_this(),
+                                "sent a message over " + std::to_string(server.settings.maxMessageBytes) + " bytes");
+                    return;
+                case wire::Framer::Result::Message: break;
+                }
+                if (message.empty())
+                    continue;
+                held = std::move(message);
+            }
+            if (!takeToken()) {
+                pauseForRate();
+                return;
+            }
+            std::string m = std::move(*held);
+            held.reset();
+            lastHeard = server.now();
+            if (state == State::LoggingIn)
+                login(m);
+            else
+                command(m);
+        }
+    }
+
+    void login(const std::string &m)
+    {
+        const wire::LoginParse p = wire::parseLoginLine(m);
+        if (p.verdict == wire::LoginVerdict::NotLogin) {
+            spdlog::warn("{}: the first message is no login line; answered MSN1 and closed", who());
+            closeAfter(wire::buildMSN1());
+            return;
+        }
+        if (p.verdict == wire::LoginVerdict::OtherVersion) {
+            spdlog::info("{}: program version {} refused; answered MSN0 and closed", who(), m.substr(1, 3));
+            closeAfter(wire::buildMSN0());
+            return;
+        }
+        if (server.members.size() >= server.settings.maxMembers) {
+            spdlog::warn("{}: the lounge is full ({} members); closed", who(), server.settings.maxMembers);
+            server.drop(shared_from_this(), "lounge full", true);
+            return;
+        }
+        const wire::LoginLine &line = p.line;
+        clientId = server.nextClientId++;
+        creatorCode = line.creatorCode;
+        name = line.record.handle;
+        color = line.property;
+        appId = line.record.appId;
+        trueId = line.record.trueId;
+        state = State::Member;
+        server.members.emplace(clientId, this);
+        spdlog::info("{} logged in as \"{}\" ({} members)", who(), name, server.members.size());
+        enqueue(std::make_shared<const std::string>(wire::buildMSOK(
+                    server.settings.serverId, clientId, server.settings.rankingPort, server.settings.greeting)),
+                false);
+        server.toEveryMember(
+            std::make_shared<const std::string>(wire::buildMSLI(server.settings.serverId, clientId, name, color)), id);
+        server.markListDirty();
+    }
+
+    void command(const std::string &m)
+    {
+        const wire::Command c = wire::splitCommand(m);
+        if (c.kind != wire::Command::Kind::Command)
+            return; // the keep-alive, or something this lounge does not know
+        if (c.code == wire::kMCDD) {
+            const auto data = wire::dataOfMCDD(c.payload, creatorCode);
+            if (!data) {
+                if (!creatorLogged) {
+                    creatorLogged = true;
+                    spdlog::warn("{}: a data message without its creator code; not relayed", who());
+                }
+                return;
+            }
+            const Buffer out = std::make_shared<const std::string>(wire::buildMSDD(*data));
+            if (server.observer)
+                server.observer->relayed(sender(), *data);
+            server.toEveryMember(out);
+        } else if (c.code == wire::kMCRA) {
+            enqueue(std::make_shared<const std::string>(wire::buildMSRA(address)), false);
+        } else if (c.code == wire::kMCPR) {
+            if (!wire::isValidStatusRecord(c.payload)) {
+                if (!statusLogged) {
+                    statusLogged = true;
+                    spdlog::warn("{}: a malformed status record; kept the last one", who());
+                }
+                return;
+            }
+            if (c.payload != status) {
+                status = std::string(c.payload);
+                server.markListDirty();
+            }
+        } else if (c.code == wire::kMCRN) {
+            auto r = wire::parseRename(c.payload);
+            if (!r) {
+                if (!renameLogged) {
+                    renameLogged = true;
+                    spdlog::warn("{}: a malformed name; kept the last one", who());
+                }
+                return;
+            }
+            if (r->name != name)
+                spdlog::info("{} is now \"{}\"", who(), r->name);
+            name = std::move(r->name);
+            color = std::move(r->color);
+            if (r->appId)
+                appId = std::move(*r->appId);
+            if (r->trueId)
+                trueId = std::move(*r->trueId);
+            server.markListDirty();
+        } else if (c.code == wire::kMCMM) {
+            enqueue(server.buildList(), true);
+        }
+    }
+
+    // Sends one last answer, then closes once it is written.
+    void closeAfter(std::string message)
+    {
+        enqueue(std::make_shared<const std::string>(std::move(message)), false);
+        state = State::Closing;
+        closingSince = server.now();
+        if (!writing)
+            server.drop(shared_from_this(), "", true);
+    }
+
+    void enqueue(const Buffer &b, bool list)
+    {
+        if (doomed || state == State::Closing || state == State::Closed)
+            return;
+        if (list && unsentList) {
+            queuedBytes -= unsentList->buffer->size();
+            unsentList->buffer = b;
+            queuedBytes += b->size();
+        } else {
+            queue.push_back(Out{b, list});
+            queuedBytes += b->size();
+            if (list)
+                unsentList = &queue.back();
+        }
+        if (queuedBytes > server.settings.maxQueuedBytes) {
+            doom("its unread output passed " + std::to_string(server.settings.maxQueuedBytes) + " bytes");
+            return;
+        }
+        if (queuedBytes > server.settings.softQueuedBytes) {
+            if (!overSoftSince)
+                overSoftSince = server.now();
+            else if (server.now() - *overSoftSince > server.settings.softQueuedTime) {
+                doom("its unread output stayed over " + std::to_string(server.settings.softQueuedBytes) +
+                     " bytes for " + std::to_string(ms(server.settings.softQueuedTime)) + " ms");
+                return;
+            }
+        } else {
+            overSoftSince.reset();
+        }
+        if (!writing)
+            startWrite();
+    }
+
+    // Dropped from the next turn of the loop: the caller may be walking the
+    // member table.
+    void doom(const std::string &reason)
+    {
+        doomed = true;
+        asio::post(socket.get_executor(),
+                   [self = shared_from_this(), reason] { self->server.drop(self, "dropped: " + reason); });
+    }
+
+    void startWrite()
+    {
+        gather.clear();
+        for (const Out &o : queue) {
+            if (gather.size() == kGatherLimit)
+                break;
+            gather.push_back(asio::buffer(*o.buffer));
+            if (&o == unsentList)
+                unsentList = nullptr;
+        }
+        inFlight = gather.size();
+        if (inFlight == 0)
+            return;
+        writing = true;
+        asio::async_write(socket, gather, [self = shared_from_this()](asio::error_code ec, std::size_t) {
+            self->writing = false;
+            if (self->state == State::Closed)
+                return;
+            if (ec) {
+                self->server.drop(self, "write failed: " + ec.message());
+                return;
+            }
+            for (std::size_t i = 0; i < self->inFlight; ++i) {
+                self->queuedBytes -= self->queue.front().buffer->size();
+                self->queue.pop_front();
+            }
+            self->inFlight = 0;
+            if (self->queuedBytes <= self->server.settings.softQueuedBytes)
+                self->overSoftSince.reset();
+            if (!self->queue.empty())
+                self->startWrite();
+            else if (self->state == State::Closing)
+                self->server.drop(self, "", true);
+        });
+    }
+};
+
+void Server::Impl::accept()
+{
+    acceptor.async_accept([self = shared_from_this()](asio::error_code ec, tcp::socket socket) {
+        if (self->stopped)
+            return;
+        if (ec) {
+            if (ec == asio::error::operation_aborted)
+                return;
+            // Out of descriptors, mostly: try again shortly, not in a spin.
+            spdlog::warn("accepting a connection failed: {}", ec.message());
+            self->acceptRetry.expires_after(std::chrono::milliseconds(100));
+            self->acceptRetry.async_wait([self](asio::error_code e) {
+                if (!e && !self->stopped)
+                    self->accept();
+            });
+            return;
+        }
+        self->onAccepted(std::move(socket));
+        self->accept();
+    });
+}
+
+void Server::Impl::onAccepted(tcp::socket socket)
+{
+    asio::error_code ec;
+    const tcp::endpoint peer = socket.remote_endpoint(ec);
+    if (ec)
+        return; // gone before we looked
+    const std::string address = addressText(peer);
+    if (connections.size() >= 2 * settings.maxMembers) {
+        if (!totalWarned) {
+            totalWarned = true;
+            spdlog::warn("{} connections, the bound; refusing more", connections.size());
+        }
+        socket.close(ec);
+        return;
+    }
+    std::size_t &count = perAddress[address];
+    if (count >= settings.connectionsPerAddress) {
+        // The address has connections (the bound is at least one), so its
+        // mark goes with the last of them.
+        bool &warned = addressWarned[address];
+        if (!warned) {
+            warned = true;
+            spdlog::warn("{}: {} connections, the bound for one address; refusing more", address, count);
+        }
+        socket.close(ec);
+        return;
+    }
+    ++count;
+    socket.set_option(tcp::no_delay(true), ec);
+    const std::uint64_t id = nextConnectionId++;
+    auto c = std::make_shared<Connection>(*this, std::move(socket), id, address);
+    connections.emplace(id, c);
+    spdlog::debug("connection {} from {}", id, address);
+    c->startRead();
+}
+
+void Server::Impl::armSweep()
+{
+    sweepTimer.expires_after(settings.sweepInterval);
+    sweepTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+        if (ec || self->stopped)
+            return;
+        self->sweep();
+        self->armSweep();
+    });
+}
+
+void Server::Impl::sweep()
+{
+    const TimePoint t = now();
+    std::vector<std::pair<std::shared_ptr<Connection>, std::string>> out;
+    for (const auto &[id, c] : connections) {
+        switch (c->state) {
+        case Connection::State::LoggingIn:
+            if (t - c->accepted > settings.loginTime)
+                out.emplace_back(c, "no login line within " + std::to_string(ms(settings.loginTime)) + " ms");
+            break;
+        case Connection::State::Member:
+            if (t - c->lastHeard > settings.keepAliveSilence)
+                out.emplace_back(c, "silent for more than " + std::to_string(ms(settings.keepAliveSilence)) + " ms");
+            else if (c->overSoftSince && t - *c->overSoftSince > settings.softQueuedTime)
+                out.emplace_back(c, "its unread output stayed over " + std::to_string(settings.softQueuedBytes) +
+                                        " bytes for " + std::to_string(ms(settings.softQueuedTime)) + " ms");
+            break;
+        case Connection::State::Closing:
+            if (t - c->closingSince > settings.loginTime)
+                out.emplace_back(c, "did not take its last answer");
+            break;
+        case Connection::State::Closed: break;
+        }
+    }
+    for (const auto &[c, reason] : out)
+        drop(c, "dropped: " + reason);
+}
+
+void Server::Impl::markListDirty()
+{
+    listDirty = true;
+    if (listArmed || stopped)
+        return;
+    listArmed = true;
+    listTimer.expires_after(settings.listInterval);
+    listTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+        self->listArmed = false;
+        if (ec || self->stopped)
+            return;
+        self->sendList();
+    });
+}
+
+Buffer Server::Impl::buildList() const
+{
+    std::vector<wire::MemberEntry> entries;
+    entries.reserve(members.size());
+    for (const auto &[clientId, c] : members)
+        entries.push_back({settings.serverId, clientId, c->status, c->name, c->color});
+    return std::make_shared<const std::string>(wire::buildMSMM(entries));
+}
+
+void Server::Impl::sendList()
+{
+    if (!listDirty)
+        return;
+    listDirty = false;
+    const Buffer list = buildList();
+    for (const auto &[clientId, c] : members)
+        c->enqueue(list, true);
+}
+
+void Server::Impl::toEveryMember(const Buffer &message, std::uint64_t except)
+{
+    for (const auto &[clientId, c] : members)
+        if (c->id != except)
+            c->enqueue(message, false);
+}
+
+void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet)
+{
+    if (c->state == Connection::State::Closed)
+        return;
+    const bool wasMember = c->clientId != 0 && members.count(c->clientId) > 0;
+    c->state = Connection::State::Closed;
+    asio::error_code ec;
+    c->socket.shutdown(tcp::socket::shutdown_both, ec);
+    c->socket.close(ec);
+    c->rateTimer.cancel();
+    c->queue.clear();
+    c->unsentList = nullptr;
+    connections.erase(c->id);
+    if (connections.size() < 2 * settings.maxMembers)
+        totalWarned = false;
+    if (auto it = perAddress.find(c->address); it != perAddress.end() && --it->second == 0) {
+        perAddress.erase(it);
+        addressWarned.erase(c->address);
+    }
+    if (!quiet && !reason.empty()) {
+        if (wasMember)
+            spdlog::info("{} \"{}\" {}", c->who(), c->name, reason);
+        else
+            spdlog::info("{} {}", c->who(), reason);
+    }
+    if (!wasMember)
+        return;
+    members.erase(c->clientId);
+    if (observer)
+        observer->left(c->sender());
+    if (stopped)
+        return;
+    toEveryMember(std::make_shared<const std::string>(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
+    markListDirty();
+}
+
+void Server::Impl::stop()
+{
+    if (stopped)
+        return;
+    stopped = true;
+    asio::error_code ec;
+    acceptor.close(ec);
+    listTimer.cancel();
+    sweepTimer.cancel();
+    acceptRetry.cancel();
+    std::vector<std::shared_ptr<Connection>> all;
+    for (const auto &[id, c] : connections)
+        all.push_back(c);
+    for (const auto &c : all)
+        drop(c, "closed: the lounge stops", true);
+    spdlog::info("lounge stopped; {} connections closed", all.size());
+}
+
+Server::Server(asio::io_context &io, Settings settings, Clock clock)
+    : impl_(std::make_shared<Impl>(io, std::move(settings), std::move(clock)))
+{}
+
+Server::~Server()
+{
+    // Handlers still queued hold the Impl; they find it stopped.
+    impl_->stop();
+}
+
+void Server::listen()
+{
+    const Settings &s = impl_->settings;
+    try {
+        const tcp::endpoint endpoint(asio::ip::make_address(s.address), s.port);
+        tcp::acceptor &a = impl_->acceptor;
+        a.open(endpoint.protocol());
+        a.set_option(tcp::acceptor::reuse_address(true));
+        a.bind(endpoint);
+        a.listen();
+    } catch (const std::system_error &e) {
+        throw std::runtime_error("lounge: cannot listen on " + s.address + " port " + std::to_string(s.port) + ": " +
+                                 e.code().message());
+    }
+}
+
+void Server::start()
+{
+    spdlog::info("lounge listening on {} port {}; ranking port {}", impl_->settings.address, port(),
+                 impl_->settings.rankingPort);
+    impl_->accept();
+    impl_->armSweep();
+}
+
+std::uint16_t Server::port() const
+{
+    asio::error_code ec;
+    return impl_->acceptor.local_endpoint(ec).port();
+}
+
+void Server::setRankingPort(std::uint16_t port) { impl_->settings.rankingPort = port; }
+void Server::setObserver(RelayObserver *observer) { impl_->observer = observer; }
+void Server::stop() { impl_->stop(); }
+void Server::sendListNow() { impl_->sendList(); }
+std::size_t Server::memberCount() const { return impl_->members.size(); }
+std::size_t Server::connectionCount() const { return impl_->connections.size(); }
+
+} // namespace qvl::lounge

@@ -1,0 +1,452 @@
+#include "ranking/service.h"
+
+#include "ranking/rating.h"
+#include "ranking/referee.h"
+#include "store/database.h"
+#include "store/queries.h"
+#include "store/schema.h"
+#include "store/worker.h"
+#include "wire/ranking_wire.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace qvl::ranking {
+
+namespace {
+
+using asio::ip::tcp;
+using wire::RankingCode;
+
+// The answers' texts, as the client shows them. A registration's answer
+// starts with "OK" or "NG"; the client shows the rest.
+const std::string kRegistered = "OKユーザー登録が完了しました";
+const std::string kRegistrationUpdated = "OK登録内容を更新しました";
+const std::string kMailTaken = "NGこのメールアドレスは既に登録されています";
+const std::string kRegistrationBad = "NG登録内容が正しくありません";
+const std::string kRegistrationFailed = "NGサーバーで登録できませんでした。しばらくしてからもう一度お試しください";
+const std::string kBoardBad = "盤面データが正しくありません";
+const std::string kBoardFailed = "盤面を登録できませんでした。しばらくしてからもう一度お試しください";
+const std::string kBoardTooMany = "これ以上盤面を登録できません";
+// The ID recovery's answers: the AppID, "NG" for an unknown address, empty
+// for a wrong password.
+const std::string kRecoveryUnknown = "NG";
+
+std::string boardAnswer(store::BoardRegistration r, const std::string &name)
+{
+    switch (r) {
+    case store::BoardRegistration::Registered: return "「" + name + "」を公式登録しました";
+    case store::BoardRegistration::Replaced: return "「" + name + "」を更新しました";
+    case store::BoardRegistration::NameTaken: return "「" + name + "」は他の方が登録しています";
+    case store::BoardRegistration::TooMany: return kBoardTooMany;
+    }
+    return kBoardFailed;
+}
+
+} // namespace
+
+struct Service::Impl : std::enable_shared_from_this<Impl> {
+    class Connection;
+
+    Impl(asio::io_context &io, Settings s);
+    void start();
+    void accept();
+    void handle(const std::shared_ptr<Connection> &conn, std::string request);
+    void finished(Connection *conn);
+    void counted(const store::Result &result);
+    void noticeSoon();
+
+    asio::io_context &relay;
+    Settings settings;
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptPause;
+    asio::steady_timer noticeTimer;
+    bool noticePending = false;
+    std::unique_ptr<store::Worker> worker;
+    std::unique_ptr<Referee> referee;
+    std::unordered_map<Connection *, std::shared_ptr<Connection>> connections;
+    std::unordered_map<std::string, int> ratings;
+    bool stopping = false;
+    bool fullLogged = false;
+};
+
+// One request and its answer. Lives in Impl::connections until it closes;
+// the store's thread never holds it.
+class Service::Impl::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Impl &owner, tcp::socket socket)
+        : owner_(owner.weak_from_this()), socket_(std::move(socket)), timer_(socket_.get_executor()),
+          max_(owner.settings.maxRequestBytes), time_(owner.settings.requestTime)
+    {}
+
+    void start()
+    {
+        arm();
+        read();
+    }
+
+    // Writes the answer, then closes. Relay thread.
+    void answer(std::string bytes)
+    {
+        if (closed_)
+            return;
+        reply_ = std::move(bytes);
+        arm();
+        auto self = shared_from_this();
+        asio::async_write(socket_, asio::buffer(reply_), [self](const asio::error_code &, std::size_t) {
+            asio::error_code ignored;
+            self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
+            self->close();
+        });
+    }
+
+    void close()
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        asio::error_code ignored;
+        timer_.cancel();
+        socket_.close(ignored);
+        if (auto owner = owner_.lock())
+            owner->finished(this);
+    }
+
+    std::string peer() const
+    {
+        asio::error_code ec;
+        const auto ep = socket_.remote_endpoint(ec);
+        return ec ? std::string("?") : ep.address().to_string();
+    }
+
+private:
+    // One bound for reading the request, another for writing the answer;
+    // none while the store works on it.
+    void arm()
+    {
+        timer_.expires_after(time_);
+        auto self = shared_from_this();
+        timer_.async_wait([self](const asio::error_code &ec) {
+            if (ec || self->closed_)
+                return;
+            spdlog::info("ranking: connection from {} closed: no whole request or answer in time", self->peer());
+            self->close();
+        });
+    }
+
+    void read()
+    {
+        auto self = shared_from_this();
+        socket_.async_read_some(asio::buffer(chunk_), [self](const asio::error_code &ec, std::size_t n) {
+            if (self->closed_)
+                return;
+            if (ec) {
+                self->close();
+                return;
+            }
+            self->received_.append(self->chunk_.data(), n);
+            const wire::RequestScan scan = wire::scanRequest(self->received_, self->max_);
+            if (scan.status == wire::RequestScan::TooLong) {
+                spdlog::info("ranking: connection from {} closed: a request over {} bytes", self->peer(), self->max_);
+                self->close();
+                return;
+            }
+            if (scan.status == wire::RequestScan::NeedMore) {
+                self->read();
+                return;
+            }
+            // One request per connection: what follows its terminator is not read.
+            self->timer_.cancel();
+            self->received_.resize(scan.length);
+            if (auto owner = self->owner_.lock())
+                owner->handle(self, std::move(self->received_));
+            else
+                self->close();
+        });
+    }
+
+    std::weak_ptr<Impl> owner_;
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    std::size_t max_;
+    std::chrono::seconds time_;
+    std::array<char, 4096> chunk_{};
+    std::string received_;
+    std::string reply_;
+    bool closed_ = false;
+};
+
+Service::Impl::Impl(asio::io_context &io, Settings s)
+    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io)
+{}
+
+void Service::Impl::start()
+{
+    if (settings.database.empty())
+        throw std::runtime_error("ranking service: no database file given");
+    store::Database db(settings.database);
+    store::migrate(db);
+    {
+        store::Statement s = db.prepare("SELECT app_id, rating FROM players");
+        while (s.step())
+            ratings[s.text(0)] = static_cast<int>(s.integer(1));
+    }
+    asio::error_code ec;
+    const auto address = asio::ip::make_address(settings.address, ec);
+    if (ec)
+        throw std::runtime_error("ranking service: the address " + settings.address + " is no IP address");
+    const tcp::endpoint endpoint(address, settings.port);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+        acceptor.bind(endpoint, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("ranking service: cannot listen on " + settings.address + " port " +
+                                 std::to_string(settings.port) + ": " + ec.message());
+
+    store::Worker::Limits limits;
+    limits.maxQueued = settings.maxQueuedRequests;
+    limits.cost = settings.passwordCost;
+    limits.startRating = kStartRating;
+    worker = std::make_unique<store::Worker>(std::move(db), limits);
+
+    std::weak_ptr<Impl> weak = weak_from_this();
+    referee = std::make_unique<Referee>(
+        [this, weak](store::Result result) {
+            // Essential: a checked result is counted even while stopping.
+            asio::io_context &io = relay;
+            const bool queued = worker->essential([weak, &io, result](store::Queries &q) {
+                std::string failure;
+                store::Counted c;
+                try {
+                    c = q.count(result, elo);
+                } catch (const std::exception &e) {
+                    failure = e.what();
+                }
+                asio::post(io, [weak, result, c, failure] {
+                    if (!failure.empty()) {
+                        spdlog::error("ranking: the result of a match could not be stored: {}", failure);
+                        return;
+                    }
+                    if (!c.counted) {
+                        spdlog::warn("ranking: a match reported twice was counted once");
+                        return;
+                    }
+                    if (auto self = weak.lock()) {
+                        self->ratings[result.firstAppId] = c.firstRating;
+                        self->ratings[result.otherAppId] = c.otherRating;
+                        self->noticeSoon();
+                    }
+                });
+            });
+            if (!queued)
+                spdlog::error("ranking: the result of a match came after the store closed: not counted");
+        },
+        Referee::Limits{});
+    accept();
+}
+
+void Service::Impl::accept()
+{
+    std::weak_ptr<Impl> weak = weak_from_this();
+    acceptor.async_accept([weak](const asio::error_code &ec, tcp::socket socket) {
+        auto self = weak.lock();
+        if (!self || self->stopping || ec == asio::error::operation_aborted)
+            return;
+        if (ec) {
+            // Out of descriptors, for one: wait a moment instead of spinning.
+            spdlog::warn("ranking: accept failed: {}", ec.message());
+            self->acceptPause.expires_after(std::chrono::milliseconds(100));
+            self->acceptPause.async_wait([weak](const asio::error_code &e) {
+                if (auto s = weak.lock(); s && !e && !s->stopping)
+                    s->accept();
+            });
+            return;
+        }
+        if (self->connections.size() >= self->settings.maxConnections) {
+            if (!self->fullLogged)
+                spdlog::warn("ranking: {} connections open: further ones are closed at once", self->connections.size());
+            self->fullLogged = true;
+            asio::error_code ignored;
+            socket.close(ignored);
+        } else {
+            self->fullLogged = false;
+            auto conn = std::make_shared<Connection>(*self, std::move(socket));
+            self->connections.emplace(conn.get(), conn);
+            conn->start();
+        }
+        self->accept();
+    });
+}
+
+void Service::Impl::finished(Connection *conn) { connections.erase(conn); }
+
+void Service::Impl::handle(const std::shared_ptr<Connection> &conn, std::string bytes)
+{
+    wire::ParsedRequest parsed = wire::parseRequest(bytes);
+    if (!parsed.request) {
+        const wire::RequestError &err = parsed.error;
+        spdlog::info("ranking: request from {} refused: {}", conn->peer(), err.why);
+        if (err.kind == wire::RequestError::UnknownCode || !err.code || *err.code == RankingCode::List ||
+            *err.code == RankingCode::Boards) {
+            conn->close();
+            return;
+        }
+        switch (*err.code) {
+        case RankingCode::Register: conn->answer(wire::rankingReply(RankingCode::Register, kRegistrationBad)); break;
+        case RankingCode::Recover: conn->answer(wire::rankingReply(RankingCode::Recover, kRecoveryUnknown)); break;
+        default: conn->answer(wire::rankingReply(RankingCode::RegisterBoard, kBoardBad)); break;
+        }
+        return;
+    }
+
+    // The job runs on the store's thread and hands back only bytes; the
+    // connection is found again on the relay thread, if it is still open.
+    std::weak_ptr<Connection> weakConn = conn;
+    std::weak_ptr<Impl> weakSelf = weak_from_this();
+    asio::io_context &io = relay;
+    const std::size_t rows = settings.rankingRows;
+    auto job = [weakConn, weakSelf, &io, rows, request = std::move(*parsed.request)](store::Queries &q) {
+        std::optional<std::string> reply; // none: close without an answer
+        bool boardsChanged = false;
+        try {
+            switch (request.code) {
+            case RankingCode::List:
+                reply = wire::rankingReply(RankingCode::List, wire::rankingListPayload(q.ranking(rows)));
+                break;
+            case RankingCode::Boards:
+                reply = wire::rankingReply(RankingCode::Boards, wire::boardListPayload(q.boards()));
+                break;
+            case RankingCode::RegisterBoard: {
+                const store::BoardRegistration r = q.registerBoard(request.appId, request.board);
+                boardsChanged = r == store::BoardRegistration::Registered || r == store::BoardRegistration::Replaced;
+                reply = wire::rankingReply(RankingCode::RegisterBoard, boardAnswer(r, request.board.name));
+                break;
+            }
+            case RankingCode::Register: {
+                const store::Registration r = q.registerAccount(request.account);
+                const std::string &text = r == store::Registration::Created   ? kRegistered
+                                          : r == store::Registration::Updated ? kRegistrationUpdated
+                                                                              : kMailTaken;
+                reply = wire::rankingReply(RankingCode::Register, text);
+                break;
+            }
+            case RankingCode::Recover: {
+                const store::Recovery r = q.recover(request.account.mail, request.account.password);
+                const std::string text = r.kind == store::Recovery::Found           ? r.appId
+                                         : r.kind == store::Recovery::WrongPassword ? std::string()
+                                                                                    : kRecoveryUnknown;
+                reply = wire::rankingReply(RankingCode::Recover, text);
+                break;
+            }
+            }
+        } catch (const std::exception &e) {
+            // Nothing was committed: the transaction rolled back. The message
+            // is SQLite's or libsodium's and holds no address or password.
+            spdlog::error("ranking: a {} request failed in the store: {}", wire::codeText(request.code), e.what());
+            if (request.code == RankingCode::Register)
+                reply = wire::rankingReply(RankingCode::Register, kRegistrationFailed);
+            else if (request.code == RankingCode::RegisterBoard)
+                reply = wire::rankingReply(RankingCode::RegisterBoard, kBoardFailed);
+        }
+        asio::post(io, [weakConn, weakSelf, reply = std::move(reply), boardsChanged]() mutable {
+            if (boardsChanged)
+                if (auto self = weakSelf.lock(); self && self->settings.notify)
+                    self->settings.notify(std::string(wire::kBoardsChangedNotice));
+            auto c = weakConn.lock();
+            if (!c)
+                return;
+            if (reply)
+                c->answer(std::move(*reply));
+            else
+                c->close();
+        });
+    };
+    if (!worker->request(std::move(job))) {
+        spdlog::warn("ranking: request from {} closed: the store has too much waiting", conn->peer());
+        conn->close();
+    }
+}
+
+void Service::Impl::noticeSoon()
+{
+    if (noticePending || stopping)
+        return;
+    noticePending = true;
+    noticeTimer.expires_after(settings.noticeInterval);
+    std::weak_ptr<Impl> weak = weak_from_this();
+    noticeTimer.async_wait([weak](const asio::error_code &ec) {
+        auto self = weak.lock();
+        if (!self || ec)
+            return;
+        self->noticePending = false;
+        if (self->settings.notify && !self->stopping)
+            self->settings.notify(std::string(wire::kRankingChangedNotice));
+    });
+}
+
+Service::Service(asio::io_context &relay, Settings settings) : impl_(std::make_shared<Impl>(relay, std::move(settings)))
+{
+    try {
+        impl_->start();
+    } catch (const store::Error &e) {
+        throw std::runtime_error(std::string("ranking service: ") + e.what());
+    }
+}
+
+Service::~Service()
+{
+    impl_->stopping = true;
+    asio::error_code ignored;
+    impl_->acceptor.close(ignored);
+    impl_->acceptPause.cancel();
+    impl_->noticeTimer.cancel();
+    auto open = std::move(impl_->connections);
+    for (auto &[ptr, conn] : open)
+        conn->close();
+    // Joins the store's thread after what must still be stored.
+    impl_->worker.reset();
+}
+
+std::uint16_t Service::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+lounge::RelayObserver &Service::observer() { return *impl_->referee; }
+
+void Service::stop(std::function<void()> done)
+{
+    Impl &impl = *impl_;
+    if (impl.stopping) {
+        asio::post(impl.relay, std::move(done));
+        return;
+    }
+    impl.stopping = true;
+    asio::error_code ignored;
+    impl.acceptor.close(ignored);
+    impl.acceptPause.cancel();
+    impl.noticeTimer.cancel();
+    auto open = std::move(impl.connections);
+    for (auto &[ptr, conn] : open)
+        conn->close();
+    asio::io_context &io = impl.relay;
+    impl.worker->finish([&io, done = std::move(done)]() mutable { asio::post(io, std::move(done)); });
+}
+
+std::optional<int> Service::rating(std::string_view appId) const
+{
+    const auto it = impl_->ratings.find(std::string(appId));
+    if (it == impl_->ratings.end())
+        return std::nullopt;
+    return it->second;
+}
+
+} // namespace qvl::ranking

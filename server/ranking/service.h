@@ -1,0 +1,67 @@
+#pragma once
+// The ranking service: its own port on the relay's io_context, the store on a
+// thread of its own, and the referee that decides which result reports count.
+
+#include "lounge/relay_observer.h"
+#include "store/password.h"
+
+#include <asio/io_context.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qvl::ranking {
+
+struct Settings {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::filesystem::path database;
+    std::size_t maxRequestBytes = 64 * 1024;
+    std::chrono::seconds requestTime{10};
+    std::size_t maxConnections = 256;
+
+    // A lounge notice for every member (the data message "SPT" when the
+    // special boards change, "LKG" when the ranking does); main hands it to
+    // the lounge's relay. May be empty. Called on the relay thread.
+    std::function<void(const std::string &data)> notify;
+    // Rows of the ranking list.
+    std::size_t rankingRows = 500;
+    // Requests waiting for the store; past it a request is closed unanswered.
+    std::size_t maxQueuedRequests = 64;
+    // The cost of the password hashes made from now on (tests lower it).
+    store::PasswordCost passwordCost = store::PasswordCost::interactive();
+    // The ranking notice goes out at most once per interval.
+    std::chrono::milliseconds noticeInterval{2000};
+};
+
+class Service {
+public:
+    // Opens (and migrates) the database and binds the port; throws
+    // std::runtime_error with a text fit for the log when either fails.
+    Service(asio::io_context &relay, Settings settings);
+    ~Service();
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    std::uint16_t port() const;
+    lounge::RelayObserver &observer();
+    // Stops taking requests, lets the store finish what it holds, then calls
+    // done on the relay thread.
+    void stop(std::function<void()> done);
+
+    // The rating of a player whose matches were counted, as the store held it
+    // at start plus every count since; none for anyone else. Relay thread.
+    std::optional<int> rating(std::string_view appId) const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace qvl::ranking

@@ -1,0 +1,167 @@
+#include "store/queries.h"
+
+#include <chrono>
+
+namespace qvl::store {
+
+namespace {
+
+std::int64_t now()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+std::string mailKey(std::string_view mail)
+{
+    std::string key(mail);
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+Registration Queries::registerAccount(const wire::AccountRecord &a)
+{
+    const std::string key = mailKey(a.mail);
+    std::optional<std::string> stored;
+    {
+        Statement s = db_.prepare("SELECT password_hash FROM accounts WHERE mail_key = ?1");
+        s.bind(1, key);
+        if (s.step())
+            stored = s.text(0);
+    }
+    if (stored && !verifyPassword(*stored, a.password))
+        return Registration::Refused;
+    // Hashed before the transaction: the write lock is not held for it.
+    const std::string hash = stored ? std::string() : hashPassword(a.password, cost_);
+    Transaction t(db_);
+    if (stored) {
+        Statement s = db_.prepare(
+            "UPDATE accounts SET app_id = ?2, true_id = ?3, name = ?4, updated = ?5 WHERE mail_key = ?1");
+        s.bind(1, key).bind(2, a.appId).bind(3, a.trueId).bind(4, a.name).bind(5, now()).run();
+    } else {
+        Statement s = db_.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
+                                  "created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)");
+        s.bind(1, key).bind(2, a.mail).bind(3, a.appId).bind(4, a.trueId).bind(5, a.name).bind(6, hash);
+        s.bind(7, now()).run();
+    }
+    t.commit();
+    return stored ? Registration::Updated : Registration::Created;
+}
+
+Recovery Queries::recover(std::string_view mail, std::string_view password)
+{
+    Recovery r;
+    if (mail.empty())
+        return r;
+    Statement s = db_.prepare("SELECT password_hash, app_id FROM accounts WHERE mail_key = ?1");
+    s.bind(1, mailKey(mail));
+    if (!s.step())
+        return r;
+    if (password.empty() || !verifyPassword(s.text(0), password)) {
+        r.kind = Recovery::WrongPassword;
+        return r;
+    }
+    r.kind = Recovery::Found;
+    r.appId = s.text(1);
+    return r;
+}
+
+std::vector<wire::RankingLine> Queries::ranking(std::size_t limit)
+{
+    std::vector<wire::RankingLine> lines;
+    Statement s = db_.prepare("SELECT rating, name, wins, losses, draws FROM players "
+                              "ORDER BY rating DESC, wins + losses + draws DESC, app_id LIMIT ?1");
+    s.bind(1, static_cast<std::int64_t>(limit));
+    while (s.step())
+        lines.push_back({static_cast<int>(s.integer(0)), s.text(1), s.integer(2), s.integer(3), s.integer(4)});
+    return lines;
+}
+
+std::vector<wire::BoardRecord> Queries::boards()
+{
+    std::vector<wire::BoardRecord> out;
+    Statement s = db_.prepare("SELECT name, shape FROM special_boards ORDER BY registered, name");
+    while (s.step())
+        out.push_back({s.text(0), s.text(1)});
+    return out;
+}
+
+BoardRegistration Queries::registerBoard(std::string_view appId, const wire::BoardRecord &board)
+{
+    Transaction t(db_);
+    std::optional<std::string> owner;
+    {
+        Statement s = db_.prepare("SELECT app_id FROM special_boards WHERE name = ?1");
+        s.bind(1, board.name);
+        if (s.step())
+            owner = s.text(0);
+    }
+    if (owner && *owner != appId)
+        return BoardRegistration::NameTaken;
+    if (!owner) {
+        Statement all = db_.prepare("SELECT count(*), sum(app_id = ?1) FROM special_boards");
+        all.bind(1, appId);
+        all.step();
+        if (static_cast<std::size_t>(all.integer(0)) >= maxBoards_ ||
+            static_cast<std::size_t>(all.integer(1)) >= maxBoardsPerPlayer_)
+            return BoardRegistration::TooMany;
+    }
+    Statement s = db_.prepare(
+        "INSERT INTO special_boards (name, shape, app_id, registered) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (name) DO UPDATE SET shape = excluded.shape, registered = excluded.registered");
+    s.bind(1, board.name).bind(2, board.shape).bind(3, appId).bind(4, now()).run();
+    t.commit();
+    return owner ? BoardRegistration::Replaced : BoardRegistration::Registered;
+}
+
+Counted Queries::count(const Result &r, const RatingRule &rule)
+{
+    Transaction t(db_);
+    {
+        Statement s = db_.prepare("INSERT INTO matches (match_key, board, first_app_id, other_app_id, drawn, ending, "
+                                  "counted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (match_key) DO NOTHING");
+        s.bind(1, r.matchKey).bind(2, static_cast<std::int64_t>(r.board)).bind(3, r.firstAppId).bind(4, r.otherAppId);
+        s.bind(5, static_cast<std::int64_t>(r.drawn ? 1 : 0)).bind(6, r.ending).bind(7, now()).run();
+    }
+    if (db_.changes() == 0)
+        return Counted{};
+    auto ratingOf = [&](const std::string &appId) {
+        Statement s = db_.prepare("SELECT rating FROM players WHERE app_id = ?1");
+        s.bind(1, appId);
+        return s.step() ? static_cast<int>(s.integer(0)) : startRating_;
+    };
+    const RatingChange next = rule(ratingOf(r.firstAppId), ratingOf(r.otherAppId), r.drawn);
+    auto update = [&](const std::string &appId, const std::string &name, int rating, int win, int loss, int draw) {
+        Statement s = db_.prepare(
+            "INSERT INTO players (app_id, name, rating, wins, losses, draws, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+            "?7) "
+            "ON CONFLICT (app_id) DO UPDATE SET name = excluded.name, rating = excluded.rating, "
+            "wins = wins + excluded.wins, losses = losses + excluded.losses, draws = draws + excluded.draws, "
+            "updated = excluded.updated");
+        s.bind(1, appId)
+            .bind(2, name)
+            .bind(3, static_cast<std::int64_t>(rating))
+            .bind(4, static_cast<std::int64_t>(win));
+        s.bind(5, static_cast<std::int64_t>(loss)).bind(6, static_cast<std::int64_t>(draw)).bind(7, now()).run();
+    };
+    const int d = r.drawn ? 1 : 0;
+    update(r.firstAppId, r.firstName, next.first, 1 - d, 0, d);
+    update(r.otherAppId, r.otherName, next.other, 0, 1 - d, d);
+    t.commit();
+    return Counted{true, next.first, next.other};
+}
+
+std::optional<int> Queries::rating(std::string_view appId)
+{
+    Statement s = db_.prepare("SELECT rating FROM players WHERE app_id = ?1");
+    s.bind(1, appId);
+    if (!s.step())
+        return std::nullopt;
+    return static_cast<int>(s.integer(0));
+}
+
+} // namespace qvl::store

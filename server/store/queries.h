@@ -1,0 +1,84 @@
+#pragma once
+// Every question the ranking service asks of its database, each one answer
+// in one transaction. Runs on the store's thread only. SQL parameters are
+// always bound, never pasted into the text.
+
+#include "store/database.h"
+#include "store/password.h"
+#include "wire/ranking_wire.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvl::store {
+
+enum class Registration {
+    Created, // a new address
+    Updated, // a known address with its password: the IDs and name it keeps are replaced
+    Refused  // a known address with another password
+};
+
+struct Recovery {
+    enum Kind { Unknown, WrongPassword, Found } kind = Unknown;
+    std::string appId; // with Found
+};
+
+enum class BoardRegistration { Registered, Replaced, NameTaken, TooMany };
+
+// A result the referee has checked, ready to count.
+struct Result {
+    std::string matchKey; // unique for the life of the database
+    int board = 0;
+    // The winner, or the room owner for a draw; then the other player.
+    std::string firstAppId, firstName;
+    std::string otherAppId, otherName;
+    bool drawn = false;
+    std::string ending; // "board" or "resignation"
+};
+
+struct RatingChange {
+    int first = 0;
+    int other = 0;
+};
+// New ratings from the old ones, for the result's first and other player.
+using RatingRule = std::function<RatingChange(int first, int other, bool drawn)>;
+
+struct Counted {
+    bool counted = false; // false: the match was counted before
+    int firstRating = 0;
+    int otherRating = 0;
+};
+
+class Queries {
+public:
+    Queries(Database &db, PasswordCost cost, int startRating, std::size_t maxBoards, std::size_t maxBoardsPerPlayer)
+        : db_(db), cost_(cost), startRating_(startRating), maxBoards_(maxBoards),
+          maxBoardsPerPlayer_(maxBoardsPerPlayer)
+    {}
+
+    Registration registerAccount(const wire::AccountRecord &account);
+    Recovery recover(std::string_view mail, std::string_view password);
+    std::vector<wire::RankingLine> ranking(std::size_t limit);
+    std::vector<wire::BoardRecord> boards();
+    BoardRegistration registerBoard(std::string_view appId, const wire::BoardRecord &board);
+    Counted count(const Result &result, const RatingRule &rule);
+    // The rating of a player, or none when no match of theirs was counted.
+    std::optional<int> rating(std::string_view appId);
+
+    Database &database() { return db_; }
+
+private:
+    Database &db_;
+    PasswordCost cost_;
+    int startRating_;
+    std::size_t maxBoards_;
+    std::size_t maxBoardsPerPlayer_;
+};
+
+// The key an address is found by: ASCII letters in lower case.
+std::string mailKey(std::string_view mail);
+
+} // namespace qvl::store

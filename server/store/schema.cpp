@@ -1,0 +1,77 @@
+#include "store/schema.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace qvl::store {
+
+namespace {
+
+struct Migration {
+    int version;
+    const char *sql;
+};
+
+// Never edit a migration that has shipped: add the next one.
+const Migration kMigrations[] = {
+    {1, R"sql(
+CREATE TABLE accounts (
+    mail_key      TEXT PRIMARY KEY,      -- the address in lower case: one account per address
+    mail          TEXT NOT NULL,         -- as registered, for ID recovery only
+    app_id        TEXT NOT NULL,
+    true_id       TEXT NOT NULL,
+    name          TEXT NOT NULL,
+    password_hash TEXT NOT NULL,         -- crypto_pwhash_str (Argon2id)
+    created       INTEGER NOT NULL,
+    updated       INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE players (
+    app_id  TEXT PRIMARY KEY,
+    name    TEXT NOT NULL,               -- the name of the last counted match
+    rating  INTEGER NOT NULL,
+    wins    INTEGER NOT NULL DEFAULT 0,
+    losses  INTEGER NOT NULL DEFAULT 0,
+    draws   INTEGER NOT NULL DEFAULT 0,
+    updated INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX players_by_rating ON players (rating DESC);
+CREATE TABLE matches (
+    match_key    TEXT PRIMARY KEY,       -- one row per counted match: a match counts once
+    board        INTEGER NOT NULL,
+    first_app_id TEXT NOT NULL,          -- the winner, or the room owner of a draw
+    other_app_id TEXT NOT NULL,
+    drawn        INTEGER NOT NULL,
+    ending       TEXT NOT NULL,          -- "board" or "resignation"
+    counted      INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE special_boards (
+    name       TEXT PRIMARY KEY,
+    shape      TEXT NOT NULL,
+    app_id     TEXT NOT NULL,            -- who registered it; only they replace it
+    registered INTEGER NOT NULL
+) WITHOUT ROWID;
+)sql"},
+};
+
+} // namespace
+
+int schemaVersion() { return kMigrations[std::size(kMigrations) - 1].version; }
+
+void migrate(Database &db)
+{
+    const auto current = db.pragmaInt("user_version");
+    if (current > schemaVersion())
+        throw Error(SQLITE_ERROR, "the database has schema version " + std::to_string(current) +
+                                      ", newer than this server knows (" + std::to_string(schemaVersion()) + ")");
+    for (const Migration &m : kMigrations) {
+        if (m.version <= current)
+            continue;
+        Transaction t(db);
+        db.exec(m.sql);
+        db.exec("PRAGMA user_version=" + std::to_string(m.version));
+        t.commit();
+    }
+}
+
+} // namespace qvl::store

@@ -1,0 +1,515 @@
+// The real lounge on 127.0.0.1 with real socket clients.
+
+#include "support/loopback_client.h"
+#include "support/running_lounge.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace qvl;
+using qvl::test::loginLine;
+using qvl::test::LoopbackClient;
+using qvl::test::RunningLounge;
+using qvl::test::splitAt;
+
+namespace {
+
+constexpr auto kNever = std::chrono::hours(1);
+
+// Settings where no timer of the server can fire during a test unless the
+// test asks for it: lists go out only when the test calls sendListNow().
+lounge::Settings quiet()
+{
+    lounge::Settings s;
+    s.listInterval = kNever;
+    s.loginTime = kNever;
+    s.keepAliveSilence = kNever;
+    s.softQueuedTime = kNever;
+    s.connectionsPerAddress = 100;
+    return s;
+}
+
+struct Seen {
+    std::uint64_t connection;
+    int clientId;
+    std::string appId;
+    std::string name;
+    std::string data;
+};
+
+// Records what the relay tells the ranking side. Runs on the server's
+// thread; read through RunningLounge::call.
+class RecordingObserver : public lounge::RelayObserver {
+public:
+    void relayed(const lounge::Sender &from, std::string_view data) override
+    {
+        relayedList.push_back(
+            {from.connection, from.clientId, std::string(from.appId), std::string(from.name), std::string(data)});
+    }
+    void left(const lounge::Sender &member) override
+    {
+        leftList.push_back(
+            {member.connection, member.clientId, std::string(member.appId), std::string(member.name), ""});
+    }
+    std::vector<Seen> relayedList;
+    std::vector<Seen> leftList;
+};
+
+// Logs in and returns the client ID from MSOK.
+int logIn(LoopbackClient &c, std::string_view name, std::string_view appId = "Rappid0000000a")
+{
+    EXPECT_TRUE(c.sendMessage(loginLine(name, appId)));
+    const auto ok = c.next();
+    if (!ok || ok->rfind("MSOK", 0) != 0) {
+        ADD_FAILURE() << "no MSOK: " << ok.value_or("(closed)");
+        return -1;
+    }
+    return std::stoi(splitAt(ok->substr(4), '\t').at(1));
+}
+
+// The names in a member list, in order.
+std::vector<std::string> names(const std::string &msmm)
+{
+    std::vector<std::string> out;
+    if (msmm.size() == 4)
+        return out;
+    for (const auto &record : splitAt(msmm.substr(4), '\r'))
+        out.push_back(splitAt(record, '\t').at(3));
+    return out;
+}
+
+// Sends MCRA and waits for its answer: everything sent before it has been
+// handled by then.
+void sync(LoopbackClient &c)
+{
+    ASSERT_TRUE(c.sendMessage("MCRA"));
+    ASSERT_TRUE(c.nextWith("MSRA"));
+}
+
+} // namespace
+
+TEST(LoungeLogin, AnswersTheLoginLine)
+{
+    RunningLounge lounge(quiet());
+    lounge.call([&] { lounge.server().setRankingPort(4321); });
+    LoopbackClient a(lounge.port());
+    ASSERT_TRUE(a.sendMessage(loginLine("Hana")));
+    const auto ok = a.next();
+    ASSERT_TRUE(ok);
+    const auto f = splitAt(ok->substr(4), '\t');
+    EXPECT_EQ(ok->substr(0, 4), "MSOK");
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0], "1");
+    EXPECT_EQ(f[2], "4321");
+    EXPECT_FALSE(f[3].empty());
+    LoopbackClient b(lounge.port());
+    const int second = logIn(b, "Ken");
+    EXPECT_NE(std::stoi(f[1]), second);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 2u);
+}
+
+TEST(LoungeLogin, AnotherVersionOrNoLoginLineIsAnsweredAndClosed)
+{
+    struct Case {
+        std::string first;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {loginLine("Hana", "R1", "0", "209"), "MSN0"},
+        {"M300", "MSN0"},
+        {"MCRA", "MSN1"},
+        {"GET / HTTP/1.0\r\n", "MSN1"},
+        {"M210ffffHana\t0\t0\t0", "MSN1"},
+    };
+    RunningLounge lounge(quiet());
+    LoopbackClient member(lounge.port());
+    logIn(member, "Hana");
+    for (const Case &c : cases) {
+        LoopbackClient x(lounge.port());
+        ASSERT_TRUE(x.sendMessage(c.first));
+        EXPECT_EQ(x.next(), c.answer) << c.first;
+        EXPECT_TRUE(x.waitClosed()) << c.first;
+    }
+    // None of them counted as a member, and the member goes on.
+    sync(member);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 1u);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().connectionCount(); }), 1u);
+}
+
+TEST(LoungeLogin, ALoginLineThatNeverEndsIsClosedAtTheLoginTime)
+{
+    lounge::Settings s = quiet();
+    s.loginTime = std::chrono::milliseconds(200);
+    s.sweepInterval = std::chrono::milliseconds(20);
+    RunningLounge lounge(s);
+    LoopbackClient unfinished(lounge.port());
+    ASSERT_TRUE(unfinished.send("M210ffffHana\x03"));
+    LoopbackClient silent(lounge.port());
+    EXPECT_TRUE(unfinished.waitClosed());
+    EXPECT_TRUE(silent.waitClosed());
+}
+
+TEST(LoungeLogin, TooManyConnectionsFromOneAddressOrTooManyMembersAreTurnedAway)
+{
+    lounge::Settings s = quiet();
+    s.connectionsPerAddress = 2;
+    s.maxMembers = 1;
+    RunningLounge lounge(s);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    ASSERT_TRUE(b.sendMessage(loginLine("Ken")));
+    EXPECT_TRUE(b.waitClosed()); // the lounge is full
+    LoopbackClient c(lounge.port());
+    LoopbackClient d(lounge.port());
+    EXPECT_TRUE(d.waitClosed()); // a third connection from 127.0.0.1
+    sync(a);
+}
+
+TEST(LoungeMembers, AddressRequestIsAnsweredWithThePeersAddress)
+{
+    RunningLounge lounge(quiet());
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    ASSERT_TRUE(a.sendMessage("MCRA"));
+    EXPECT_EQ(a.next(), "MSRA127.0.0.1");
+}
+
+TEST(LoungeMembers, OneListForABurstOfChanges)
+{
+    RunningLounge lounge(quiet());
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    const int n = 12;
+    for (int i = 0; i < n; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(lounge.port()));
+        ASSERT_TRUE(clients.back()->sendMessage(loginLine("m" + std::to_string(i))));
+    }
+    for (auto &c : clients)
+        ASSERT_TRUE(c->nextWith("MSOK"));
+    ASSERT_TRUE(clients[0]->sendMessage("MCPR12\x01"
+                                        "1\x01\x01\x01"
+                                        "0\x01"
+                                        "300\x01"
+                                        "1\x01"));
+    sync(*clients[0]);
+    lounge.call([&] { lounge.server().sendListNow(); });
+    std::vector<std::string> expected;
+    for (int i = 0; i < n; ++i)
+        expected.push_back("m" + std::to_string(i));
+    for (int i = 0; i < n; ++i) {
+        // The first list each member gets is the whole lounge: no list went
+        // out for each login.
+        const auto list = clients[i]->nextWith("MSMM");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(names(*list), expected);
+        const auto records = splitAt(list->substr(4), '\r');
+        EXPECT_EQ(splitAt(records[0], '\t')[2], "12\x01"
+                                                "1\x01\x01\x01"
+                                                "0\x01"
+                                                "300\x01"
+                                                "1\x01");
+        EXPECT_EQ(splitAt(records[1], '\t')[2], "0\x01"
+                                                "0\x01\x01\x01"
+                                                "0\x01"
+                                                "0\x01"
+                                                "0\x01");
+        EXPECT_EQ(splitAt(records[1], '\t')[4], "255000000");
+    }
+    // Nothing changed since: asking again sends nothing.
+    lounge.call([&] { lounge.server().sendListNow(); });
+    ASSERT_TRUE(clients[0]->sendMessage("MCMM"));
+    const auto asked = clients[0]->next();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(names(*asked), expected);
+}
+
+TEST(LoungeMembers, TheListTimerSendsEveryoneTheWholeLounge)
+{
+    lounge::Settings s = quiet();
+    s.listInterval = std::chrono::milliseconds(50);
+    RunningLounge lounge(s);
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    const int n = 8;
+    for (int i = 0; i < n; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(lounge.port()));
+        ASSERT_TRUE(clients.back()->sendMessage(loginLine("m" + std::to_string(i))));
+    }
+    // Each member's lists end with the full lounge, however the logins and
+    // the timer fell.
+    for (auto &c : clients) {
+        for (;;) {
+            const auto list = c->nextWith("MSMM");
+            ASSERT_TRUE(list);
+            if (names(*list).size() == static_cast<std::size_t>(n))
+                break;
+        }
+    }
+}
+
+TEST(LoungeMembers, ComingAndGoingIsAnnounced)
+{
+    RecordingObserver observer;
+    RunningLounge lounge(quiet(), {}, &observer);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    auto b = std::make_unique<LoopbackClient>(lounge.port());
+    const int bId = logIn(*b, "Ken", "Rken");
+    const auto li = a.nextWith("MSLI");
+    ASSERT_TRUE(li);
+    const auto f = splitAt(li->substr(4), '\t');
+    EXPECT_EQ(f[0], "1");
+    EXPECT_EQ(f[1], std::to_string(bId));
+    EXPECT_EQ(f[2], "Ken");
+    b.reset();
+    EXPECT_EQ(a.nextWith("MSLO"), "MSLO1\t" + std::to_string(bId) + "\tKen");
+    lounge.call([&] { lounge.server().sendListNow(); });
+    const auto list = a.nextWith("MSMM");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(names(*list), std::vector<std::string>{"Hana"});
+    const auto left = lounge.call([&] { return observer.leftList; });
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].clientId, bId);
+    EXPECT_EQ(left[0].appId, "Rken");
+}
+
+TEST(LoungeMembers, MalformedStatusRecordsAndNamesAreRefused)
+{
+    RunningLounge lounge(quiet());
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    for (const char *bad : {"MCPR12\x01"
+                            "1\x01",
+                            "MCPR12\x01"
+                            "1\x01\x01\x01"
+                            "0\x01"
+                            "300\x01"
+                            "1\tX\x01",
+                            "MCRNEvil\tname\x02"
+                            "000000000",
+                            "MCRN\r\x02"
+                            "0",
+                            "MCRNonly"})
+        ASSERT_TRUE(a.sendMessage(bad));
+    sync(a);
+    lounge.call([&] { lounge.server().sendListNow(); });
+    ASSERT_TRUE(a.sendMessage("MCMM"));
+    auto list = a.nextWith("MSMM");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, "MSMM1\t1\t0\x01"
+                     "0\x01\x01\x01"
+                     "0\x01"
+                     "0\x01"
+                     "0\x01\tHana\t255000000");
+    ASSERT_TRUE(a.sendMessage("MCPR3\x01"
+                              "1\x01\x01\x01"
+                              "0\x01"
+                              "600\x01"
+                              "0\x01"));
+    ASSERT_TRUE(a.sendMessage("MCRNHanako\x02"
+                              "000128000"));
+    sync(a);
+    lounge.call([&] { lounge.server().sendListNow(); });
+    list = a.nextWith("MSMM");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, "MSMM1\t1\t3\x01"
+                     "1\x01\x01\x01"
+                     "0\x01"
+                     "600\x01"
+                     "0\x01\tHanako\t000128000");
+}
+
+TEST(LoungeRelay, EveryDataMessageGoesToEveryMemberWithoutTheCreatorCode)
+{
+    RecordingObserver observer;
+    RunningLounge lounge(quiet(), {}, &observer);
+    LoopbackClient a(lounge.port());
+    const int aId = logIn(a, "Hana", "Rhana");
+    LoopbackClient b(lounge.port());
+    logIn(b, "Ken");
+    LoopbackClient outsider(lounge.port());       // connected, not logged in
+    ASSERT_TRUE(a.sendMessage("MCDDxxxxforged")); // not its creator code
+    ASSERT_TRUE(a.sendMessage("MCDDffffTSX\x02"
+                              "1\x08"
+                              "1\x03"
+                              "1\x08"
+                              "2\x02"
+                              "19"));
+    ASSERT_TRUE(a.sendMessage("MCZZsomething unknown"));
+    ASSERT_TRUE(a.sendMessage("P"));
+    ASSERT_TRUE(a.sendMessage("MCDDffffCTRhello"));
+    for (LoopbackClient *c : {&a, &b}) {
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDTSX\x02"
+                                       "1\x08"
+                                       "1\x03"
+                                       "1\x08"
+                                       "2\x02"
+                                       "19");
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDCTRhello");
+    }
+    const auto seen = lounge.call([&] { return observer.relayedList; });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].clientId, aId);
+    EXPECT_EQ(seen[0].appId, "Rhana");
+    EXPECT_EQ(seen[0].name, "Hana");
+    EXPECT_EQ(seen[1].data, "CTRhello");
+    // The outsider got nothing: its first bytes are the answer to its login.
+    ASSERT_TRUE(outsider.sendMessage(loginLine("Late")));
+    EXPECT_EQ(outsider.next()->substr(0, 4), "MSOK");
+}
+
+TEST(LoungeRelay, AFlooderIsSlowedNotDroppedAndLosesNothing)
+{
+    lounge::Settings s = quiet();
+    s.messageBurst = 5;
+    s.messagesPerSecond = 200;
+    RunningLounge lounge(s);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    logIn(b, "Ken");
+    std::string burst;
+    for (int i = 0; i < 60; ++i)
+        burst += "MCDDffffCTR" + std::to_string(i) + "\n\n";
+    ASSERT_TRUE(a.send(burst));
+    ASSERT_TRUE(b.sendMessage("MCDDffffCTRfrom Ken"));
+    bool kenSeen = false;
+    for (int i = 0; i < 60; ++i) {
+        auto m = b.nextWith("MSDD");
+        ASSERT_TRUE(m);
+        if (*m == "MSDDCTRfrom Ken") {
+            kenSeen = true;
+            m = b.nextWith("MSDD");
+            ASSERT_TRUE(m);
+        }
+        EXPECT_EQ(*m, "MSDDCTR" + std::to_string(i));
+    }
+    if (!kenSeen) {
+        EXPECT_EQ(b.nextWith("MSDD"), "MSDDCTRfrom Ken");
+    }
+}
+
+TEST(LoungeBounds, AnOversizedMessageClosesThatConnectionOnly)
+{
+    lounge::Settings s = quiet();
+    s.maxMessageBytes = 1024;
+    RunningLounge lounge(s);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    const int bId = logIn(b, "Ken");
+    LoopbackClient c(lounge.port());
+    logIn(c, "Mio");
+    ASSERT_TRUE(b.send("MCDDffff" + std::string(2000, 'x'))); // never ends
+    EXPECT_TRUE(b.waitClosed());
+    EXPECT_EQ(a.nextWith("MSLO"), "MSLO1\t" + std::to_string(bId) + "\tKen");
+    ASSERT_TRUE(c.sendMessage("MCDDffff" + std::string(1100, 'y'))); // ends, too long
+    EXPECT_TRUE(c.waitClosed());
+    ASSERT_TRUE(a.sendMessage("MCDDffffCTRstill here"));
+    EXPECT_EQ(a.nextWith("MSDD"), "MSDDCTRstill here");
+}
+
+TEST(LoungeBounds, AMemberThatNeverReadsIsDroppedAndTheOthersGoOn)
+{
+    lounge::Settings s = quiet();
+    s.maxQueuedBytes = 256 * 1024;
+    s.softQueuedBytes = s.maxQueuedBytes;
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    RunningLounge lounge(s);
+    LoopbackClient sleeper(lounge.port(), "\n\n", 4096);
+    const int sleeperId = logIn(sleeper, "Sleepy");
+    LoopbackClient talker(lounge.port());
+    logIn(talker, "Ken");
+    const std::string data = "CTR" + std::string(32 * 1024, 'z');
+    bool dropped = false;
+    // Far more than the bound and every buffer of the system between.
+    for (int i = 0; i < 4000 && !dropped; ++i) {
+        ASSERT_TRUE(talker.sendMessage("MCDDffff" + data));
+        for (;;) {
+            const auto m = talker.next();
+            ASSERT_TRUE(m);
+            if (*m == "MSLO1\t" + std::to_string(sleeperId) + "\tSleepy") {
+                dropped = true;
+                break;
+            }
+            if (m->rfind("MSDD", 0) == 0) {
+                EXPECT_TRUE(m->size() == 4 + data.size()) << m->size();
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(sleeper.waitClosed());
+    ASSERT_TRUE(talker.sendMessage("MCDDffffCTRafter"));
+    EXPECT_TRUE(talker.nextWith("MSDDCTRafter"));
+}
+
+TEST(LoungeBounds, AMemberLongOverTheSoftBoundIsDropped)
+{
+    test::FakeClock clock;
+    lounge::Settings s = quiet();
+    s.softQueuedBytes = 64 * 1024;
+    s.softQueuedTime = std::chrono::seconds(30);
+    s.maxQueuedBytes = 1024 * 1024 * 1024; // the hard bound never trips here
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    s.sweepInterval = std::chrono::milliseconds(10);
+    RunningLounge lounge(s, clock.clock());
+    LoopbackClient sleeper(lounge.port(), "\n\n", 4096);
+    const int sleeperId = logIn(sleeper, "Sleepy");
+    LoopbackClient talker(lounge.port());
+    logIn(talker, "Ken");
+    // 8 MB: more than the system's buffers on the way can take, so most of
+    // it stays in the sleeper's queue, over the soft bound.
+    const std::string data = "CTR" + std::string(32 * 1024, 'z');
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_TRUE(talker.sendMessage("MCDDffff" + data));
+        ASSERT_TRUE(talker.nextWith("MSDD"));
+    }
+    sync(talker);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 2u); // not yet
+    clock.advance(std::chrono::seconds(31));
+    EXPECT_EQ(talker.nextWith("MSLO"), "MSLO1\t" + std::to_string(sleeperId) + "\tSleepy");
+    EXPECT_TRUE(sleeper.waitClosed());
+}
+
+TEST(LoungeKeepAlive, ASilentMemberIsDroppedAndTheOthersLearnIt)
+{
+    test::FakeClock clock;
+    lounge::Settings s = quiet();
+    s.keepAliveSilence = std::chrono::seconds(30);
+    s.sweepInterval = std::chrono::milliseconds(10);
+    RecordingObserver observer;
+    RunningLounge lounge(s, clock.clock(), &observer);
+    LoopbackClient a(lounge.port());
+    const int aId = logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    logIn(b, "Ken");
+    clock.advance(std::chrono::seconds(20));
+    ASSERT_TRUE(b.sendMessage("P"));
+    sync(b); // heard at +20 s
+    clock.advance(std::chrono::seconds(15));
+    // Hana has been silent 35 s, Ken 15 s.
+    EXPECT_EQ(b.nextWith("MSLO"), "MSLO1\t" + std::to_string(aId) + "\tHana");
+    EXPECT_TRUE(a.waitClosed());
+    sync(b);
+    EXPECT_EQ(lounge.call([&] { return observer.leftList.size(); }), 1u);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 1u);
+}
+
+TEST(LoungeStop, ClosesEveryConnectionAndReportsTheMembersGone)
+{
+    RecordingObserver observer;
+    RunningLounge lounge(quiet(), {}, &observer);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    lounge.call([&] { lounge.server().stop(); });
+    EXPECT_TRUE(a.waitClosed());
+    EXPECT_TRUE(b.waitClosed());
+    EXPECT_EQ(lounge.call([&] { return observer.leftList.size(); }), 1u);
+}

@@ -1,0 +1,345 @@
+// The ranking service on 127.0.0.1, any free port, with its store on a real
+// file in a temp folder and its relay io_context on a thread of the test.
+// Requests go over real sockets; the referee is fed on the relay thread.
+
+#include "match_script.h"
+#include "ranking/service.h"
+#include "store/database.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace qvl;
+
+namespace {
+
+constexpr std::chrono::seconds kCeiling{30};
+const std::string kEnd = "\n\r\n\r";
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("qvl-ranking-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path file(const std::string &name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// A blocking TCP client: connect, write, read what comes until the server
+// closes. Every wait has a ceiling that only fails a hung test.
+class Client {
+public:
+    explicit Client(std::uint16_t port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~Client() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool send(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Everything until the server closes; none when it stays open past the ceiling.
+    std::optional<std::string> untilClosed()
+    {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0)
+                return got;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+class RunningService {
+public:
+    explicit RunningService(const fs::path &database, ranking::Settings settings = {})
+    {
+        settings.address = "127.0.0.1";
+        settings.port = 0;
+        settings.database = database;
+        settings.passwordCost = store::PasswordCost::minimum();
+        settings.noticeInterval = std::chrono::milliseconds(1);
+        settings.notify = [this](const std::string &data) {
+            std::lock_guard lock(mutex_);
+            notices_.push_back(data);
+            changed_.notify_all();
+        };
+        service_ = std::make_unique<ranking::Service>(io_, std::move(settings));
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~RunningService()
+    {
+        std::promise<void> stopped;
+        asio::post(io_, [&] { service_->stop([&] { stopped.set_value(); }); });
+        EXPECT_EQ(stopped.get_future().wait_for(kCeiling), std::future_status::ready);
+        guard_.reset();
+        io_.stop();
+        thread_.join();
+        service_.reset();
+    }
+
+    std::uint16_t port() const { return service_->port(); }
+
+    // One request; the bytes until the service closes.
+    std::optional<std::string> ask(std::string_view request)
+    {
+        Client c(port());
+        if (!c.connected() || !c.send(request))
+            return std::nullopt;
+        return c.untilClosed();
+    }
+
+    template <typename F>
+    auto call(F f) -> decltype(f())
+    {
+        std::packaged_task<decltype(f())()> task(std::move(f));
+        auto result = task.get_future();
+        asio::post(io_, [&task] { task(); });
+        EXPECT_EQ(result.wait_for(kCeiling), std::future_status::ready);
+        return result.get();
+    }
+
+    // The relay's call of the referee, on the relay thread.
+    test::Relay relay()
+    {
+        return [this](const test::Member &from, const std::string &data) {
+            call([&] { service_->observer().relayed(from.sender(), data); });
+        };
+    }
+
+    bool waitNotice(const std::string &data)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kCeiling,
+                                 [&] { return std::find(notices_.begin(), notices_.end(), data) != notices_.end(); });
+    }
+
+    ranking::Service &service() { return *service_; }
+
+private:
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> guard_ = asio::make_work_guard(io_);
+    std::unique_ptr<ranking::Service> service_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> notices_;
+};
+
+std::string shape8x8()
+{
+    std::string s;
+    for (int i = 0; i < 100; ++i)
+        s += (i / 10 >= 1 && i / 10 <= 8 && i % 10 >= 1 && i % 10 <= 8) ? "1," : "0,";
+    return s + " 144,245,254,155,";
+}
+
+std::string account(std::string_view code, std::string_view appId, std::string_view mail, std::string_view pass)
+{
+    return std::string(code) + std::string(appId) + "\tTTRUEAAAAAAAA\t" + std::string(mail) + "\t" + std::string(pass) +
+           "\tたろう" + kEnd;
+}
+
+} // namespace
+
+TEST(RankingService, AnswersEveryRequestInTheFormTheClientReads)
+{
+    TempFolder dir;
+    RunningService s(dir.file("ranking.db"));
+    EXPECT_EQ(s.ask("LKG" + kEnd), "LKG" + kEnd);
+    EXPECT_EQ(s.ask("SPC" + kEnd), "SPC\x02" + kEnd);
+
+    // User registration and ID recovery.
+    EXPECT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234")),
+              "TIDOKユーザー登録が完了しました" + kEnd);
+    EXPECT_EQ(s.ask(account("TID", "RTHIEFAAAAAAA", "TARO@example.jp", "guess")),
+              "TIDNGこのメールアドレスは既に登録されています" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234")), "GIDRTAROAAAAAAAA" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass9999")), "GID" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "jiro@example.jp", "pass1234")), "GIDNG" + kEnd);
+    EXPECT_EQ(s.ask("GIDRNEWAAAAAAAAA\tTTRUEAAAAAAAA\t\t\tたろう" + kEnd), "GIDNG" + kEnd);
+    EXPECT_EQ(s.ask(account("TID", "RTARO2AAAAAAA", "taro@example.jp", "pass1234")),
+              "TIDOK登録内容を更新しました" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234")), "GIDRTARO2AAAAAAA" + kEnd);
+
+    // Board registration, then the special-board list holds it; the lounge
+    // is told that the boards changed.
+    const std::string board = "星\x04" + shape8x8();
+    EXPECT_EQ(s.ask("SPTRTAROAAAAAAAA\x02" + board + kEnd), "SPT「星」を公式登録しました" + kEnd);
+    EXPECT_TRUE(s.waitNotice("SPT"));
+    EXPECT_EQ(s.ask("SPC" + kEnd), "SPC\x02" + board + kEnd);
+    EXPECT_EQ(s.ask("SPTRJIROAAAAAAAA\x02" + board + kEnd), "SPT「星」は他の方が登録しています" + kEnd);
+}
+
+TEST(RankingService, RefusesFieldsOutOfFormAndClosesOnWhatIsNoRequest)
+{
+    TempFolder dir;
+    RunningService s(dir.file("ranking.db"));
+    EXPECT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "no-at-sign", "pass1234")),
+              "TIDNG登録内容が正しくありません" + kEnd);
+    EXPECT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "a@b", "abc")), "TIDNG登録内容が正しくありません" + kEnd);
+    EXPECT_EQ(s.ask("SPTRTAROAAAAAAAA\x02星\x04"
+                    "1,0," +
+                    kEnd),
+              "SPT盤面データが正しくありません" + kEnd);
+    EXPECT_EQ(s.ask("GIDR\x01\t\t\t\t" + kEnd), "GIDNG" + kEnd);
+    // Nothing this service knows, or bytes where none belong: closed unanswered.
+    EXPECT_EQ(s.ask("XYZ" + kEnd), "");
+    EXPECT_EQ(s.ask("LKGjunk" + kEnd), "");
+    // Nothing refused reached the store.
+    EXPECT_EQ(s.ask("SPC" + kEnd), "SPC\x02" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RTAROAAAAAAAA", "a@b", "abc4")), "GIDNG" + kEnd);
+}
+
+TEST(RankingService, ReadsOnlyTheFirstRequestHoweverItArrives)
+{
+    TempFolder dir;
+    RunningService s(dir.file("ranking.db"));
+    Client c(s.port());
+    ASSERT_TRUE(c.connected());
+    // In pieces, the terminator itself split, and more after it.
+    ASSERT_TRUE(c.send("LK"));
+    ASSERT_TRUE(c.send("G\n\r"));
+    ASSERT_TRUE(c.send("\n\rSPC\n\r\n\r"));
+    EXPECT_EQ(c.untilClosed(), "LKG" + kEnd);
+}
+
+TEST(RankingService, ClosesOversizeSlowAndSurplusConnections)
+{
+    TempFolder dir;
+    ranking::Settings settings;
+    settings.maxRequestBytes = 1024;
+    settings.requestTime = std::chrono::seconds(1); // expected to run out: nothing races it
+    settings.maxConnections = 1;
+    RunningService s(dir.file("ranking.db"), settings);
+    {
+        Client big(s.port());
+        ASSERT_TRUE(big.connected());
+        big.send(std::string(2000, 'x'));
+        EXPECT_EQ(big.untilClosed(), "");
+    }
+    {
+        Client slow(s.port());
+        ASSERT_TRUE(slow.connected());
+        ASSERT_TRUE(slow.send("LKG\n\r"));
+        // The one open connection holds the only place: the next is closed at once.
+        Client surplus(s.port());
+        ASSERT_TRUE(surplus.connected());
+        surplus.send("LKG" + kEnd);
+        EXPECT_EQ(surplus.untilClosed(), "");
+        EXPECT_EQ(slow.untilClosed(), "");
+    }
+}
+
+TEST(RankingService, AWholeRelayedMatchCountsOnceAndShowsInTheRankingList)
+{
+    TempFolder dir;
+    RunningService s(dir.file("ranking.db"));
+    test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice"};
+    test::Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob"};
+    test::MatchScript m(s.relay(), alice, bob);
+    m.setUp(2);
+    m.play();
+    ASSERT_NE(m.outcome(), ranking::Replay::Outcome::Draw); // the scripted game has a winner
+    const test::Member winner = m.reporter();
+    const test::Member loser = m.other(winner);
+    m.report(winner, false);
+    m.report(winner, false); // repeated: counts nothing
+    EXPECT_TRUE(s.waitNotice("LKG"));
+    EXPECT_EQ(s.ask("LKG" + kEnd),
+              "LKG1516\tC\t" + winner.name + "\t1\t0\t0\r1484\tC\t" + loser.name + "\t0\t1\t0" + kEnd);
+    EXPECT_EQ(s.call([&] { return s.service().rating(winner.appId); }), 1516);
+    EXPECT_EQ(s.call([&] { return s.service().rating("RNOBODYAAAAAA"); }), std::nullopt);
+}
+
+TEST(RankingService, WhatWasAnsweredIsThereAfterARestart)
+{
+    TempFolder dir;
+    {
+        RunningService s(dir.file("ranking.db"));
+        ASSERT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234")),
+                  "TIDOKユーザー登録が完了しました" + kEnd);
+    }
+    RunningService again(dir.file("ranking.db"));
+    EXPECT_EQ(again.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234")), "GIDRTAROAAAAAAAA" + kEnd);
+}
+
+TEST(RankingService, AFileThatIsNoDatabaseOrAPortTakenStopsItWithAClearText)
+{
+    TempFolder dir;
+    {
+        std::ofstream junk(dir.file("junk.db"));
+        junk << std::string(4096, 'x');
+    }
+    asio::io_context io;
+    ranking::Settings settings;
+    settings.database = dir.file("junk.db");
+    try {
+        ranking::Service bad(io, settings);
+        ADD_FAILURE() << "a junk file was opened";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("ranking service"), std::string::npos) << e.what();
+    }
+    RunningService first(dir.file("ranking.db"));
+    settings.database = dir.file("other.db");
+    settings.port = first.port();
+    try {
+        ranking::Service taken(io, settings);
+        ADD_FAILURE() << "a taken port was bound";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("cannot listen"), std::string::npos) << e.what();
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The real quelvar-lounge program as a child process of a test: its stderr
+// goes to a file, its exit is waited for with a ceiling.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace qvl::test {
+
+// A folder of its own for one test, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path &path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class ServerProcess {
+public:
+    // Starts program with args; stderr goes to stderrFile.
+    ServerProcess(const std::string &program, const std::vector<std::string> &args, std::filesystem::path stderrFile);
+    // Kills the program if it still runs.
+    ~ServerProcess();
+
+    void signal(int sig);
+    // The exit code, or -signal when a signal ended it; nothing at the ceiling.
+    std::optional<int> waitExit(std::chrono::seconds ceiling);
+    std::string stderrText() const;
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path stderrFile_;
+};
+
+// Waits for the port file: "LOUNGE RANKING". Nothing at the ceiling.
+std::optional<std::pair<int, int>> waitForPorts(const std::filesystem::path &file, std::chrono::seconds ceiling);
+
+// A port on 127.0.0.1 that was free a moment ago.
+int freePort();
+
+} // namespace qvl::test
