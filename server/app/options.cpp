@@ -62,6 +62,14 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--list-interval-ms", listMs, "The member list goes out at most once per this")
         ->check(CLI::Range(1LL, 60'000LL));
 
+    long long requestSeconds = o.ranking.requestTime.count();
+    app.add_option("--ranking-max-request-bytes", o.ranking.maxRequestBytes, "Bytes in one ranking request")
+        ->check(CLI::Range(256, 16 * 1024 * 1024));
+    app.add_option("--ranking-request-seconds", requestSeconds, "Time for one ranking request and its answer")
+        ->check(CLI::Range(1LL, 3600LL));
+    app.add_option("--ranking-max-connections", o.ranking.maxConnections, "Ranking connections at once")
+        ->check(CLI::Range(1, 1'000'000));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -70,6 +78,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     if (rankingOpt->count() > 0)
         o.rankingPort = rankingPort;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    o.ranking.requestTime = std::chrono::seconds(requestSeconds);
     s.softQueuedTime = std::chrono::milliseconds(softMs);
     s.loginTime = std::chrono::milliseconds(loginMs);
     s.keepAliveSilence = std::chrono::milliseconds(silenceMs);

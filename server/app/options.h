@@ -3,6 +3,7 @@
 // names in both).
 
 #include "lounge/settings.h"
+#include "ranking/service.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,9 @@ struct Options {
     lounge::Settings lounge;
     // Unset: the lounge port + 1, or any free port when the lounge's is 0.
     std::optional<std::uint16_t> rankingPort;
+    // The ranking service's bounds; its address, port and database are
+    // filled in by the program.
+    ranking::Settings ranking;
     std::filesystem::path dataDir; // filled with the default when not given
     std::string logLevel = "info";
     std::filesystem::path portFile;

@@ -39,13 +39,12 @@ void writePortFile(const std::filesystem::path &path, std::uint16_t lounge, std:
 }
 
 // A client on this machine reaches a lounge bound to every address by the
-// loopback address.
+// loopback address (the server-list entry has no room for an IPv6 one: its
+// fields are split at ":").
 std::string hostForClients(const std::string &address)
 {
-    if (address == "0.0.0.0")
+    if (address == "0.0.0.0" || address == "::")
         return "127.0.0.1";
-    if (address == "::")
-        return "::1";
     return address;
 }
 
@@ -76,7 +75,7 @@ int run(const Options &options)
         lounge = std::make_unique<lounge::Server>(io, options.lounge);
         lounge->listen();
 
-        ranking::Settings rs;
+        ranking::Settings rs = options.ranking;
         rs.address = options.lounge.address;
         if (options.rankingPort)
             rs.port = *options.rankingPort;

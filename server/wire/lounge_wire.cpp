@@ -98,7 +98,7 @@ bool isDecimal(std::string_view text)
     return true;
 }
 
-// Splits at sep into at most maxFields + 1 pieces (so too many shows).
+// Splits at sep into at most maxFields + 1 fields (so one too many shows).
 std::vector<std::string_view> split(std::string_view text, char sep, std::size_t maxFields)
 {
     std::vector<std::string_view> fields;

@@ -23,7 +23,7 @@
 
 using testing_support::waitFor;
 
-#if defined(QVO_LOUNGE_SERVER) && defined(QVO_PROGRAM) && defined(QVO_PROGRAM_DRIVER)
+#if defined(QVO_LOUNGE_BINARY) && defined(QVO_PROGRAM) && defined(QVO_PROGRAM_DRIVER)
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    testing_support::RealLounge lounge{QStringLiteral(QVO_LOUNGE_SERVER)};
+    testing_support::RealLounge lounge{QStringLiteral(QVO_LOUNGE_BINARY)};
     testing_support::VersionServer version;
     QProcess computer;
     QProcess driver;

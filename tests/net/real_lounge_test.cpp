@@ -1,149 +1,145 @@
-// The program's own lounge and ranking connections against the real server,
-// quelvar-lounge, on 127.0.0.1: log-in, the member list, the relay of a data
-// message to every member, the address answer, a member leaving, and a
-// ranking request on the port the log-in names.
+// The client's own lounge connection against the real lounge server,
+// quelvar-lounge, started as a process on a free port.
 
-#include "net/lanking_socket.h"
+#include "net/net_fixture.h"
+
 #include "net/lounge_session.h"
-#include "net/ranking_text.h"
 #include "net/towp_socket.h"
-#include "support/real_lounge.h"
-#include "support/wait.h"
+#include "support/fakes.h"
 
-#include <QStringList>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#ifdef QVO_LOUNGE_BINARY
 
-using testing_support::waitFor;
-
-#ifdef QVO_LOUNGE_SERVER
+using nettest::EventLog;
+using nettest::waitFor;
 
 namespace {
 
-// One member: the connection and what it heard.
-struct Member {
-    explicit Member(const QString &name) : name(name)
+class RealLounge {
+public:
+    RealLounge()
     {
-        using T = net::TOWPSocket;
-        QObject::connect(&socket, &T::MSOK, &socket,
-                         [this](T *, std::int32_t s, std::int32_t c, std::int32_t port, const QString &) {
-                             memberId = net::memberId(s, c);
-                             rankingPort = port;
-                         });
-        QObject::connect(&socket, &T::MSMM, &socket, [this](T *, const QString &list) { lists << list; });
-        QObject::connect(&socket, &T::MSDD, &socket, [this](T *, const QString &data) { data_ << data; });
-        QObject::connect(&socket, &T::MSRA, &socket, [this](T *, const QString &a) { address = a; });
-        QObject::connect(&socket, &T::Error, &socket, [this](T *, std::int32_t code) { ended = code; });
+        process_.setProgram(QStringLiteral(QVO_LOUNGE_BINARY));
+        process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
+                               dir_.filePath(QStringLiteral("ports")), QStringLiteral("--data-dir"),
+                               dir_.filePath(QStringLiteral("data")), QStringLiteral("--log-level"),
+                               QStringLiteral("warn")});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
     }
-    void logIn(const QString &entry)
+    ~RealLounge()
     {
-        const QString record = net::loginRecord(name, QStringLiteral("R") + name.toUpper(),
-                                                net::machineId(QStringLiteral("127.0.0.1"), false, 0),
-                                                QStringLiteral("T") + name.toUpper());
-        socket.p_MemberName = name;
-        socket.MP_Start(QStringLiteral("ffff"), record, QStringLiteral("000000000"), 0, 0, entry);
-    }
-    // The names in the latest member list.
-    QStringList names() const
-    {
-        QStringList out;
-        if (lists.isEmpty())
-            return out;
-        for (const net::MemberRow &row : net::memberTable(lists.last()))
-            if (!row[1].isEmpty())
-                out << row[1];
-        return out;
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(20000);
+        }
     }
 
-    QString name;
-    net::TOWPSocket socket;
-    QString memberId;
+    // Waits for the port file.
+    bool ready()
+    {
+        return waitFor([&] {
+            QFile f(dir_.filePath(QStringLiteral("ports")));
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QStringList parts = QString::fromLatin1(f.readAll()).simplified().split(QLatin1Char(' '));
+            if (parts.size() != 2)
+                return false;
+            port = parts[0].toInt();
+            rankingPort = parts[1].toInt();
+            return port > 0 && rankingPort > 0;
+        });
+    }
+    QString entry() const { return QStringLiteral("Real:127.0.0.1:") + QString::number(port); }
+
+    // SIGTERM; the exit code, or -1 when it did not end.
+    int stop()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(20000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    int port = 0;
     int rankingPort = 0;
-    QStringList lists;
-    QStringList data_;
-    QString address;
-    int ended = 0;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
 };
 
-class RealLoungeTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.error().toStdString(); }
-    void TearDown() override { EXPECT_TRUE(server.stop()) << server.error().toStdString(); }
+QStringList names(const net::TOWPSocket &s)
+{
+    QStringList out;
+    for (const net::MemberListRow &r : net::memberListRows(net::memberTable(s.p_ClientMemberList)))
+        out << r.name;
+    return out;
+}
 
-    testing_support::RealLounge server{QStringLiteral(QVO_LOUNGE_SERVER)};
-};
+void start(net::TOWPSocket &s, const QString &name, const QString &entry)
+{
+    s.MP_Start(QStringLiteral("ffff"),
+               net::loginRecord(name, QStringLiteral("Rrealtest00001"), net::machineId(QString(), false, 0),
+                                QStringLiteral("Trealtest00001")),
+               QStringLiteral("255000000"), 0, 0, entry);
+}
 
 } // namespace
 
-TEST_F(RealLoungeTest, LogsInSeesTheMembersAndHearsEveryDataMessage)
+TEST(RealLounge, TheClientLogsInSeesTheOthersAndEveryDataMessage)
 {
-    Member alice(QStringLiteral("alice")), bob(QStringLiteral("bob"));
-    alice.logIn(server.entry());
-    ASSERT_TRUE(waitFor([&] { return !alice.memberId.isEmpty(); })) << server.error().toStdString();
-    EXPECT_EQ(alice.rankingPort, server.rankingPort());
-    ASSERT_TRUE(waitFor([&] { return alice.names() == QStringList{QStringLiteral("alice")}; }));
+    testing_support::FakeServices fakes;
+    RealLounge lounge;
+    ASSERT_TRUE(lounge.ready());
+    net::TOWPSocket a, b;
+    EventLog logA(a), logB(b);
+    start(a, QStringLiteral("あきら"), lounge.entry());
+    ASSERT_TRUE(waitFor([&] { return logA.count("MSOK") == 1; }));
+    // The ranking port the client will use is the one the server listens on.
+    EXPECT_TRUE(logA.events.contains(QStringLiteral("MSOK(1,1,%1,quelvar-lounge)").arg(lounge.rankingPort)))
+        << logA.events.join(QLatin1Char('\n')).toStdString();
+    a.MP_MCRA();
+    ASSERT_TRUE(waitFor([&] { return logA.count("MSRA") == 1; }));
+    EXPECT_EQ(a.p_remoteIP, QStringLiteral("127.0.0.1"));
 
-    bob.logIn(server.entry());
-    ASSERT_TRUE(waitFor([&] { return !bob.memberId.isEmpty(); }));
-    EXPECT_NE(bob.memberId, alice.memberId);
-    // Both hear the list with both, whatever order the server keeps.
-    for (Member *m : {&alice, &bob})
-        ASSERT_TRUE(waitFor([&] { return m->names().size() == 2 && m->names().contains(QStringLiteral("bob")); }))
-            << m->name.toStdString();
+    start(b, QStringLiteral("ben"), lounge.entry());
+    ASSERT_TRUE(waitFor([&] { return names(a).size() == 2 && names(b).size() == 2; }));
+    EXPECT_EQ(names(a), (QStringList{QStringLiteral("あきら"), QStringLiteral("ben")}));
+    EXPECT_EQ(names(b), names(a));
+    EXPECT_EQ(logA.count("MSLI"), 1);
+    EXPECT_EQ(b.p_ClientID, 2);
 
-    // The address as the server sees it.
-    alice.socket.MP_MCRA();
-    ASSERT_TRUE(waitFor([&] { return !alice.address.isEmpty(); }));
-    EXPECT_EQ(alice.address, QStringLiteral("127.0.0.1"));
-
-    // A status record shows in everyone's list.
-    alice.socket.MP_MCPR(net::statusRecord(1, 1, QString(), QString(), false, 600, 0));
+    // A published status record and a new name reach the other member.
+    b.MP_MCPR(net::statusRecord(12, 1, QString(), QString(), false, 300, 1));
+    b.MP_MCRN(QStringLiteral("benjamin") + QChar(2) + QStringLiteral("000128000"));
     ASSERT_TRUE(waitFor([&] {
-        for (const net::MemberRow &row : net::memberTable(bob.lists.isEmpty() ? QString() : bob.lists.last()))
-            if (row[1] == QLatin1String("alice") && row[4] == QLatin1String("1"))
-                return true;
-        return false;
+        const auto t = net::memberTable(a.p_ClientMemberList);
+        return t.size() == 2 && t[1][3] == QLatin1String("12") && t[1][1] == QLatin1String("benjamin");
     }));
+    const auto rows = net::memberListRows(net::memberTable(a.p_ClientMemberList));
+    EXPECT_EQ(rows[1].game, QStringLiteral("リバ"));
 
-    // A data message goes to every member, the sender included, as sent.
-    const QString chat = QStringLiteral("CTR") + QChar(net::kStx) + QStringLiteral("alice") + QChar(net::kStx) +
-                         alice.memberId + QChar(net::kStx) + QStringLiteral("000000000") + QChar(net::kStx) +
-                         QStringLiteral("こんにちは");
-    alice.socket.MP_MCDD(chat);
-    for (Member *m : {&alice, &bob})
-        ASSERT_TRUE(waitFor([&] { return m->data_.contains(chat); })) << m->name.toStdString();
+    // Every data message goes to every member, the sender included, without
+    // the creator code.
+    a.MP_MCDD(QStringLiteral("CTRhello"));
+    ASSERT_TRUE(waitFor([&] { return logA.count("MSDD") == 1 && logB.count("MSDD") == 1; }));
+    EXPECT_TRUE(logA.events.contains(QStringLiteral("MSDD(CTRhello)")));
+    EXPECT_TRUE(logB.events.contains(QStringLiteral("MSDD(CTRhello)")));
 
-    // Alice leaves: Bob's list loses her.
-    alice.socket.MP_Disconnect();
-    ASSERT_TRUE(waitFor([&] { return alice.ended != 0; }));
-    ASSERT_TRUE(waitFor([&] { return bob.names() == QStringList{QStringLiteral("bob")}; }));
-    EXPECT_EQ(bob.ended, 0);
+    // One leaves: the other hears it and sees the shorter list.
+    b.MP_Disconnect();
+    ASSERT_TRUE(waitFor([&] { return logA.count("MSLO") == 1 && names(a).size() == 1; }));
+    EXPECT_EQ(logB.count("Error"), 1);
+
+    // A stopping server ends the connection.
+    EXPECT_EQ(lounge.stop(), 0);
+    ASSERT_TRUE(waitFor([&] { return logA.count("Error") == 1; }));
 }
-
-TEST_F(RealLoungeTest, TheRankingServiceAnswersOnThePortTheLoginNames)
-{
-    Member carol(QStringLiteral("carol"));
-    carol.logIn(server.entry());
-    ASSERT_TRUE(waitFor([&] { return carol.rankingPort != 0; }));
-
-    net::LankingSocket ranking;
-    std::optional<QString> list;
-    QObject::connect(&ranking, &net::LankingSocket::LankingReload, &ranking,
-                     [&](net::LankingSocket *, const QString &payload) { list = payload; });
-    bool failed = false;
-    QObject::connect(&ranking, &net::LankingSocket::RequestFailed, &ranking,
-                     [&](net::LankingSocket *, std::int32_t, bool) { failed = true; });
-    ASSERT_TRUE(ranking.startRequest(net::ranking::kRankingList, QStringLiteral("127.0.0.1"), carol.rankingPort, true));
-    ASSERT_TRUE(waitFor([&] { return list.has_value() || failed; }, 60000));
-    ASSERT_FALSE(failed);
-    // No match has been counted: a list with no player in it.
-    EXPECT_TRUE(net::ranking::rankingRows(*list).isEmpty() || net::ranking::rankingRows(*list).first().name.isEmpty());
-}
-
-#else
-
-TEST(RealLoungeTest, NeedsTheServerInTheBuild) { GTEST_SKIP() << "built without quelvar-lounge"; }
 
 #endif

@@ -11,7 +11,7 @@ namespace testing_support {
 
 class RealLounge {
 public:
-    // program: the server's path (the tests get it as QVO_LOUNGE_SERVER).
+    // program: the server's path (the tests get it as QVO_LOUNGE_BINARY).
     explicit RealLounge(const QString &program);
     // Ends the server if it still runs.
     ~RealLounge();

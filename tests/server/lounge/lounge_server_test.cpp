@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,53 @@ TEST(LoungeMembers, TheListTimerSendsEveryoneTheWholeLounge)
     }
 }
 
+TEST(LoungeMembers, ASlowMemberGetsOnlyTheNewestListInPlaceOfOlderOnes)
+{
+    lounge::Settings s = quiet();
+    s.maxQueuedBytes = 1024 * 1024 * 1024;
+    s.softQueuedBytes = s.maxQueuedBytes;
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    RunningLounge lounge(s);
+    LoopbackClient slow(lounge.port(), "\n\n", 4096);
+    logIn(slow, "Slow");
+    LoopbackClient talker(lounge.port());
+    logIn(talker, "Ken");
+    // 16 MB ahead of the lists in the slow member's queue: more than one
+    // write and the system's buffers can take, so the lists stay unsent.
+    const std::string data = "CTR" + std::string(32 * 1024, 'z');
+    for (int i = 0; i < 512; ++i) {
+        ASSERT_TRUE(talker.sendMessage("MCDDffff" + data));
+        ASSERT_TRUE(talker.nextWith("MSDD"));
+    }
+    for (int board = 1; board <= 5; ++board) {
+        ASSERT_TRUE(talker.sendMessage("MCPR" + std::to_string(board) +
+                                       "\x01"
+                                       "1\x01\x01\x01"
+                                       "0\x01"
+                                       "300\x01"
+                                       "1\x01"));
+        sync(talker);
+        lounge.call([&] { lounge.server().sendListNow(); });
+        const auto list = talker.nextWith("MSMM"); // a reader gets each one
+        ASSERT_TRUE(list);
+    }
+    ASSERT_TRUE(talker.sendMessage("MCDDffffCTRend"));
+    std::vector<std::string> lists;
+    for (;;) {
+        const auto m = slow.next();
+        ASSERT_TRUE(m);
+        if (*m == "MSDDCTRend")
+            break;
+        if (m->rfind("MSMM", 0) == 0)
+            lists.push_back(*m);
+    }
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\t5\x01"
+                            "1\x01"),
+              std::string::npos);
+}
+
 TEST(LoungeMembers, ComingAndGoingIsAnnounced)
 {
     RecordingObserver observer;
@@ -296,7 +344,6 @@ TEST(LoungeMembers, MalformedStatusRecordsAndNamesAreRefused)
         ASSERT_TRUE(a.sendMessage(bad));
     sync(a);
     lounge.call([&] { lounge.server().sendListNow(); });
-    ASSERT_TRUE(a.sendMessage("MCMM"));
     auto list = a.nextWith("MSMM");
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, "MSMM1\t1\t0\x01"
@@ -475,6 +522,49 @@ TEST(LoungeBounds, AMemberLongOverTheSoftBoundIsDropped)
     clock.advance(std::chrono::seconds(31));
     EXPECT_EQ(talker.nextWith("MSLO"), "MSLO1\t" + std::to_string(sleeperId) + "\tSleepy");
     EXPECT_TRUE(sleeper.waitClosed());
+}
+
+TEST(LoungeBounds, HostileTrafficCostsTheOthersNothing)
+{
+    lounge::Settings s = quiet();
+    s.maxMessageBytes = 4096;
+    RecordingObserver observer;
+    RunningLounge lounge(s, {}, &observer);
+    LoopbackClient honest(lounge.port());
+    logIn(honest, "Honest");
+    std::mt19937 random(47);
+    const auto bytes = [&](std::size_t n) {
+        std::string b;
+        for (std::size_t i = 0; i < n; ++i)
+            b.push_back(static_cast<char>(random() % 8 == 0 ? random() % 32 : random() % 256));
+        return b;
+    };
+    const std::vector<std::string> codes = {"MCDDffff", "MCDD", "MCPR", "MCRN", "MCRA",
+                                            "MCMM",     "MCZZ", "P",    "M210", ""};
+    std::vector<std::unique_ptr<LoopbackClient>> hostile;
+    for (int c = 0; c < 12; ++c) {
+        hostile.push_back(std::make_unique<LoopbackClient>(lounge.port()));
+        std::string stream = c % 3 == 0 ? bytes(64) + "\n\n" : loginLine("h" + std::to_string(c)) + "\n\n";
+        for (int m = 0; m < 200; ++m)
+            stream += codes[random() % codes.size()] + bytes(random() % 300) + (random() % 4 ? "\n\n" : "\n");
+        if (c % 4 == 1)
+            stream += "MCDDffff" + std::string(5000, 'x'); // and then too long
+        hostile.back()->send(stream);
+    }
+    // Whatever became of them, the honest member is served and the lounge
+    // keeps count.
+    for (auto &h : hostile)
+        h->close();
+    sync(honest);
+    ASSERT_TRUE(honest.sendMessage("MCDDffffCTRstill served"));
+    EXPECT_TRUE(honest.nextWith("MSDDCTRstill served"));
+    EXPECT_EQ(lounge.call([&] { return observer.relayedList.back().data; }), "CTRstill served");
+    std::size_t members = lounge.call([&] { return lounge.server().memberCount(); });
+    while (members > 1) { // the hostile ones' ends are being read
+        honest.nextWith("MSLO");
+        members = lounge.call([&] { return lounge.server().memberCount(); });
+    }
+    EXPECT_EQ(members, 1u);
 }
 
 TEST(LoungeKeepAlive, ASilentMemberIsDroppedAndTheOthersLearnIt)
