@@ -40,6 +40,8 @@ state=$(mktemp -d "${TMPDIR:-/tmp}/qvo-run.XXXXXX") || exit 1
 finish() {
     trap - EXIT INT TERM HUP
     local pid alive
+    # A lounge still starting is not in the list yet.
+    [ -n "${lounge_pid:-}" ] && pids+=("$lounge_pid")
     for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
     for _ in $(seq 50); do
         alive=0
