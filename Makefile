@@ -35,7 +35,7 @@ FUZZ_JOBS ?= 1
 FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format stress
+.PHONY: all deps build run lounge test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format stress
 
 all: build
 
@@ -77,8 +77,22 @@ build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quelvar-online
 
-run: build
-	./$(RELEASE_DIR)/src/quelvar-online
+# Plays on this machine: the lounge server on 127.0.0.1, two computer
+# opponents (levels 2 and 20) and the program pointed at that lounge; closing
+# the program ends the rest (tools/run-local.sh).
+run: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quelvar-online quelvar-lounge
+	tools/run-local.sh $(RELEASE_DIR)
+
+# The lounge server alone, in the foreground, for hosting a lounge for others
+# (README: "Running a lounge for others"). LOUNGE_ARGS goes to it, e.g.
+# make lounge LOUNGE_ARGS="--address 0.0.0.0".
+LOUNGE_ARGS ?=
+lounge: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quelvar-lounge
+	./$(RELEASE_DIR)/server/quelvar-lounge $(LOUNGE_ARGS)
 
 test: deps fuzz-smoke
 	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_CPU_ARCH=x86-64-v2 -DQVO_WERROR=ON

@@ -1,8 +1,10 @@
 #include "app/entry.h"
 
 #include "app/app.h"
+#include "app/computeraccount.h"
 #include "app/editorwiring.h"
 #include "app/menubar.h"
+#include "app/options.h"
 #include "app/quitsignals.h"
 #include "app/shellhost.h"
 #include "core/errors.h"
@@ -13,6 +15,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
+#include <memory>
 
 namespace app {
 
@@ -51,6 +56,23 @@ void releaseWindows()
 
 int run(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const options::Parsed parsed = options::parse(arguments);
+    const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "quelvar-online").section('/', -1);
+    switch (parsed.action) {
+    case options::Parsed::Action::Help: std::fputs(qPrintable(options::helpText(programName)), stdout); return 0;
+    case options::Parsed::Action::Refused:
+        std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(programName), qPrintable(parsed.error));
+        return 2;
+    case options::Parsed::Action::Computer:
+        // No screen is needed, nor used when there is one.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        break;
+    case options::Parsed::Action::Desktop: break;
+    }
+
     QvoApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelvar Online"));
     core::myGlobal::g_ServerList().clear();
@@ -66,9 +88,23 @@ int run(int argc, char *argv[])
         wireMainWindow(application);
         wireEditor(application);
         QuitSignals quitSignals([&application] { application.quitForSignal(); });
-        // The open event is the first thing the event loop delivers.
-        QTimer::singleShot(0, &application, [&application] { core::errors::guard([&] { application.Event_Open(); }); });
-        status = QApplication::exec();
+        std::unique_ptr<ComputerAccount> computer;
+        bool ready = true;
+        if (parsed.action == options::Parsed::Action::Computer) {
+            computer = std::make_unique<ComputerAccount>(application, parsed.computer);
+            ready = computer->prepare();
+            QTimer::singleShot(0, &application, [&computer] {
+                core::errors::guard([&] {
+                    if (!computer->start())
+                        QCoreApplication::exit(1);
+                });
+            });
+        } else {
+            // The open event is the first thing the event loop delivers.
+            QTimer::singleShot(0, &application,
+                               [&application] { core::errors::guard([&] { application.Event_Open(); }); });
+        }
+        status = ready ? QApplication::exec() : 1;
         core::errors::setUnhandledHandler({});
         releaseWindows();
     }

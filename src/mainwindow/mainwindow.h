@@ -442,6 +442,9 @@ public:
     void MP_CPUchangeName(qint32 level);
     void MP_CPUrandam();
     void MP_LoginLogout();
+    // The name a computer account shows in place of its level's name (a
+    // computer opponent started from the command line); empty: the level's.
+    void setComputerName(const QString &name) { computerName_ = name; }
 
     // ------------------------------------------------------------ ranking service (mainwindow_ranking.cpp)
     // The lounge notice SPT (the special boards changed): fetches the
@@ -622,6 +625,7 @@ private:
     // the user's own doing and brings no notice, and the close's box is the
     // one box up.
     bool closing_ = false;
+    QString computerName_;
 };
 
 #undef QVO_MW_MEMBER

@@ -315,6 +315,8 @@ void MainWindow::MP_CPUchangeName(qint32 level)
     core::Preference &pref = core::myGlobal::Pref();
     if (level == -1)
         pref.UserName = pref.KiokuUserName;
+    else if (!computerName_.isEmpty())
+        pref.UserName = computerName_;
     else if (const CpuAccount *a = accountOf(level))
         pref.UserName = QString::fromUtf16(a->name);
 }

@@ -19,6 +19,11 @@
 //           window (a start on a full disk tells what it could not write),
 //           keeps the main window from opening, prints "notice" and waits
 //           (the test sends a quit signal)
+//   challenge  (in place of the steps above) challenges the first open room
+//           of the lounge, lets the computer player move for it at level 1,
+//           prints "played APPID" (its own AppID) once the match is over and
+//           its result is in the results file, and waits (the test sends
+//           SIGTERM)
 // QVO_DRIVER_LAST_RESORT_S sets the quit's last resort (default 4 s).
 // The quit test starts it as its own process; see tests/app/program_quit_test.cpp.
 
@@ -28,10 +33,12 @@
 #include "app/quitsignals.h"
 #include "app/startupgate.h"
 #include "core/global.h"
+#include "core/play_state.h"
 #include "editor/editwindow.h"
 #include "game/boardshape.h"
 #include "game/reversi.h"
 #include "mainwindow/mainwindow.h"
+#include "match/match_controller.h"
 #include "records/data_files.h"
 #include "records/results.h"
 
@@ -42,6 +49,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -135,6 +143,53 @@ void watchForNotice()
     poll->start(20);
 }
 
+// Challenges the first open room, plays through the computer player and
+// says so once the result is recorded.
+void challengeAndPlay(mainwindow::MainWindow &window)
+{
+    QPointer<mainwindow::MainWindow> w(&window);
+    auto *poll = new QTimer(QCoreApplication::instance());
+    auto opponent = std::make_shared<QString>();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, w, opponent] {
+        if (!w)
+            return;
+        const match::Session &s = w->session();
+        if (s.p_GamePlayCheck == core::PlayState::Playing) {
+            if (opponent->isEmpty()) {
+                *opponent = s.p_AiteAppID;
+                // A computer account is always the room's owner, so its
+                // player starts only after a move of the other side; the
+                // challenger's first move as black is started here.
+                if (w->p_Reversi && w->p_Reversi->p_JibunPiece == 2 && w->p_Reversi->p_TurnCount == 0)
+                    w->startCPUTimer();
+            }
+            return;
+        }
+        if (opponent->isEmpty()) {
+            // Not yet playing: a challenge still waiting for its answer is
+            // left alone; otherwise the first open room is asked.
+            if (s.p_GamePlayCheck != core::PlayState::InLounge || s.p_TaisenCallCheck)
+                return;
+            controls::ListBox *rooms = w->ReversiListBox1();
+            for (int row = 0; row < rooms->rowCount(); ++row) {
+                if (rooms->cell(row, 3) == QLatin1String("1")) {
+                    rooms->setListIndex(row);
+                    w->matchFlow().computerOn(1);
+                    w->BevelButton4_Action();
+                    return;
+                }
+            }
+            return;
+        }
+        QFile f(records::DataFiles::resultsFilePath());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains((*opponent + u',').toUtf8())) {
+            poll->stop();
+            say(qPrintable(QStringLiteral("played ") + core::myGlobal::Pref().AppID));
+        }
+    });
+    poll->start(50);
+}
+
 void startDriver()
 {
     if (!std::strcmp(g_mode, "notice")) {
@@ -163,7 +218,10 @@ void startDriver()
         *state = 2;
         poll->stop();
         delete since;
-        actOnce(*w);
+        if (!std::strcmp(g_mode, "challenge"))
+            challengeAndPlay(*w);
+        else
+            actOnce(*w);
     });
     poll->start(50);
 }
@@ -173,7 +231,7 @@ void startDriver()
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply|stuck|notice\n");
+        std::fprintf(stderr, "usage: qvo-program-driver menu|close|signal|record|apply|stuck|notice|challenge\n");
         return 2;
     }
     g_mode = argv[1];

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# make run's script (tools/run-local.sh) with the program offscreen: the
+# lounge starts, both computer opponents log in to it, and when the program
+# ends, every process the script started ends with it.
+# Usage: run_local_test.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+root=$1 build=$2
+work=$(mktemp -d)
+script=
+cleanup() {
+    [ -n "$script" ] && kill -TERM "$script" 2>/dev/null && wait "$script" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+QVO_LOCAL_DIR="$work/local" QVO_LOCAL_LEVELS="1 3" QT_QPA_PLATFORM=offscreen \
+    "$root/tools/run-local.sh" "$build" >"$work/out" 2>&1 &
+script=$!
+log="$work/local/logs/lounge.log"
+
+# Waits (up to the generous limit) for a condition; the processes write
+# their logs as things happen, so this only looks.
+wait_for() {
+    local limit=$1; shift
+    for _ in $(seq $((limit * 10))); do
+        "$@" && return 0
+        kill -0 "$script" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+logged_in() { grep -q "COM LV.1" "$log" 2>/dev/null && grep -q "COM LV.3" "$log" 2>/dev/null; }
+if ! wait_for 120 logged_in; then
+    echo "the computer opponents did not log in"; cat "$work/out" "$log" "$work"/local/logs/*.log 2>/dev/null
+    exit 1
+fi
+
+# What the script started: the lounge, the two opponents and the program
+# (the one without --computer).
+children=$(ps -o pid= --ppid "$script")
+program=
+for pid in $children; do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--computer' && continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'quelvar-online' && program=$pid
+done
+[ "$(echo $children | wc -w)" -ge 4 ] || { echo "started: $children"; exit 1; }
+[ -n "$program" ] || { echo "no program among $children"; exit 1; }
+
+kill -TERM "$program"
+ended() { ! kill -0 "$script" 2>/dev/null; }
+if ! wait_for 60 ended; then echo "the script did not end with the program"; exit 1; fi
+wait "$script"
+script=
+for pid in $children; do
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "process $pid outlived the program: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+        kill -KILL "$pid"
+        exit 1
+    fi
+done
+grep -q "stopped" "$log" || { echo "the lounge did not stop cleanly"; cat "$log"; exit 1; }
+echo "ok"
