@@ -1,27 +1,20 @@
 // The real program, killed with SIGKILL right after its answers: what it
 // answered is there when it starts again on the same data folder.
 
+#include "support/server_process.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <sstream>
-#include <thread>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -60,65 +53,38 @@ std::optional<std::string> ask(std::uint16_t port, const std::string &request)
     return got;
 }
 
+// The real program on the data folder, as the tests' child process.
 class Program {
 public:
-    explicit Program(const fs::path &data) : portFile_(data / "ports")
-    {
-        fs::remove(portFile_);
-        const std::string binary = QVL_SERVER_BINARY;
-        const std::string dataDir = data.string(), ports = portFile_.string(), log = (data / "log").string();
-        std::vector<std::string> args = {binary, "--port", "0", "--data-dir", dataDir, "--port-file", ports};
-        std::vector<char *> argv;
-        for (auto &s : args)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        started_ = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (pid_ > 0)
-            kill9();
-    }
-
+    explicit Program(const qvl::test::TempDir &data)
+        : ports_(removed(data.file("ports"))),
+          process_(QVL_SERVER_BINARY,
+                   {"--port", "0", "--data-dir", data.path().string(), "--port-file", ports_.string()},
+                   data.file("log"))
+    {}
     // The ranking port, once the program has written its port file.
     std::optional<std::uint16_t> rankingPort()
     {
-        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
-        while (started_ && std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(portFile_);
-            unsigned lounge = 0, ranking = 0;
-            std::string line;
-            // The file is whole once it ends with its newline.
-            if (std::getline(in, line) && in.good() && (std::istringstream(line) >> lounge >> ranking))
-                return static_cast<std::uint16_t>(ranking);
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling the file, not racing it
-        }
-        return std::nullopt;
+        const auto ports = qvl::test::waitForPorts(ports_, kCeiling);
+        return ports ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(ports->second)) : std::nullopt;
     }
-
+    // No stop, no flush: only what was committed stays.
     void kill9()
     {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        process_.signal(SIGKILL);
+        process_.waitExit(kCeiling);
     }
 
 private:
-    fs::path portFile_;
-    pid_t pid_ = -1;
-    bool started_ = false;
+    // The last run's port file would name its ports.
+    static fs::path removed(const fs::path &file)
+    {
+        fs::remove(file);
+        return file;
+    }
+    fs::path ports_;
+    qvl::test::ServerProcess process_;
 };
-
 std::string shape8x8()
 {
     std::string s;
@@ -131,9 +97,7 @@ std::string shape8x8()
 
 TEST(Durability, WhatWasAnsweredSurvivesSigkill)
 {
-    std::random_device rd;
-    const fs::path data = fs::temp_directory_path() / ("qvl-durable-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(data);
+    const qvl::test::TempDir data;
     const std::string tid = "TIDRTAROAAAAAAAA\tTTRUEAAAAAAAA\ttaro@example.jp\tpass1234\tたろう" + kEnd;
     const std::string gid = "GIDRNEWAAAAAAAAA\tTTRUEAAAAAAAA\ttaro@example.jp\tpass1234\tたろう" + kEnd;
     const std::string board = "星\x04" + shape8x8();
@@ -151,6 +115,4 @@ TEST(Durability, WhatWasAnsweredSurvivesSigkill)
     EXPECT_EQ(ask(*port, gid), "GIDRTAROAAAAAAAA" + kEnd);
     EXPECT_EQ(ask(*port, "SPC" + kEnd), "SPC\x02" + board + kEnd);
     second.kill9();
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }

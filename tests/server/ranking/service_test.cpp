@@ -5,6 +5,7 @@
 #include "match_script.h"
 #include "ranking/service.h"
 #include "store/database.h"
+#include "support/server_process.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -30,27 +30,10 @@ using namespace qvl;
 
 namespace {
 
+using qvl::test::TempDir;
+
 constexpr std::chrono::seconds kCeiling{30};
 const std::string kEnd = "\n\r\n\r";
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("qvl-ranking-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path file(const std::string &name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // A blocking TCP client: connect, write, read what comes until the server
 // closes. Every wait has a ceiling that only fails a hung test.
@@ -197,7 +180,7 @@ std::string account(std::string_view code, std::string_view appId, std::string_v
 
 TEST(RankingService, AnswersEveryRequestInTheFormTheClientReads)
 {
-    TempFolder dir;
+    TempDir dir;
     RunningService s(dir.file("ranking.db"));
     EXPECT_EQ(s.ask("LKG" + kEnd), "LKG" + kEnd);
     EXPECT_EQ(s.ask("SPC" + kEnd), "SPC\x02" + kEnd);
@@ -226,7 +209,7 @@ TEST(RankingService, AnswersEveryRequestInTheFormTheClientReads)
 
 TEST(RankingService, RefusesFieldsOutOfFormAndClosesOnWhatIsNoRequest)
 {
-    TempFolder dir;
+    TempDir dir;
     RunningService s(dir.file("ranking.db"));
     EXPECT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "no-at-sign", "pass1234")),
               "TIDNG登録内容が正しくありません" + kEnd);
@@ -246,7 +229,7 @@ TEST(RankingService, RefusesFieldsOutOfFormAndClosesOnWhatIsNoRequest)
 
 TEST(RankingService, ReadsOnlyTheFirstRequestHoweverItArrives)
 {
-    TempFolder dir;
+    TempDir dir;
     RunningService s(dir.file("ranking.db"));
     Client c(s.port());
     ASSERT_TRUE(c.connected());
@@ -259,7 +242,7 @@ TEST(RankingService, ReadsOnlyTheFirstRequestHoweverItArrives)
 
 TEST(RankingService, ClosesOversizeSlowAndSurplusConnections)
 {
-    TempFolder dir;
+    TempDir dir;
     ranking::Settings settings;
     settings.maxRequestBytes = 1024;
     settings.requestTime = std::chrono::seconds(1); // expected to run out: nothing races it
@@ -286,7 +269,7 @@ TEST(RankingService, ClosesOversizeSlowAndSurplusConnections)
 
 TEST(RankingService, AWholeRelayedMatchCountsOnceAndShowsInTheRankingList)
 {
-    TempFolder dir;
+    TempDir dir;
     RunningService s(dir.file("ranking.db"));
     test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice"};
     test::Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob"};
@@ -307,7 +290,7 @@ TEST(RankingService, AWholeRelayedMatchCountsOnceAndShowsInTheRankingList)
 
 TEST(RankingService, WhatWasAnsweredIsThereAfterARestart)
 {
-    TempFolder dir;
+    TempDir dir;
     {
         RunningService s(dir.file("ranking.db"));
         ASSERT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234")),
@@ -319,7 +302,7 @@ TEST(RankingService, WhatWasAnsweredIsThereAfterARestart)
 
 TEST(RankingService, AFileThatIsNoDatabaseOrAPortTakenStopsItWithAClearText)
 {
-    TempFolder dir;
+    TempDir dir;
     {
         std::ofstream junk(dir.file("junk.db"));
         junk << std::string(4096, 'x');

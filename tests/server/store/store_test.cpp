@@ -7,6 +7,7 @@
 #include "store/queries.h"
 #include "store/schema.h"
 #include "store/worker.h"
+#include "support/server_process.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -25,24 +25,7 @@ using namespace qvl::store;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("qvl-store-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path file(const std::string &name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using qvl::test::TempDir;
 
 Queries queriesOn(Database &db, std::size_t maxBoards = 500, std::size_t perPlayer = 20)
 {
@@ -77,7 +60,7 @@ Result result(std::string key, std::string winner, std::string loser, bool drawn
 
 TEST(Schema, MigratesANewFileOnceAndAnExistingFileNotAgain)
 {
-    TempFolder dir;
+    TempDir dir;
     {
         Database db(dir.file("ranking.db"));
         EXPECT_EQ(db.pragmaInt("user_version"), 0);
@@ -99,7 +82,7 @@ TEST(Schema, MigratesANewFileOnceAndAnExistingFileNotAgain)
 
 TEST(Schema, RefusesAFileOfANewerVersionAndAFileThatIsNoDatabase)
 {
-    TempFolder dir;
+    TempDir dir;
     {
         Database db(dir.file("newer.db"));
         db.exec("PRAGMA user_version=" + std::to_string(schemaVersion() + 1));
@@ -113,7 +96,7 @@ TEST(Schema, RefusesAFileOfANewerVersionAndAFileThatIsNoDatabase)
 
 TEST(Accounts, ARegistrationSurvivesReopeningAndOnlyItsPasswordRecoversIt)
 {
-    TempFolder dir;
+    TempDir dir;
     {
         Database db(dir.file("ranking.db"));
         migrate(db);
@@ -140,7 +123,7 @@ TEST(Accounts, ARegistrationSurvivesReopeningAndOnlyItsPasswordRecoversIt)
 
 TEST(Accounts, ReRegisteringAnAddressNeedsItsPassword)
 {
-    TempFolder dir;
+    TempDir dir;
     Database db(dir.file("ranking.db"));
     migrate(db);
     auto q = queriesOn(db);
@@ -153,7 +136,7 @@ TEST(Accounts, ReRegisteringAnAddressNeedsItsPassword)
 
 TEST(Results, AMatchCountsOnceAndMovesBothPlayers)
 {
-    TempFolder dir;
+    TempDir dir;
     Database db(dir.file("ranking.db"));
     migrate(db);
     auto q = queriesOn(db);
@@ -180,7 +163,7 @@ TEST(Results, AMatchCountsOnceAndMovesBothPlayers)
 
 TEST(Boards, OnlyTheirOwnerReplacesThemAndTheirNumberIsBounded)
 {
-    TempFolder dir;
+    TempDir dir;
     Database db(dir.file("ranking.db"));
     migrate(db);
     auto q = queriesOn(db, 3, 2);
@@ -199,7 +182,7 @@ TEST(Boards, OnlyTheirOwnerReplacesThemAndTheirNumberIsBounded)
 
 TEST(Failures, AWriteTheDiskRefusesLosesNothingStoredAndSaysSo)
 {
-    TempFolder dir;
+    TempDir dir;
     Database db(dir.file("ranking.db"));
     migrate(db);
     auto q = queriesOn(db, 1000, 1000);
@@ -227,7 +210,7 @@ TEST(Failures, AWriteTheDiskRefusesLosesNothingStoredAndSaysSo)
 
 TEST(Worker, RunsJobsOffTheCallingThreadAndHandsAnswersBack)
 {
-    TempFolder dir;
+    TempDir dir;
     Database db(dir.file("ranking.db"));
     migrate(db);
     asio::io_context relay;
@@ -262,7 +245,7 @@ TEST(Worker, RunsJobsOffTheCallingThreadAndHandsAnswersBack)
 
 TEST(Worker, TurnsRequestsAwayPastItsQueueButKeepsEssentialJobs)
 {
-    TempFolder dir;
+    TempDir dir;
     Database db(dir.file("ranking.db"));
     migrate(db);
     Worker::Limits limits;

@@ -18,6 +18,7 @@ public:
     TempDir();
     ~TempDir();
     const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path file(const std::string &name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
