@@ -11,17 +11,10 @@
 #include <gtest/gtest.h>
 
 using nettest::EventLog;
+using nettest::names;
 using nettest::waitFor;
 
 namespace {
-
-QStringList names(const net::TOWPSocket &s)
-{
-    QStringList out;
-    for (const net::MemberListRow &r : net::memberListRows(net::memberTable(s.p_ClientMemberList)))
-        out << r.name;
-    return out;
-}
 
 void start(net::TOWPSocket &s, const QString &name, const QString &entry)
 {

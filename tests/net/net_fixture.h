@@ -2,6 +2,7 @@
 // Shared pieces of the lounge connection tests: waiting on the event loop
 // with a generous limit, and a log of every signal a connection raises.
 
+#include "net/lounge_session.h"
 #include "net/towp_socket.h"
 #include "support/wait.h"
 
@@ -91,5 +92,14 @@ private:
 
     net::TOWPSocket &s_;
 };
+
+// The names of the member list the connection last received, in order.
+inline QStringList names(const net::TOWPSocket &s)
+{
+    QStringList out;
+    for (const net::MemberListRow &r : net::memberListRows(net::memberTable(s.p_ClientMemberList)))
+        out << r.name;
+    return out;
+}
 
 } // namespace nettest

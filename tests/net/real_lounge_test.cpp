@@ -16,6 +16,7 @@
 #ifdef QVO_LOUNGE_BINARY
 
 using nettest::EventLog;
+using nettest::names;
 using nettest::waitFor;
 
 namespace {
@@ -73,14 +74,6 @@ private:
     QTemporaryDir dir_;
     QProcess process_;
 };
-
-QStringList names(const net::TOWPSocket &s)
-{
-    QStringList out;
-    for (const net::MemberListRow &r : net::memberListRows(net::memberTable(s.p_ClientMemberList)))
-        out << r.name;
-    return out;
-}
 
 void start(net::TOWPSocket &s, const QString &name, const QString &entry)
 {
