@@ -169,8 +169,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
                                    if (self->state == State::Closed)
                                        return;
                                    if (ec) {
-                                       self->server.drop(self, ec == asio::error::eof ? "closed the connection"
-                                                                                      : "read failed: " + ec.message());
+                                       const std::string why = ec == asio::error::eof ? "closed the connection"
+                                                                                      : "read failed: " + ec.message();
+                                       // One that never logged in and goes is no news: a
+                                       // stream of such connections must not flood the log.
+                                       if (self->state == State::Member) {
+                                           self->server.drop(self, why);
+                                       } else {
+                                           spdlog::debug("{} {}", self->who(), why);
+                                           self->server.drop(self, why, true);
+                                       }
                                        return;
                                    }
                                    self->framer.feed(std::string_view(self->readBuffer.data(), n));
