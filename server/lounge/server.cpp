@@ -75,6 +75,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, bool> addressWarned;
     bool totalWarned = false;
+    bool fullWarned = false;
 
     TimePoint now() const { return clock(); }
 
@@ -266,7 +267,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
             return;
         }
         if (server.members.size() >= server.settings.maxMembers) {
-            spdlog::warn("{}: the lounge is full ({} members); closed", who(), server.settings.maxMembers);
+            // One line until a member leaves, however many knock meanwhile.
+            if (!server.fullWarned) {
+                server.fullWarned = true;
+                spdlog::warn("{}: the lounge is full ({} members); turning logins away until one leaves", who(),
+                             server.settings.maxMembers);
+            }
             server.drop(shared_from_this(), "lounge full", true);
             return;
         }
@@ -598,6 +604,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     if (!wasMember)
         return;
     members.erase(c->clientId);
+    fullWarned = false;
     if (observer)
         observer->left(c->sender());
     if (stopped)

@@ -299,6 +299,33 @@ TEST(HostileClients, AThousandQuickConnectionsLeaveNothingBehindAndFewLogLines)
     EXPECT_LE(log.size() - before, 4u + 2u) << log.all();
 }
 
+TEST(HostileClients, LoginsKnockingAtAFullLoungeAreTurnedAwayWithOneLogLine)
+{
+    lounge::Settings s = quiet();
+    s.maxMembers = 3;
+    CapturedLog log;
+    RunningLounge lounge(s);
+    Chatters chat(lounge.port(), 3);
+    for (int i = 0; i < 200; ++i) {
+        LoopbackClient c(lounge.port());
+        ASSERT_TRUE(c.sendMessage(loginLine("knock" + std::to_string(i))));
+        ASSERT_TRUE(c.waitClosed());
+        if (i % 50 == 49)
+            chat.round();
+    }
+    EXPECT_EQ(log.count("the lounge is full"), 1u) << log.all();
+    // Once a member has left, the next turned away is news again.
+    LoopbackClient newcomer(lounge.port());
+    chat.member(2).close();
+    ASSERT_TRUE(waitConnections(lounge, 3));
+    ASSERT_TRUE(newcomer.sendMessage(loginLine("in")));
+    ASSERT_TRUE(newcomer.nextWith("MSOK"));
+    LoopbackClient knock(lounge.port());
+    ASSERT_TRUE(knock.sendMessage(loginLine("knock")));
+    ASSERT_TRUE(knock.waitClosed());
+    EXPECT_EQ(log.count("the lounge is full"), 2u) << log.all();
+}
+
 TEST(HostileClients, AHundredMegabytesWithoutAnEndAreCutAtTheMessageBound)
 {
     lounge::Settings s = quiet();
