@@ -455,15 +455,30 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     ASSERT_FALSE(boards.empty());
     EXPECT_TRUE(full->waitLog("failed in the store"));
 
-    // A full disk refuses the next ones as well; members go on talking.
+    // The disk stays full: what still fits is stored (a smaller write may),
+    // the rest is refused with the failure text; members go on talking.
     for (int i = refusedAt + 1; i < refusedAt + 4; ++i) {
-        EXPECT_NE(ask(full->rankingPort, boardRequest(i)),
-                  "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd);
+        const auto reply = ask(full->rankingPort, boardRequest(i));
+        ASSERT_TRUE(reply);
+        if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd)
+            boards.push_back(i);
+        else
+            EXPECT_EQ(*reply, "SPT盤面を登録できませんでした。しばらくしてからもう一度お試しください" + kEnd);
         relay(b, "CTRstill " + std::to_string(i));
     }
-    const auto registration = ask(full->rankingPort, account("TID", 1));
-    ASSERT_TRUE(registration);
-    EXPECT_EQ(registration->rfind("TIDNG", 0), 0u) << *registration;
+    std::vector<int> accounts;
+    bool accountRefused = false;
+    for (int i = 0; i < 10 && !accountRefused; ++i) {
+        const auto reply = ask(full->rankingPort, account("TID", i));
+        ASSERT_TRUE(reply);
+        if (*reply == "TID" + kRegistered + kEnd)
+            accounts.push_back(i);
+        else {
+            EXPECT_EQ(*reply, "TIDNGサーバーで登録できませんでした。しばらくしてからもう一度お試しください" + kEnd);
+            accountRefused = true;
+        }
+    }
+    EXPECT_TRUE(accountRefused);
     // A result the disk cannot take is logged.
     players.match("fullA", "fullB");
     EXPECT_TRUE(full->waitLog("could not be stored"));
@@ -471,7 +486,7 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     relay(b, "CTRafter the result");
 
     full->process->signal(SIGTERM);
-    EXPECT_TRUE(full->process->waitExit(kExitCeiling));
+    EXPECT_EQ(full->process->waitExit(kExitCeiling), 0) << full->process->stderrText();
     full.reset();
     EXPECT_EQ(integrityCheck(database), "ok");
     Program again(dir.path(), "again");
@@ -480,6 +495,8 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     ASSERT_TRUE(boardList);
     for (int i : boards)
         EXPECT_NE(boardList->find("b" + std::to_string(i) + "\x04"), std::string::npos) << i;
+    for (int i : accounts)
+        EXPECT_EQ(ask(again.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
     // With room again, it registers.
-    EXPECT_EQ(ask(again.rankingPort, account("TID", 1)), "TID" + kRegistered + kEnd);
+    EXPECT_EQ(ask(again.rankingPort, account("TID", 100)), "TID" + kRegistered + kEnd);
 }
