@@ -75,6 +75,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, bool> addressWarned;
     bool totalWarned = false;
+    bool fullWarned = false;
 
     TimePoint now() const { return clock(); }
 
@@ -169,8 +170,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
                                    if (self->state == State::Closed)
                                        return;
                                    if (ec) {
-                                       self->server.drop(self, ec == asio::error::eof ? "closed the connection"
-                                                                                      : "read failed: " + ec.message());
+                                       const std::string why = ec == asio::error::eof ? "closed the connection"
+                                                                                      : "read failed: " + ec.message();
+                                       // One that never logged in and goes is no news: a
+                                       // stream of such connections must not flood the log.
+                                       if (self->state == State::Member) {
+                                           self->server.drop(self, why);
+                                       } else {
+                                           spdlog::debug("{} {}", self->who(), why);
+                                           self->server.drop(self, why, true);
+                                       }
                                        return;
                                    }
                                    self->framer.feed(std::string_view(self->readBuffer.data(), n));
@@ -258,7 +267,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
             return;
         }
         if (server.members.size() >= server.settings.maxMembers) {
-            spdlog::warn("{}: the lounge is full ({} members); closed", who(), server.settings.maxMembers);
+            // One line until a member leaves, however many knock meanwhile.
+            if (!server.fullWarned) {
+                server.fullWarned = true;
+                spdlog::warn("{}: the lounge is full ({} members); turning logins away until one leaves", who(),
+                             server.settings.maxMembers);
+            }
             server.drop(shared_from_this(), "lounge full", true);
             return;
         }
@@ -590,6 +604,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     if (!wasMember)
         return;
     members.erase(c->clientId);
+    fullWarned = false;
     if (observer)
         observer->left(c->sender());
     if (stopped)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -575,7 +576,10 @@ TEST(LoungeBounds, HostileTrafficCostsTheOthersNothing)
     sync(honest);
     ASSERT_TRUE(honest.sendMessage("MCDDffffCTRstill served"));
     EXPECT_TRUE(honest.nextWith("MSDDCTRstill served"));
-    EXPECT_EQ(lounge.call([&] { return observer.relayedList.back().data; }), "CTRstill served");
+    // Bytes the hostile ones sent before they closed may still be read after
+    // it: the honest message is among the relayed, not always the last.
+    const auto relayed = lounge.call([&] { return observer.relayedList; });
+    EXPECT_TRUE(std::any_of(relayed.begin(), relayed.end(), [](const Seen &s) { return s.data == "CTRstill served"; }));
     std::size_t members = lounge.call([&] { return lounge.server().memberCount(); });
     while (members > 1) { // the hostile ones' ends are being read
         honest.nextWith("MSLO");

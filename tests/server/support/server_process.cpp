@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -32,7 +33,7 @@ TempDir::~TempDir()
 }
 
 ServerProcess::ServerProcess(const std::string &program, const std::vector<std::string> &args,
-                             std::filesystem::path stderrFile)
+                             std::filesystem::path stderrFile, std::optional<long long> fileSizeLimit)
     : stderrFile_(std::move(stderrFile))
 {
     std::vector<std::string> all{program};
@@ -41,6 +42,28 @@ ServerProcess::ServerProcess(const std::string &program, const std::vector<std::
     for (auto &a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (fileSizeLimit) {
+        // Everything the child needs is made before the fork: between fork
+        // and exec it only makes system calls.
+        const int err = ::open(stderrFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (err < 0 || in < 0)
+            throw std::runtime_error("cannot open the child's files");
+        const rlimit limit{static_cast<rlim_t>(*fileSizeLimit), static_cast<rlim_t>(*fileSizeLimit)};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0)
+                ::_exit(127);
+            ::execve(program.c_str(), argv.data(), environ);
+            ::_exit(127);
+        }
+        ::close(err);
+        ::close(in);
+        if (pid_ < 0)
+            throw std::runtime_error("cannot start " + program);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -26,8 +26,12 @@ private:
 
 class ServerProcess {
 public:
-    // Starts program with args; stderr goes to stderrFile.
-    ServerProcess(const std::string &program, const std::vector<std::string> &args, std::filesystem::path stderrFile);
+    // Starts program with args; stderr goes to stderrFile. With a
+    // fileSizeLimit no file the program writes may grow past that many bytes
+    // (RLIMIT_FSIZE, SIGXFSZ ignored): a write past it fails with EFBIG, as
+    // on a disk that is full. Its stderr file is bound by it too.
+    ServerProcess(const std::string &program, const std::vector<std::string> &args, std::filesystem::path stderrFile,
+                  std::optional<long long> fileSizeLimit = std::nullopt);
     // Kills the program if it still runs.
     ~ServerProcess();
 

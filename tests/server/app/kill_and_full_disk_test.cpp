@@ -1,0 +1,502 @@
+// The real program killed under load and started again, and the real
+// program on a disk that fills up. Members, matches and registrations go
+// through its sockets as clients send them; what a client saw answered is
+// recorded and must be there afterwards.
+
+#include "ranking/match_script.h"
+#include "store/database.h"
+#include "support/loopback_client.h"
+#include "support/server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace qvl;
+using namespace qvl::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEnd = "\n\r\n\r";
+const std::string kRegistered = "OKユーザー登録が完了しました";
+constexpr std::chrono::seconds kExitCeiling{20};
+
+// One request to the ranking port; the bytes until the service closes, or
+// nothing when the connection failed or ended in a reset.
+std::optional<std::string> ask(int port, const std::string &request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::optional<std::string> got;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n == 0)
+                got = bytes;
+            if (n <= 0)
+                break;
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
+std::string account(const std::string &code, int i)
+{
+    return code + "RREG" + std::to_string(i) + "\tTTRUE" + std::to_string(i) + "\tuser" + std::to_string(i) +
+           "@example.jp\tpass1234\tたろう" + kEnd;
+}
+
+std::string shape8x8()
+{
+    std::string s;
+    for (int i = 0; i < 100; ++i)
+        s += (i / 10 >= 1 && i / 10 <= 8 && i % 10 >= 1 && i % 10 <= 8) ? "1," : "0,";
+    return s + " 144,245,254,155,";
+}
+
+// A board named b<i>, registered by an AppID of its own ten.
+std::string boardRequest(int i)
+{
+    return "SPTRBOARD" + std::to_string(i / 10) + "\x02" + "b" + std::to_string(i) + "\x04" + shape8x8() + kEnd;
+}
+
+struct Standing {
+    int wins = 0;
+    int losses = 0;
+    int draws = 0;
+    bool operator==(const Standing &) const = default;
+};
+
+// The ranking list by name; nothing when it was not answered.
+std::optional<std::map<std::string, Standing>> rankingList(int port)
+{
+    const auto reply = ask(port, "LKG" + kEnd);
+    if (!reply || reply->rfind("LKG", 0) != 0 || reply->size() < 3 + kEnd.size())
+        return std::nullopt;
+    std::map<std::string, Standing> out;
+    const std::string rows = reply->substr(3, reply->size() - 3 - kEnd.size());
+    if (rows.empty())
+        return out;
+    for (const auto &row : splitAt(rows, '\r')) {
+        const auto f = splitAt(row, '\t');
+        if (f.size() != 6)
+            return std::nullopt;
+        out[f[2]] = {std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5])};
+    }
+    return out;
+}
+
+std::string integrityCheck(const fs::path &file)
+{
+    store::Database db(file);
+    auto check = db.prepare("PRAGMA integrity_check");
+    return check.step() ? check.text(0) : "(no row)";
+}
+
+// The program on a data folder, its ports once it listens.
+struct Program {
+    Program(const fs::path &dir, const std::string &name, std::optional<long long> fileSizeLimit = std::nullopt)
+        : portFile(dir / (name + ".ports")), log(dir / (name + ".log"))
+    {
+        process = std::make_unique<ServerProcess>(
+            QVL_SERVER_BINARY,
+            std::vector<std::string>{"--port", "0", "--port-file", portFile.string(), "--data-dir",
+                                     (dir / "data").string(), "--login-ms", "3600000", "--keepalive-ms", "3600000",
+                                     // the test's players move as fast as the sockets go
+                                     "--messages-per-second", "100000", "--message-burst", "100000"},
+            log, fileSizeLimit);
+        const auto p = waitForPorts(portFile, kCeiling);
+        if (p) {
+            lounge = p->first;
+            rankingPort = p->second;
+        }
+    }
+    bool listening() const { return lounge != 0; }
+    // Polls the log for a line (the program writes it whole, at once).
+    bool waitLog(const std::string &part) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (process->stderrText().find(part) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling the file, not timing it
+        }
+        return false;
+    }
+
+    fs::path portFile;
+    fs::path log;
+    std::unique_ptr<ServerProcess> process;
+    int lounge = 0;
+    int rankingPort = 0;
+};
+
+// Logged-in members whose data messages the test sends as their clients do;
+// a message is sent once the server has relayed it back to its sender.
+class Players {
+public:
+    explicit Players(int port) : port_(port) {}
+
+    Member join(const std::string &name)
+    {
+        const std::uint64_t index = clients_.size();
+        clients_.push_back(std::make_unique<LoopbackClient>(static_cast<std::uint16_t>(port_)));
+        const std::string appId = "R" + name;
+        EXPECT_TRUE(clients_.back()->sendMessage(loginLine(name, appId)));
+        const auto ok = clients_.back()->nextWith("MSOK");
+        if (!ok) {
+            ADD_FAILURE() << "no MSOK for " << name;
+            return {};
+        }
+        return Member{index, 1, std::stoi(splitAt(ok->substr(4), '\t').at(1)), appId, name};
+    }
+    void leave(const Member &m) { clients_.at(m.connection)->close(); }
+
+    Relay relay()
+    {
+        return [this](const Member &from, const std::string &data) {
+            LoopbackClient &c = *clients_.at(from.connection);
+            ASSERT_TRUE(c.sendMessage("MCDDffff" + data));
+            ASSERT_TRUE(c.nextWith("MSDD" + data));
+        };
+    }
+
+    // A whole match on the first built-in board, played to its end by the
+    // two and reported by its winner; the two leave afterwards.
+    // Returns {winner, loser}.
+    std::pair<std::string, std::string> match(const std::string &a, const std::string &b)
+    {
+        const Member owner = join(a), challenger = join(b);
+        MatchScript m(relay(), owner, challenger);
+        m.setUp(2);
+        m.play();
+        const Member winner = m.reporter(), loser = m.other(winner);
+        EXPECT_NE(m.outcome(), ranking::Replay::Outcome::Draw);
+        m.report(winner, false);
+        leave(owner);
+        leave(challenger);
+        return {winner.name, loser.name};
+    }
+
+private:
+    int port_;
+    std::vector<std::unique_ptr<LoopbackClient>> clients_;
+};
+
+// Members chatting on their own thread until the lounge goes away: the load
+// the program is killed under.
+class ChatLoad {
+public:
+    ChatLoad(int port, int members)
+    {
+        for (int i = 0; i < members; ++i) {
+            clients_.push_back(std::make_unique<LoopbackClient>(static_cast<std::uint16_t>(port)));
+            clients_.back()->sendMessage(loginLine("load" + std::to_string(i), "Rload" + std::to_string(i)));
+            clients_.back()->nextWith("MSOK");
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ChatLoad() { thread_.join(); }
+    std::size_t relayed() const { return relayed_; }
+
+private:
+    void run()
+    {
+        for (int round = 0;; ++round) {
+            for (auto &c : clients_)
+                if (!c->sendMessage("MCDDffffCTRload " + std::to_string(round)))
+                    return;
+            for (auto &c : clients_)
+                for (std::size_t n = 0; n < clients_.size(); ++n) {
+                    if (!c->nextWith("MSDDCTRload"))
+                        return; // the lounge is gone
+                    ++relayed_;
+                }
+        }
+    }
+    std::vector<std::unique_ptr<LoopbackClient>> clients_;
+    std::atomic<std::size_t> relayed_{0};
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(KillAndRestart, WhatWasAnsweredSurvivesASigkillUnderLoad)
+{
+    TempDir dir;
+    auto first = std::make_unique<Program>(dir.path(), "first");
+    ASSERT_TRUE(first->listening()) << first->process->stderrText();
+
+    std::vector<int> registrations, boards;
+    std::map<std::string, Standing> counted; // as a client saw the ranking before the kill
+    {
+        ChatLoad load(first->lounge, 8);
+        const int rankingPort = first->rankingPort;
+        std::mutex mutex;
+        std::atomic<bool> stop{false};
+        // Registrations and boards asked one after another, each kept once
+        // its answer came.
+        std::thread registering([&] {
+            for (int i = 0; !stop; ++i) {
+                const auto reply = ask(rankingPort, account("TID", i));
+                if (!reply)
+                    return;
+                if (*reply == "TID" + kRegistered + kEnd) {
+                    std::lock_guard lock(mutex);
+                    registrations.push_back(i);
+                }
+            }
+        });
+        std::thread registeringBoards([&] {
+            for (int i = 0; !stop && i < 190; ++i) {
+                const auto reply = ask(rankingPort, boardRequest(i));
+                if (!reply)
+                    return;
+                if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd) {
+                    std::lock_guard lock(mutex);
+                    boards.push_back(i);
+                }
+            }
+        });
+
+        // However the test ends, the program dies first and the threads
+        // that talk to it end with it.
+        struct AtEnd {
+            std::function<void()> run;
+            ~AtEnd() { run(); }
+        } atEnd{[&] {
+            first->process->signal(SIGKILL);
+            first->process->waitExit(kExitCeiling);
+            stop = true;
+            registering.join();
+            registeringBoards.join();
+        }};
+
+        Players players(first->lounge);
+        std::map<std::string, Standing> expected;
+        for (int i = 0; i < 4; ++i) {
+            const auto [winner, loser] = players.match("a" + std::to_string(i), "b" + std::to_string(i));
+            ASSERT_FALSE(HasFatalFailure());
+            expected[winner].wins = 1;
+            expected[loser].losses = 1;
+        }
+        // Counted once the ranking shows them.
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        for (;;) {
+            const auto list = rankingList(rankingPort);
+            ASSERT_TRUE(list);
+            if (*list == expected) {
+                counted = *list;
+                break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the results were not counted";
+        }
+        // Some registrations answered before the kill, more in flight at it.
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (registrations.size() >= 3 && boards.size() >= 20)
+                    break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline + kCeiling) << "the registrations stalled";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polling the count, not timing it
+        }
+        // More matches, whose counts are in flight when the program dies.
+        for (int i = 4; i < 8; ++i) {
+            players.match("a" + std::to_string(i), "b" + std::to_string(i));
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_GT(load.relayed(), 0u);
+        first->process->signal(SIGKILL);
+        EXPECT_EQ(first->process->waitExit(kExitCeiling), -SIGKILL);
+    }
+    EXPECT_FALSE(registrations.empty());
+    EXPECT_FALSE(boards.empty());
+
+    EXPECT_EQ(integrityCheck(dir.path() / "data" / "lounge.sqlite3"), "ok");
+
+    Program second(dir.path(), "second");
+    ASSERT_TRUE(second.listening()) << second.process->stderrText();
+    for (int i : registrations)
+        EXPECT_EQ(ask(second.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
+    const auto boardList = ask(second.rankingPort, "SPC" + kEnd);
+    ASSERT_TRUE(boardList);
+    for (int i : boards)
+        EXPECT_NE(boardList->find("b" + std::to_string(i) + "\x04"), std::string::npos) << i;
+    const auto after = rankingList(second.rankingPort);
+    ASSERT_TRUE(after);
+    for (const auto &[name, standing] : counted) {
+        ASSERT_TRUE(after->count(name)) << name;
+        EXPECT_EQ(after->at(name), standing) << name;
+    }
+    // A match counts for both players or for neither.
+    int wins = 0, losses = 0;
+    for (const auto &[name, standing] : *after) {
+        wins += standing.wins;
+        losses += standing.losses;
+    }
+    EXPECT_EQ(wins, losses);
+}
+
+TEST(ResultsThroughTheLounge, ForgedAndRepeatedReportsCountNothing)
+{
+    TempDir dir;
+    Program program(dir.path(), "lounge");
+    ASSERT_TRUE(program.listening()) << program.process->stderrText();
+    Players players(program.lounge);
+    const Member owner = players.join("own"), challenger = players.join("cha"), forger = players.join("forger");
+    const Relay relay = players.relay();
+    MatchScript m(relay, owner, challenger);
+    m.setUp(2);
+    m.play();
+    const Member winner = m.reporter(), loser = m.other(winner);
+    const auto lks = [](const Member &claimed, const Member &opponent) {
+        return joined({"LKS", "1", "0", claimed.name, claimed.appId, opponent.name, opponent.appId, ""});
+    };
+    relay(forger, lks(winner, loser)); // the winner's report over another connection
+    relay(forger, lks(forger, loser)); // a match the forger never played
+    m.report(loser, false);            // the loser claims the win
+    m.report(winner, false);
+    m.report(winner, false); // twice
+    ASSERT_FALSE(HasFatalFailure());
+    // Every report was decided when it was relayed; the counts are stored
+    // in the order they were decided.
+    const auto list = [&]() -> std::optional<std::map<std::string, Standing>> {
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto l = rankingList(program.rankingPort);
+            if (l && !l->empty())
+                return l;
+        }
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(list);
+    const std::map<std::string, Standing> expected = {{winner.name, {1, 0, 0}}, {loser.name, {0, 1, 0}}};
+    EXPECT_EQ(*list, expected);
+    // Anything counted wrongly would be stored before the next match's count.
+    players.match("late1", "late2");
+    const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+    std::map<std::string, Standing> final;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto l = rankingList(program.rankingPort);
+        ASSERT_TRUE(l);
+        if (l->size() == 4) {
+            final = *l;
+            break;
+        }
+    }
+    ASSERT_EQ(final.size(), 4u);
+    EXPECT_EQ(final[winner.name], (Standing{1, 0, 0}));
+    EXPECT_EQ(final[loser.name], (Standing{0, 1, 0}));
+    EXPECT_FALSE(final.count(forger.name));
+}
+
+TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
+{
+    TempDir dir;
+    // A database made and closed without a bound: its file, and an empty
+    // journal, are where a filling disk finds them.
+    {
+        Program maker(dir.path(), "maker");
+        ASSERT_TRUE(maker.listening()) << maker.process->stderrText();
+        maker.process->signal(SIGTERM);
+        ASSERT_EQ(maker.process->waitExit(kExitCeiling), 0) << maker.process->stderrText();
+    }
+    const fs::path database = dir.path() / "data" / "lounge.sqlite3";
+    const auto size = static_cast<long long>(fs::file_size(database));
+    // Room for some registrations in the journal, then none.
+    auto full = std::make_unique<Program>(dir.path(), "full", size + 96 * 1024);
+    ASSERT_TRUE(full->listening()) << full->process->stderrText();
+    Players players(full->lounge);
+    const Member a = players.join("talkA"), b = players.join("talkB");
+    const Relay relay = players.relay();
+
+    std::vector<int> boards;
+    int refusedAt = -1;
+    for (int i = 0; i < 150 && refusedAt < 0; ++i) {
+        const auto reply = ask(full->rankingPort, boardRequest(i));
+        ASSERT_TRUE(reply) << i;
+        if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd)
+            boards.push_back(i);
+        else {
+            EXPECT_EQ(*reply, "SPT盤面を登録できませんでした。しばらくしてからもう一度お試しください" + kEnd) << i;
+            refusedAt = i;
+        }
+        relay(a, "CTRboard " + std::to_string(i));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_GE(refusedAt, 0) << "the journal never filled";
+    ASSERT_FALSE(boards.empty());
+    EXPECT_TRUE(full->waitLog("failed in the store"));
+
+    // The disk stays full: what still fits is stored (a smaller write may),
+    // the rest is refused with the failure text; members go on talking.
+    for (int i = refusedAt + 1; i < refusedAt + 4; ++i) {
+        const auto reply = ask(full->rankingPort, boardRequest(i));
+        ASSERT_TRUE(reply);
+        if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd)
+            boards.push_back(i);
+        else
+            EXPECT_EQ(*reply, "SPT盤面を登録できませんでした。しばらくしてからもう一度お試しください" + kEnd);
+        relay(b, "CTRstill " + std::to_string(i));
+    }
+    std::vector<int> accounts;
+    bool accountRefused = false;
+    for (int i = 0; i < 10 && !accountRefused; ++i) {
+        const auto reply = ask(full->rankingPort, account("TID", i));
+        ASSERT_TRUE(reply);
+        if (*reply == "TID" + kRegistered + kEnd)
+            accounts.push_back(i);
+        else {
+            EXPECT_EQ(*reply, "TIDNGサーバーで登録できませんでした。しばらくしてからもう一度お試しください" + kEnd);
+            accountRefused = true;
+        }
+    }
+    EXPECT_TRUE(accountRefused);
+    // A result the disk cannot take is logged.
+    players.match("fullA", "fullB");
+    EXPECT_TRUE(full->waitLog("could not be stored"));
+    relay(a, "CTRafter the result");
+    relay(b, "CTRafter the result");
+
+    full->process->signal(SIGTERM);
+    EXPECT_EQ(full->process->waitExit(kExitCeiling), 0) << full->process->stderrText();
+    full.reset();
+    EXPECT_EQ(integrityCheck(database), "ok");
+    Program again(dir.path(), "again");
+    ASSERT_TRUE(again.listening()) << again.process->stderrText();
+    const auto boardList = ask(again.rankingPort, "SPC" + kEnd);
+    ASSERT_TRUE(boardList);
+    for (int i : boards)
+        EXPECT_NE(boardList->find("b" + std::to_string(i) + "\x04"), std::string::npos) << i;
+    for (int i : accounts)
+        EXPECT_EQ(ask(again.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
+    // With room again, it registers.
+    EXPECT_EQ(ask(again.rankingPort, account("TID", 100)), "TID" + kRegistered + kEnd);
+}
