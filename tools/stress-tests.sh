@@ -44,7 +44,7 @@ done
 [[ "$busy" =~ ^[0-9]+$ ]] || { echo "STRESS_BUSY is a number"; exit 2; }
 
 # The test programs the build knows, built or not (the build's own list of
-# targets: the client's test_* programs).
+# targets: the client's test_* programs and the server's test_server_*).
 known=$(cmake --build "$build" --target help 2>/dev/null |
         sed -E -n 's/^(\.\.\. )?(test_[A-Za-z0-9_]+)(:.*| .*)?$/\2/p' | grep -v '_autogen$' | sort -u | tr '\n' ' ')
 [ -n "$known" ] || { echo "no test programs in the build at $build"; exit 2; }
@@ -64,8 +64,10 @@ if [ "${STRESS_BUILD:-1}" != 0 ]; then
     # shellcheck disable=SC2086 # one target per word
     cmake --build "$build" -j "$jobs" --target $programs || { echo "stress: the build failed"; exit 2; }
 fi
+# Where a program lies: the server's under tests/server/.
+binary() { case $1 in test_server_*) echo "$build/tests/server/$1" ;; *) echo "$build/tests/$1" ;; esac; }
 for p in $programs; do
-    [ -x "$build/tests/$p" ] || { echo "not built: $p (run without STRESS_BUILD=0)"; exit 2; }
+    [ -x "$(binary "$p")" ] || { echo "not built: $p (run without STRESS_BUILD=0)"; exit 2; }
 done
 
 export QT_QPA_PLATFORM=offscreen
@@ -98,7 +100,7 @@ for prog in $programs; do
             log="$out/$prog.r$r.c$c.log"
             # A hung copy is stopped (SIGTERM, then SIGKILL 30 s later) and
             # ends with status 124 or 137.
-            timeout -k 30 "$limit" "$build/tests/$prog" --gtest_filter="$filter" --gtest_repeat="$repeat" >"$log" 2>&1 &
+            timeout -k 30 "$limit" "$(binary "$prog")" --gtest_filter="$filter" --gtest_repeat="$repeat" >"$log" 2>&1 &
             pids+=($!)
         done
         failed=0
