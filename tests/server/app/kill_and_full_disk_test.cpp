@@ -35,37 +35,6 @@ const std::string kEnd = "\n\r\n\r";
 const std::string kRegistered = "OKユーザー登録が完了しました";
 constexpr std::chrono::seconds kExitCeiling{20};
 
-// One request to the ranking port; the bytes until the service closes, or
-// nothing when the connection failed or ended in a reset.
-std::optional<std::string> ask(int port, const std::string &request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::optional<std::string> got;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0)
-                continue;
-            char buf[4096];
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n == 0)
-                got = bytes;
-            if (n <= 0)
-                break;
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return got;
-}
-
 std::string account(const std::string &code, int i)
 {
     return code + "RREG" + std::to_string(i) + "\tTTRUE" + std::to_string(i) + "\tuser" + std::to_string(i) +
@@ -96,7 +65,7 @@ struct Standing {
 // The ranking list by name; nothing when it was not answered.
 std::optional<std::map<std::string, Standing>> rankingList(int port)
 {
-    const auto reply = ask(port, "LKG" + kEnd);
+    const auto reply = askRanking(port, "LKG" + kEnd);
     if (!reply || reply->rfind("LKG", 0) != 0 || reply->size() < 3 + kEnd.size())
         return std::nullopt;
     std::map<std::string, Standing> out;
@@ -264,7 +233,7 @@ TEST(KillAndRestart, WhatWasAnsweredSurvivesASigkillUnderLoad)
         // its answer came.
         std::thread registering([&] {
             for (int i = 0; !stop; ++i) {
-                const auto reply = ask(rankingPort, account("TID", i));
+                const auto reply = askRanking(rankingPort, account("TID", i));
                 if (!reply)
                     return;
                 if (*reply == "TID" + kRegistered + kEnd) {
@@ -275,7 +244,7 @@ TEST(KillAndRestart, WhatWasAnsweredSurvivesASigkillUnderLoad)
         });
         std::thread registeringBoards([&] {
             for (int i = 0; !stop && i < 190; ++i) {
-                const auto reply = ask(rankingPort, boardRequest(i));
+                const auto reply = askRanking(rankingPort, boardRequest(i));
                 if (!reply)
                     return;
                 if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd) {
@@ -344,8 +313,8 @@ TEST(KillAndRestart, WhatWasAnsweredSurvivesASigkillUnderLoad)
     Program second(dir.path(), "second");
     ASSERT_TRUE(second.listening()) << second.process->stderrText();
     for (int i : registrations)
-        EXPECT_EQ(ask(second.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
-    const auto boardList = ask(second.rankingPort, "SPC" + kEnd);
+        EXPECT_EQ(askRanking(second.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
+    const auto boardList = askRanking(second.rankingPort, "SPC" + kEnd);
     ASSERT_TRUE(boardList);
     for (int i : boards)
         EXPECT_NE(boardList->find("b" + std::to_string(i) + "\x04"), std::string::npos) << i;
@@ -440,7 +409,7 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     std::vector<int> boards;
     int refusedAt = -1;
     for (int i = 0; i < 150 && refusedAt < 0; ++i) {
-        const auto reply = ask(full->rankingPort, boardRequest(i));
+        const auto reply = askRanking(full->rankingPort, boardRequest(i));
         ASSERT_TRUE(reply) << i;
         if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd)
             boards.push_back(i);
@@ -458,7 +427,7 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     // The disk stays full: what still fits is stored (a smaller write may),
     // the rest is refused with the failure text; members go on talking.
     for (int i = refusedAt + 1; i < refusedAt + 4; ++i) {
-        const auto reply = ask(full->rankingPort, boardRequest(i));
+        const auto reply = askRanking(full->rankingPort, boardRequest(i));
         ASSERT_TRUE(reply);
         if (*reply == "SPT「b" + std::to_string(i) + "」を公式登録しました" + kEnd)
             boards.push_back(i);
@@ -469,7 +438,7 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     std::vector<int> accounts;
     bool accountRefused = false;
     for (int i = 0; i < 10 && !accountRefused; ++i) {
-        const auto reply = ask(full->rankingPort, account("TID", i));
+        const auto reply = askRanking(full->rankingPort, account("TID", i));
         ASSERT_TRUE(reply);
         if (*reply == "TID" + kRegistered + kEnd)
             accounts.push_back(i);
@@ -491,12 +460,12 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
     EXPECT_EQ(integrityCheck(database), "ok");
     Program again(dir.path(), "again");
     ASSERT_TRUE(again.listening()) << again.process->stderrText();
-    const auto boardList = ask(again.rankingPort, "SPC" + kEnd);
+    const auto boardList = askRanking(again.rankingPort, "SPC" + kEnd);
     ASSERT_TRUE(boardList);
     for (int i : boards)
         EXPECT_NE(boardList->find("b" + std::to_string(i) + "\x04"), std::string::npos) << i;
     for (int i : accounts)
-        EXPECT_EQ(ask(again.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
+        EXPECT_EQ(askRanking(again.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
     // With room again, it registers.
-    EXPECT_EQ(ask(again.rankingPort, account("TID", 100)), "TID" + kRegistered + kEnd);
+    EXPECT_EQ(askRanking(again.rankingPort, account("TID", 100)), "TID" + kRegistered + kEnd);
 }

@@ -1,16 +1,12 @@
 // The real program, killed with SIGKILL right after its answers: what it
 // answered is there when it starts again on the same data folder.
 
+#include "support/loopback_client.h"
 #include "support/server_process.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,38 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::seconds kCeiling{30};
-const std::string kEnd = "\n\r\n\r";
+using qvl::test::askRanking;
 
-// One request to 127.0.0.1:port; what comes back until the service closes.
-std::optional<std::string> ask(std::uint16_t port, const std::string &request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::optional<std::string> got;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0)
-                continue;
-            char buf[4096];
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                got = bytes;
-                break;
-            }
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return got;
-}
+using qvl::test::kCeiling;
+const std::string kEnd = "\n\r\n\r";
 
 // The real program on the data folder, as the tests' child process.
 class Program {
@@ -105,14 +73,14 @@ TEST(Durability, WhatWasAnsweredSurvivesSigkill)
         Program first(data);
         const auto port = first.rankingPort();
         ASSERT_TRUE(port) << "the program did not start";
-        ASSERT_EQ(ask(*port, tid), "TIDOKユーザー登録が完了しました" + kEnd);
-        ASSERT_EQ(ask(*port, "SPTRTAROAAAAAAAA\x02" + board + kEnd), "SPT「星」を公式登録しました" + kEnd);
+        ASSERT_EQ(askRanking(*port, tid), "TIDOKユーザー登録が完了しました" + kEnd);
+        ASSERT_EQ(askRanking(*port, "SPTRTAROAAAAAAAA\x02" + board + kEnd), "SPT「星」を公式登録しました" + kEnd);
         first.kill9(); // no stop, no flush: only what was committed stays
     }
     Program second(data);
     const auto port = second.rankingPort();
     ASSERT_TRUE(port) << "the program did not start again";
-    EXPECT_EQ(ask(*port, gid), "GIDRTAROAAAAAAAA" + kEnd);
-    EXPECT_EQ(ask(*port, "SPC" + kEnd), "SPC\x02" + board + kEnd);
+    EXPECT_EQ(askRanking(*port, gid), "GIDRTAROAAAAAAAA" + kEnd);
+    EXPECT_EQ(askRanking(*port, "SPC" + kEnd), "SPC\x02" + board + kEnd);
     second.kill9();
 }

@@ -56,6 +56,11 @@ private:
 std::string loginLine(std::string_view handle, std::string_view appId = "Rappid0000000a",
                       std::string_view color = "255000000", std::string_view version = "210");
 
+// One request to the ranking service (each connection carries one): the
+// bytes until the service closes, or nothing when the connection failed or
+// ended in a reset.
+std::optional<std::string> askRanking(int port, const std::string &request);
+
 // Splits at a separator, keeping empty fields.
 std::vector<std::string> splitAt(std::string_view text, char separator);
 
