@@ -41,6 +41,7 @@ struct Options {
     double seconds = 20; // measured time
     double warmup = 3;   // driven but not measured
     int window = 64;     // messages not yet delivered to all (throughput mode)
+    int senders = 1;     // lounge members that send in throughput mode (Redis has one publisher)
     double stormSeconds = 10;
     std::size_t payload = 64;
     int threads = 3;
@@ -155,7 +156,7 @@ public:
     }
 
     // Waits until `count` connections are members; false at the ceiling.
-    bool waitLoggedIn(int count, Seconds ceiling)
+    bool waitLoggedIn(int count, Seconds ceiling, const std::function<void()> &tick = {})
     {
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::duration_cast<std::chrono::nanoseconds>(ceiling);
@@ -163,6 +164,8 @@ public:
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (tick)
+                tick();
         }
         return true;
     }
@@ -176,7 +179,8 @@ public:
     }
 
     // Waits until nothing more arrives for a while (or the ceiling).
-    void drain(Seconds quiet, Seconds ceiling)
+    // tick: called as it waits (the lounge's keep-alives).
+    void drain(Seconds quiet, Seconds ceiling, const std::function<void()> &tick)
     {
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::duration_cast<std::chrono::nanoseconds>(ceiling);
@@ -184,6 +188,8 @@ public:
         auto since = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (tick)
+                tick();
             const std::uint64_t now = deliveries();
             if (now != last) {
                 last = now;
@@ -340,7 +346,7 @@ struct Timing {
 };
 
 Timing drive(const Options &o, Harness &h, pid_t pid, const std::function<void(std::uint64_t)> &send,
-             const std::function<void(SteadyTime)> &extra, bool throughput)
+             const std::function<void(SteadyTime, bool)> &extra, bool throughput)
 {
     Timing t;
     std::uint64_t seq = 1;
@@ -364,7 +370,7 @@ Timing drive(const Options &o, Harness &h, pid_t pid, const std::function<void(s
         if (now >= end)
             break;
         if (extra)
-            extra(now);
+            extra(now, false);
         if (throughput) {
             int burst = 0;
             while (sentAll - h.run.completed.load(std::memory_order_relaxed) < static_cast<std::uint64_t>(o.window) &&
@@ -385,7 +391,10 @@ Timing drive(const Options &o, Harness &h, pid_t pid, const std::function<void(s
     t.measureEnd = std::chrono::steady_clock::now();
     t.after = pid ? sampleProcess(pid) : ProcSample{};
     t.sent = seq - t.firstMeasured;
-    h.drain(Seconds(1.0), Seconds(15));
+    h.drain(Seconds(1.0), Seconds(15), [&] {
+        if (extra)
+            extra(std::chrono::steady_clock::now(), true);
+    });
     return t;
 }
 
@@ -426,7 +435,16 @@ Result runLounge(const Options &o, bool throughput)
         };
         for (int i = 0; i < o.members; ++i)
             add(static_cast<std::size_t>(i));
-        if (!h.waitLoggedIn(o.members, Seconds(120)))
+        // Members logged in early stay heard while the rest come.
+        auto pingAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto pingAll = [&] {
+            if (std::chrono::steady_clock::now() < pingAt)
+                return;
+            pingAt += std::chrono::seconds(10);
+            for (auto &m : members)
+                asio::post(m->worker().io, [m] { m->sendKeepAlive(); });
+        };
+        if (!h.waitLoggedIn(o.members, Seconds(120), pingAll))
             throw std::runtime_error("the lounge logged in " + std::to_string(h.run.loggedIn.load()) + " of " +
                                      std::to_string(o.members) + " members");
         if (throughput)
@@ -448,7 +466,7 @@ Result runLounge(const Options &o, bool throughput)
             std::shared_ptr<LoungeMember> from;
             std::string fields;
             if (throughput) {
-                from = members[seq % std::min<std::size_t>(16, members.size())];
+                from = members[seq % std::min<std::size_t>(static_cast<std::size_t>(o.senders), members.size())];
                 fields = "CHT\x02" + from->name();
             } else if (pairs > 0 && std::uniform_real_distribution<>(0, 1)(rng) < o.matchShare) {
                 const int pair = static_cast<int>(moves % static_cast<std::uint64_t>(pairs));
@@ -471,8 +489,14 @@ Result runLounge(const Options &o, bool throughput)
         auto nextStatus = now0 + period(o.statusPerSecond);
         auto nextChurn = now0 + period(o.churnPerSecond);
         auto nextPing = now0 + std::chrono::seconds(10);
-        auto extra = [&](SteadyTime now) {
-            if (throughput)
+        // While draining only the keep-alives go on.
+        auto extra = [&](SteadyTime now, bool draining) {
+            if (nextPing <= now) {
+                nextPing += std::chrono::seconds(10);
+                for (auto &m : members)
+                    asio::post(m->worker().io, [m] { m->sendKeepAlive(); });
+            }
+            if (throughput || draining)
                 return;
             while (o.statusPerSecond > 0 && nextStatus <= now) {
                 nextStatus += period(o.statusPerSecond);
@@ -488,11 +512,6 @@ Result runLounge(const Options &o, bool throughput)
                 auto old = members[slot];
                 asio::post(old->worker().io, [old] { old->leave(); });
                 add(slot);
-            }
-            if (nextPing <= now) {
-                nextPing += std::chrono::seconds(10);
-                for (auto &m : members)
-                    asio::post(m->worker().io, [m] { m->sendKeepAlive(); });
             }
         };
         const Timing t = drive(o, h, server.pid, send, extra, throughput);
@@ -627,7 +646,13 @@ int stormMode(const Options &o)
     std::atomic<int> current{0};
     SteadyTime settled{};
     const auto ceiling = loggedIn + std::chrono::seconds(60);
+    auto nextPing = start + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < ceiling) {
+        if (std::chrono::steady_clock::now() >= nextPing) {
+            nextPing += std::chrono::seconds(10);
+            for (auto &m : members)
+                asio::post(m->worker().io, [m] { m->sendKeepAlive(); });
+        }
         current = 0;
         h.onEachWorker([&](Worker &w) {
             int n = 0;
@@ -698,6 +723,7 @@ int main(int argc, char **argv)
     app.add_option("--warmup", o.warmup, "Time driven before measuring")->check(CLI::Range(0.0, 600.0));
     app.add_option("--window", o.window, "Messages not yet delivered to every member (throughput mode)")
         ->check(CLI::Range(1, 30000));
+    app.add_option("--senders", o.senders, "Lounge members that send in throughput mode")->check(CLI::Range(1, 100000));
     app.add_option("--storm-seconds", o.stormSeconds, "The login storm's length")->check(CLI::Range(0.0, 600.0));
     app.add_option("--payload", o.payload, "Bytes of each data message")->check(CLI::Range(32, 60000));
     app.add_option("--threads", o.threads, "Client threads")->check(CLI::Range(1, 64));
