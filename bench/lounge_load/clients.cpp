@@ -89,15 +89,15 @@ std::string dataMessage(std::string_view tagAndFields, std::uint64_t seq, std::s
     return d;
 }
 
-void arrived(Run &run, Stats &stats, std::string_view data)
+bool arrived(Run &run, Stats &stats, std::string_view data)
 {
     const std::size_t at = data.rfind(kStx);
     if (at == std::string_view::npos || at + 1 >= data.size() || data[at + 1] != '@')
-        return;
+        return false;
     const std::string_view t = data.substr(at + 2);
     const std::size_t dot = t.find('.');
     if (dot == std::string_view::npos)
-        return;
+        return false;
     const std::uint64_t seq = toNumber(t.substr(0, dot));
     const std::uint64_t sent = toNumber(t.substr(dot + 1));
     const std::uint64_t now = nowNs();
@@ -106,6 +106,7 @@ void arrived(Run &run, Stats &stats, std::string_view data)
     const std::uint32_t receivers = run.receivers.load(std::memory_order_relaxed);
     if (receivers != 0 && run.arrivals[seq & (Run::kRing - 1)].fetch_add(1, std::memory_order_relaxed) + 1 == receivers)
         run.completed.fetch_add(1, std::memory_order_relaxed);
+    return seq >= run.measureFrom.load(std::memory_order_relaxed);
 }
 
 void Connection::open()
@@ -262,9 +263,7 @@ void LoungeMember::handle(std::string_view m)
     const std::string_view code = m.substr(0, 4);
     const std::string_view p = m.substr(4);
     if (code == "MSDD") {
-        arrived(run_, worker_.stats, p);
-        const std::size_t at = p.rfind("\x02@");
-        if (at != std::string_view::npos && toNumber(p.substr(at + 2)) >= run_.measureFrom.load())
+        if (arrived(run_, worker_.stats, p))
             ++counted;
     } else if (code == "MSMM") {
         ++lists_;
@@ -337,9 +336,10 @@ std::size_t RedisSubscriber::consume(std::string_view bytes)
         if (n == 0)
             break;
         start += n;
-        if (count == 3 && parts[0] == "message")
-            arrived(run_, worker_.stats, parts[2]);
-        else if (count >= 1 && parts[0] == "subscribe" && state_ != State::Member)
+        if (count == 3 && parts[0] == "message") {
+            if (arrived(run_, worker_.stats, parts[2]))
+                ++counted;
+        } else if (count >= 1 && parts[0] == "subscribe" && state_ != State::Member)
             becameMember();
         else if (bytes[start - n] == '-')
             ++worker_.stats.refusals;

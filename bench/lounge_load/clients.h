@@ -101,7 +101,8 @@ private:
 // the last field, so the receiver finds its send time at the end.
 std::string dataMessage(std::string_view tagAndFields, std::uint64_t seq, std::size_t size);
 // Reads the trailer; counts the arrival in the worker's stats and the ring.
-void arrived(Run &run, Stats &stats, std::string_view data);
+// True when the message is one of the measured ones.
+bool arrived(Run &run, Stats &stats, std::string_view data);
 
 enum class State { Connecting, LoggingIn, Member, Gone };
 

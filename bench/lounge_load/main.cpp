@@ -565,14 +565,13 @@ Result runRedis(const Options &o, bool throughput)
         finish(r, t, h);
         const std::uint64_t startNs = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(t.measureStart.time_since_epoch()).count());
-        std::uint64_t got = 0;
         for (auto &s : subs) {
             if (s->state() != State::Member || s->joinedNs >= startNs)
                 continue;
             ++r.stableMembers;
-            got += s->counted;
+            if (s->counted < t.sent)
+                r.lost += t.sent - s->counted;
         }
-        (void)got;
     }
     server.child->stop();
     return r;
@@ -598,7 +597,7 @@ void print(const Result &r, const Options &o)
     if (r.lists > 0)
         std::printf("  member lists received %llu (%s)\n", static_cast<unsigned long long>(r.lists),
                     mib(r.listBytes).c_str());
-    if (o.mode == "latency" && r.target == "quelvar-lounge")
+    if (o.mode == "latency")
         std::printf("  members there throughout %llu; messages they missed %llu; dropped by the server %llu\n",
                     static_cast<unsigned long long>(r.stableMembers), static_cast<unsigned long long>(r.lost),
                     static_cast<unsigned long long>(r.drops + static_cast<std::uint64_t>(r.closedByServer)));
