@@ -61,6 +61,9 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
         ->check(CLI::Range(1LL, 86'400'000LL));
     app.add_option("--list-interval-ms", listMs, "The member list goes out at most once per this")
         ->check(CLI::Range(1LL, 60'000LL));
+    app.add_option("--list-bytes-per-second", s.listBytesPerSecond,
+                   "Lists (size times members) sent a second at most; a large lounge's list goes out less often")
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 40));
 
     long long requestSeconds = o.ranking.requestTime.count();
     app.add_option("--ranking-max-request-bytes", o.ranking.maxRequestBytes, "Bytes in one ranking request")

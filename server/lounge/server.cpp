@@ -27,6 +27,9 @@ using TimePoint = std::chrono::steady_clock::time_point;
 
 // Queued buffers written in one gathered write at most.
 constexpr std::size_t kGatherLimit = 64;
+// Members handed the member list in one turn of the loop: a full lounge's
+// list is megabytes to write, and the relay goes on between the slices.
+constexpr std::size_t kListSlice = 128;
 constexpr std::size_t kReadChunk = 8 * 1024;
 
 long long ms(std::chrono::steady_clock::duration d)
@@ -66,6 +69,9 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     bool stopped = false;
     bool listDirty = false;
     bool listArmed = false;
+    std::chrono::steady_clock::duration listPause{}; // what the last list's bytes earn
+    Buffer listGoing;                                // the list being handed out, slice by slice
+    int listNextClient = 0;                          // the first member of the next slice
 
     std::uint64_t nextConnectionId = 1;
     int nextClientId = 1;
@@ -86,6 +92,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     void markListDirty();
     Buffer buildList() const;
     void sendList();
+    void sendListSlice();
     void toEveryMember(const Buffer &message, std::uint64_t except = 0) override;
     void drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet = false);
     void stop();
@@ -541,7 +548,7 @@ void Server::Impl::markListDirty()
     if (listArmed || stopped)
         return;
     listArmed = true;
-    listTimer.expires_after(settings.listInterval);
+    listTimer.expires_after(std::max<std::chrono::steady_clock::duration>(settings.listInterval, listPause));
     listTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
         self->listArmed = false;
         if (ec || self->stopped)
@@ -565,8 +572,31 @@ void Server::Impl::sendList()
         return;
     listDirty = false;
     const Buffer list = buildList();
-    for (const auto &[clientId, c] : members)
-        c->enqueue(list, true);
+    // A newer list takes over from one still being handed out: the members
+    // it had reached get the newer one in its place.
+    const bool going = listGoing != nullptr;
+    listGoing = list;
+    listNextClient = 0;
+    if (!going)
+        sendListSlice();
+    const double bytes = static_cast<double>(list->size()) * static_cast<double>(members.size());
+    listPause = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+        bytes / static_cast<double>(std::max<std::size_t>(1, settings.listBytesPerSecond))));
+}
+
+void Server::Impl::sendListSlice()
+{
+    if (stopped || !listGoing)
+        return;
+    auto it = members.lower_bound(listNextClient);
+    for (std::size_t n = 0; it != members.end() && n < kListSlice; ++it, ++n)
+        it->second->enqueue(listGoing, true);
+    if (it == members.end()) {
+        listGoing.reset();
+        return;
+    }
+    listNextClient = it->first;
+    asio::post(io, [self = shared_from_this()] { self->sendListSlice(); });
 }
 
 void Server::Impl::toEveryMember(const Buffer &message, std::uint64_t except)

@@ -40,6 +40,11 @@ struct Settings {
     std::chrono::milliseconds keepAliveSilence{30'000};
     // The member list goes out at most once per interval.
     std::chrono::milliseconds listInterval{100};
+    // And no more often than keeps the lists' bytes (the list's size times
+    // the members) under this a second: a list grows with the members, so
+    // its cost grows with their square, and a full lounge's lists would
+    // otherwise crowd out its relay and its logins.
+    std::size_t listBytesPerSecond = 64 * 1024 * 1024;
     // How often the time bounds (log-in, keep-alive, soft queue) are checked.
     std::chrono::milliseconds sweepInterval{1'000};
 };

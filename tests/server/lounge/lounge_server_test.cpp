@@ -229,10 +229,18 @@ TEST(LoungeMembers, OneListForABurstOfChanges)
     EXPECT_EQ(names(*asked), expected);
 }
 
-TEST(LoungeMembers, TheListTimerSendsEveryoneTheWholeLounge)
+class ListTimer : public testing::TestWithParam<std::size_t> {};
+
+// With the lists' bytes a second at the default and so low that each list
+// holds back the next: a held-back list still goes out, so the last one
+// every member gets is the whole lounge.
+INSTANTIATE_TEST_SUITE_P(LoungeMembers, ListTimer, testing::Values(lounge::Settings{}.listBytesPerSecond, 4096));
+
+TEST_P(ListTimer, SendsEveryoneTheWholeLounge)
 {
     lounge::Settings s = quiet();
     s.listInterval = std::chrono::milliseconds(50);
+    s.listBytesPerSecond = GetParam();
     RunningLounge lounge(s);
     std::vector<std::unique_ptr<LoopbackClient>> clients;
     const int n = 8;
