@@ -19,7 +19,10 @@
 #include "lounge/chat_text.h"
 #include "match/spectate.h"
 #include "net/lanking_socket.h"
+#include "net/towp_socket.h"
+#include "support/lounge_server.h"
 #include "support/ranking_server.h"
+#include "support/wait.h"
 
 #include <QDate>
 #include <QDir>
@@ -135,6 +138,100 @@ void newSeeds()
 }
 
 } // namespace
+
+// The lounge server's targets, from what the program itself sends: its
+// bytes on a real connection to the scripted lounge (login line, status
+// record, the computer account's rename, a move, the keep-alive), its
+// ranking requests, and a whole match's data messages from its builders.
+QByteArray programLoungeStream(const QString &session)
+{
+    testing_support::LoungeServer lounge;
+    if (!lounge.listen())
+        fuzz::fail("no loopback port for the scripted lounge");
+    net::TOWPSocket socket;
+    socket.MP_Start(QStringLiteral("ffff"),
+                    net::loginRecord(QStringLiteral("たろう"), QStringLiteral("R20261214ABCDEF"),
+                                     net::machineId(QString(), false, 0), QStringLiteral("T20261214ABCDEF")),
+                    QStringLiteral("255000000"), 0, 0, lounge.entry());
+    if (!testing_support::waitFor([&] { return lounge.loggedInCount() == 1; }))
+        fuzz::fail("the program did not log in to the scripted lounge");
+    const QChar stx(2);
+    socket.MP_MCPR(net::statusRecord(1, 2, QStringLiteral("bob"), session, false, 600, 0));
+    socket.MP_MCRN(QStringLiteral("COM Lv.7") + stx + QStringLiteral("000000255") + stx + QStringLiteral("T_COM") +
+                   stx + QStringLiteral("R_COM_LEVEL_07"));
+    socket.MP_MCDD(match::moveMessage(session, QStringLiteral("1\b5"), 34, 0));
+    socket.MP_Ping();
+    if (!testing_support::waitFor([&] { return lounge.client(0).pings == 1; }))
+        fuzz::fail("the scripted lounge did not hear the program out");
+    return lounge.client(0).raw;
+}
+
+void serverSeeds()
+{
+    const QString owner = QStringLiteral("1\b5"), challenger = QStringLiteral("1\b6");
+    const QString session = match::sessionId(owner, challenger);
+
+    // The lounge stream target reads chunks, each one length byte (less one)
+    // and its bytes.
+    const QByteArray stream = programLoungeStream(session);
+    QByteArray chunked;
+    for (qsizetype at = 0; at < stream.size(); at += 200) {
+        const QByteArray piece = stream.mid(at, 200);
+        chunked += char(piece.size() - 1);
+        chunked += piece;
+    }
+    seed("server_lounge_stream", QStringLiteral("program"), chunked);
+    // Its records one by one, without code and terminator.
+    for (const QByteArray &m : stream.split('\n')) {
+        if (m.startsWith('M') && !m.startsWith("MC"))
+            seed("server_status_record", QStringLiteral("program_login"), m);
+        else if (m.startsWith("MCPR") || m.startsWith("MCRN"))
+            seed("server_status_record", QStringLiteral("program_") + QString::fromLatin1(m.left(4)).toLower(),
+                 m.mid(4));
+    }
+
+    // Ranking requests as the program writes them; the target's header byte
+    // asks for them in one piece.
+    net::ranking::Account account{QStringLiteral("R20261214ABCDEF"), QStringLiteral("T20261214ABCDEF"),
+                                  QStringLiteral("a@example.org"), QStringLiteral("secret"), QStringLiteral("たろう")};
+    const QString board = net::ranking::boardRegistrationData(QStringLiteral("六角"), matchtest::smallBoardShape());
+    const struct {
+        const char *name;
+        std::int32_t mode;
+        QString boardData;
+    } requests[] = {{"program_list", 0, {}},
+                    {"program_boards", 1, {}},
+                    {"program_board", 1, board},
+                    {"program_recover", 2, {}},
+                    {"program_register", 3, {}}};
+    for (const auto &r : requests)
+        seed("server_ranking_request", QLatin1String(r.name),
+             '\0' + net::ranking::requestBytes(r.mode, r.boardData, account));
+
+    // A match the referee follows to a counted result: each line is the
+    // sender's member (0 the owner, 1 the challenger, in the target's bits)
+    // and the data message as relayed.
+    match::Terms terms;
+    terms.board = 1;
+    terms.boardName = QStringLiteral("標準");
+    terms.timeLimit = 600;
+    const QString alice = QStringLiteral("RALICEAAAAAAA"), bob = QStringLiteral("RBOBBBBBBBBBB");
+    const QList<std::pair<int, QString>> match = {
+        {1, match::challengeMessage(owner, 1, challenger, QStringLiteral("bob"), bob)},
+        {0, match::answerMessage(session, owner, match::termsText(terms), QStringLiteral("alice"), alice)},
+        {0, match::startMessage(session, owner, 2)},
+        {1, match::moveMessage(session, challenger, 34, 0)},
+        {0, match::moveMessage(session, owner, 33, 1)},
+        {1, match::stopMessage(session, challenger, true)},
+        {1, match::endMessage(session, challenger)},
+        {0, match::resultReport(1, QStringLiteral("0"), QStringLiteral("alice"), alice, QStringLiteral("bob"), bob,
+                                QString())},
+    };
+    QByteArray lines;
+    for (const auto &[member, message] : match)
+        lines += char(member << 2) + message.toUtf8() + '\n';
+    seed("server_match_messages", QStringLiteral("program_resignation"), lines);
+}
 
 int main(int argc, char **argv)
 {
@@ -265,6 +362,7 @@ int main(int argc, char **argv)
          data(match::answerMessage(session, own, match::termsText(terms), QStringLiteral("fuzz"),
                                    QStringLiteral("R-F"))));
     newSeeds();
+    serverSeeds();
     (void)fakes;
     return 0;
 }
