@@ -31,15 +31,9 @@ using qvl::test::splitAt;
 
 namespace {
 
-constexpr auto kNever = std::chrono::hours(1);
-
 lounge::Settings quiet()
 {
-    lounge::Settings s;
-    s.listInterval = kNever;
-    s.loginTime = kNever;
-    s.keepAliveSilence = kNever;
-    s.softQueuedTime = kNever;
+    lounge::Settings s = qvl::test::quietSettings();
     s.sweepInterval = std::chrono::milliseconds(10);
     return s;
 }

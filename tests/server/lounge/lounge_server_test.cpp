@@ -20,17 +20,9 @@ using qvl::test::splitAt;
 
 namespace {
 
-constexpr auto kNever = std::chrono::hours(1);
-
-// Settings where no timer of the server can fire during a test unless the
-// test asks for it: lists go out only when the test calls sendListNow().
 lounge::Settings quiet()
 {
-    lounge::Settings s;
-    s.listInterval = kNever;
-    s.loginTime = kNever;
-    s.keepAliveSilence = kNever;
-    s.softQueuedTime = kNever;
+    lounge::Settings s = qvl::test::quietSettings();
     s.connectionsPerAddress = 100;
     return s;
 }

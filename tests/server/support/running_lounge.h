@@ -10,11 +10,27 @@
 #include <asio/post.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
 
 namespace qvl::test {
+
+inline constexpr auto kNever = std::chrono::hours(1);
+
+// Settings where no timer of the server can fire during a test unless the
+// test asks for it: lists go out only when the test calls sendListNow(), and
+// nobody is dropped for time.
+inline lounge::Settings quietSettings()
+{
+    lounge::Settings s;
+    s.listInterval = kNever;
+    s.loginTime = kNever;
+    s.keepAliveSilence = kNever;
+    s.softQueuedTime = kNever;
+    return s;
+}
 
 // A clock the test moves by hand; readable from the server's thread.
 class FakeClock {
