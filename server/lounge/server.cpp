@@ -25,12 +25,19 @@ namespace {
 using asio::ip::tcp;
 using TimePoint = std::chrono::steady_clock::time_point;
 
-// Queued buffers written in one gathered write at most.
-constexpr std::size_t kGatherLimit = 64;
+// Queued buffers written in one gathered write at most (well under IOV_MAX).
+constexpr std::size_t kGatherLimit = 256;
+// Gathered writes to one member in one flush; what is left waits for the
+// next flush, so one member with much queued cannot hold up the others.
+constexpr int kWritesPerFlush = 4;
 // Members handed the member list in one turn of the loop: a full lounge's
 // list is megabytes to write, and the relay goes on between the slices.
 constexpr std::size_t kListSlice = 128;
 constexpr std::size_t kReadChunk = 8 * 1024;
+constexpr std::chrono::seconds kListAnswerGap{1};
+// Log-in and log-out notices wait this long for a write that carries them:
+// in a storm of logins each would otherwise cost a write to every member.
+constexpr std::chrono::milliseconds kNoticeDelay{50};
 
 long long ms(std::chrono::steady_clock::duration d)
 {
@@ -52,7 +59,7 @@ struct Connection;
 struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl> {
     Impl(asio::io_context &io, Settings s, Clock c)
         : io(io), settings(std::move(s)), clock(std::move(c)), acceptor(io), listTimer(io), sweepTimer(io),
-          acceptRetry(io)
+          acceptRetry(io), noticeTimer(io)
     {
         if (!clock)
             clock = [] { return std::chrono::steady_clock::now(); };
@@ -65,9 +72,12 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     asio::steady_timer listTimer;
     asio::steady_timer sweepTimer;
     asio::steady_timer acceptRetry;
+    asio::steady_timer noticeTimer;
+    bool noticeArmed = false;
     RelayObserver *observer = nullptr;
     bool stopped = false;
     bool listDirty = false;
+    Buffer lastList; // the newest list built, the answer to MCMM
     bool listArmed = false;
     std::chrono::steady_clock::duration listPause{}; // what the last list's bytes earn
     Buffer listGoing;                                // the list being handed out, slice by slice
@@ -78,6 +88,11 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
     // Logged-in members in the order they came: the member list's order.
     std::map<int, Connection *> members;
+    // Members with output queued since the last flush. Writes wait for the
+    // end of the loop's turn, so each write carries whatever the turn's reads
+    // relayed instead of one message each.
+    std::vector<std::shared_ptr<Connection>> toFlush;
+    bool flushPosted = false;
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, bool> addressWarned;
     bool totalWarned = false;
@@ -94,6 +109,9 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     void sendList();
     void sendListSlice();
     void toEveryMember(const Buffer &message, std::uint64_t except = 0) override;
+    void announce(const Buffer &notice, std::uint64_t except = 0);
+    void wantFlush(Connection &c);
+    void flush();
     void drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet = false);
     void stop();
 };
@@ -134,16 +152,20 @@ struct Connection : std::enable_shared_from_this<Connection> {
     std::string trueId;
     std::string status = wire::defaultStatusRecord();
 
-    // Output: shared buffers, written front first in gathered writes.
+    // Output: shared buffers, written front first in gathered writes. The
+    // member list waits apart and goes after whatever else is queued: it is
+    // large, and a relay behind it would wait for its bytes.
     struct Out {
         Buffer buffer;
         bool list;
     };
     std::deque<Out> queue;
-    std::size_t inFlight = 0; // front entries the current write holds
-    std::size_t queuedBytes = 0;
-    Out *unsentList = nullptr; // a queued list no write holds yet
-    bool writing = false;
+    std::size_t frontWritten = 0;            // bytes of the front buffer already written
+    std::size_t queuedBytes = 0;             // not yet written, the waiting list included
+    Buffer unsentList;                       // the newest list, no byte of it written yet
+    std::optional<TimePoint> listAnsweredAt; // the last MCMM answered
+    bool flushQueued = false;
+    bool awaitingWritable = false;
     std::optional<TimePoint> overSoftSince;
     std::vector<asio::const_buffer> gather;
 
@@ -216,9 +238,15 @@ struct Connection : std::enable_shared_from_this<Connection> {
             spdlog::warn("{} sends more than {} messages a second; reading it more slowly", who(),
                          server.settings.messagesPerSecond);
         }
-        paused = true;
         const double wait = (1.0 - tokens) / server.settings.messagesPerSecond;
-        rateTimer.expires_after(std::chrono::microseconds(static_cast<long long>(wait * 1e6) + 1));
+        pauseFor(std::chrono::microseconds(static_cast<long long>(wait * 1e6) + 1));
+    }
+
+    // Reads nothing more until wait has passed; the held message goes first.
+    void pauseFor(std::chrono::steady_clock::duration wait)
+    {
+        paused = true;
+        rateTimer.expires_after(wait);
         rateTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
             self->paused = false;
             if (ec || self->state == State::Closed)
@@ -257,6 +285,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 login(m);
             else
                 command(m);
+            if (paused)
+                return;
         }
     }
 
@@ -296,7 +326,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
         enqueue(std::make_shared<const std::string>(wire::buildMSOK(
                     server.settings.serverId, clientId, server.settings.rankingPort, server.settings.greeting)),
                 false);
-        server.toEveryMember(
+        server.announce(
             std::make_shared<const std::string>(wire::buildMSLI(server.settings.serverId, clientId, name, color)), id);
         server.markListDirty();
     }
@@ -352,7 +382,19 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 trueId = std::move(*r->trueId);
             server.markListDirty();
         } else if (c.code == wire::kMCMM) {
-            enqueue(server.buildList(), true);
+            // The answer is the newest list built, not one built for each
+            // request, and a member gets at most one a second: a full
+            // lounge's list is tens of thousands of times the request's size.
+            const TimePoint t = server.now();
+            if (listAnsweredAt && t - *listAnsweredAt < kListAnswerGap) {
+                held = m;
+                pauseFor(kListAnswerGap - (t - *listAnsweredAt));
+                return;
+            }
+            listAnsweredAt = t;
+            if (!server.lastList)
+                server.lastList = server.buildList();
+            enqueue(server.lastList, true);
         }
     }
 
@@ -362,24 +404,22 @@ struct Connection : std::enable_shared_from_this<Connection> {
         enqueue(std::make_shared<const std::string>(std::move(message)), false);
         state = State::Closing;
         closingSince = server.now();
-        if (!writing)
-            server.drop(shared_from_this(), "", true);
     }
 
-    void enqueue(const Buffer &b, bool list)
+    // soon: the buffer waits for the next flush that another message or the
+    // notice timer asks for.
+    void enqueue(const Buffer &b, bool list, bool soon = false)
     {
         if (doomed || state == State::Closing || state == State::Closed)
             return;
-        if (list && unsentList) {
-            queuedBytes -= unsentList->buffer->size();
-            unsentList->buffer = b;
-            queuedBytes += b->size();
+        if (list) {
+            if (unsentList)
+                queuedBytes -= unsentList->size();
+            unsentList = b;
         } else {
-            queue.push_back(Out{b, list});
-            queuedBytes += b->size();
-            if (list)
-                unsentList = &queue.back();
+            queue.push_back(Out{b, false});
         }
+        queuedBytes += b->size();
         if (queuedBytes > server.settings.maxQueuedBytes) {
             doom("its unread output passed " + std::to_string(server.settings.maxQueuedBytes) + " bytes");
             return;
@@ -395,8 +435,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
         } else {
             overSoftSince.reset();
         }
-        if (!writing)
-            startWrite();
+        if (!soon)
+            server.wantFlush(*this);
     }
 
     // Dropped from the next turn of the loop: the caller may be walking the
@@ -408,39 +448,93 @@ struct Connection : std::enable_shared_from_this<Connection> {
                    [self = shared_from_this(), reason] { self->server.drop(self, "dropped: " + reason); });
     }
 
-    void startWrite()
+    // Writes what the socket takes now, without waiting; the rest waits for
+    // the socket to take more. Called from the flush and when the socket
+    // becomes writable.
+    void writeNow()
     {
-        gather.clear();
-        for (const Out &o : queue) {
-            if (gather.size() == kGatherLimit)
-                break;
-            gather.push_back(asio::buffer(*o.buffer));
-            if (&o == unsentList)
-                unsentList = nullptr;
-        }
-        inFlight = gather.size();
-        if (inFlight == 0)
+        if (state == State::Closed || awaitingWritable)
             return;
-        writing = true;
-        asio::async_write(socket, gather, [self = shared_from_this()](asio::error_code ec, std::size_t) {
-            self->writing = false;
+        for (int round = 0; round < kWritesPerFlush; ++round) {
+            gather.clear();
+            std::size_t offered = 0;
+            for (const Out &o : queue) {
+                if (gather.size() == kGatherLimit)
+                    break;
+                const std::size_t skip = gather.empty() ? frontWritten : 0;
+                gather.push_back(asio::buffer(o.buffer->data() + skip, o.buffer->size() - skip));
+                offered += o.buffer->size() - skip;
+            }
+            const bool withList = unsentList && gather.size() < kGatherLimit;
+            if (withList) {
+                gather.push_back(asio::buffer(*unsentList));
+                offered += unsentList->size();
+            }
+            if (gather.empty()) {
+                if (state == State::Closing)
+                    server.drop(shared_from_this(), "", true);
+                return;
+            }
+            asio::error_code ec;
+            const std::size_t n = socket.write_some(gather, ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                awaitWritable();
+                return;
+            }
+            if (ec) {
+                server.drop(shared_from_this(), "write failed: " + ec.message());
+                return;
+            }
+            consume(n, withList);
+            if (n < offered) {
+                awaitWritable();
+                return;
+            }
+        }
+        if (!queue.empty() || unsentList)
+            server.wantFlush(*this);
+        else if (state == State::Closing)
+            server.drop(shared_from_this(), "", true);
+    }
+
+    void consume(std::size_t n, bool withList)
+    {
+        queuedBytes -= n;
+        while (n > 0 && !queue.empty()) {
+            const std::size_t left = queue.front().buffer->size() - frontWritten;
+            if (n < left) {
+                frontWritten += n;
+                return;
+            }
+            n -= left;
+            frontWritten = 0;
+            queue.pop_front();
+        }
+        if (withList && n > 0) {
+            // Once begun, the list is written to its end before anything
+            // else, and a newer one can no longer take its place.
+            if (n < unsentList->size()) {
+                queue.push_back(Out{unsentList, true});
+                frontWritten = n;
+            }
+            unsentList.reset();
+        }
+        if (queuedBytes <= server.settings.softQueuedBytes)
+            overSoftSince.reset();
+    }
+
+    void awaitWritable()
+    {
+        awaitingWritable = true;
+        socket.async_wait(tcp::socket::wait_write, [self = shared_from_this()](asio::error_code ec) {
+            self->awaitingWritable = false;
             if (self->state == State::Closed)
                 return;
             if (ec) {
                 self->server.drop(self, "write failed: " + ec.message());
                 return;
             }
-            for (std::size_t i = 0; i < self->inFlight; ++i) {
-                self->queuedBytes -= self->queue.front().buffer->size();
-                self->queue.pop_front();
-            }
-            self->inFlight = 0;
-            if (self->queuedBytes <= self->server.settings.softQueuedBytes)
-                self->overSoftSince.reset();
-            if (!self->queue.empty())
-                self->startWrite();
-            else if (self->state == State::Closing)
-                self->server.drop(self, "", true);
+            self->writeNow();
         });
     }
 };
@@ -494,6 +588,10 @@ void Server::Impl::onAccepted(tcp::socket socket)
         socket.close(ec);
         return;
     }
+    // Writes are tried at once and never block the loop; see writeNow.
+    socket.non_blocking(true, ec);
+    if (ec)
+        return;
     ++count;
     socket.set_option(tcp::no_delay(true), ec);
     const std::uint64_t id = nextConnectionId++;
@@ -572,6 +670,7 @@ void Server::Impl::sendList()
         return;
     listDirty = false;
     const Buffer list = buildList();
+    lastList = list;
     // A newer list takes over from one still being handed out: the members
     // it had reached get the newer one in its place.
     const bool going = listGoing != nullptr;
@@ -606,6 +705,53 @@ void Server::Impl::toEveryMember(const Buffer &message, std::uint64_t except)
             c->enqueue(message, false);
 }
 
+void Server::Impl::announce(const Buffer &notice, std::uint64_t except)
+{
+    for (const auto &[clientId, c] : members)
+        if (c->id != except)
+            c->enqueue(notice, false, true);
+    if (noticeArmed || stopped)
+        return;
+    noticeArmed = true;
+    noticeTimer.expires_after(kNoticeDelay);
+    noticeTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+        self->noticeArmed = false;
+        if (ec || self->stopped)
+            return;
+        for (const auto &[clientId, c] : self->members)
+            if (!c->queue.empty())
+                self->wantFlush(*c);
+    });
+}
+
+void Server::Impl::wantFlush(Connection &c)
+{
+    if (c.flushQueued || c.awaitingWritable)
+        return;
+    c.flushQueued = true;
+    toFlush.push_back(c.shared_from_this());
+    if (flushPosted)
+        return;
+    flushPosted = true;
+    asio::post(io, [self = shared_from_this()] { self->flush(); });
+}
+
+void Server::Impl::flush()
+{
+    flushPosted = false;
+    std::vector<std::shared_ptr<Connection>> batch;
+    batch.swap(toFlush);
+    for (const auto &c : batch) {
+        c->flushQueued = false;
+        c->writeNow();
+    }
+    // Reuse the storage: the next turn's batch is as large.
+    if (toFlush.empty()) {
+        batch.clear();
+        toFlush.swap(batch);
+    }
+}
+
 void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet)
 {
     if (c->state == Connection::State::Closed)
@@ -617,7 +763,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     c->socket.close(ec);
     c->rateTimer.cancel();
     c->queue.clear();
-    c->unsentList = nullptr;
+    c->unsentList.reset();
     connections.erase(c->id);
     if (connections.size() < 2 * settings.maxMembers)
         totalWarned = false;
@@ -639,7 +785,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
         observer->left(c->sender());
     if (stopped)
         return;
-    toEveryMember(std::make_shared<const std::string>(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
+    announce(std::make_shared<const std::string>(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
     markListDirty();
 }
 
@@ -653,6 +799,7 @@ void Server::Impl::stop()
     listTimer.cancel();
     sweepTimer.cancel();
     acceptRetry.cancel();
+    noticeTimer.cancel();
     std::vector<std::shared_ptr<Connection>> all;
     for (const auto &[id, c] : connections)
         all.push_back(c);

@@ -219,6 +219,23 @@ TEST(LoungeMembers, OneListForABurstOfChanges)
     const auto asked = clients[0]->next();
     ASSERT_TRUE(asked);
     EXPECT_EQ(names(*asked), expected);
+    // Asked again at once, it answers each, a second apart; what the member
+    // sends after them waits its turn.
+    ASSERT_TRUE(clients[0]->sendMessage("MCMM"));
+    ASSERT_TRUE(clients[0]->sendMessage("MCMM"));
+    ASSERT_TRUE(clients[0]->sendMessage("MCRA"));
+    int lists = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto m = clients[0]->next();
+        ASSERT_TRUE(m);
+        if (m->rfind("MSMM", 0) == 0) {
+            ++lists;
+            EXPECT_EQ(names(*m), expected);
+        } else {
+            EXPECT_EQ(*m, "MSRA127.0.0.1");
+        }
+    }
+    EXPECT_EQ(lists, 2);
 }
 
 class ListTimer : public testing::TestWithParam<std::size_t> {};
@@ -283,16 +300,27 @@ TEST(LoungeMembers, ASlowMemberGetsOnlyTheNewestListInPlaceOfOlderOnes)
         const auto list = talker.nextWith("MSMM"); // a reader gets each one
         ASSERT_TRUE(list);
     }
+    // The list waits behind the relays queued with it, so it follows them.
     ASSERT_TRUE(talker.sendMessage("MCDDffffCTRend"));
+    ASSERT_TRUE(talker.nextWith("MSDDCTRend"));
+    // A relay after that may still pass a list not yet begun, so read on
+    // until both are in.
     std::vector<std::string> lists;
-    for (;;) {
+    bool ended = false;
+    bool last = false;
+    while (!last || lists.empty()) {
         const auto m = slow.next();
         ASSERT_TRUE(m);
-        if (*m == "MSDDCTRend")
-            break;
+        if (*m == "MSDDCTRend") {
+            ASSERT_TRUE(lists.empty());
+            ended = true;
+            ASSERT_TRUE(talker.sendMessage("MCDDffffCTRlast"));
+        }
+        last = last || *m == "MSDDCTRlast";
         if (m->rfind("MSMM", 0) == 0)
             lists.push_back(*m);
     }
+    ASSERT_TRUE(ended);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_NE(lists[0].find("\t5\x01"
                             "1\x01"),
