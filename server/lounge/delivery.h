@@ -4,15 +4,57 @@
 // it builds a message once and calls this; only the local member table knows
 // the connections.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <utility>
 
 namespace qvl::lounge {
 
 // A message built once, with its terminator; every member's queue holds a
-// reference to it.
-using Buffer = std::shared_ptr<const std::string>;
+// reference to it. The count is plain, not atomic: buffers are made, shared
+// and let go only on the relay's one thread, and an atomic count, one cache
+// line that every member's queue touches, was a tenth of the relay's time.
+class Buffer {
+public:
+    Buffer() = default;
+    static Buffer make(std::string bytes)
+    {
+        Buffer b;
+        b.p_ = new Shared{std::move(bytes)};
+        return b;
+    }
+    Buffer(const Buffer &o) noexcept : p_(o.p_)
+    {
+        if (p_)
+            ++p_->refs;
+    }
+    Buffer(Buffer &&o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Buffer &operator=(Buffer o) noexcept
+    {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~Buffer() { reset(); }
+
+    void reset() noexcept
+    {
+        if (p_ && --p_->refs == 0)
+            delete p_;
+        p_ = nullptr;
+    }
+    const std::string &operator*() const { return p_->bytes; }
+    const std::string *operator->() const { return &p_->bytes; }
+    explicit operator bool() const { return p_ != nullptr; }
+    friend bool operator==(const Buffer &a, const Buffer &b) { return a.p_ == b.p_; }
+
+private:
+    struct Shared {
+        const std::string bytes;
+        std::size_t refs = 1;
+    };
+    Shared *p_ = nullptr;
+};
 
 class Delivery {
 public:

@@ -10,7 +10,6 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
-#include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +29,8 @@ constexpr std::size_t kGatherLimit = 256;
 // Gathered writes to one member in one flush; what is left waits for the
 // next flush, so one member with much queued cannot hold up the others.
 constexpr int kWritesPerFlush = 4;
+// Entries a member's output queue keeps room for when it has drained.
+constexpr std::size_t kKeptQueueCapacity = 1024;
 // Members handed the member list in one turn of the loop: a full lounge's
 // list is megabytes to write, and the relay goes on between the slices.
 constexpr std::size_t kListSlice = 128;
@@ -155,11 +156,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
     // Output: shared buffers, written front first in gathered writes. The
     // member list waits apart and goes after whatever else is queued: it is
     // large, and a relay behind it would wait for its bytes.
-    struct Out {
-        Buffer buffer;
-        bool list;
-    };
-    std::deque<Out> queue;
+    std::vector<Buffer> queue;
+    std::size_t head = 0;                    // queue[head] is written next; what is before it is gone
     std::size_t frontWritten = 0;            // bytes of the front buffer already written
     std::size_t queuedBytes = 0;             // not yet written, the waiting list included
     Buffer unsentList;                       // the newest list, no byte of it written yet
@@ -323,11 +321,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
         state = State::Member;
         server.members.emplace(clientId, this);
         spdlog::info("{} logged in as \"{}\" ({} members)", who(), name, server.members.size());
-        enqueue(std::make_shared<const std::string>(wire::buildMSOK(
-                    server.settings.serverId, clientId, server.settings.rankingPort, server.settings.greeting)),
+        enqueue(Buffer::make(wire::buildMSOK(server.settings.serverId, clientId, server.settings.rankingPort,
+                                             server.settings.greeting)),
                 false);
-        server.announce(
-            std::make_shared<const std::string>(wire::buildMSLI(server.settings.serverId, clientId, name, color)), id);
+        server.announce(Buffer::make(wire::buildMSLI(server.settings.serverId, clientId, name, color)), id);
         server.markListDirty();
     }
 
@@ -345,12 +342,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 }
                 return;
             }
-            const Buffer out = std::make_shared<const std::string>(wire::buildMSDD(*data));
+            const Buffer out = Buffer::make(wire::buildMSDD(*data));
             if (server.observer)
                 server.observer->relayed(sender(), *data);
             server.toEveryMember(out);
         } else if (c.code == wire::kMCRA) {
-            enqueue(std::make_shared<const std::string>(wire::buildMSRA(address)), false);
+            enqueue(Buffer::make(wire::buildMSRA(address)), false);
         } else if (c.code == wire::kMCPR) {
             if (!wire::isValidStatusRecord(c.payload)) {
                 if (!statusLogged) {
@@ -401,7 +398,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     // Sends one last answer, then closes once it is written.
     void closeAfter(std::string message)
     {
-        enqueue(std::make_shared<const std::string>(std::move(message)), false);
+        enqueue(Buffer::make(std::move(message)), false);
         state = State::Closing;
         closingSince = server.now();
     }
@@ -417,7 +414,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 queuedBytes -= unsentList->size();
             unsentList = b;
         } else {
-            queue.push_back(Out{b, false});
+            queue.push_back(b);
         }
         queuedBytes += b->size();
         if (queuedBytes > server.settings.maxQueuedBytes) {
@@ -458,12 +455,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
         for (int round = 0; round < kWritesPerFlush; ++round) {
             gather.clear();
             std::size_t offered = 0;
-            for (const Out &o : queue) {
-                if (gather.size() == kGatherLimit)
-                    break;
-                const std::size_t skip = gather.empty() ? frontWritten : 0;
-                gather.push_back(asio::buffer(o.buffer->data() + skip, o.buffer->size() - skip));
-                offered += o.buffer->size() - skip;
+            for (std::size_t i = head; i < queue.size() && gather.size() < kGatherLimit; ++i) {
+                const std::string &bytes = *queue[i];
+                const std::size_t skip = i == head ? frontWritten : 0;
+                gather.push_back(asio::buffer(bytes.data() + skip, bytes.size() - skip));
+                offered += bytes.size() - skip;
             }
             const bool withList = unsentList && gather.size() < kGatherLimit;
             if (withList) {
@@ -491,7 +487,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 return;
             }
         }
-        if (!queue.empty() || unsentList)
+        if (head < queue.size() || unsentList)
             server.wantFlush(*this);
         else if (state == State::Closing)
             server.drop(shared_from_this(), "", true);
@@ -500,21 +496,35 @@ struct Connection : std::enable_shared_from_this<Connection> {
     void consume(std::size_t n, bool withList)
     {
         queuedBytes -= n;
-        while (n > 0 && !queue.empty()) {
-            const std::size_t left = queue.front().buffer->size() - frontWritten;
+        while (n > 0 && head < queue.size()) {
+            const std::size_t left = queue[head]->size() - frontWritten;
             if (n < left) {
                 frontWritten += n;
-                return;
+                n = 0;
+                break;
             }
             n -= left;
             frontWritten = 0;
-            queue.pop_front();
+            queue[head++].reset();
+        }
+        if (head == queue.size()) {
+            // A usual queue's storage stays for the next turn; a backlog's
+            // goes.
+            if (queue.capacity() > kKeptQueueCapacity)
+                std::vector<Buffer>().swap(queue);
+            queue.clear();
+            head = 0;
+        } else if (head > kKeptQueueCapacity && head > queue.size() / 2) {
+            // A member that never drains its queue must not grow it by the
+            // written entries before head.
+            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
         }
         if (withList && n > 0) {
             // Once begun, the list is written to its end before anything
             // else, and a newer one can no longer take its place.
             if (n < unsentList->size()) {
-                queue.push_back(Out{unsentList, true});
+                queue.push_back(unsentList);
                 frontWritten = n;
             }
             unsentList.reset();
@@ -661,7 +671,7 @@ Buffer Server::Impl::buildList() const
     entries.reserve(members.size());
     for (const auto &[clientId, c] : members)
         entries.push_back({settings.serverId, clientId, c->status, c->name, c->color});
-    return std::make_shared<const std::string>(wire::buildMSMM(entries));
+    return Buffer::make(wire::buildMSMM(entries));
 }
 
 void Server::Impl::sendList()
@@ -673,7 +683,7 @@ void Server::Impl::sendList()
     lastList = list;
     // A newer list takes over from one still being handed out: the members
     // it had reached get the newer one in its place.
-    const bool going = listGoing != nullptr;
+    const bool going = static_cast<bool>(listGoing);
     listGoing = list;
     listNextClient = 0;
     if (!going)
@@ -719,7 +729,7 @@ void Server::Impl::announce(const Buffer &notice, std::uint64_t except)
         if (ec || self->stopped)
             return;
         for (const auto &[clientId, c] : self->members)
-            if (!c->queue.empty())
+            if (c->head < c->queue.size())
                 self->wantFlush(*c);
     });
 }
@@ -763,6 +773,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     c->socket.close(ec);
     c->rateTimer.cancel();
     c->queue.clear();
+    c->head = 0;
     c->unsentList.reset();
     connections.erase(c->id);
     if (connections.size() < 2 * settings.maxMembers)
@@ -785,7 +796,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
         observer->left(c->sender());
     if (stopped)
         return;
-    announce(std::make_shared<const std::string>(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
+    announce(Buffer::make(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
     markListDirty();
 }
 
@@ -851,10 +862,7 @@ std::uint16_t Server::port() const
 void Server::setRankingPort(std::uint16_t port) { impl_->settings.rankingPort = port; }
 void Server::setObserver(RelayObserver *observer) { impl_->observer = observer; }
 void Server::stop() { impl_->stop(); }
-void Server::relayNotice(std::string_view data)
-{
-    impl_->toEveryMember(std::make_shared<const std::string>(wire::buildMSDD(data)));
-}
+void Server::relayNotice(std::string_view data) { impl_->toEveryMember(Buffer::make(wire::buildMSDD(data))); }
 void Server::sendListNow() { impl_->sendList(); }
 std::size_t Server::memberCount() const { return impl_->members.size(); }
 std::size_t Server::connectionCount() const { return impl_->connections.size(); }

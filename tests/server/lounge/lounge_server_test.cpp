@@ -327,6 +327,43 @@ TEST(LoungeMembers, ASlowMemberGetsOnlyTheNewestListInPlaceOfOlderOnes)
               std::string::npos);
 }
 
+TEST(LoungeMembers, ABacklogOfManySmallMessagesArrivesWholeAndInOrder)
+{
+    lounge::Settings s = quiet();
+    s.maxQueuedBytes = 1024 * 1024 * 1024;
+    s.softQueuedBytes = s.maxQueuedBytes;
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    RunningLounge lounge(s);
+    LoopbackClient slow(lounge.port(), "\n\n", 4096);
+    logIn(slow, "Slow");
+    LoopbackClient talker(lounge.port());
+    logIn(talker, "Ken");
+    // Far more than the system's buffers take, all queued before the slow
+    // member reads a byte: its queue is written from the front while it is
+    // still long, in writes that end mid-message.
+    const int n = 40000;
+    const std::string pad(400, 'p');
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(talker.sendMessage("MCDDffffCTR" + std::to_string(i) + pad));
+    ASSERT_TRUE(talker.sendMessage("MCDDffffCTRend"));
+    for (;;) {
+        const auto m = talker.next();
+        ASSERT_TRUE(m);
+        if (*m == "MSDDCTRend")
+            break;
+    }
+    for (int i = 0; i < n;) {
+        const auto m = slow.next();
+        ASSERT_TRUE(m);
+        if (m->rfind("MSDD", 0) != 0)
+            continue; // the list
+        ASSERT_EQ(*m, "MSDDCTR" + std::to_string(i) + pad);
+        ++i;
+    }
+    EXPECT_EQ(slow.nextWith("MSDD"), "MSDDCTRend");
+}
+
 TEST(LoungeMembers, ComingAndGoingIsAnnounced)
 {
     RecordingObserver observer;
