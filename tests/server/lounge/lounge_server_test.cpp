@@ -78,6 +78,18 @@ std::vector<std::string> names(const std::string &msmm)
 
 // Sends MCRA and waits for its answer: everything sent before it has been
 // handled by then.
+// No bound in the way of a member that lets megabytes pile up unread, or of
+// one that sends them as fast as it can.
+lounge::Settings roomForABacklog()
+{
+    lounge::Settings s = quiet();
+    s.maxQueuedBytes = 1024 * 1024 * 1024;
+    s.softQueuedBytes = s.maxQueuedBytes;
+    s.messagesPerSecond = 1e6;
+    s.messageBurst = 1e6;
+    return s;
+}
+
 void sync(LoopbackClient &c)
 {
     ASSERT_TRUE(c.sendMessage("MCRA"));
@@ -271,12 +283,7 @@ TEST_P(ListTimer, SendsEveryoneTheWholeLounge)
 
 TEST(LoungeMembers, ASlowMemberGetsOnlyTheNewestListInPlaceOfOlderOnes)
 {
-    lounge::Settings s = quiet();
-    s.maxQueuedBytes = 1024 * 1024 * 1024;
-    s.softQueuedBytes = s.maxQueuedBytes;
-    s.messagesPerSecond = 1e6;
-    s.messageBurst = 1e6;
-    RunningLounge lounge(s);
+    RunningLounge lounge(roomForABacklog());
     LoopbackClient slow(lounge.port(), "\n\n", 4096);
     logIn(slow, "Slow");
     LoopbackClient talker(lounge.port());
@@ -329,12 +336,7 @@ TEST(LoungeMembers, ASlowMemberGetsOnlyTheNewestListInPlaceOfOlderOnes)
 
 TEST(LoungeMembers, ABacklogOfManySmallMessagesArrivesWholeAndInOrder)
 {
-    lounge::Settings s = quiet();
-    s.maxQueuedBytes = 1024 * 1024 * 1024;
-    s.softQueuedBytes = s.maxQueuedBytes;
-    s.messagesPerSecond = 1e6;
-    s.messageBurst = 1e6;
-    RunningLounge lounge(s);
+    RunningLounge lounge(roomForABacklog());
     LoopbackClient slow(lounge.port(), "\n\n", 4096);
     logIn(slow, "Slow");
     LoopbackClient talker(lounge.port());
