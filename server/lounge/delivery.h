@@ -62,6 +62,9 @@ public:
     // Queues message to every logged-in member, save the connection named by
     // except (0: none).
     virtual void toEveryMember(const Buffer &message, std::uint64_t except = 0) = 0;
+    // The same for a notice that may wait a little for a write that carries
+    // it (members coming and going).
+    virtual void announceToEveryMember(const Buffer &notice, std::uint64_t except = 0) = 0;
 };
 
 } // namespace qvl::lounge

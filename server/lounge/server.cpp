@@ -110,7 +110,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     void sendList();
     void sendListSlice();
     void toEveryMember(const Buffer &message, std::uint64_t except = 0) override;
-    void announce(const Buffer &notice, std::uint64_t except = 0);
+    void announceToEveryMember(const Buffer &notice, std::uint64_t except = 0) override;
     void wantFlush(Connection &c);
     void flush();
     void drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet = false);
@@ -324,7 +324,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
         enqueue(Buffer::make(wire::buildMSOK(server.settings.serverId, clientId, server.settings.rankingPort,
                                              server.settings.greeting)),
                 false);
-        server.announce(Buffer::make(wire::buildMSLI(server.settings.serverId, clientId, name, color)), id);
+        server.announceToEveryMember(Buffer::make(wire::buildMSLI(server.settings.serverId, clientId, name, color)),
+                                     id);
         server.markListDirty();
     }
 
@@ -715,7 +716,7 @@ void Server::Impl::toEveryMember(const Buffer &message, std::uint64_t except)
             c->enqueue(message, false);
 }
 
-void Server::Impl::announce(const Buffer &notice, std::uint64_t except)
+void Server::Impl::announceToEveryMember(const Buffer &notice, std::uint64_t except)
 {
     for (const auto &[clientId, c] : members)
         if (c->id != except)
@@ -796,7 +797,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
         observer->left(c->sender());
     if (stopped)
         return;
-    announce(Buffer::make(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
+    announceToEveryMember(Buffer::make(wire::buildMSLO(settings.serverId, c->clientId, c->name)));
     markListDirty();
 }
 
