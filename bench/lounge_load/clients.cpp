@@ -92,8 +92,10 @@ std::string dataMessage(std::string_view tagAndFields, std::uint64_t seq, std::s
 bool arrived(Run &run, Stats &stats, std::string_view data)
 {
     const std::size_t at = data.rfind(kStx);
-    if (at == std::string_view::npos || at + 1 >= data.size() || data[at + 1] != '@')
+    if (at == std::string_view::npos || at + 1 >= data.size() || data[at + 1] != '@') {
+        ++stats.foreign;
         return false;
+    }
     const std::string_view t = data.substr(at + 2);
     const std::size_t dot = t.find('.');
     if (dot == std::string_view::npos)
@@ -230,16 +232,31 @@ LoungeMember::LoungeMember(Run &run, Worker &worker, int index) : Connection(run
     status_ = statusRecord(index % 20, 0, "", "");
 }
 
-std::string LoungeMember::greeting()
+std::string loginLine(std::string_view name, std::string_view appId, std::string_view color)
 {
     std::string line = "M210";
-    line.append(kCreator).append(name_).push_back(kEtx);
-    line.append("Rload" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000000)).push_back(kEtx);
+    line.append(kCreator).append(name).push_back(kEtx);
+    line.append(appId).push_back(kEtx);
     line.append("Linux").push_back(kEtx);
     line.append("00aa").push_back(kEtx);
     line.append("Tload");
-    line.append("\t").append(color_).append("\t0\t0").append(kTerminator);
+    line.append("\t").append(color).append("\t0\t0").append(kTerminator);
     return line;
+}
+
+int clientIdOfMSOK(std::string_view p)
+{
+    // server ID TAB client ID TAB ranking port TAB text
+    const std::size_t a = p.find('\t');
+    const std::size_t b = a == std::string_view::npos ? a : p.find('\t', a + 1);
+    if (b == std::string_view::npos)
+        return 0;
+    return static_cast<int>(toNumber(p.substr(a + 1, b - a - 1)));
+}
+
+std::string LoungeMember::greeting()
+{
+    return loginLine(name_, "Rload" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000000), color_);
 }
 
 std::size_t LoungeMember::consume(std::string_view bytes)
@@ -284,12 +301,11 @@ void LoungeMember::handle(std::string_view m)
                 ++worker_.stats.dropped;
         }
     } else if (code == "MSOK") {
-        const std::size_t a = p.find('\t');
-        const std::size_t b = a == std::string_view::npos ? a : p.find('\t', a + 1);
-        if (b == std::string_view::npos)
+        const int id = clientIdOfMSOK(p);
+        if (id == 0)
             return;
-        serverId_ = static_cast<int>(toNumber(p.substr(0, a)));
-        clientId_ = static_cast<int>(toNumber(p.substr(a + 1, b - a - 1)));
+        serverId_ = static_cast<int>(toNumber(p.substr(0, p.find('\t'))));
+        clientId_ = id;
         std::string rename = "MCRN" + name_;
         rename.append(1, kStx).append(color_).append(kTerminator);
         send("MCPR" + status_ + std::string(kTerminator));

@@ -45,13 +45,14 @@ struct alignas(64) Stats {
     std::uint64_t leaves = 0;   // MSLO
     std::uint64_t dropped = 0;  // MSLO of a member this program did not log out
     std::uint64_t refusals = 0; // MSN0, MSN1, Redis errors
+    std::uint64_t foreign = 0;  // relayed data messages without this program's trailer: another client's
     void reset()
     {
         latency.clear();
         login.clear();
         deliveries = 0;
         bytes = 0;
-        lists = listBytes = joins = leaves = dropped = refusals = 0;
+        lists = listBytes = joins = leaves = dropped = refusals = foreign = 0;
     }
 };
 
@@ -67,7 +68,9 @@ struct Run {
     std::unique_ptr<std::atomic<std::uint32_t>[]> arrivals { new std::atomic<std::uint32_t>[ kRing ] };
     std::atomic<std::uint32_t> receivers{0};
     std::atomic<std::uint64_t> completed{0};
-    // Client IDs this program logged out; an MSLO for any other is a drop.
+    // Client IDs this program logged out, and those of its hostile clients
+    // (their leaving is what they are there for); an MSLO for any other is a
+    // drop.
     static constexpr std::size_t kMaxClientIds = 1 << 20;
     std::unique_ptr<std::atomic<bool>[]> leftByUs { new std::atomic<bool>[ kMaxClientIds ] };
     bool keepLists = false;
@@ -197,6 +200,11 @@ private:
     std::string greeting() override;
     std::size_t consume(std::string_view bytes) override;
 };
+
+// A login line with its terminator.
+std::string loginLine(std::string_view name, std::string_view appId, std::string_view color);
+// The client ID in MSOK's payload (after the code), or 0.
+int clientIdOfMSOK(std::string_view payload);
 
 // Status records: the lounge's seven fields, each ending in SOH.
 std::string statusRecord(int board, int state, std::string_view opponent, std::string_view session);

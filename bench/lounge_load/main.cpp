@@ -4,6 +4,7 @@
 // "Performance of the lounge server".
 
 #include "clients.h"
+#include "hostile.h"
 #include "processes.h"
 
 #include <CLI/CLI.hpp>
@@ -13,8 +14,10 @@
 #include <asio/streambuf.hpp>
 #include <asio/write.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -22,6 +25,9 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <sys/wait.h>
+#include <type_traits>
+#include <unistd.h>
 
 #ifndef QVL_LOUNGE_BINARY
 #define QVL_LOUNGE_BINARY "quelvar-lounge"
@@ -34,7 +40,7 @@ using Seconds = std::chrono::duration<double>;
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 struct Options {
-    std::string mode = "latency"; // latency, throughput, storm
+    std::string mode = "latency"; // latency, throughput, storm, hostile
     std::string target = "both";  // lounge, redis, both
     int members = 2000;
     double rate = 50;    // data messages a second (latency mode)
@@ -55,11 +61,13 @@ struct Options {
     int attachPort = 0;
     int attachPid = 0;
     std::vector<std::string> loungeArgs;
-    std::string keepLog;
+    std::vector<std::string> hostile; // kinds of the hostile mode; empty: all
+    int hostilePauseMs = 0;
 };
 
-struct Result {
-    std::string target;
+// A run's figures: plain values, so that a run in a child process can hand
+// them back as bytes.
+struct Figures {
     int members = 0;
     double seconds = 0;
     std::uint64_t sent = 0;
@@ -77,9 +85,16 @@ struct Result {
     std::uint64_t drops = 0;
     int closedByServer = 0;
     std::uint64_t refusals = 0;
-    bool ok = true;
-    std::string note;
+    std::uint64_t foreign = 0; // deliveries of the hostile clients' data messages
     double deliveriesPerSecond() const { return seconds > 0 ? static_cast<double>(deliveries) / seconds : 0; }
+};
+static_assert(std::is_trivially_copyable_v<Figures>);
+
+struct Result : Figures {
+    std::string target;
+    std::vector<std::string> boundLines;
+    std::string hostile; // the kind beside the members, and what it did
+    std::string hostileSummary;
 };
 
 std::string mib(std::uint64_t b)
@@ -222,6 +237,7 @@ public:
             r.listBytes += w->stats.listBytes;
             r.drops += w->stats.dropped;
             r.refusals += w->stats.refusals;
+            r.foreign += w->stats.foreign;
         }
         r.closedByServer = run.closedByServer.load();
     }
@@ -329,7 +345,7 @@ std::vector<std::string> boundLines(const std::filesystem::path &log)
     while (std::getline(in, line))
         if (line.find("dropped") != std::string::npos || line.find("full") != std::string::npos ||
             line.find("refusing") != std::string::npos || line.find("more slowly") != std::string::npos ||
-            line.find("over ") != std::string::npos)
+            line.find("over ") != std::string::npos || line.find("a malformed") != std::string::npos)
             out.push_back(line);
     return out;
 }
@@ -408,7 +424,9 @@ void finish(Result &r, const Timing &t, Harness &h)
     h.collect(r);
 }
 
-Result runLounge(const Options &o, bool throughput)
+// hostile: a kind of hostile client that runs beside the members from
+// before the warm-up to the end of the measured time (and its drain).
+Result runLounge(const Options &o, bool throughput, const std::string &hostile = {})
 {
     TempDir tmp;
     std::vector<std::string> bounds{"--max-members", std::to_string(o.members * 2 + 16), "--connections-per-address",
@@ -420,6 +438,7 @@ Result runLounge(const Options &o, bool throughput)
     Result r;
     r.target = "quelvar-lounge";
     r.members = o.members;
+    r.hostile = hostile;
     {
         Harness h(o, server.endpoint);
         std::vector<std::shared_ptr<LoungeMember>> members;
@@ -514,7 +533,16 @@ Result runLounge(const Options &o, bool throughput)
                 add(slot);
             }
         };
+        std::unique_ptr<Hostile> attacker;
+        if (!hostile.empty()) {
+            attacker = makeHostile(hostile, h.run, server.endpoint, std::chrono::milliseconds(o.hostilePauseMs));
+            attacker->start();
+        }
         const Timing t = drive(o, h, server.pid, send, extra, throughput);
+        if (attacker) {
+            attacker->stop();
+            r.hostileSummary = attacker->summary();
+        }
         h.stopWorkers();
         finish(r, t, h);
         // Members there for the whole measured time got every message.
@@ -530,8 +558,7 @@ Result runLounge(const Options &o, bool throughput)
     }
     if (server.child) {
         server.child->stop();
-        for (const auto &line : boundLines(server.log))
-            r.note += "  server: " + line + "\n";
+        r.boundLines = boundLines(server.log);
     }
     return r;
 }
@@ -597,13 +624,17 @@ void print(const Result &r, const Options &o)
     if (r.lists > 0)
         std::printf("  member lists received %llu (%s)\n", static_cast<unsigned long long>(r.lists),
                     mib(r.listBytes).c_str());
-    if (o.mode == "latency")
+    if (o.mode != "throughput")
         std::printf("  members there throughout %llu; messages they missed %llu; dropped by the server %llu\n",
                     static_cast<unsigned long long>(r.stableMembers), static_cast<unsigned long long>(r.lost),
                     static_cast<unsigned long long>(r.drops + static_cast<std::uint64_t>(r.closedByServer)));
     if (r.refusals > 0)
         std::printf("  refusals or errors: %llu\n", static_cast<unsigned long long>(r.refusals));
-    std::fputs(r.note.c_str(), stdout);
+    if (!r.boundLines.empty()) {
+        std::printf("  server log lines of a bound that tripped: %zu\n", r.boundLines.size());
+        for (std::size_t i = 0; i < r.boundLines.size() && i < 5; ++i)
+            std::printf("    %s\n", r.boundLines[i].c_str());
+    }
 }
 
 int stormMode(const Options &o)
@@ -705,6 +736,151 @@ int stormMode(const Options &o)
     return ok ? 0 : 1;
 }
 
+void putString(std::string &out, const std::string &s)
+{
+    const std::uint64_t n = s.size();
+    out.append(reinterpret_cast<const char *>(&n), sizeof n).append(s);
+}
+
+std::string getString(std::string_view &in)
+{
+    std::uint64_t n = 0;
+    if (in.size() < sizeof n)
+        throw std::runtime_error("a run's result came back cut short");
+    std::memcpy(&n, in.data(), sizeof n);
+    in.remove_prefix(sizeof n);
+    if (in.size() < n)
+        throw std::runtime_error("a run's result came back cut short");
+    std::string s(in.substr(0, n));
+    in.remove_prefix(n);
+    return s;
+}
+
+// Runs f in a child process, so that each run of a series starts from the
+// same state of this program: a fresh heap and nothing of the run before.
+// In one process, runs after the first measured up to twice the first's
+// latency with nothing else changed. Only call it with no other thread of
+// this program running.
+Result runApart(const std::function<Result()> &f)
+{
+    std::fflush(stdout);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        int rc = 0;
+        try {
+            const Result r = f();
+            out.append(reinterpret_cast<const char *>(static_cast<const Figures *>(&r)), sizeof(Figures));
+            for (const std::string *s : {&r.target, &r.hostile, &r.hostileSummary})
+                putString(out, *s);
+            putString(out, std::to_string(r.boundLines.size()));
+            for (const auto &line : r.boundLines)
+                putString(out, line);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "qvl-lounge-load: %s\n", e.what());
+            rc = 2;
+        }
+        std::fflush(stdout);
+        for (std::size_t at = 0; at < out.size();) {
+            const ssize_t n = ::write(fds[1], out.data() + at, out.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(rc);
+    }
+    ::close(fds[1]);
+    std::string bytes;
+    char buf[64 * 1024];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < sizeof(Figures))
+        throw std::runtime_error("a run failed");
+    Result r;
+    std::memcpy(static_cast<Figures *>(&r), bytes.data(), sizeof(Figures));
+    std::string_view in(bytes);
+    in.remove_prefix(sizeof(Figures));
+    r.target = getString(in);
+    r.hostile = getString(in);
+    r.hostileSummary = getString(in);
+    const std::size_t lines = std::stoul(getString(in));
+    for (std::size_t i = 0; i < lines; ++i)
+        r.boundLines.push_back(getString(in));
+    return r;
+}
+
+// The latency mix once quiet, then once beside each hostile kind, each
+// with a fresh server: the honest members' latency against the quiet run's.
+int hostileMode(const Options &o)
+{
+    std::vector<std::string> kinds = o.hostile;
+    if (kinds.empty()) {
+        kinds = hostileKinds();
+        kinds.emplace_back("none");
+    }
+    std::printf("hostile clients connect from %s; the honest members from 127.0.0.1\n", kHostileAddress);
+    if (o.hostilePauseMs > 0)
+        std::printf("a hostile member closed by the server logs in again after %d ms\n", o.hostilePauseMs);
+    std::printf("--- quiet: the members alone\n");
+    std::vector<Result> results{runApart([&] { return runLounge(o, false); })};
+    print(results.back(), o);
+    const std::uint64_t quietP99 = std::max<std::uint64_t>(1, results.front().latency.quantile(0.99));
+    auto ratio = [&](const Result &r) {
+        return static_cast<double>(r.latency.quantile(0.99)) / static_cast<double>(quietP99);
+    };
+    auto held = [&](const Result &r) { return ratio(r) <= 2.0 && r.lost == 0; };
+    // "none" is the quiet mix again: no goal, its ratio is the noise.
+    auto control = [](const Result &r) { return r.hostile.empty() || r.hostile == "none"; };
+    for (const auto &kind : kinds) {
+        std::printf("--- hostile %s: %s\n", kind.c_str(), hostileDescription(kind).c_str());
+        results.push_back(runApart([&] { return runLounge(o, false, kind); }));
+        const Result &r = results.back();
+        print(r, o);
+        std::printf("  hostile side: %s\n", r.hostileSummary.c_str());
+        if (r.foreign > 0 && r.stableMembers > 0)
+            std::printf("  its data messages relayed to each honest member: %.1f/s\n",
+                        static_cast<double>(r.foreign) / static_cast<double>(o.members) / r.seconds);
+        if (control(r))
+            std::printf("run-to-run noise: p99 %.2f x the first quiet run's\n", ratio(r));
+        else
+            std::printf("goal: p99 within 2x of the quiet run (%.2f x): %s; no message missed: %s\n", ratio(r),
+                        ratio(r) <= 2.0 ? "held" : "FAILED", r.lost == 0 ? "held" : "FAILED");
+    }
+    std::printf("\nload average after: %s\n", loadAverage().c_str());
+    std::printf("%-10s %9s %9s %9s %8s %7s %6s %10s %7s  %s\n", "kind", "p50", "p99", "max", "x quiet", "missed", "CPU",
+                "peak RSS", "bounds", "goal");
+    bool ok = true;
+    for (const Result &r : results) {
+        const bool quiet = control(r);
+        ok = ok && (quiet || held(r));
+        std::printf("%-10s %9s %9s %9s %8.2f %7llu %5.0f%% %10s %7zu  %s\n",
+                    r.hostile.empty()     ? "quiet"
+                    : r.hostile == "none" ? "quiet again"
+                                          : r.hostile.c_str(),
+                    msText(r.latency.quantile(0.5)).c_str(), msText(r.latency.quantile(0.99)).c_str(),
+                    msText(r.latency.max()).c_str(), ratio(r), static_cast<unsigned long long>(r.lost),
+                    r.cpuShare * 100, mib(r.peakRss).c_str(), r.boundLines.size(),
+                    quiet     ? ""
+                    : held(r) ? "held"
+                              : "FAILED");
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 } // namespace qvl::load
 
@@ -713,8 +889,10 @@ int main(int argc, char **argv)
     using namespace qvl::load;
     Options o;
     CLI::App app{"qvl-lounge-load: quelvar-lounge under load, side by side with Redis"};
-    app.add_option("--mode", o.mode, "latency: a set relay rate; throughput: as fast as delivered; storm: logins")
-        ->check(CLI::IsMember({"latency", "throughput", "storm"}));
+    app.add_option("--mode", o.mode,
+                   "latency: a set relay rate; throughput: as fast as delivered; storm: logins; hostile: the latency "
+                   "mix quiet and beside each hostile client (lounge only)")
+        ->check(CLI::IsMember({"latency", "throughput", "storm", "hostile"}));
     app.add_option("--target", o.target, "lounge, redis or both")->check(CLI::IsMember({"lounge", "redis", "both"}));
     app.add_option("--members", o.members, "Simulated members (subscribers)")->check(CLI::Range(2, 100000));
     app.add_option("--rate", o.rate, "Data messages a second to all (latency mode)")->check(CLI::Range(0.1, 1e7));
@@ -737,6 +915,16 @@ int main(int argc, char **argv)
     app.add_option("--attach-pid", o.attachPid, "Its process ID, for CPU and RSS");
     app.add_option("--lounge-arg", o.loungeArgs, "An argument more for quelvar-lounge (repeat)")
         ->allow_extra_args(false);
+    std::vector<std::string> kinds = hostileKinds();
+    kinds.emplace_back("none");
+    app.add_option("--hostile", o.hostile,
+                   "Hostile kinds of the hostile mode, comma-separated: dribble, connect, huge, flood, noread, idle, "
+                   "malformed, none (the quiet mix again); default all")
+        ->delimiter(',')
+        ->check(CLI::IsMember(kinds));
+    app.add_option("--hostile-pause", o.hostilePauseMs,
+                   "Milliseconds a hostile member closed by the server waits before logging in again (default 0)")
+        ->check(CLI::Range(0, 600000));
     CLI11_PARSE(app, argc, argv);
 
     if (o.core < 0)
@@ -753,6 +941,8 @@ int main(int argc, char **argv)
     try {
         if (o.mode == "storm")
             return stormMode(o);
+        if (o.mode == "hostile")
+            return hostileMode(o);
         const bool throughput = o.mode == "throughput";
         std::vector<Result> results;
         if (o.target != "redis") {
