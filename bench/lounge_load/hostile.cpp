@@ -268,7 +268,7 @@ public:
     using Hostile::Hostile;
     std::string summary() const override
     {
-        const std::uint64_t taken = written_ / message_.size();
+        const std::uint64_t taken = message_.empty() ? 0 : written_ / message_.size();
         return "offered " + std::to_string(offered_) + " (" + perSecond(offered_, elapsed_) + "), the socket took " +
                std::to_string(taken) + " (" + perSecond(taken, elapsed_) + "); " + std::to_string(logins_) +
                " logins, " + std::to_string(closes_) + " closed by the server";

@@ -758,7 +758,7 @@ std::string getString(std::string_view &in)
 
 // Runs f in a child process, so that each run of a series starts from the
 // same state of this program: a fresh heap and nothing of the run before.
-// In one process, runs after the first measured up to twice the first's
+// In one process, runs after the first measured 2.4 to 2.6 times the first's
 // latency with nothing else changed. Only call it with no other thread of
 // this program running.
 Result runApart(const std::function<Result()> &f)
@@ -861,13 +861,13 @@ int hostileMode(const Options &o)
                         ratio(r) <= 2.0 ? "held" : "FAILED", r.lost == 0 ? "held" : "FAILED");
     }
     std::printf("\nload average after: %s\n", loadAverage().c_str());
-    std::printf("%-10s %9s %9s %9s %8s %7s %6s %10s %7s  %s\n", "kind", "p50", "p99", "max", "x quiet", "missed", "CPU",
+    std::printf("%-11s %9s %9s %9s %8s %7s %6s %10s %7s  %s\n", "kind", "p50", "p99", "max", "x quiet", "missed", "CPU",
                 "peak RSS", "bounds", "goal");
     bool ok = true;
     for (const Result &r : results) {
         const bool quiet = control(r);
         ok = ok && (quiet || held(r));
-        std::printf("%-10s %9s %9s %9s %8.2f %7llu %5.0f%% %10s %7zu  %s\n",
+        std::printf("%-11s %9s %9s %9s %8.2f %7llu %5.0f%% %10s %7zu  %s\n",
                     r.hostile.empty()     ? "quiet"
                     : r.hostile == "none" ? "quiet again"
                                           : r.hostile.c_str(),
