@@ -627,11 +627,12 @@ void Server::Impl::sweep()
 {
     const TimePoint t = now();
     std::vector<std::pair<std::shared_ptr<Connection>, std::string>> out;
+    std::vector<std::shared_ptr<Connection>> late;
     for (const auto &[id, c] : connections) {
         switch (c->state) {
         case Connection::State::LoggingIn:
             if (t - c->accepted > settings.loginTime)
-                out.emplace_back(c, "no login line within " + std::to_string(ms(settings.loginTime)) + " ms");
+                late.push_back(c);
             break;
         case Connection::State::Member:
             if (t - c->lastHeard > settings.keepAliveSilence)
@@ -649,6 +650,14 @@ void Server::Impl::sweep()
     }
     for (const auto &[c, reason] : out)
         drop(c, "dropped: " + reason);
+    // One line a sweep, however many: connections that never log in are
+    // cheap to open by the thousand, and each must not cost a log line.
+    if (late.empty())
+        return;
+    spdlog::info("closed {} connection(s) with no login line within {} ms (the first from {})", late.size(),
+                 ms(settings.loginTime), late.front()->address);
+    for (const auto &c : late)
+        drop(c, "", true);
 }
 
 void Server::Impl::markListDirty()
@@ -687,11 +696,11 @@ void Server::Impl::sendList()
     const bool going = static_cast<bool>(listGoing);
     listGoing = list;
     listNextClient = 0;
-    if (!going)
-        sendListSlice();
     const double bytes = static_cast<double>(list->size()) * static_cast<double>(members.size());
     listPause = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
         bytes / static_cast<double>(std::max<std::size_t>(1, settings.listBytesPerSecond))));
+    if (!going)
+        sendListSlice();
 }
 
 void Server::Impl::sendListSlice()

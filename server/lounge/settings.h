@@ -32,7 +32,7 @@ struct Settings {
     std::chrono::milliseconds softQueuedTime{30'000};
     // A token bucket per member: a member past it is read more slowly, so
     // the others keep their share of the relay.
-    double messagesPerSecond = 50;
+    double messagesPerSecond = 20;
     double messageBurst = 100;
     // From the connection to the end of its login line.
     std::chrono::milliseconds loginTime{10'000};

@@ -352,7 +352,7 @@ TEST(HostileClients, AFlooderIsSlowedToItsRateAndTheOthersKeepTheirShare)
 {
     FakeClock clock; // stands still unless the test moves it: the flooder earns no tokens meanwhile
     lounge::Settings s = quiet();
-    ASSERT_EQ(s.messagesPerSecond, 50); // the documented defaults
+    ASSERT_EQ(s.messagesPerSecond, 20); // the documented defaults
     ASSERT_EQ(s.messageBurst, 100);
     CapturedLog log;
     RunningLounge lounge(s, clock.clock());
@@ -383,9 +383,9 @@ TEST(HostileClients, AFlooderIsSlowedToItsRateAndTheOthersKeepTheirShare)
     // and no more; the honest members had all their rounds.
     EXPECT_LE(floodSeen, 99);
 
-    // One second more: fifty messages more, then it waits again.
+    // One second more: twenty messages more, then it waits again.
     clock.advance(std::chrono::seconds(1));
-    while (floodSeen < 149 && !HasFailure()) {
+    while (floodSeen < 119 && !HasFailure()) {
         const auto m = chat.member(0).nextWith("MSDDCTRflood");
         ASSERT_TRUE(m);
         EXPECT_EQ(*m, "MSDDCTRflood" + std::to_string(floodSeen));
@@ -393,9 +393,9 @@ TEST(HostileClients, AFlooderIsSlowedToItsRateAndTheOthersKeepTheirShare)
     }
     chat.rounds(10);
     account();
-    EXPECT_EQ(floodSeen, 149);
+    EXPECT_EQ(floodSeen, 119);
     EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), chat.size() + 1); // slowed, not dropped
-    EXPECT_EQ(log.count("sends more than 50 messages a second"), 1u) << log.all();
+    EXPECT_EQ(log.count("sends more than 20 messages a second"), 1u) << log.all();
 }
 
 TEST(HostileClients, AThousandClientsThatNeverLogInAreHeldToTheBoundsAndClosedAtTheLoginTime)
@@ -441,6 +441,7 @@ TEST(HostileClients, AThousandClientsThatNeverLogInAreHeldToTheBoundsAndClosedAt
     EXPECT_GT(logIn(newcomer, "New"), 0);
     chat.round();
     EXPECT_EQ(log.count("connections, the bound; refusing more"), 1u) << log.all();
+    EXPECT_EQ(log.count("no login line within 10000 ms"), 1u) << log.all();
 }
 
 TEST(HostileClients, MalformedRecordsAndNamesAreRefusedWithOneLogLineEach)
