@@ -345,7 +345,8 @@ std::vector<std::string> boundLines(const std::filesystem::path &log)
     while (std::getline(in, line))
         if (line.find("dropped") != std::string::npos || line.find("full") != std::string::npos ||
             line.find("refusing") != std::string::npos || line.find("more slowly") != std::string::npos ||
-            line.find("over ") != std::string::npos || line.find("a malformed") != std::string::npos)
+            line.find("over ") != std::string::npos || line.find("a malformed") != std::string::npos ||
+            line.find("no login line") != std::string::npos)
             out.push_back(line);
     return out;
 }
