@@ -42,6 +42,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     long long loginMs = s.loginTime.count();
     long long silenceMs = s.keepAliveSilence.count();
     long long listMs = s.listInterval.count();
+    long long listRequestMs = s.listRequestGap.count();
     app.add_option("--max-members", s.maxMembers, "Members logged in at once")->check(CLI::Range(1, 1'000'000));
     app.add_option("--connections-per-address", s.connectionsPerAddress, "Connections from one address")
         ->check(CLI::Range(1, 1'000'000));
@@ -64,6 +65,8 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--list-bytes-per-second", s.listBytesPerSecond,
                    "Lists (size times members) sent a second at most; a large lounge's list goes out less often")
         ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 40));
+    app.add_option("--list-request-ms", listRequestMs, "A member's own list request is answered at most once per this")
+        ->check(CLI::Range(0LL, 60'000LL));
 
     long long requestSeconds = o.ranking.requestTime.count();
     app.add_option("--ranking-max-request-bytes", o.ranking.maxRequestBytes, "Bytes in one ranking request")
@@ -86,6 +89,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     s.loginTime = std::chrono::milliseconds(loginMs);
     s.keepAliveSilence = std::chrono::milliseconds(silenceMs);
     s.listInterval = std::chrono::milliseconds(listMs);
+    s.listRequestGap = std::chrono::milliseconds(listRequestMs);
     if (s.softQueuedBytes > s.maxQueuedBytes)
         s.softQueuedBytes = s.maxQueuedBytes;
     // The silence check runs often enough to hold the bound within a fraction.

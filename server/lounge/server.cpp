@@ -35,7 +35,6 @@ constexpr std::size_t kKeptQueueCapacity = 1024;
 // list is megabytes to write, and the relay goes on between the slices.
 constexpr std::size_t kListSlice = 128;
 constexpr std::size_t kReadChunk = 8 * 1024;
-constexpr std::chrono::seconds kListAnswerGap{1};
 // Log-in and log-out notices wait this long for a write that carries them:
 // in a storm of logins each would otherwise cost a write to every member.
 constexpr std::chrono::milliseconds kNoticeDelay{50};
@@ -381,12 +380,13 @@ struct Connection : std::enable_shared_from_this<Connection> {
             server.markListDirty();
         } else if (c.code == wire::kMCMM) {
             // The answer is the newest list built, not one built for each
-            // request, and a member gets at most one a second: a full
-            // lounge's list is tens of thousands of times the request's size.
+            // request; a request within the gap waits, and the member's
+            // reading with it.
             const TimePoint t = server.now();
-            if (listAnsweredAt && t - *listAnsweredAt < kListAnswerGap) {
+            const auto gap = server.settings.listRequestGap;
+            if (listAnsweredAt && t - *listAnsweredAt < gap) {
                 held = m;
-                pauseFor(kListAnswerGap - (t - *listAnsweredAt));
+                pauseFor(gap - (t - *listAnsweredAt));
                 return;
             }
             listAnsweredAt = t;

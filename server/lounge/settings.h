@@ -45,6 +45,10 @@ struct Settings {
     // its cost grows with their square, and a full lounge's lists would
     // otherwise crowd out its relay and its logins.
     std::size_t listBytesPerSecond = 64 * 1024 * 1024;
+    // A member's own request for the list (MCMM) is answered at most once
+    // per this: a full lounge's list is tens of thousands of times the
+    // request's size.
+    std::chrono::milliseconds listRequestGap{1'000};
     // How often the time bounds (log-in, keep-alive, soft queue) are checked.
     std::chrono::milliseconds sweepInterval{1'000};
 };
