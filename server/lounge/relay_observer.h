@@ -17,6 +17,7 @@ struct Sender {
     std::string_view appId;  // as last announced (login record or MCRN)
     std::string_view trueId; // likewise
     std::string_view name;
+    std::string_view address; // the connection's peer address
 };
 
 class RelayObserver {

@@ -177,7 +177,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     bool renameLogged = false;
     bool creatorLogged = false;
 
-    Sender sender() const { return Sender{id, server.settings.serverId, clientId, appId, trueId, name}; }
+    Sender sender() const { return Sender{id, server.settings.serverId, clientId, appId, trueId, name, address}; }
     std::string who() const
     {
         if (state == State::Member || clientId != 0)

@@ -21,7 +21,7 @@ struct Member {
     std::string name;
 
     std::string id() const { return std::to_string(serverId) + '\x08' + std::to_string(clientId); }
-    lounge::Sender sender() const { return {connection, serverId, clientId, appId, "Ttrue", name}; }
+    lounge::Sender sender() const { return {connection, serverId, clientId, appId, "Ttrue", name, "127.0.0.1"}; }
 };
 
 inline std::string joined(const std::vector<std::string> &fields)
