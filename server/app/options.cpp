@@ -75,6 +75,9 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
         ->check(CLI::Range(1LL, 3600LL));
     app.add_option("--ranking-max-connections", o.ranking.maxConnections, "Ranking connections at once")
         ->check(CLI::Range(1, 1'000'000));
+    app.add_option("--ranking-new-players-per-address", o.ranking.newPlayersPerAddress,
+                   "Players one address may bring into the ranking a day (0: no bound)")
+        ->check(CLI::Range(0, 1'000'000));
 
     try {
         app.parse(argc, argv);

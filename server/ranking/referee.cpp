@@ -37,6 +37,8 @@ const char *verdictText(Referee::Verdict v)
     case Referee::Verdict::Unfollowed: return "the match's moves or players could not be followed";
     case Referee::Verdict::NotRanked: return "the board is no ranking board";
     case Referee::Verdict::Repeated: return "the match was reported already";
+    case Referee::Verdict::Unplayed: return "a side never moved (an abort)";
+    case Referee::Verdict::OnePlayer: return "both sides are one player";
     default: return "";
     }
 }
@@ -82,9 +84,13 @@ void Referee::relayed(const lounge::Sender &from, std::string_view data)
         const int colour = byOwner ? 3 - m->challengerPiece : m->challengerPiece;
         if (!m->replay->play(colour, mv->cell, mv->turn)) {
             m->unfollowed = true;
-            spdlog::info("ranking: match {} left unfollowed: a move the rules do not allow", shown(m->session));
+            tally_.note("ranking: " + std::string(from.address), "a match left unfollowed: a move the rules do not allow",
+                        spdlog::level::info);
             return;
         }
+        // A pass is never sent: the clients' turn number counts it. So a
+        // side has moved only when a disc of its own was placed.
+        (byOwner ? m->owner : m->challenger).moved = true;
         const Replay::Outcome o = m->replay->outcome();
         if (o == Replay::Outcome::Playing)
             return;
@@ -131,8 +137,7 @@ void Referee::challenge(const lounge::Sender &from, const std::string &fromId, s
         fullLogged_ = true;
         return;
     }
-    challenges_[fromId] = Challenge{{from.connection, fromId, std::string(from.appId), listedName(from.name)},
-                                    std::string(c->ownerId)};
+    challenges_[fromId] = Challenge{playerOf(from, fromId), std::string(c->ownerId)};
 }
 
 void Referee::answer(const lounge::Sender &from, const std::string &fromId, std::string_view data)
@@ -169,7 +174,7 @@ void Referee::answer(const lounge::Sender &from, const std::string &fromId, std:
     Match m;
     m.key = store::randomHex(16);
     m.session = session;
-    m.owner = Player{from.connection, fromId, std::string(from.appId), listedName(from.name)};
+    m.owner = playerOf(from, fromId);
     m.challenger = std::move(challenger);
     m.board = *a->board;
     m.replay = Replay::forBoard(m.board);
@@ -188,9 +193,19 @@ Referee::Match *Referee::playerMatch(std::string_view session, const lounge::Sen
     if (p.memberId != fromId)
         return nullptr;
     // A player that takes another identity mid-match plays under neither.
-    if (p.appId != from.appId)
+    if (p.appId != from.appId || p.trueId != from.trueId)
         m.unfollowed = true;
     return &m;
+}
+
+Referee::Player Referee::playerOf(const lounge::Sender &from, const std::string &fromId)
+{
+    return Player{from.connection,
+                  fromId,
+                  std::string(from.appId),
+                  std::string(from.trueId),
+                  listedName(from.name),
+                  std::string(from.address)};
 }
 
 void Referee::report(const lounge::Sender &from, const std::string &fromId, std::string_view data)
@@ -199,30 +214,32 @@ void Referee::report(const lounge::Sender &from, const std::string &fromId, std:
     if (!r)
         return;
     if (r->appId != from.appId)
-        return refuse(Verdict::ForgedSender, fromId, "");
+        return refuse(Verdict::ForgedSender, from);
     const auto s = sessionOf_.find(from.connection);
     if (s == sessionOf_.end())
-        return refuse(Verdict::NoMatch, fromId, "");
+        return refuse(Verdict::NoMatch, from);
     Match &m = matches_.at(s->second);
     const bool byOwner = from.connection == m.owner.connection;
     Player &self = byOwner ? m.owner : m.challenger;
     Player &other = byOwner ? m.challenger : m.owner;
     if (self.memberId != fromId || self.appId != r->appId)
-        return refuse(Verdict::ForgedSender, fromId, "");
+        return refuse(Verdict::ForgedSender, from);
     if (m.state == State::Reported)
-        return refuse(Verdict::Repeated, fromId, "");
+        return refuse(Verdict::Repeated, from);
     if (other.appId != r->opponentAppId || m.board != r->board)
-        return refuse(Verdict::Contradicting, fromId, "");
+        return refuse(Verdict::Contradicting, from);
     if (!isRankingBoard(m.board))
-        return refuse(Verdict::NotRanked, fromId, "");
+        return refuse(Verdict::NotRanked, from);
     if (m.unfollowed)
-        return refuse(Verdict::Unfollowed, fromId, "");
+        return refuse(Verdict::Unfollowed, from);
     if (m.state != State::Ended)
-        return refuse(Verdict::NotEnded, fromId, "");
+        return refuse(Verdict::NotEnded, from);
     if (m.drawn != r->draw || m.ownerReports != byOwner)
-        return refuse(Verdict::Contradicting, fromId, "");
+        return refuse(Verdict::Contradicting, from);
     if (self.appId == other.appId)
-        return refuse(Verdict::Contradicting, fromId, "both sides are one player");
+        return refuse(Verdict::OnePlayer, from);
+    if (!self.moved || !other.moved)
+        return refuse(Verdict::Unplayed, from);
 
     m.state = State::Reported;
     last_ = Verdict::Counted;
@@ -235,16 +252,21 @@ void Referee::report(const lounge::Sender &from, const std::string &fromId, std:
     result.otherName = other.name;
     result.drawn = m.drawn;
     result.ending = m.ending == Ending::Board ? "board" : "resignation";
-    spdlog::info("ranking: result of match {} accepted: {} ({})", shown(m.session),
+    result.firstTrueId = self.trueId;
+    result.otherTrueId = other.trueId;
+    result.firstAddress = self.address;
+    result.otherAddress = other.address;
+    spdlog::info("ranking: result of match {} accepted by the referee: {} ({})", shown(m.session),
                  m.drawn ? std::string("a draw") : "won by member " + shown(fromId), result.ending);
     count_(std::move(result));
 }
 
-void Referee::refuse(Verdict verdict, const std::string &fromId, std::string_view why)
+void Referee::refuse(Verdict verdict, const lounge::Sender &from)
 {
     last_ = verdict;
-    spdlog::warn("ranking: result report from member {} not counted: {}{}{}", shown(fromId), verdictText(verdict),
-                 why.empty() ? "" : ": ", why);
+    // A member may send reports at will: one line per address and kind a sweep.
+    tally_.note("ranking: " + std::string(from.address),
+                std::string("a result report not counted: ") + verdictText(verdict));
 }
 
 void Referee::left(const lounge::Sender &member)

@@ -6,8 +6,12 @@
 // or its members leave. A report counts only when it comes over the
 // connection of the member whose AppID it names as the sender, names the
 // match that member played here, and agrees with how the server saw that
-// match end. Runs on the relay thread; never blocks.
+// match end, and only when both sides made a move (before that, a match that
+// ends is an abort). Whether a side's AppID may count from its install, and
+// whether its address may bring one more new player into the ranking, the
+// store decides when it counts. Runs on the relay thread; never blocks.
 
+#include "lounge/log_tally.h"
 #include "lounge/relay_observer.h"
 #include "ranking/replay.h"
 #include "store/queries.h"
@@ -41,7 +45,9 @@ public:
         NotEnded,      // the match has not ended as far as the server saw
         Unfollowed,    // the server could not follow the moves (or an identity changed)
         NotRanked,     // a board on which no ranking games are played
-        Repeated       // the match was reported already
+        Repeated,      // the match was reported already
+        Unplayed,      // a side never moved: an abort, whoever gave up
+        OnePlayer      // both sides hold one AppID
     };
 
     Referee(Count count, Limits limits);
@@ -50,6 +56,12 @@ public:
 
     void relayed(const lounge::Sender &from, std::string_view data) override;
     void left(const lounge::Sender &member) override;
+
+    // Writes the log lines gathered since the last flush: one per address
+    // and kind, with its count. The owner calls it from its periodic sweep.
+    void flush() { tally_.flush(); }
+    // For the lines of refusals the store makes, by the same rule.
+    lounge::LogTally &tally() { return tally_; }
 
     Verdict lastVerdict() const { return last_; }
     std::size_t records() const { return matches_.size(); }
@@ -60,7 +72,10 @@ private:
         std::uint64_t connection = 0;
         std::string memberId;
         std::string appId;
+        std::string trueId;
         std::string name;
+        std::string address;
+        bool moved = false; // made a move the replay took
     };
     enum class State { SetUp, Playing, Ended, Reported };
     enum class Ending { None, Resignation, Board };
@@ -93,13 +108,15 @@ private:
     // connection, or null.
     Match *playerMatch(std::string_view session, const lounge::Sender &from, const std::string &fromId);
     void forget(const std::string &session);
-    void refuse(Verdict verdict, const std::string &fromId, std::string_view why);
+    void refuse(Verdict verdict, const lounge::Sender &from);
+    static Player playerOf(const lounge::Sender &from, const std::string &fromId);
 
     Count count_;
     Limits limits_;
     std::unordered_map<std::string, Match> matches_;           // by session ID
     std::unordered_map<std::uint64_t, std::string> sessionOf_; // connection → its match's session
     std::unordered_map<std::string, Challenge> challenges_;    // by the challenger's member ID
+    lounge::LogTally tally_;
     Verdict last_ = Verdict::None;
     bool fullLogged_ = false;
 };

@@ -62,12 +62,14 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     void finished(Connection *conn);
     void counted(const store::Result &result);
     void noticeSoon();
+    void sweep();
 
     asio::io_context &relay;
     Settings settings;
     tcp::acceptor acceptor;
     asio::steady_timer acceptPause;
     asio::steady_timer noticeTimer;
+    asio::steady_timer sweepTimer;
     bool noticePending = false;
     std::unique_ptr<store::Worker> worker;
     std::unique_ptr<Referee> referee;
@@ -184,7 +186,7 @@ private:
 };
 
 Service::Impl::Impl(asio::io_context &io, Settings s)
-    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io)
+    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io), sweepTimer(io)
 {}
 
 void Service::Impl::start()
@@ -218,6 +220,7 @@ void Service::Impl::start()
     limits.maxQueued = settings.maxQueuedRequests;
     limits.cost = settings.passwordCost;
     limits.startRating = kStartRating;
+    limits.newPlayers.perAddress = settings.newPlayersPerAddress;
     worker = std::make_unique<store::Worker>(std::move(db), limits);
 
     std::weak_ptr<Impl> weak = weak_from_this();
@@ -238,11 +241,15 @@ void Service::Impl::start()
                         spdlog::error("ranking: the result of a match could not be stored: {}", failure);
                         return;
                     }
+                    auto self = weak.lock();
                     if (!c.counted) {
-                        spdlog::warn("ranking: a match reported twice was counted once");
+                        // Relayed all the same; one line per address a sweep.
+                        if (self)
+                            self->referee->tally().note("ranking: " + result.firstAddress, std::string("a match not counted: ") +
+                                                                                 store::refusalText(c.refusal));
                         return;
                     }
-                    if (auto self = weak.lock()) {
+                    if (self) {
                         self->ratings[result.firstAppId] = c.firstRating;
                         self->ratings[result.otherAppId] = c.otherRating;
                         self->noticeSoon();
@@ -254,6 +261,21 @@ void Service::Impl::start()
         },
         Referee::Limits{});
     accept();
+    sweep();
+}
+
+void Service::Impl::sweep()
+{
+    sweepTimer.expires_after(std::chrono::seconds(1));
+    std::weak_ptr<Impl> weak = weak_from_this();
+    sweepTimer.async_wait([weak](const asio::error_code &ec) {
+        auto self = weak.lock();
+        if (!self || ec)
+            return;
+        self->referee->flush();
+        if (!self->stopping)
+            self->sweep();
+    });
 }
 
 void Service::Impl::accept()
@@ -411,6 +433,8 @@ Service::~Service()
     impl_->acceptor.close(ignored);
     impl_->acceptPause.cancel();
     impl_->noticeTimer.cancel();
+    impl_->sweepTimer.cancel();
+    impl_->referee->flush();
     auto open = std::move(impl_->connections);
     for (auto &[ptr, conn] : open)
         conn->close();
@@ -434,6 +458,8 @@ void Service::stop(std::function<void()> done)
     impl.acceptor.close(ignored);
     impl.acceptPause.cancel();
     impl.noticeTimer.cancel();
+    impl.sweepTimer.cancel();
+    impl.referee->flush();
     auto open = std::move(impl.connections);
     for (auto &[ptr, conn] : open)
         conn->close();

@@ -38,6 +38,8 @@ struct Settings {
     store::PasswordCost passwordCost = store::PasswordCost::interactive();
     // The ranking notice goes out at most once per interval.
     std::chrono::milliseconds noticeInterval{2000};
+    // Players one address may bring into the ranking a day (0: no bound).
+    std::size_t newPlayersPerAddress = 5;
 };
 
 class Service {

@@ -12,7 +12,28 @@ std::int64_t now()
         .count();
 }
 
+// The TrueID of the newest registration of an AppID; none when unregistered.
+std::optional<std::string> registeredTrueId(Database &db, std::string_view appId)
+{
+    Statement s = db.prepare("SELECT true_id FROM accounts WHERE app_id = ?1 ORDER BY updated DESC LIMIT 1");
+    s.bind(1, appId);
+    if (!s.step())
+        return std::nullopt;
+    return s.text(0);
+}
+
 } // namespace
+
+const char *refusalText(Counted::Refusal refusal)
+{
+    switch (refusal) {
+    case Counted::Repeated: return "the match was counted before";
+    case Counted::NotRegisteredInstall: return "a registered AppID played from another install than its registration's";
+    case Counted::TooManyNewPlayers: return "an address brought more new players into the ranking than it may";
+    case Counted::None: break;
+    }
+    return "";
+}
 
 std::string mailKey(std::string_view mail)
 {
@@ -27,14 +48,28 @@ Registration Queries::registerAccount(const wire::AccountRecord &a)
 {
     const std::string key = mailKey(a.mail);
     std::optional<std::string> stored;
+    std::string storedAppId;
     {
-        Statement s = db_.prepare("SELECT password_hash FROM accounts WHERE mail_key = ?1");
+        Statement s = db_.prepare("SELECT password_hash, app_id FROM accounts WHERE mail_key = ?1");
         s.bind(1, key);
-        if (s.step())
+        if (s.step()) {
             stored = s.text(0);
+            storedAppId = s.text(1);
+        }
     }
     if (stored && !verifyPassword(*stored, a.password))
         return Registration::Refused;
+    // An AppID is public: registered under another address from another
+    // install, it is someone else's, and taking it would let this install
+    // count for them. Only an address already holding it (its password just
+    // proven, as after an ID recovery) moves it to a new install.
+    const bool ownsAppId = stored && storedAppId == a.appId;
+    if (!ownsAppId) {
+        Statement s = db_.prepare("SELECT 1 FROM accounts WHERE app_id = ?1 AND mail_key <> ?2 AND true_id <> ?3");
+        s.bind(1, a.appId).bind(2, key).bind(3, a.trueId);
+        if (s.step())
+            return Registration::IdTaken;
+    }
     // Hashed before the transaction: the write lock is not held for it.
     const std::string hash = stored ? std::string() : hashPassword(a.password, cost_);
     Transaction t(db_);
@@ -42,6 +77,9 @@ Registration Queries::registerAccount(const wire::AccountRecord &a)
         Statement s = db_.prepare(
             "UPDATE accounts SET app_id = ?2, true_id = ?3, name = ?4, updated = ?5 WHERE mail_key = ?1");
         s.bind(1, key).bind(2, a.appId).bind(3, a.trueId).bind(4, a.name).bind(5, now()).run();
+        // Every registration of this AppID follows it to the new install.
+        Statement all = db_.prepare("UPDATE accounts SET true_id = ?2 WHERE app_id = ?1");
+        all.bind(1, a.appId).bind(2, a.trueId).run();
     } else {
         Statement s = db_.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
                                   "created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)");
@@ -128,7 +166,37 @@ Counted Queries::count(const Result &r, const RatingRule &rule)
         s.bind(5, static_cast<std::int64_t>(r.drawn ? 1 : 0)).bind(6, r.ending).bind(7, now()).run();
     }
     if (db_.changes() == 0)
-        return Counted{};
+        return Counted{false, Counted::Repeated};
+    // Nothing below is committed when a check refuses: the transaction
+    // rolls back, the match's row with it.
+    for (const auto &[appId, trueId] : {std::pair{&r.firstAppId, &r.firstTrueId}, {&r.otherAppId, &r.otherTrueId}}) {
+        const auto registered = registeredTrueId(db_, *appId);
+        if (registered && *registered != *trueId)
+            return Counted{false, Counted::NotRegisteredInstall};
+    }
+    if (newPlayers_.perAddress > 0) {
+        const std::int64_t at = now();
+        const std::int64_t since = at - newPlayers_.windowSeconds;
+        {
+            Statement s = db_.prepare("DELETE FROM newcomers WHERE admitted <= ?1");
+            s.bind(1, since).run();
+        }
+        for (const auto &[appId, address] : {std::pair{&r.firstAppId, &r.firstAddress}, {&r.otherAppId, &r.otherAddress}}) {
+            Statement known = db_.prepare("SELECT 1 FROM players WHERE app_id = ?1");
+            known.bind(1, *appId);
+            if (known.step())
+                continue;
+            Statement n = db_.prepare("SELECT count(*) FROM newcomers WHERE address = ?1 AND admitted > ?2");
+            n.bind(1, *address).bind(2, since);
+            n.step();
+            if (static_cast<std::size_t>(n.integer(0)) >= newPlayers_.perAddress)
+                return Counted{false, Counted::TooManyNewPlayers};
+            Statement add = db_.prepare("INSERT INTO newcomers (app_id, address, admitted) VALUES (?1, ?2, ?3) "
+                                        "ON CONFLICT (app_id) DO UPDATE SET address = excluded.address, "
+                                        "admitted = excluded.admitted");
+            add.bind(1, *appId).bind(2, *address).bind(3, at).run();
+        }
+    }
     auto ratingOf = [&](const std::string &appId) {
         Statement s = db_.prepare("SELECT rating FROM players WHERE app_id = ?1");
         s.bind(1, appId);
@@ -152,7 +220,7 @@ Counted Queries::count(const Result &r, const RatingRule &rule)
     update(r.firstAppId, r.firstName, next.first, 1 - d, 0, d);
     update(r.otherAppId, r.otherName, next.other, 0, 1 - d, d);
     t.commit();
-    return Counted{true, next.first, next.other};
+    return Counted{true, Counted::None, next.first, next.other};
 }
 
 std::optional<int> Queries::rating(std::string_view appId)

@@ -7,6 +7,7 @@
 #include "store/password.h"
 #include "wire/ranking_wire.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,7 +19,8 @@ namespace qvl::store {
 enum class Registration {
     Created, // a new address
     Updated, // a known address with its password: the IDs and name it keeps are replaced
-    Refused  // a known address with another password
+    Refused, // a known address with another password
+    IdTaken  // an AppID registered under another address from another install
 };
 
 struct Recovery {
@@ -37,6 +39,18 @@ struct Result {
     std::string otherAppId, otherName;
     bool drawn = false;
     std::string ending; // "board" or "resignation"
+    // Each side's TrueID and peer address as the lounge knew them when the
+    // result was reported: who may count for a registered AppID, and whose
+    // address brings a new player into the ranking.
+    std::string firstTrueId, otherTrueId;
+    std::string firstAddress, otherAddress;
+};
+
+// How many players one address may bring into the ranking (players with no
+// row yet) within the window; 0 is no bound.
+struct NewPlayerBound {
+    std::size_t perAddress = 5;
+    std::int64_t windowSeconds = 24 * 60 * 60;
 };
 
 struct RatingChange {
@@ -47,16 +61,26 @@ struct RatingChange {
 using RatingRule = std::function<RatingChange(int first, int other, bool drawn)>;
 
 struct Counted {
-    bool counted = false; // false: the match was counted before
+    enum Refusal {
+        None,
+        Repeated,           // the match was counted before
+        NotRegisteredInstall, // a registered AppID played from another TrueID
+        TooManyNewPlayers   // an address past its bound of new players
+    };
+    bool counted = false;
+    Refusal refusal = None; // why not, when not counted
     int firstRating = 0;
     int otherRating = 0;
 };
+// The refusal as a log line says it.
+const char *refusalText(Counted::Refusal refusal);
 
 class Queries {
 public:
-    Queries(Database &db, PasswordCost cost, int startRating, std::size_t maxBoards, std::size_t maxBoardsPerPlayer)
+    Queries(Database &db, PasswordCost cost, int startRating, std::size_t maxBoards, std::size_t maxBoardsPerPlayer,
+            NewPlayerBound newPlayers = {})
         : db_(db), cost_(cost), startRating_(startRating), maxBoards_(maxBoards),
-          maxBoardsPerPlayer_(maxBoardsPerPlayer)
+          maxBoardsPerPlayer_(maxBoardsPerPlayer), newPlayers_(newPlayers)
     {}
 
     Registration registerAccount(const wire::AccountRecord &account);
@@ -64,6 +88,9 @@ public:
     std::vector<wire::RankingLine> ranking(std::size_t limit);
     std::vector<wire::BoardRecord> boards();
     BoardRegistration registerBoard(std::string_view appId, const wire::BoardRecord &board);
+    // Counts a checked result once, unless a side holds a registered AppID
+    // from another install than the registration's, or a side's address has
+    // brought its bound of new players into the ranking already.
     Counted count(const Result &result, const RatingRule &rule);
     // The rating of a player, or none when no match of theirs was counted.
     std::optional<int> rating(std::string_view appId);
@@ -76,6 +103,7 @@ private:
     int startRating_;
     std::size_t maxBoards_;
     std::size_t maxBoardsPerPlayer_;
+    NewPlayerBound newPlayers_;
 };
 
 // The key an address is found by: ASCII letters in lower case.

@@ -52,6 +52,18 @@ CREATE TABLE special_boards (
     registered INTEGER NOT NULL
 ) WITHOUT ROWID;
 )sql"},
+    {2, R"sql(
+-- A registered AppID counts only from its registration's TrueID: found by AppID.
+CREATE INDEX accounts_by_app_id ON accounts (app_id);
+-- Players an address brought into the ranking, for the bound per address;
+-- rows older than the window are dropped as results are counted.
+CREATE TABLE newcomers (
+    app_id   TEXT PRIMARY KEY,
+    address  TEXT NOT NULL,
+    admitted INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX newcomers_by_address ON newcomers (address, admitted);
+)sql"},
 };
 
 } // namespace

@@ -52,7 +52,8 @@ void Worker::finish(std::function<void()> done)
 
 void Worker::run()
 {
-    Queries queries(db_, limits_.cost, limits_.startRating, limits_.maxBoards, limits_.maxBoardsPerPlayer);
+    Queries queries(db_, limits_.cost, limits_.startRating, limits_.maxBoards, limits_.maxBoardsPerPlayer,
+                    limits_.newPlayers);
     for (;;) {
         Item item;
         bool finishing;

@@ -25,6 +25,7 @@ public:
         int startRating = 1500;
         std::size_t maxBoards = 200; // as many as a client keeps
         std::size_t maxBoardsPerPlayer = 20;
+        NewPlayerBound newPlayers;
     };
 
     Worker(Database db, Limits limits);

@@ -98,7 +98,9 @@ struct Program {
             std::vector<std::string>{"--port", "0", "--port-file", portFile.string(), "--data-dir",
                                      (dir / "data").string(), "--login-ms", "3600000", "--keepalive-ms", "3600000",
                                      // the test's players move as fast as the sockets go
-                                     "--messages-per-second", "100000", "--message-burst", "100000"},
+                                     "--messages-per-second", "100000", "--message-burst", "100000",
+                                     // every test player comes from 127.0.0.1
+                                     "--ranking-new-players-per-address", "0"},
             log, fileSizeLimit);
         const auto p = waitForPorts(portFile, kCeiling);
         if (p) {

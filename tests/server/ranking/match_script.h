@@ -19,9 +19,11 @@ struct Member {
     int clientId;
     std::string appId;
     std::string name;
+    std::string trueId = "Ttrue";
+    std::string address = "127.0.0.1";
 
     std::string id() const { return std::to_string(serverId) + '\x08' + std::to_string(clientId); }
-    lounge::Sender sender() const { return {connection, serverId, clientId, appId, "Ttrue", name, "127.0.0.1"}; }
+    lounge::Sender sender() const { return {connection, serverId, clientId, appId, trueId, name, address}; }
 };
 
 inline std::string joined(const std::vector<std::string> &fields)

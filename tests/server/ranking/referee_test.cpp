@@ -3,7 +3,12 @@
 // nothing.
 
 #include "match_script.h"
+#include "ranking/rating.h"
 #include "ranking/referee.h"
+#include "store/database.h"
+#include "store/queries.h"
+#include "store/schema.h"
+#include "support/server_process.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,7 @@ TEST_F(RefereeTest, RecordsAreForgottenWhenMatchesEndOrMembersLeave)
         // The loser resigns and leaves at once: the winner may still report.
         MatchScript m(relay, alice, bob);
         m.setUp();
+        m.play(2);
         m.resign(bob);
         m.end(bob);
         referee.left(bob.sender());
@@ -223,4 +229,205 @@ TEST_F(RefereeTest, BoundsHoldAgainstAFloodOfMessages)
     m.resign(alice);
     m.report(bob, false);
     EXPECT_EQ(referee.lastVerdict(), Referee::Verdict::Unfollowed);
+}
+
+TEST_F(RefereeTest, AMatchCountsOnlyWhenBothSidesMoved)
+{
+    // The challenger plays black and moves first: after one move only it has
+    // moved. A time-out is the same resignation message, so it is covered.
+    struct Case {
+        const char *what;
+        int moves;
+        bool ownerResigns;
+        Referee::Verdict verdict;
+    };
+    const Case cases[] = {
+        {"the owner resigns before either side moved", 0, true, Referee::Verdict::Unplayed},
+        {"the challenger resigns before either side moved", 0, false, Referee::Verdict::Unplayed},
+        {"the owner resigns before its first move", 1, true, Referee::Verdict::Unplayed},
+        {"the challenger resigns before the owner moved", 1, false, Referee::Verdict::Unplayed},
+        {"the owner resigns after both moved", 2, true, Referee::Verdict::Counted},
+        {"the challenger resigns after both moved", 2, false, Referee::Verdict::Counted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        counted.clear();
+        MatchScript m(relay, alice, bob);
+        m.setUp(2);
+        m.play(c.moves);
+        const Member &resigner = c.ownerResigns ? m.owner : m.challenger;
+        m.resign(resigner);
+        m.report(m.other(resigner), false);
+        EXPECT_EQ(referee.lastVerdict(), c.verdict);
+        EXPECT_EQ(counted.size(), c.verdict == Referee::Verdict::Counted ? 1u : 0u);
+        m.end(alice);
+        m.end(bob);
+    }
+}
+
+TEST_F(RefereeTest, OnePlayerOnBothSidesCountsNothing)
+{
+    // Two connections under one AppID play a whole game and report it.
+    Member twin{4, 1, 8, alice.appId, "alice-too"};
+    MatchScript m(relay, alice, twin);
+    m.setUp(2);
+    m.play();
+    m.report(m.reporter(), m.outcome() == ranking::Replay::Outcome::Draw);
+    EXPECT_EQ(referee.lastVerdict(), Referee::Verdict::OnePlayer);
+    EXPECT_TRUE(counted.empty());
+    // One connection cannot even challenge itself.
+    relay(alice, test::joined({"TSR", alice.id(), "0", alice.id(), alice.name, alice.appId}));
+    EXPECT_EQ(referee.challenges(), 0u);
+}
+
+namespace {
+
+// The referee counting into a real store on a file, as the service does but
+// on the test's thread: what the store's count refuses shows here too.
+class RefereeAndStoreTest : public ::testing::Test {
+protected:
+    void open(store::NewPlayerBound bound, const std::string &file = "ranking.db")
+    {
+        referee.reset();
+        queries.reset();
+        db.reset();
+        db = std::make_unique<store::Database>(dir.file(file));
+        store::migrate(*db);
+        queries = std::make_unique<store::Queries>(*db, store::PasswordCost::minimum(), ranking::kStartRating, 200, 20,
+                                                   bound);
+        referee = std::make_unique<Referee>(
+            [this](store::Result r) { outcomes.push_back(queries->count(r, ranking::elo)); }, Referee::Limits{});
+    }
+
+    // A short match that the loser resigns after both moved; the winner
+    // reports it. The store's answer, or none when the referee refused.
+    std::optional<store::Counted> match(const Member &winner, const Member &loser)
+    {
+        outcomes.clear();
+        test::Relay relay = [this](const Member &from, const std::string &data) {
+            referee->relayed(from.sender(), data);
+        };
+        MatchScript m(relay, winner, loser);
+        m.setUp(2);
+        m.play(2);
+        m.resign(loser);
+        m.report(winner, false);
+        m.end(winner);
+        m.end(loser);
+        if (outcomes.empty())
+            return std::nullopt;
+        return outcomes.front();
+    }
+
+    static constexpr auto kCounted = store::Counted::None;
+
+    // The refusal of the match's count; NotRegisteredInstall and the others
+    // name the store's reasons.
+    store::Counted::Refusal refusalOf(const Member &winner, const Member &loser)
+    {
+        const auto c = match(winner, loser);
+        EXPECT_TRUE(c) << "the referee refused the match: " << static_cast<int>(referee->lastVerdict());
+        return c ? c->refusal : store::Counted::Repeated;
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<store::Database> db;
+    std::unique_ptr<store::Queries> queries;
+    std::unique_ptr<Referee> referee;
+    std::vector<store::Counted> outcomes;
+};
+
+} // namespace
+
+TEST_F(RefereeAndStoreTest, ARegisteredAppIdCountsOnlyFromTheInstallItWasRegisteredFrom)
+{
+    open({0});
+    Member alice{1, 1, 5, "RALICEAAAAAAA", "alice", "TALICEHOMEAAAA"};
+    Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob", "TBOBBBBBBBBBBB"}; // never registered: counts from anywhere
+    ASSERT_EQ(queries->registerAccount({alice.appId, "TALICEHOMEAAAA", "alice@example.jp", "pass1234", "alice"}),
+              store::Registration::Created);
+
+    struct Case {
+        const char *what;
+        std::string aliceTrueId;
+        bool aliceWins;
+        store::Counted::Refusal refusal;
+    };
+    const Case before[] = {
+        {"an impersonator loses as alice", "TIMPOSTORAAAAA", false, store::Counted::NotRegisteredInstall},
+        {"an impersonator wins as alice", "TIMPOSTORAAAAA", true, store::Counted::NotRegisteredInstall},
+        {"computer mode's TrueID is not alice's install", "CPU", false, store::Counted::NotRegisteredInstall},
+        {"alice from her own install", "TALICEHOMEAAAA", true, kCounted},
+    };
+    const Case afterRecovery[] = {
+        {"the install she left", "TALICEHOMEAAAA", false, store::Counted::NotRegisteredInstall},
+        {"the install she recovered her ID on", "TALICENEWAAAAA", false, kCounted},
+    };
+    auto run = [&](const Case &c) {
+        SCOPED_TRACE(c.what);
+        const auto ratingBefore = queries->rating(alice.appId);
+        alice.trueId = c.aliceTrueId;
+        EXPECT_EQ(c.aliceWins ? refusalOf(alice, bob) : refusalOf(bob, alice), c.refusal);
+        if (c.refusal != kCounted)
+            EXPECT_EQ(queries->rating(alice.appId), ratingBefore);
+        else
+            EXPECT_NE(queries->rating(alice.appId), ratingBefore);
+    };
+    for (const Case &c : before)
+        run(c);
+    EXPECT_EQ(queries->rating(alice.appId), ranking::kStartRating + 16);
+
+    // A new install recovers alice's ID and registers again with it.
+    ASSERT_EQ(queries->recover("alice@example.jp", "pass1234").appId, alice.appId);
+    ASSERT_EQ(queries->registerAccount({alice.appId, "TALICENEWAAAAA", "alice@example.jp", "pass1234", "alice"}),
+              store::Registration::Updated);
+    for (const Case &c : afterRecovery)
+        run(c);
+}
+
+TEST_F(RefereeAndStoreTest, OneAddressBringsABoundedNumberOfNewPlayersIntoTheRanking)
+{
+    {
+        // The local set-up: the user and two computer opponents, all on
+        // this machine, at the default bound.
+        open({}, "local.db");
+        const Member user{1, 1, 1, "RUSERAAAAAAAA", "user"};
+        const Member easy{2, 1, 2, "RCPUEASYAAAAA", "easy", "CPU"};
+        const Member strong{3, 1, 3, "RCPUSTRONGAAA", "strong", "CPU"};
+        EXPECT_EQ(refusalOf(user, easy), kCounted);
+        EXPECT_EQ(refusalOf(strong, user), kCounted);
+    }
+    open({3, 24 * 60 * 60});
+    auto from = [](std::uint64_t n, const char *appId, const char *address) {
+        return Member{n, 1, static_cast<int>(n), appId, appId, "T" + std::string(appId), address};
+    };
+    const Member a = from(1, "RAAAAAAAAAAAA", "10.0.0.1"), b = from(2, "RBBBBBBBBBBBB", "10.0.0.1"),
+                 c = from(3, "RCCCCCCCCCCCC", "10.0.0.1"), d = from(4, "RDDDDDDDDDDDD", "10.0.0.1"),
+                 e = from(5, "REEEEEEEEEEEE", "10.0.0.2");
+    struct Case {
+        const char *what;
+        Member winner, loser;
+        store::Counted::Refusal refusal;
+    };
+    const Case cases[] = {
+        {"two new players from one address", a, b, kCounted},
+        {"a third", c, a, kCounted},
+        {"a fourth, as loser", a, d, store::Counted::TooManyNewPlayers},
+        {"a fourth, as winner", d, b, store::Counted::TooManyNewPlayers},
+        {"players already ranked", b, c, kCounted},
+        {"a new player from another address", e, a, kCounted},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(refusalOf(t.winner, t.loser), t.refusal);
+    }
+    EXPECT_EQ(queries->rating(d.appId), std::nullopt);
+
+    // The count survives a restart; once a day has passed the address may
+    // bring new players again.
+    open({3, 24 * 60 * 60});
+    EXPECT_EQ(refusalOf(d, a), store::Counted::TooManyNewPlayers);
+    db->exec("UPDATE newcomers SET admitted = admitted - 86400");
+    EXPECT_EQ(refusalOf(d, a), kCounted);
+    EXPECT_TRUE(queries->rating(d.appId).has_value());
 }

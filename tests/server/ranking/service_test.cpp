@@ -326,3 +326,37 @@ TEST(RankingService, AFileThatIsNoDatabaseOrAPortTakenStopsItWithAClearText)
         EXPECT_NE(std::string(e.what()).find("cannot listen"), std::string::npos) << e.what();
     }
 }
+
+TEST(RankingService, AMatchUnderARegisteredAppIdFromAnotherInstallCountsNothing)
+{
+    TempDir dir;
+    RunningService s(dir.file("ranking.db"));
+    ASSERT_EQ(s.ask(account("TID", "RALICEAAAAAAA", "alice@example.jp", "pass1234")),
+              "TIDOKユーザー登録が完了しました" + kEnd);
+    // Someone else logs in under alice's AppID and loses to a friend.
+    const test::Member impostor{1, 1, 5, "RALICEAAAAAAA", "alice", "TIMPOSTORAAAA"};
+    const test::Member friendOf{2, 1, 6, "RFRIENDAAAAAA", "friend"};
+    test::MatchScript m(s.relay(), impostor, friendOf);
+    m.setUp(2);
+    m.play(2);
+    m.resign(impostor);
+    m.report(friendOf, false);
+    // An honest match after it: its count is stored after the refused one.
+    const test::Member carol{3, 1, 7, "RCAROLAAAAAAA", "carol"};
+    const test::Member dave{4, 1, 8, "RDAVEAAAAAAAA", "dave"};
+    test::MatchScript h(s.relay(), carol, dave);
+    h.setUp(2);
+    h.play(2);
+    h.resign(dave);
+    h.report(carol, false);
+    EXPECT_TRUE(s.waitNotice("LKG"));
+    EXPECT_EQ(s.ask("LKG" + kEnd), "LKG1516\tC\tcarol\t1\t0\t0\r1484\tC\tdave\t0\t1\t0" + kEnd);
+    EXPECT_EQ(s.call([&] { return s.service().rating(impostor.appId); }), std::nullopt);
+}
+
+TEST(RankingService, HashesPasswordsAtLibsodiumsInteractiveCostUnlessTold)
+{
+    const ranking::Settings defaults;
+    EXPECT_EQ(defaults.passwordCost.ops, store::PasswordCost::interactive().ops);
+    EXPECT_EQ(defaults.passwordCost.memory, store::PasswordCost::interactive().memory);
+}

@@ -80,6 +80,24 @@ TEST(Schema, MigratesANewFileOnceAndAnExistingFileNotAgain)
     EXPECT_EQ(db.pragmaInt("synchronous"), 2); // FULL
 }
 
+TEST(Schema, AFileOfTheFirstVersionGainsTheNewTablesAndKeepsItsRows)
+{
+    TempDir dir;
+    {
+        Database db(dir.file("ranking.db"));
+        migrate(db);
+        ASSERT_TRUE(queriesOn(db).count(result("m1", "RAAAAAAAAAAAA", "RBBBBBBBBBBBB"), plusMinus).counted);
+        // Back to the first version's tables, as a server of that version left them.
+        db.exec("DROP TABLE newcomers; DROP INDEX accounts_by_app_id; PRAGMA user_version=1");
+    }
+    Database db(dir.file("ranking.db"));
+    migrate(db);
+    EXPECT_EQ(db.pragmaInt("user_version"), schemaVersion());
+    auto q = queriesOn(db);
+    EXPECT_EQ(q.ranking(10).size(), 2u);
+    EXPECT_TRUE(q.count(result("m2", "RCCCCCCCCCCCC", "RDDDDDDDDDDDD"), plusMinus).counted);
+}
+
 TEST(Schema, RefusesAFileOfANewerVersionAndAFileThatIsNoDatabase)
 {
     TempDir dir;
@@ -132,6 +150,76 @@ TEST(Accounts, ReRegisteringAnAddressNeedsItsPassword)
     EXPECT_EQ(q.recover("a@b.c", "pass1").appId, "RFIRSTAAAAAAA");
     EXPECT_EQ(q.registerAccount(account("RSECONDAAAAAA", "a@b.c", "pass1")), Registration::Updated);
     EXPECT_EQ(q.recover("a@b.c", "pass1").appId, "RSECONDAAAAAA");
+}
+
+TEST(Accounts, AnAppIdRegisteredFromOneInstallIsNotTakenFromAnother)
+{
+    TempDir dir;
+    Database db(dir.file("ranking.db"));
+    migrate(db);
+    auto q = queriesOn(db);
+    auto reg = [&](std::string appId, std::string trueId, std::string mail, std::string pass) {
+        return q.registerAccount({std::move(appId), std::move(trueId), std::move(mail), std::move(pass), "n"});
+    };
+    ASSERT_EQ(reg("ROWNERAAAAAAA", "TOWNERHOMEAAA", "owner@x.y", "pass1"), Registration::Created);
+    // Anyone may read the AppID; another install may not register it.
+    EXPECT_EQ(reg("ROWNERAAAAAAA", "TTHIEFAAAAAAA", "thief@x.y", "pass2"), Registration::IdTaken);
+    ASSERT_EQ(reg("RTHIEFAAAAAAA", "TTHIEFAAAAAAA", "thief@x.y", "pass2"), Registration::Created);
+    EXPECT_EQ(reg("ROWNERAAAAAAA", "TTHIEFAAAAAAA", "thief@x.y", "pass2"), Registration::IdTaken);
+    EXPECT_EQ(q.recover("thief@x.y", "pass2").appId, "RTHIEFAAAAAAA");
+    // The owner's own install may add an address for it.
+    EXPECT_EQ(reg("ROWNERAAAAAAA", "TOWNERHOMEAAA", "owner2@x.y", "pass3"), Registration::Created);
+    // After an ID recovery on a new install, the owner's address moves the
+    // AppID there, with every registration of it.
+    EXPECT_EQ(reg("ROWNERAAAAAAA", "TOWNERNEWAAAA", "owner@x.y", "pass1"), Registration::Updated);
+    Statement s = db.prepare("SELECT DISTINCT true_id FROM accounts WHERE app_id = 'ROWNERAAAAAAA'");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0), "TOWNERNEWAAAA");
+    EXPECT_FALSE(s.step());
+    EXPECT_EQ(reg("ROWNERAAAAAAA", "TOWNERHOMEAAA", "owner3@x.y", "pass4"), Registration::IdTaken);
+}
+
+TEST(Results, ARefusedCountLeavesNothingAndTheRightOneStillCounts)
+{
+    TempDir dir;
+    Database db(dir.file("ranking.db"));
+    migrate(db);
+    auto q = Queries(db, PasswordCost::minimum(), 1500, 200, 20, NewPlayerBound{1, 24 * 60 * 60});
+    ASSERT_EQ(q.registerAccount(account("RREGAAAAAAAAA", "reg@x.y", "pass1")), Registration::Created);
+    auto r = result("key-1", "RREGAAAAAAAAA", "ROTHERAAAAAAA");
+    r.firstTrueId = "TSOMEONEELSEA";
+    r.otherTrueId = "TOTHERAAAAAAA";
+    r.firstAddress = "10.0.0.1";
+    r.otherAddress = "10.0.0.2";
+    EXPECT_EQ(q.count(r, plusMinus).refusal, Counted::NotRegisteredInstall);
+    r.firstTrueId = "Ttrue00000000a"; // the registration's
+    const Counted c = q.count(r, plusMinus);
+    EXPECT_TRUE(c.counted);
+    EXPECT_EQ(c.refusal, Counted::None);
+    EXPECT_EQ(q.count(r, plusMinus).refusal, Counted::Repeated);
+    // Each address has brought its one new player: a third is refused, and
+    // neither its match nor any rating changed.
+    auto third = result("key-2", "RTHIRDAAAAAAA", "RREGAAAAAAAAA");
+    third.firstAddress = "10.0.0.2";
+    third.otherTrueId = "Ttrue00000000a";
+    EXPECT_EQ(q.count(third, plusMinus).refusal, Counted::TooManyNewPlayers);
+    Statement matches = db.prepare("SELECT count(*) FROM matches");
+    ASSERT_TRUE(matches.step());
+    EXPECT_EQ(matches.integer(0), 1);
+    EXPECT_EQ(q.rating("RREGAAAAAAAAA"), 1510);
+    EXPECT_EQ(q.rating("RTHIRDAAAAAAA"), std::nullopt);
+}
+
+TEST(Passwords, TheServersCostIsArgon2idAtLibsodiumsInteractiveLimits)
+{
+    // One hash at the real cost: its text carries the parameters it was made
+    // with (64 MiB, two passes), which a lowered cost would change.
+    const std::string hash = hashPassword("pass1234", PasswordCost::interactive());
+    EXPECT_EQ(hash.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << hash;
+    EXPECT_TRUE(verifyPassword(hash, "pass1234"));
+    const Worker::Limits limits;
+    EXPECT_EQ(limits.cost.ops, PasswordCost::interactive().ops);
+    EXPECT_EQ(limits.cost.memory, PasswordCost::interactive().memory);
 }
 
 TEST(Results, AMatchCountsOnceAndMovesBothPlayers)
