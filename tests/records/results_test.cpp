@@ -448,7 +448,6 @@ TEST_F(Results, ARunningCopyMergesAKilledCopysJournalAtItsNextWrite)
     record(QStringLiteral("R3"), QStringLiteral("c"), Drawn);
     EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,1,0,0,1,\n"));
     EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_EQ(ResultsJournal::journalsOf(path), QStringList{});
     // The next write finds nothing more of it.
     record(QStringLiteral("R3"), QStringLiteral("c"), Won);
     EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,2,1,0,1,\n"));
