@@ -309,6 +309,9 @@ bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> 
     }
     if (!core::fileWrite::replaceWhole(path, after))
         return false;
+    // The games are in the file whether or not their mark could be
+    // settled: they are never handed to a write again. An unsettled mark
+    // keeps the journal on the list of failing files.
     if (journal)
         journal->markMerged();
     return true;

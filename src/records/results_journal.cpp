@@ -49,6 +49,8 @@ ResultsJournal::~ResultsJournal()
     // lock goes with this object, so the next start takes the rest.
     if (started_ && lastAdded_ <= merged_)
         QFile::remove(path_);
+    else if (started_)
+        settleMark();
 }
 
 bool ResultsJournal::start()
@@ -78,6 +80,9 @@ bool ResultsJournal::add(const Game &game)
     const QMutexLocker locked(&mutex_);
     if (!start())
         return false;
+    // A game after an unsettled mark would go to the next start with the
+    // games the mark's replace already counted.
+    settleMark();
     if (!core::fileWrite::appendWhole(path_, gameLine(game)))
         return false;
     lastAdded_ = game.seq;
@@ -96,16 +101,24 @@ bool ResultsJournal::markMerging(qint64 before, qint64 through, const QByteArray
         return false;
     markStatusAt_ = at + mark.size() - 2;
     markThrough_ = through;
+    // Only the last mark counts, and this one starts after the games an
+    // unsettled one took.
+    markOwed_ = false;
     return true;
 }
 
-void ResultsJournal::markMerged()
+bool ResultsJournal::markMerged()
 {
     const QMutexLocker locked(&mutex_);
     if (!started_ || markStatusAt_ < 0)
-        return;
-    core::fileWrite::overwriteAt(path_, markStatusAt_, "+");
+        return true;
+    // The results file holds the games whatever becomes of the mark: this
+    // run never hands them to a write again.
     merged_ = markThrough_;
+    if (!core::fileWrite::overwriteAt(path_, markStatusAt_, "+")) {
+        markOwed_ = true;
+        return settleMark();
+    }
     markStatusAt_ = -1;
     // With every game in the file the journal starts again empty, so it
     // stays a few lines long however long the run.
@@ -114,6 +127,42 @@ void ResultsJournal::markMerged()
         if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             f.resize(0);
     }
+    return true;
+}
+
+bool ResultsJournal::settleMark()
+{
+    if (!markOwed_)
+        return true;
+    if (markStatusAt_ >= 0 && core::fileWrite::overwriteAt(path_, markStatusAt_, "+")) {
+        markOwed_ = false;
+        markStatusAt_ = -1;
+        return true;
+    }
+    // The flip cannot be written: the journal is written again with only
+    // the games the results file does not hold, and no mark.
+    QFile f(path_);
+    QByteArray bytes;
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return false;
+        f.close();
+    }
+    QByteArray rest;
+    for (const Game &g : gamesToMerge(bytes, QByteArray()))
+        if (g.seq > merged_)
+            rest += gameLine(g);
+    if (rest.isEmpty() ? !QFile::remove(path_) && QFileInfo::exists(path_)
+                       : !core::fileWrite::replaceWhole(path_, rest))
+        return false;
+    if (rest.isEmpty())
+        core::fileWrite::forgetFailure(path_);
+    markOwed_ = false;
+    markStatusAt_ = -1;
+    return true;
 }
 
 QStringList ResultsJournal::journalsOf(const QString &resultsPath)

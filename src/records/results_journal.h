@@ -51,8 +51,14 @@ public:
     // `through` (it held those up to `before`): the mark. False when it
     // could not be written; the file must then not be replaced.
     bool markMerging(qint64 before, qint64 through, const QByteArray &bytes);
-    // The results file now holds the games up to the last mark's `through`.
-    void markMerged();
+    // The results file now holds the games up to the last mark's `through`:
+    // flips the mark. A mark that cannot be flipped would let a later merge
+    // take the file's next bytes for a replace that never happened and count
+    // those games again, so the journal is then written again without them
+    // (or goes, when it holds no other game). False when neither could be
+    // written: the journal stays on the list of failing files, and the next
+    // game, the next mark or the end of the run tries again first.
+    bool markMerged();
 
     QString path() const { return path_; }
 
@@ -64,6 +70,9 @@ public:
 
 private:
     bool start();
+    // Settles a mark that could not be flipped (markMerged); true once no
+    // mark on disk is left unsettled. Called with the mutex held.
+    bool settleMark();
 
     QString resultsPath_;
     QString path_;
@@ -75,6 +84,7 @@ private:
     qint64 merged_ = 0;        // games up to this seq are in the results file
     qint64 markThrough_ = 0;   // the last mark's through
     qint64 markStatusAt_ = -1; // offset of the last mark's "?"
+    bool markOwed_ = false;    // the results file took the last mark's games, its "?" is not flipped yet
 };
 
 } // namespace records

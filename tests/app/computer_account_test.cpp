@@ -118,11 +118,16 @@ TEST_F(ComputerAccountTest, LogsInAgainWhenTheLoungeDropsIt)
     start(QStringLiteral("2"), QString(), lounge.port());
     // Only the wait before the next try is shortened: nothing races it.
     account->setRetryWaits(10, 10);
-    ASSERT_TRUE(waitFor([&] { return lounge.loggedInCount() == 1; }));
+    // Each cut comes only once the account itself has taken the login: the
+    // lounge counts it before the answer reaches the account, and a cut in
+    // between is a login the account never had.
+    ASSERT_TRUE(waitFor([&] { return account->logins() == 1; }));
     for (int drop = 1; drop <= 2; ++drop) {
         lounge.cutOff(drop - 1);
-        ASSERT_TRUE(waitFor([&] { return lounge.clientCount() == drop + 1 && lounge.loggedInCount() == 1; }))
-            << "drop " << drop;
+        ASSERT_TRUE(waitFor([&] {
+            return account->logins() == drop + 1 && lounge.clientCount() == drop + 1 && lounge.loggedInCount() == 1;
+        })) << "drop "
+            << drop;
         ASSERT_TRUE(waitFor([&] { return playState(drop) == QLatin1String("1"); })) << "drop " << drop;
     }
     EXPECT_EQ(account->logins(), 3);

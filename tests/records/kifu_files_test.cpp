@@ -6,6 +6,7 @@
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 #include "records/notation.h"
+#include "support/failing_writes.h"
 #include "support/fakes.h"
 #include "support/test_files.h"
 #include "support/wait.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLockFile>
 #include <QProcess>
 #include <QtEndian>
 
@@ -405,4 +408,88 @@ TEST_F(KifuFiles, ACountThatCouldNotBeSetIsSetAgain)
     EXPECT_EQ(mended.mid(8), stuck.mid(8));
     EXPECT_EQ(qFromLittleEndian<quint32>(mended.constData() + 4), 2u);
     EXPECT_TRUE(files.writePendingKifu());
+}
+
+// Another copy holding the lock of the game-record files: a copy storing a
+// game tries the lock, writes nothing while it is held, and stores the game
+// once it is let go.
+TEST_F(KifuFiles, ALockHeldElsewhereMakesTheAppendWait)
+{
+    QDir().mkpath(DataFiles::kifuFolderPath());
+    QLockFile held(DataFiles::kifuLockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    // A copy that finds the lock held looks for one a killed copy left
+    // empty, under a lock file of its own: its try shows in the folder.
+    QFileSystemWatcher folder({DataFiles::kifuFolderPath()});
+    int changes = 0;
+    QObject::connect(&folder, &QFileSystemWatcher::directoryChanged, [&] { ++changes; });
+    QProcess copy;
+    // With a COUNT the copy tries on for a long while before it gives up.
+    copy.start(QStringLiteral(QVO_SAVE_WRITER), {fakes.dir.path(), QStringLiteral("kifu"), QStringLiteral("1")});
+    ASSERT_TRUE(testing_support::waitFor([&] { return changes > 0; }, 60000))
+        << copy.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(textFile("20261214")));
+    EXPECT_FALSE(QFileInfo::exists(DataFiles::wthorFilePath()));
+    EXPECT_EQ(copy.state(), QProcess::Running);
+
+    held.unlock();
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
+    const QByteArray players = "\tblack\twhite\tf5d6c3d3c4f4f6f3e6e7d7c5b6e3\n";
+    const QByteArray text = readFile(textFile("20261214"));
+    EXPECT_EQ(text.count('\n'), 1);
+    EXPECT_TRUE(text.endsWith(players)) << text.toStdString();
+    const QByteArray db = readFile(DataFiles::wthorFilePath());
+    ASSERT_EQ(db.size(), kWthorHeaderSize + kWthorRecordSize);
+    EXPECT_EQ(qFromLittleEndian<quint32>(db.constData() + 4), 1u);
+}
+
+// A copy whose appends fail (a full disk) while another copy stores games in
+// the same files: each failed append takes back only its own bytes, from
+// where it found the files under the lock, so the other copy's games stay
+// whole; its own game goes in once there is room.
+TEST_F(KifuFiles, AFailedAppendTakesBackOnlyItsOwnBytes)
+{
+    const QString text = textFile("20261214");
+    const QString db = DataFiles::wthorFilePath();
+    // A day's file longer than the database, so that one limit lets part
+    // of a database record in and nothing of a line.
+    for (int i = 0; i < 8; ++i)
+        files.MP_KifuWrite(QStringLiteral("d3"), QStringLiteral("b\tw"), 1);
+    files.MP_KifuWrite(QStringLiteral("f5d6c3"), QStringLiteral("b\tw"), 2);
+    const QByteArray textBefore = readFile(text), dbBefore = readFile(db);
+    ASSERT_EQ(dbBefore.size(), kWthorHeaderSize + kWthorRecordSize);
+    ASSERT_GT(textBefore.size(), kWthorHeaderSize + 3 * kWthorRecordSize);
+
+    const testing_support::ChildRun run = testing_support::inChildWithFileLimit(
+        dbBefore.size() + 20, [&](QStringList &out) {
+            const auto sizes = [&] {
+                return QStringLiteral("%1 %2").arg(QFileInfo(text).size()).arg(QFileInfo(db).size());
+            };
+            DataFiles full;
+            full.MP_KifuWrite(QStringLiteral("c4"), QStringLiteral("b\tw"), 2);
+            out << (full.kifuPending() ? QStringLiteral("kept") : QStringLiteral("stored")) << sizes();
+            // The other copy stores a game, free of the limit.
+            testing_support::liftFileSizeLimit();
+            DataFiles other;
+            other.MP_KifuWrite(QStringLiteral("f5f6"), QStringLiteral("b\tw"), 2);
+            out << (other.kifuPending() ? QStringLiteral("kept") : QStringLiteral("stored")) << sizes();
+            testing_support::limitFileSize(QFileInfo(db).size() + 20);
+            out << (full.writePendingKifu() ? QStringLiteral("stored") : QStringLiteral("kept")) << sizes();
+            testing_support::liftFileSizeLimit();
+            out << (full.writePendingKifu() ? QStringLiteral("stored") : QStringLiteral("kept"));
+        });
+    ASSERT_TRUE(run.finished);
+    const QString line = QStringLiteral("%1 %2");
+    const qsizetype otherLine = QByteArray("20261214\t09:05:03\tb\tw\tf5f6\n").size();
+    EXPECT_EQ(run.lines, (QStringList{QStringLiteral("kept"), line.arg(textBefore.size()).arg(dbBefore.size()),
+                                      QStringLiteral("stored"),
+                                      line.arg(textBefore.size() + otherLine).arg(dbBefore.size() + kWthorRecordSize),
+                                      QStringLiteral("kept"),
+                                      line.arg(textBefore.size() + otherLine).arg(dbBefore.size() + kWthorRecordSize),
+                                      QStringLiteral("stored")}));
+    EXPECT_EQ(readFile(text), textBefore + "20261214\t09:05:03\tb\tw\tf5f6\n" + "20261214\t09:05:03\tb\tw\tc4\n");
+    const QByteArray after = readFile(db);
+    EXPECT_EQ(after, header20261214(3) + dbBefore.mid(kWthorHeaderSize) + wthorRecord(QStringLiteral("f5f6")) +
+                         wthorRecord(QStringLiteral("c4")));
 }

@@ -4,6 +4,7 @@
 #include "records/data_files.h"
 #include "records/results.h"
 #include "records/results_journal.h"
+#include "support/failing_writes.h"
 #include "support/fakes.h"
 #include "support/save_versions.h"
 #include "support/test_files.h"
@@ -404,4 +405,111 @@ TEST(ResultsJournal, ALeftJournalCountsEachGameOnce)
     EXPECT_EQ(games[0].appId, QStringLiteral("R2"));
     EXPECT_EQ(games[0].name, QStringLiteral("b，c"));
     EXPECT_EQ(games[0].code, Lost);
+}
+
+namespace {
+
+// The results file's bytes with these games counted, in this order.
+QByteArray fileWith(const QList<ResultsJournal::Game> &games)
+{
+    SeisekiTable t;
+    for (const ResultsJournal::Game &g : games)
+        recordGame(t, g.appId, g.name, g.code);
+    return resultsFileBytes(t);
+}
+
+ResultsJournal::Game game(qint64 seq, const char *appId, int code)
+{
+    return {seq, QString::fromLatin1(appId), QStringLiteral("k"), code};
+}
+
+} // namespace
+
+// A copy killed with games in its journal (its lock left with a dead
+// owner): a running copy's next write counts them into the file once, and
+// the journal goes.
+TEST_F(Results, ARunningCopyMergesAKilledCopysJournalAtItsNextWrite)
+{
+    const QString path = DataFiles::resultsFilePath();
+    writeFile(path, "R0,zero,1,1,0,0,\n");
+    files.MP_SeisekiRead(table);
+    const testing_support::ChildRun killed = testing_support::inChildWithFileLimit(1 << 20, [&](QStringList &out) {
+        // Never destroyed: the copy ends as a kill leaves it.
+        auto *journal = new ResultsJournal(path);
+        out << journal->path();
+        if (!journal->add(game(1, "R1", Won)) || !journal->add(game(2, "R2", Lost)))
+            out << QStringLiteral("not added");
+    });
+    ASSERT_TRUE(killed.finished);
+    ASSERT_EQ(killed.lines.size(), 1) << killed.lines.join(u' ').toStdString();
+    const QString left = killed.lines[0];
+    ASSERT_TRUE(QFileInfo::exists(left));
+
+    record(QStringLiteral("R3"), QStringLiteral("c"), Drawn);
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,1,0,0,1,\n"));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    // The next write finds nothing more of it.
+    record(QStringLiteral("R3"), QStringLiteral("c"), Won);
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,2,1,0,1,\n"));
+}
+
+// The mark of a merge whose flip cannot be written (a full disk), in a copy
+// killed later: the next start counts no game twice, though another copy
+// may have written the file meanwhile, and loses none.
+TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
+{
+    const QString path = DataFiles::resultsFilePath();
+    struct Case {
+        const char *what;
+        bool nothingWrites;   // the journal cannot be written again either
+        bool otherCopyWrites; // another copy writes the file before the kill
+        bool nextGame;        // a game is recorded before the kill
+        const char *settled;  // what markMerged says
+        QByteArray file;      // the file after the next start
+    } cases[] = {
+        {"written again without the merged games", false, true, false, "settled",
+         "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"nothing can be written, the next game settles it", true, true, true, "owed",
+         "R1,k,2,2,0,0,\nR2,k,2,1,1,0,\nR9,z,1,1,0,0,\n"},
+        {"nothing can be written, killed at once", true, false, false, "owed", "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QFileInfo(path).path()).removeRecursively();
+        QDir().mkpath(QFileInfo(path).path());
+        const testing_support::ChildRun run = testing_support::inChildWithFileLimit(1 << 20, [&](QStringList &out) {
+            // Never destroyed: the copy ends as a kill leaves it.
+            auto *journal = new ResultsJournal(path);
+            journal->add(game(1, "R1", Won));
+            journal->add(game(2, "R2", Lost));
+            const QByteArray after = fileWith({game(1, "R1", Won), game(2, "R2", Lost)});
+            if (!journal->markMerging(0, 2, after) || !core::fileWrite::replaceWhole(path, after)) {
+                out << QStringLiteral("no merge");
+                return;
+            }
+            // Recorded while the write ran.
+            journal->add(game(3, "R1", Won));
+            const QByteArray bytes = readFile(journal->path());
+            // The flip's byte lies past the limit; the journal written
+            // again without the first two games does not.
+            testing_support::limitFileSize(c.nothingWrites ? 1 : bytes.indexOf(",?\n") + 1);
+            out << QString::fromLatin1(journal->markMerged() ? "settled" : "owed");
+            out << QString::fromLatin1(waitingFile(journal->path()) ? "failing" : "clean");
+            testing_support::liftFileSizeLimit();
+            if (c.otherCopyWrites &&
+                !DataFiles::addResultsToFile(path, {{QStringLiteral("R9"), QStringLiteral("z"), Won, 1}}))
+                out << QStringLiteral("other copy failed");
+            if (c.nextGame && !journal->add(game(4, "R2", Won)))
+                out << QStringLiteral("not added");
+        });
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.lines, (QStringList{QString::fromLatin1(c.settled),
+                                          QString::fromLatin1(c.nothingWrites ? "failing" : "clean")}));
+        // The next start.
+        DataFiles next;
+        SeisekiTable read;
+        next.MP_SeisekiRead(read);
+        EXPECT_EQ(readFile(path), c.file);
+        EXPECT_EQ(ResultsJournal::journalsOf(path), QStringList{});
+    }
 }

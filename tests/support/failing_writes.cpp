@@ -95,4 +95,12 @@ void liftFileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &lim);
 }
 
+void limitFileSize(long long limit)
+{
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(limit);
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+}
+
 } // namespace testing_support

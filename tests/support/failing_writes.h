@@ -25,5 +25,8 @@ ChildRun inChildWithFileLimit(long long limit, const std::function<void(QStringL
 
 // Inside such a body: lets later writes grow files as far as they like.
 void liftFileSizeLimit();
+// Inside such a body: from now on no write reaches past limit bytes, in a
+// file of any size (a write in place past it fails too).
+void limitFileSize(long long limit);
 
 } // namespace testing_support
