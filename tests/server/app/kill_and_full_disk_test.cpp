@@ -98,7 +98,10 @@ struct Program {
             std::vector<std::string>{"--port", "0", "--port-file", portFile.string(), "--data-dir",
                                      (dir / "data").string(), "--login-ms", "3600000", "--keepalive-ms", "3600000",
                                      // the test's players move as fast as the sockets go
-                                     "--messages-per-second", "100000", "--message-burst", "100000"},
+                                     "--messages-per-second", "100000", "--message-burst", "100000",
+                                     // and register accounts and boards from one address as fast
+                                     "--ranking-registrations-per-hour", "100000", "--ranking-boards-per-hour",
+                                     "100000", "--ranking-burst", "100000"},
             log, fileSizeLimit);
         const auto p = waitForPorts(portFile, kCeiling);
         if (p) {
