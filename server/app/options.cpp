@@ -78,6 +78,31 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--ranking-new-players-per-address", o.ranking.newPlayersPerAddress,
                    "Players one address may bring into the ranking a day (0: no bound)")
         ->check(CLI::Range(0, 1'000'000));
+    long long firstByteMs = o.ranking.firstByteTime.count();
+    app.add_option("--ranking-connections-per-address", o.ranking.connectionsPerAddress,
+                   "Ranking connections from one address (IPv6: one /64) at once")
+        ->check(CLI::Range(1, 1'000'000));
+    app.add_option("--ranking-first-byte-ms", firstByteMs, "Time from a ranking connection to its first byte")
+        ->check(CLI::Range(1LL, 3'600'000LL));
+    app.add_option("--ranking-registrations-per-hour", o.ranking.registrationsPerHour,
+                   "User registrations one address may ask for an hour")
+        ->check(CLI::Range(0.001, 1e6));
+    app.add_option("--ranking-recoveries-per-hour", o.ranking.recoveriesPerHour,
+                   "ID recoveries one address may ask for an hour")
+        ->check(CLI::Range(0.001, 1e6));
+    app.add_option("--ranking-password-failures-per-hour", o.ranking.passwordFailuresPerHour,
+                   "Wrong passwords one address may give an hour (registrations and ID recoveries)")
+        ->check(CLI::Range(0.001, 1e6));
+    app.add_option("--ranking-boards-per-hour", o.ranking.boardsPerHour,
+                   "Special-board registrations one address may ask for an hour")
+        ->check(CLI::Range(0.001, 1e6));
+    app.add_option("--ranking-burst", o.ranking.rateBurst, "Of each of these, how many one address may ask at once")
+        ->check(CLI::Range(1.0, 1e6));
+    app.add_option("--ranking-hash-threads", o.ranking.hashThreads, "Threads that hash and check passwords")
+        ->check(CLI::Range(1, 64));
+    app.add_option("--ranking-hash-queue", o.ranking.maxQueuedHashes,
+                   "Password hashes waiting for those threads; past it a registration is refused")
+        ->check(CLI::Range(1, 100'000));
 
     try {
         app.parse(argc, argv);
@@ -88,6 +113,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
         o.rankingPort = rankingPort;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
     o.ranking.requestTime = std::chrono::seconds(requestSeconds);
+    o.ranking.firstByteTime = std::chrono::milliseconds(firstByteMs);
     s.softQueuedTime = std::chrono::milliseconds(softMs);
     s.loginTime = std::chrono::milliseconds(loginMs);
     s.keepAliveSilence = std::chrono::milliseconds(silenceMs);

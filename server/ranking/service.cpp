@@ -1,8 +1,11 @@
 #include "ranking/service.h"
 
+#include "lounge/log_tally.h"
+#include "ranking/address_rate.h"
 #include "ranking/rating.h"
 #include "ranking/referee.h"
 #include "store/database.h"
+#include "store/hash_pool.h"
 #include "store/queries.h"
 #include "store/schema.h"
 #include "store/worker.h"
@@ -14,7 +17,9 @@
 #include <asio/write.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
+#include <tuple>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -35,6 +40,14 @@ const std::string kRegistrationFailed = "NGサーバーで登録できません�
 const std::string kBoardBad = "盤面データが正しくありません";
 const std::string kBoardFailed = "盤面を登録できませんでした。しばらくしてからもう一度お試しください";
 const std::string kBoardTooMany = "これ以上盤面を登録できません";
+// Past the bounds for one address. The client shows a registration's text
+// and a board registration's answer as they are; an ID recovery's answer has
+// no word for "later", so it gets the wrong-password answer, which tells
+// nothing about the password tried.
+const std::string kRegistrationTooOften =
+    "NGこの接続元からの登録が多すぎます。しばらくしてからもう一度お試しください";
+const std::string kBoardTooOften = "この接続元からの盤面登録が多すぎます。しばらくしてからもう一度お試しください";
+const std::string kRecoveryRefused;
 // The ID recovery's answers: the AppID, "NG" for an unknown address, empty
 // for a wrong password.
 const std::string kRecoveryUnknown = "NG";
@@ -50,6 +63,34 @@ std::string boardAnswer(store::BoardRegistration r, const std::string &name)
     return kBoardFailed;
 }
 
+// The address a bound counts by: an IPv4 address as itself (also when it
+// comes mapped into IPv6), an IPv6 address by its /64, which one host
+// usually holds whole.
+std::string addressKey(const asio::ip::address &address)
+{
+    if (address.is_v4())
+        return address.to_string();
+    const asio::ip::address_v6 v6 = address.to_v6();
+    if (v6.is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+    asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+std::string registrationText(std::optional<store::Registration> r)
+{
+    if (!r)
+        return kRegistrationFailed;
+    switch (*r) {
+    case store::Registration::Created: return kRegistered;
+    case store::Registration::Updated: return kRegistrationUpdated;
+    case store::Registration::Refused: return kMailTaken;
+    case store::Registration::IdTaken: return kRegistrationBad;
+    }
+    return kRegistrationFailed;
+}
+
 } // namespace
 
 struct Service::Impl : std::enable_shared_from_this<Impl> {
@@ -62,15 +103,37 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     void finished(Connection *conn);
     void counted(const store::Result &result);
     void noticeSoon();
+    void boardsNoticeSoon();
+    void notifySoon(asio::steady_timer &timer, bool &pending, std::string_view notice);
     void sweep();
+    void register_(const std::shared_ptr<Connection> &conn, wire::AccountRecord account);
+    void recover(const std::shared_ptr<Connection> &conn, wire::AccountRecord account);
+    // Runs job on the store's thread, then then(self, its result) back on
+    // the relay thread; the result is empty when the job threw (logged).
+    // False when the store takes no more requests.
+    template <typename Job, typename Then>
+    bool viaStore(wire::RankingCode code, Job job, Then then);
+    // The same on a hash thread; false when the hash queue is full.
+    template <typename Job, typename Then>
+    bool viaHashes(Job job, Then then);
+    void refused(const std::shared_ptr<Connection> &conn, wire::RankingCode code, std::string_view why);
 
     asio::io_context &relay;
     Settings settings;
     tcp::acceptor acceptor;
     asio::steady_timer acceptPause;
     asio::steady_timer noticeTimer;
-    asio::steady_timer sweepTimer;
     bool noticePending = false;
+    asio::steady_timer boardsNoticeTimer;
+    bool boardsNoticePending = false;
+    asio::steady_timer sweepTimer;
+    lounge::LogTally tally;
+    std::unordered_map<std::string, std::size_t> perAddress;
+    AddressRate registrations;
+    AddressRate recoveries;
+    AddressRate passwordFailures;
+    AddressRate boardRegistrations;
+    std::unique_ptr<store::HashPool> hashes;
     std::unique_ptr<store::Worker> worker;
     std::unique_ptr<Referee> referee;
     std::unordered_map<Connection *, std::shared_ptr<Connection>> connections;
@@ -80,17 +143,21 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
 };
 
 // One request and its answer. Lives in Impl::connections until it closes;
-// the store's thread never holds it.
+// the store's and the hash threads never hold it.
 class Service::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Impl &owner, tcp::socket socket)
+    Connection(Impl &owner, tcp::socket socket, std::string address)
         : owner_(owner.weak_from_this()), socket_(std::move(socket)), timer_(socket_.get_executor()),
-          max_(owner.settings.maxRequestBytes), time_(owner.settings.requestTime)
+          address_(std::move(address)), max_(owner.settings.maxRequestBytes),
+          started_(std::chrono::steady_clock::now()), time_(owner.settings.requestTime),
+          firstByteTime_(owner.settings.firstByteTime)
     {}
 
     void start()
     {
-        arm();
+        // Whichever ends first: the first byte's bound or the request's.
+        arm(started_ + std::min<std::chrono::steady_clock::duration>(firstByteTime_, time_),
+            "ranking connections closed: nothing sent in time");
         read();
     }
 
@@ -100,7 +167,7 @@ public:
         if (closed_)
             return;
         reply_ = std::move(bytes);
-        arm();
+        arm(std::chrono::steady_clock::now() + time_, "ranking connections closed: the answer not taken in time");
         auto self = shared_from_this();
         asio::async_write(socket_, asio::buffer(reply_), [self](const asio::error_code &, std::size_t) {
             asio::error_code ignored;
@@ -121,26 +188,28 @@ public:
             owner->finished(this);
     }
 
-    std::string peer() const
-    {
-        asio::error_code ec;
-        const auto ep = socket_.remote_endpoint(ec);
-        return ec ? std::string("?") : ep.address().to_string();
-    }
+    // The peer's address as the bounds count it.
+    const std::string &address() const { return address_; }
 
 private:
-    // One bound for reading the request, another for writing the answer;
-    // none while the store works on it.
-    void arm()
+    // Bounds for reading the request and for writing the answer; none while
+    // the store or the hash threads work on it.
+    void arm(std::chrono::steady_clock::time_point deadline, const char *why)
     {
-        timer_.expires_after(time_);
+        timer_.expires_at(deadline);
         auto self = shared_from_this();
-        timer_.async_wait([self](const asio::error_code &ec) {
+        timer_.async_wait([self, why](const asio::error_code &ec) {
             if (ec || self->closed_)
                 return;
-            spdlog::info("ranking: connection from {} closed: no whole request or answer in time", self->peer());
+            self->note(why);
             self->close();
         });
+    }
+
+    void note(std::string_view what)
+    {
+        if (auto owner = owner_.lock())
+            owner->tally.note(address_, what, spdlog::level::info);
     }
 
     void read()
@@ -153,10 +222,12 @@ private:
                 self->close();
                 return;
             }
+            if (self->received_.empty() && n > 0)
+                self->arm(self->started_ + self->time_, "ranking connections closed: no whole request in time");
             self->received_.append(self->chunk_.data(), n);
             const wire::RequestScan scan = wire::scanRequest(self->received_, self->max_);
             if (scan.status == wire::RequestScan::TooLong) {
-                spdlog::info("ranking: connection from {} closed: a request over {} bytes", self->peer(), self->max_);
+                self->note("ranking connections closed: a request over the byte bound");
                 self->close();
                 return;
             }
@@ -177,8 +248,11 @@ private:
     std::weak_ptr<Impl> owner_;
     tcp::socket socket_;
     asio::steady_timer timer_;
+    std::string address_;
     std::size_t max_;
+    std::chrono::steady_clock::time_point started_;
     std::chrono::seconds time_;
+    std::chrono::milliseconds firstByteTime_;
     std::array<char, 4096> chunk_{};
     std::string received_;
     std::string reply_;
@@ -186,7 +260,11 @@ private:
 };
 
 Service::Impl::Impl(asio::io_context &io, Settings s)
-    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io), sweepTimer(io)
+    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io), boardsNoticeTimer(io),
+      sweepTimer(io), registrations(settings.registrationsPerHour, settings.rateBurst),
+      recoveries(settings.recoveriesPerHour, settings.rateBurst),
+      passwordFailures(settings.passwordFailuresPerHour, settings.rateBurst),
+      boardRegistrations(settings.boardsPerHour, settings.rateBurst)
 {}
 
 void Service::Impl::start()
@@ -222,6 +300,7 @@ void Service::Impl::start()
     limits.startRating = kStartRating;
     limits.newPlayers.perAddress = settings.newPlayersPerAddress;
     worker = std::make_unique<store::Worker>(std::move(db), limits);
+    hashes = std::make_unique<store::HashPool>(settings.hashThreads, settings.maxQueuedHashes);
 
     std::weak_ptr<Impl> weak = weak_from_this();
     referee = std::make_unique<Referee>(
@@ -266,14 +345,17 @@ void Service::Impl::start()
 
 void Service::Impl::sweep()
 {
-    sweepTimer.expires_after(std::chrono::seconds(1));
+    tally.flush();
+    referee->flush();
+    const auto now = AddressRate::Clock::now();
+    for (AddressRate *rate : {&registrations, &recoveries, &passwordFailures, &boardRegistrations})
+        rate->prune(now);
+    if (stopping)
+        return;
+    sweepTimer.expires_after(settings.sweepInterval);
     std::weak_ptr<Impl> weak = weak_from_this();
     sweepTimer.async_wait([weak](const asio::error_code &ec) {
-        auto self = weak.lock();
-        if (!self || ec)
-            return;
-        self->referee->flush();
-        if (!self->stopping)
+        if (auto self = weak.lock(); self && !ec)
             self->sweep();
     });
 }
@@ -295,15 +377,27 @@ void Service::Impl::accept()
             });
             return;
         }
-        if (self->connections.size() >= self->settings.maxConnections) {
+        asio::error_code peerError;
+        const tcp::endpoint peer = socket.remote_endpoint(peerError);
+        const std::string address = peerError ? std::string() : addressKey(peer.address());
+        asio::error_code ignored;
+        if (peerError) {
+            socket.close(ignored); // gone before we looked
+        } else if (self->connections.size() >= self->settings.maxConnections) {
             if (!self->fullLogged)
                 spdlog::warn("ranking: {} connections open: further ones are closed at once", self->connections.size());
             self->fullLogged = true;
-            asio::error_code ignored;
+            socket.close(ignored);
+        } else if (std::size_t &count = self->perAddress[address]; 
+                   count >= std::max<std::size_t>(1, self->settings.connectionsPerAddress)) {
+            // The address has connections (the bound is at least one), so
+            // its count goes with the last of them.
+            self->tally.note(address, "ranking connections past the bound for one address closed");
             socket.close(ignored);
         } else {
             self->fullLogged = false;
-            auto conn = std::make_shared<Connection>(*self, std::move(socket));
+            ++count;
+            auto conn = std::make_shared<Connection>(*self, std::move(socket), address);
             self->connections.emplace(conn.get(), conn);
             conn->start();
         }
@@ -311,14 +405,19 @@ void Service::Impl::accept()
     });
 }
 
-void Service::Impl::finished(Connection *conn) { connections.erase(conn); }
+void Service::Impl::finished(Connection *conn)
+{
+    if (auto it = perAddress.find(conn->address()); it != perAddress.end() && --it->second == 0)
+        perAddress.erase(it);
+    connections.erase(conn);
+}
 
 void Service::Impl::handle(const std::shared_ptr<Connection> &conn, std::string bytes)
 {
     wire::ParsedRequest parsed = wire::parseRequest(bytes);
     if (!parsed.request) {
         const wire::RequestError &err = parsed.error;
-        spdlog::info("ranking: request from {} refused: {}", conn->peer(), err.why);
+        tally.note(conn->address(), "ranking requests refused: " + err.why, spdlog::level::info);
         if (err.kind == wire::RequestError::UnknownCode || !err.code || *err.code == RankingCode::List ||
             *err.code == RankingCode::Boards) {
             conn->close();
@@ -331,89 +430,268 @@ void Service::Impl::handle(const std::shared_ptr<Connection> &conn, std::string 
         }
         return;
     }
+    wire::RankingRequest &request = *parsed.request;
+    const auto now = AddressRate::Clock::now();
+    switch (request.code) {
+    case RankingCode::Register:
+        if (!registrations.take(conn->address(), now))
+            return refused(conn, RankingCode::Register, "user registrations past the bound for one address");
+        return register_(conn, std::move(request.account));
+    case RankingCode::Recover:
+        if (!recoveries.take(conn->address(), now))
+            return refused(conn, RankingCode::Recover, "ID recoveries past the bound for one address");
+        return recover(conn, std::move(request.account));
+    case RankingCode::RegisterBoard:
+        if (!boardRegistrations.take(conn->address(), now))
+            return refused(conn, RankingCode::RegisterBoard, "board registrations past the bound for one address");
+        break;
+    case RankingCode::List:
+    case RankingCode::Boards: break;
+    }
 
     // The job runs on the store's thread and hands back only bytes; the
     // connection is found again on the relay thread, if it is still open.
     std::weak_ptr<Connection> weakConn = conn;
-    std::weak_ptr<Impl> weakSelf = weak_from_this();
-    asio::io_context &io = relay;
     const std::size_t rows = settings.rankingRows;
-    auto job = [weakConn, weakSelf, &io, rows, request = std::move(*parsed.request)](store::Queries &q) {
-        std::optional<std::string> reply; // none: close without an answer
+    struct Answer {
+        std::string reply;
         bool boardsChanged = false;
-        try {
-            switch (request.code) {
-            case RankingCode::List:
-                reply = wire::rankingReply(RankingCode::List, wire::rankingListPayload(q.ranking(rows)));
-                break;
-            case RankingCode::Boards:
-                reply = wire::rankingReply(RankingCode::Boards, wire::boardListPayload(q.boards()));
-                break;
-            case RankingCode::RegisterBoard: {
-                const store::BoardRegistration r = q.registerBoard(request.appId, request.board);
-                boardsChanged = r == store::BoardRegistration::Registered || r == store::BoardRegistration::Replaced;
-                reply = wire::rankingReply(RankingCode::RegisterBoard, boardAnswer(r, request.board.name));
-                break;
-            }
-            case RankingCode::Register: {
-                const store::Registration r = q.registerAccount(request.account);
-                const std::string &text = r == store::Registration::Created   ? kRegistered
-                                          : r == store::Registration::Updated ? kRegistrationUpdated
-                                                                              : kMailTaken;
-                reply = wire::rankingReply(RankingCode::Register, text);
-                break;
-            }
-            case RankingCode::Recover: {
-                const store::Recovery r = q.recover(request.account.mail, request.account.password);
-                const std::string text = r.kind == store::Recovery::Found           ? r.appId
-                                         : r.kind == store::Recovery::WrongPassword ? std::string()
-                                                                                    : kRecoveryUnknown;
-                reply = wire::rankingReply(RankingCode::Recover, text);
-                break;
-            }
-            }
-        } catch (const std::exception &e) {
-            // Nothing was committed: the transaction rolled back. The message
-            // is SQLite's or libsodium's and holds no address or password.
-            spdlog::error("ranking: a {} request failed in the store: {}", wire::codeText(request.code), e.what());
-            if (request.code == RankingCode::Register)
-                reply = wire::rankingReply(RankingCode::Register, kRegistrationFailed);
-            else if (request.code == RankingCode::RegisterBoard)
-                reply = wire::rankingReply(RankingCode::RegisterBoard, kBoardFailed);
-        }
-        asio::post(io, [weakConn, weakSelf, reply = std::move(reply), boardsChanged]() mutable {
-            if (boardsChanged)
-                if (auto self = weakSelf.lock(); self && self->settings.notify)
-                    self->settings.notify(std::string(wire::kBoardsChangedNotice));
-            auto c = weakConn.lock();
-            if (!c)
-                return;
-            if (reply)
-                c->answer(std::move(*reply));
-            else
-                c->close();
-        });
     };
-    if (!worker->request(std::move(job))) {
-        spdlog::warn("ranking: request from {} closed: the store has too much waiting", conn->peer());
+    auto job = [rows, request = std::move(request)](store::Queries &q) {
+        Answer a;
+        switch (request.code) {
+        case RankingCode::List:
+            a.reply = wire::rankingReply(RankingCode::List, wire::rankingListPayload(q.ranking(rows)));
+            break;
+        case RankingCode::Boards:
+            a.reply = wire::rankingReply(RankingCode::Boards, wire::boardListPayload(q.boards()));
+            break;
+        default: {
+            const store::BoardRegistration r = q.registerBoard(request.appId, request.board);
+            a.boardsChanged = r == store::BoardRegistration::Registered || r == store::BoardRegistration::Replaced;
+            a.reply = wire::rankingReply(RankingCode::RegisterBoard, boardAnswer(r, request.board.name));
+            break;
+        }
+        }
+        return a;
+    };
+    const RankingCode code = request.code;
+    const bool queued = viaStore(code, std::move(job), [weakConn, code](Impl &self, std::optional<Answer> a) {
+        if (a && a->boardsChanged)
+            self.boardsNoticeSoon();
+        auto c = weakConn.lock();
+        if (!c)
+            return;
+        if (a)
+            c->answer(std::move(a->reply));
+        else if (code == RankingCode::RegisterBoard)
+            c->answer(wire::rankingReply(RankingCode::RegisterBoard, kBoardFailed));
+        else
+            c->close(); // any other answer would be read as a list
+    });
+    if (!queued) {
+        tally.note(conn->address(), "ranking requests closed: the store has too much waiting");
         conn->close();
     }
 }
 
-void Service::Impl::noticeSoon()
+void Service::Impl::refused(const std::shared_ptr<Connection> &conn, RankingCode code, std::string_view why)
 {
-    if (noticePending || stopping)
-        return;
-    noticePending = true;
-    noticeTimer.expires_after(settings.noticeInterval);
+    tally.note(conn->address(), "ranking " + std::string(why) + " refused");
+    switch (code) {
+    case RankingCode::Register: conn->answer(wire::rankingReply(code, kRegistrationTooOften)); break;
+    case RankingCode::Recover: conn->answer(wire::rankingReply(code, kRecoveryRefused)); break;
+    case RankingCode::RegisterBoard: conn->answer(wire::rankingReply(code, kBoardTooOften)); break;
+    default: conn->close(); break;
+    }
+}
+
+template <typename Job, typename Then>
+bool Service::Impl::viaStore(RankingCode code, Job job, Then then)
+{
     std::weak_ptr<Impl> weak = weak_from_this();
-    noticeTimer.async_wait([weak](const asio::error_code &ec) {
+    asio::io_context &io = relay;
+    return worker->request([weak, &io, code, job = std::move(job), then = std::move(then)](store::Queries &q) {
+        std::optional<decltype(job(q))> out;
+        try {
+            out = job(q);
+        } catch (const std::exception &e) {
+            // Nothing was committed: the transaction rolled back. The message
+            // is SQLite's and holds no address or password.
+            spdlog::error("ranking: a {} request failed in the store: {}", wire::codeText(code), e.what());
+        }
+        asio::post(io, [weak, then, out = std::move(out)]() mutable {
+            if (auto self = weak.lock())
+                then(*self, std::move(out));
+        });
+    });
+}
+
+template <typename Job, typename Then>
+bool Service::Impl::viaHashes(Job job, Then then)
+{
+    std::weak_ptr<Impl> weak = weak_from_this();
+    asio::io_context &io = relay;
+    return hashes->submit([weak, &io, gate = settings.beforeHash, job = std::move(job), then = std::move(then)] {
+        std::optional<decltype(job())> out;
+        try {
+            if (gate)
+                gate();
+            out = job();
+        } catch (const std::exception &e) {
+            // libsodium's own words (out of memory): no password in them.
+            spdlog::error("ranking: a password hash failed: {}", e.what());
+        }
+        asio::post(io, [weak, then, out = std::move(out)]() mutable {
+            if (auto self = weak.lock())
+                then(*self, std::move(out));
+        });
+    });
+}
+
+// A registration reads the address's row on the store, hashes or checks the
+// password on a hash thread, and writes the row on the store again in one
+// transaction: the store's thread never waits for a hash.
+void Service::Impl::register_(const std::shared_ptr<Connection> &conn, wire::AccountRecord account)
+{
+    std::weak_ptr<Connection> weakConn = conn;
+    auto answer = [weakConn](std::optional<store::Registration> r) {
+        if (auto c = weakConn.lock())
+            c->answer(wire::rankingReply(RankingCode::Register, registrationText(r)));
+    };
+    auto write = [answer, weakConn](Impl &self, auto step) {
+        if (!self.viaStore(RankingCode::Register, std::move(step),
+                           [answer](Impl &, std::optional<store::Registration> r) { answer(r); })) {
+            if (auto c = weakConn.lock())
+                self.tally.note(c->address(), "ranking requests refused: the store has too much waiting");
+            answer(std::nullopt);
+        }
+    };
+    auto hashesFull = [answer](Impl &self, const std::string &address) {
+        self.tally.note(address, "ranking registrations refused: the password hashes have too much waiting");
+        answer(std::nullopt);
+    };
+    const std::string mail = account.mail;
+    auto stored = [weakConn, answer, write, hashesFull, account = std::move(account)](
+                      Impl &self, std::optional<std::optional<store::StoredAccount>> read) {
+        auto c = weakConn.lock();
+        if (!c)
+            return;
+        if (!read)
+            return answer(std::nullopt);
+        const std::string address = c->address();
+        if (!*read) {
+            const store::PasswordCost cost = self.settings.passwordCost;
+            auto hashed = [weakConn, answer, write, account](Impl &self, std::optional<std::string> hash) {
+                if (weakConn.expired())
+                    return;
+                if (!hash)
+                    return answer(std::nullopt);
+                write(self, [account, hash = *hash](store::Queries &q) { return q.insertAccount(account, hash); });
+            };
+            if (!self.viaHashes([cost, password = account.password] { return store::hashPassword(password, cost); },
+                                std::move(hashed)))
+                hashesFull(self, address);
+            return;
+        }
+        if (!self.passwordFailures.available(address, AddressRate::Clock::now())) {
+            self.tally.note(address, "ranking wrong passwords past the bound for one address: registration refused");
+            return c->answer(wire::rankingReply(RankingCode::Register, kRegistrationTooOften));
+        }
+        const std::string hash = (*read)->passwordHash;
+        auto checked = [weakConn, answer, write, account, hash, address](Impl &self, std::optional<bool> ok) {
+            if (weakConn.expired())
+                return;
+            if (!ok)
+                return answer(std::nullopt);
+            if (!*ok) {
+                self.passwordFailures.take(address, AddressRate::Clock::now());
+                return answer(store::Registration::Refused);
+            }
+            write(self, [account, hash](store::Queries &q) { return q.updateAccount(account, hash); });
+        };
+        if (!self.viaHashes([hash, password = account.password] { return store::verifyPassword(hash, password); },
+                            std::move(checked)))
+            hashesFull(self, address);
+    };
+    if (!viaStore(RankingCode::Register, [mail](store::Queries &q) { return q.storedAccount(mail); },
+                  std::move(stored))) {
+        tally.note(conn->address(), "ranking requests refused: the store has too much waiting");
+        answer(std::nullopt);
+    }
+}
+
+// An ID recovery reads the row on the store and checks the password on a
+// hash thread. Its answer is the AppID, "NG" for an unknown address, or empty
+// for a wrong password; a failure closes it unanswered, as any other answer
+// would be taken for an AppID.
+void Service::Impl::recover(const std::shared_ptr<Connection> &conn, wire::AccountRecord account)
+{
+    std::weak_ptr<Connection> weakConn = conn;
+    const std::string mail = account.mail;
+    auto stored = [weakConn, password = std::move(account.password)](
+                      Impl &self, std::optional<std::optional<store::StoredAccount>> read) {
+        auto c = weakConn.lock();
+        if (!c)
+            return;
+        if (!read)
+            return c->close();
+        if (!*read)
+            return c->answer(wire::rankingReply(RankingCode::Recover, kRecoveryUnknown));
+        if (password.empty())
+            return c->answer(wire::rankingReply(RankingCode::Recover, kRecoveryRefused));
+        const std::string address = c->address();
+        if (!self.passwordFailures.available(address, AddressRate::Clock::now())) {
+            // Refused without a check, so the answer says nothing of the password.
+            self.tally.note(address, "ranking wrong passwords past the bound for one address: ID recovery refused");
+            return c->answer(wire::rankingReply(RankingCode::Recover, kRecoveryRefused));
+        }
+        auto checked = [weakConn, address, appId = (*read)->appId](Impl &self, std::optional<bool> ok) {
+            auto c = weakConn.lock();
+            if (!c)
+                return;
+            if (!ok)
+                return c->close();
+            if (!*ok)
+                self.passwordFailures.take(address, AddressRate::Clock::now());
+            c->answer(wire::rankingReply(RankingCode::Recover, *ok ? appId : kRecoveryRefused));
+        };
+        if (!self.viaHashes([hash = (*read)->passwordHash,
+                             password] { return store::verifyPassword(hash, password); },
+                            std::move(checked))) {
+            self.tally.note(address, "ranking ID recoveries closed: the password hashes have too much waiting");
+            c->close();
+        }
+    };
+    if (mail.empty())
+        return conn->answer(wire::rankingReply(RankingCode::Recover, kRecoveryUnknown));
+    if (!viaStore(RankingCode::Recover, [mail](store::Queries &q) { return q.storedAccount(mail); },
+                  std::move(stored))) {
+        tally.note(conn->address(), "ranking requests closed: the store has too much waiting");
+        conn->close();
+    }
+}
+
+void Service::Impl::noticeSoon() { notifySoon(noticeTimer, noticePending, wire::kRankingChangedNotice); }
+
+// Every member's client fetches the whole board list at this notice, so a
+// burst of registrations is one notice, as a burst of results is.
+void Service::Impl::boardsNoticeSoon() { notifySoon(boardsNoticeTimer, boardsNoticePending, wire::kBoardsChangedNotice); }
+
+void Service::Impl::notifySoon(asio::steady_timer &timer, bool &pending, std::string_view notice)
+{
+    if (pending || stopping)
+        return;
+    pending = true;
+    timer.expires_after(settings.noticeInterval);
+    std::weak_ptr<Impl> weak = weak_from_this();
+    timer.async_wait([weak, &pending, notice](const asio::error_code &ec) {
         auto self = weak.lock();
         if (!self || ec)
             return;
-        self->noticePending = false;
+        pending = false;
         if (self->settings.notify && !self->stopping)
-            self->settings.notify(std::string(wire::kRankingChangedNotice));
+            self->settings.notify(std::string(notice));
     });
 }
 
@@ -433,13 +711,18 @@ Service::~Service()
     impl_->acceptor.close(ignored);
     impl_->acceptPause.cancel();
     impl_->noticeTimer.cancel();
+    impl_->boardsNoticeTimer.cancel();
     impl_->sweepTimer.cancel();
-    impl_->referee->flush();
     auto open = std::move(impl_->connections);
     for (auto &[ptr, conn] : open)
         conn->close();
+    // Hashes still running end; those waiting are dropped with their
+    // connections.
+    impl_->hashes.reset();
     // Joins the store's thread after what must still be stored.
     impl_->worker.reset();
+    impl_->tally.flush();
+    impl_->referee->flush();
 }
 
 std::uint16_t Service::port() const { return impl_->acceptor.local_endpoint().port(); }
@@ -458,13 +741,30 @@ void Service::stop(std::function<void()> done)
     impl.acceptor.close(ignored);
     impl.acceptPause.cancel();
     impl.noticeTimer.cancel();
+    impl.boardsNoticeTimer.cancel();
     impl.sweepTimer.cancel();
-    impl.referee->flush();
     auto open = std::move(impl.connections);
     for (auto &[ptr, conn] : open)
         conn->close();
+    impl.tally.flush();
+    impl.referee->flush();
     asio::io_context &io = impl.relay;
     impl.worker->finish([&io, done = std::move(done)]() mutable { asio::post(io, std::move(done)); });
+}
+
+void Service::sendNoticesNow()
+{
+    Impl &impl = *impl_;
+    for (auto [timer, pending, notice] :
+         {std::tuple{&impl.noticeTimer, &impl.noticePending, wire::kRankingChangedNotice},
+          std::tuple{&impl.boardsNoticeTimer, &impl.boardsNoticePending, wire::kBoardsChangedNotice}}) {
+        if (!*pending)
+            continue;
+        timer->cancel();
+        *pending = false;
+        if (impl.settings.notify && !impl.stopping)
+            impl.settings.notify(std::string(notice));
+    }
 }
 
 std::optional<int> Service::rating(std::string_view appId) const

@@ -1,6 +1,7 @@
 #pragma once
 // The ranking service: its own port on the relay's io_context, the store on a
-// thread of its own, and the referee that decides which result reports count.
+// thread of its own, password hashes on a few threads of their own, and the
+// referee that decides which result reports count.
 
 #include "lounge/relay_observer.h"
 #include "store/password.h"
@@ -25,6 +26,12 @@ struct Settings {
     std::size_t maxRequestBytes = 64 * 1024;
     std::chrono::seconds requestTime{10};
     std::size_t maxConnections = 256;
+    // Connections from one address (IPv6: one /64) at once; past it a
+    // connection is closed at once, so one address cannot hold the port.
+    std::size_t connectionsPerAddress = 16;
+    // A client writes its request as soon as it connects: a connection
+    // silent this long is closed.
+    std::chrono::milliseconds firstByteTime{3000};
 
     // A lounge notice for every member (the data message "SPT" when the
     // special boards change, "LKG" when the ranking does); main hands it to
@@ -36,10 +43,31 @@ struct Settings {
     std::size_t maxQueuedRequests = 64;
     // The cost of the password hashes made from now on (tests lower it).
     store::PasswordCost passwordCost = store::PasswordCost::interactive();
-    // The ranking notice goes out at most once per interval.
+    // The ranking notice, and the special boards' notice, each go out at most
+    // once per interval.
     std::chrono::milliseconds noticeInterval{2000};
     // Players one address may bring into the ranking a day (0: no bound).
     std::size_t newPlayersPerAddress = 5;
+    // Log lines a peer can cause are gathered and written once per sweep.
+    std::chrono::milliseconds sweepInterval{1000};
+
+    // Per address (IPv6: per /64), per hour, each with rateBurst at once:
+    // user registrations (TID), ID recoveries (GID), wrong passwords given to
+    // either, and board registrations (SPT). Past it the request gets its
+    // refusal.
+    double registrationsPerHour = 10;
+    double recoveriesPerHour = 10;
+    double passwordFailuresPerHour = 10;
+    double boardsPerHour = 20;
+    double rateBurst = 5;
+
+    // Threads that hash and check passwords, and hashes waiting for them;
+    // past it a registration gets its failure text.
+    std::size_t hashThreads = 2;
+    std::size_t maxQueuedHashes = 32;
+    // Runs on a hash thread before each hash or check. Empty in the program;
+    // tests hold it to keep the threads busy.
+    std::function<void()> beforeHash;
 };
 
 class Service {
@@ -60,6 +88,10 @@ public:
     // The rating of a player whose matches were counted, as the store held it
     // at start plus every count since; none for anyone else. Relay thread.
     std::optional<int> rating(std::string_view appId) const;
+
+    // Sends the lounge notices that wait for their interval now. Relay
+    // thread; for tests, whose interval is long so that no timer races them.
+    void sendNoticesNow();
 
 private:
     struct Impl;

@@ -46,48 +46,13 @@ std::string mailKey(std::string_view mail)
 
 Registration Queries::registerAccount(const wire::AccountRecord &a)
 {
-    const std::string key = mailKey(a.mail);
-    std::optional<std::string> stored;
-    std::string storedAppId;
-    {
-        Statement s = db_.prepare("SELECT password_hash, app_id FROM accounts WHERE mail_key = ?1");
-        s.bind(1, key);
-        if (s.step()) {
-            stored = s.text(0);
-            storedAppId = s.text(1);
-        }
-    }
-    if (stored && !verifyPassword(*stored, a.password))
-        return Registration::Refused;
-    // An AppID is public: registered under another address from another
-    // install, it is someone else's, and taking it would let this install
-    // count for them. Only an address already holding it (its password just
-    // proven, as after an ID recovery) moves it to a new install.
-    const bool ownsAppId = stored && storedAppId == a.appId;
-    if (!ownsAppId) {
-        Statement s = db_.prepare("SELECT 1 FROM accounts WHERE app_id = ?1 AND mail_key <> ?2 AND true_id <> ?3");
-        s.bind(1, a.appId).bind(2, key).bind(3, a.trueId);
-        if (s.step())
-            return Registration::IdTaken;
-    }
-    // Hashed before the transaction: the write lock is not held for it.
-    const std::string hash = stored ? std::string() : hashPassword(a.password, cost_);
-    Transaction t(db_);
+    const std::optional<StoredAccount> stored = storedAccount(a.mail);
     if (stored) {
-        Statement s = db_.prepare(
-            "UPDATE accounts SET app_id = ?2, true_id = ?3, name = ?4, updated = ?5 WHERE mail_key = ?1");
-        s.bind(1, key).bind(2, a.appId).bind(3, a.trueId).bind(4, a.name).bind(5, now()).run();
-        // Every registration of this AppID follows it to the new install.
-        Statement all = db_.prepare("UPDATE accounts SET true_id = ?2 WHERE app_id = ?1");
-        all.bind(1, a.appId).bind(2, a.trueId).run();
-    } else {
-        Statement s = db_.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
-                                  "created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)");
-        s.bind(1, key).bind(2, a.mail).bind(3, a.appId).bind(4, a.trueId).bind(5, a.name).bind(6, hash);
-        s.bind(7, now()).run();
+        if (!verifyPassword(stored->passwordHash, a.password))
+            return Registration::Refused;
+        return updateAccount(a, stored->passwordHash);
     }
-    t.commit();
-    return stored ? Registration::Updated : Registration::Created;
+    return insertAccount(a, hashPassword(a.password, cost_));
 }
 
 Recovery Queries::recover(std::string_view mail, std::string_view password)
@@ -95,17 +60,76 @@ Recovery Queries::recover(std::string_view mail, std::string_view password)
     Recovery r;
     if (mail.empty())
         return r;
-    Statement s = db_.prepare("SELECT password_hash, app_id FROM accounts WHERE mail_key = ?1");
-    s.bind(1, mailKey(mail));
-    if (!s.step())
+    const std::optional<StoredAccount> stored = storedAccount(mail);
+    if (!stored)
         return r;
-    if (password.empty() || !verifyPassword(s.text(0), password)) {
+    if (password.empty() || !verifyPassword(stored->passwordHash, password)) {
         r.kind = Recovery::WrongPassword;
         return r;
     }
     r.kind = Recovery::Found;
-    r.appId = s.text(1);
+    r.appId = stored->appId;
     return r;
+}
+
+std::optional<StoredAccount> Queries::storedAccount(std::string_view mail)
+{
+    Statement s = db_.prepare("SELECT password_hash, app_id FROM accounts WHERE mail_key = ?1");
+    s.bind(1, mailKey(mail));
+    if (!s.step())
+        return std::nullopt;
+    return StoredAccount{s.text(0), s.text(1)};
+}
+
+// An AppID is public: registered under another address from another install,
+// it is someone else's, and taking it would let this install count for them.
+// Only an address already holding it (its password just proven, as after an
+// ID recovery) moves it to a new install.
+bool Queries::appIdTakenElsewhere(const wire::AccountRecord &a)
+{
+    Statement s = db_.prepare("SELECT 1 FROM accounts WHERE app_id = ?1 AND mail_key <> ?2 AND true_id <> ?3");
+    s.bind(1, a.appId).bind(2, mailKey(a.mail)).bind(3, a.trueId);
+    return s.step();
+}
+
+Registration Queries::insertAccount(const wire::AccountRecord &a, std::string_view passwordHash)
+{
+    Transaction t(db_);
+    if (appIdTakenElsewhere(a))
+        return Registration::IdTaken;
+    Statement s = db_.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
+                              "created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7) "
+                              "ON CONFLICT (mail_key) DO NOTHING");
+    s.bind(1, mailKey(a.mail)).bind(2, a.mail).bind(3, a.appId).bind(4, a.trueId).bind(5, a.name);
+    s.bind(6, passwordHash).bind(7, now()).run();
+    if (db_.changes() == 0)
+        return Registration::Refused;
+    t.commit();
+    return Registration::Created;
+}
+
+Registration Queries::updateAccount(const wire::AccountRecord &a, std::string_view checkedHash)
+{
+    Transaction t(db_);
+    std::string heldAppId;
+    {
+        Statement s = db_.prepare("SELECT app_id FROM accounts WHERE mail_key = ?1 AND password_hash = ?2");
+        s.bind(1, mailKey(a.mail)).bind(2, checkedHash);
+        if (!s.step())
+            return Registration::Refused;
+        heldAppId = s.text(0);
+    }
+    if (heldAppId != a.appId && appIdTakenElsewhere(a))
+        return Registration::IdTaken;
+    Statement s = db_.prepare("UPDATE accounts SET app_id = ?2, true_id = ?3, name = ?4, updated = ?5 "
+                              "WHERE mail_key = ?1 AND password_hash = ?6");
+    s.bind(1, mailKey(a.mail)).bind(2, a.appId).bind(3, a.trueId).bind(4, a.name).bind(5, now());
+    s.bind(6, checkedHash).run();
+    // Every registration of this AppID follows it to the new install.
+    Statement all = db_.prepare("UPDATE accounts SET true_id = ?2 WHERE app_id = ?1");
+    all.bind(1, a.appId).bind(2, a.trueId).run();
+    t.commit();
+    return Registration::Updated;
 }
 
 std::vector<wire::RankingLine> Queries::ranking(std::size_t limit)

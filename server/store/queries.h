@@ -28,6 +28,12 @@ struct Recovery {
     std::string appId; // with Found
 };
 
+// What an address holds: its password hash and AppID.
+struct StoredAccount {
+    std::string passwordHash;
+    std::string appId;
+};
+
 enum class BoardRegistration { Registered, Replaced, NameTaken, TooMany };
 
 // A result the referee has checked, ready to count.
@@ -83,8 +89,18 @@ public:
           maxBoardsPerPlayer_(maxBoardsPerPlayer), newPlayers_(newPlayers)
     {}
 
+    // Both in one call, hashing here: for callers without a hash thread.
     Registration registerAccount(const wire::AccountRecord &account);
     Recovery recover(std::string_view mail, std::string_view password);
+    // The steps of both, for a caller that hashes and checks passwords on
+    // threads of its own so that this one only reads and writes rows.
+    std::optional<StoredAccount> storedAccount(std::string_view mail);
+    // A new address with its hash made beforehand: Refused when the address
+    // was registered in the meantime.
+    Registration insertAccount(const wire::AccountRecord &account, std::string_view passwordHash);
+    // A known address whose stored hash the password was checked against:
+    // Refused when that hash is no longer the one stored.
+    Registration updateAccount(const wire::AccountRecord &account, std::string_view checkedHash);
     std::vector<wire::RankingLine> ranking(std::size_t limit);
     std::vector<wire::BoardRecord> boards();
     BoardRegistration registerBoard(std::string_view appId, const wire::BoardRecord &board);
@@ -98,6 +114,8 @@ public:
     Database &database() { return db_; }
 
 private:
+    bool appIdTakenElsewhere(const wire::AccountRecord &account);
+
     Database &db_;
     PasswordCost cost_;
     int startRating_;

@@ -100,7 +100,10 @@ struct Program {
                                      // the test's players move as fast as the sockets go
                                      "--messages-per-second", "100000", "--message-burst", "100000",
                                      // every test player comes from 127.0.0.1
-                                     "--ranking-new-players-per-address", "0"},
+                                     "--ranking-new-players-per-address", "0",
+                                     // and register accounts and boards from one address as fast
+                                     "--ranking-registrations-per-hour", "100000", "--ranking-boards-per-hour",
+                                     "100000", "--ranking-burst", "100000"},
             log, fileSizeLimit);
         const auto p = waitForPorts(portFile, kCeiling);
         if (p) {

@@ -5,6 +5,7 @@
 #include "match_script.h"
 #include "ranking/service.h"
 #include "store/database.h"
+#include "support/captured_log.h"
 #include "support/server_process.h"
 
 #include <asio/executor_work_guard.hpp>
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -30,18 +32,28 @@ using namespace qvl;
 
 namespace {
 
+using qvl::test::CapturedLog;
 using qvl::test::TempDir;
 
 constexpr std::chrono::seconds kCeiling{30};
 const std::string kEnd = "\n\r\n\r";
 
-// A blocking TCP client: connect, write, read what comes until the server
-// closes. Every wait has a ceiling that only fails a hung test.
+// A loopback address of its own for a second peer, the hostile one.
+constexpr const char *kOther = "127.0.0.2";
+
+// A blocking TCP client: connect (from the loopback address `from`), write,
+// read what comes until the server closes. Every wait has a ceiling that only
+// fails a hung test.
 class Client {
 public:
-    explicit Client(std::uint16_t port)
+    explicit Client(std::uint16_t port, const char *from = "127.0.0.1")
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0)
+            return;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -88,13 +100,16 @@ private:
 
 class RunningService {
 public:
-    explicit RunningService(const fs::path &database, ranking::Settings settings = {})
+    // The notices go out a millisecond after a change unless the test sends
+    // them itself (Service::sendNoticesNow) with a long interval.
+    explicit RunningService(const fs::path &database, ranking::Settings settings = {},
+                            std::chrono::milliseconds noticeInterval = std::chrono::milliseconds(1))
     {
         settings.address = "127.0.0.1";
         settings.port = 0;
         settings.database = database;
         settings.passwordCost = store::PasswordCost::minimum();
-        settings.noticeInterval = std::chrono::milliseconds(1);
+        settings.noticeInterval = noticeInterval;
         settings.notify = [this](const std::string &data) {
             std::lock_guard lock(mutex_);
             notices_.push_back(data);
@@ -117,9 +132,9 @@ public:
     std::uint16_t port() const { return service_->port(); }
 
     // One request; the bytes until the service closes.
-    std::optional<std::string> ask(std::string_view request)
+    std::optional<std::string> ask(std::string_view request, const char *from = "127.0.0.1")
     {
-        Client c(port());
+        Client c(port(), from);
         if (!c.connected() || !c.send(request))
             return std::nullopt;
         return c.untilClosed();
@@ -148,6 +163,12 @@ public:
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, kCeiling,
                                  [&] { return std::find(notices_.begin(), notices_.end(), data) != notices_.end(); });
+    }
+
+    std::size_t noticeCount(const std::string &data)
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count(notices_.begin(), notices_.end(), data));
     }
 
     ranking::Service &service() { return *service_; }
@@ -359,4 +380,238 @@ TEST(RankingService, HashesPasswordsAtLibsodiumsInteractiveCostUnlessTold)
     const ranking::Settings defaults;
     EXPECT_EQ(defaults.passwordCost.ops, store::PasswordCost::interactive().ops);
     EXPECT_EQ(defaults.passwordCost.memory, store::PasswordCost::interactive().memory);
+}
+
+// Bounds that are not under test stay out of the way: nothing times out and
+// the log is written only when the service stops.
+ranking::Settings patient()
+{
+    ranking::Settings settings;
+    settings.requestTime = std::chrono::seconds(3600);
+    settings.firstByteTime = std::chrono::hours(1);
+    settings.sweepInterval = std::chrono::hours(1);
+    return settings;
+}
+
+TEST(RankingService, OneAddressHoldingConnectionsLeavesTheOthersAnswered)
+{
+    TempDir dir;
+    CapturedLog log;
+    {
+        ranking::Settings settings = patient();
+        settings.maxConnections = 8;
+        settings.connectionsPerAddress = 3;
+        RunningService s(dir.file("ranking.db"), settings);
+        std::vector<std::unique_ptr<Client>> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(std::make_unique<Client>(s.port(), kOther));
+            ASSERT_TRUE(held.back()->connected());
+        }
+        // Past its bound the address's connections are closed at once, and
+        // that can only happen once the three before them are counted.
+        for (int i = 0; i < 6; ++i) {
+            Client surplus(s.port(), kOther);
+            ASSERT_TRUE(surplus.connected());
+            EXPECT_EQ(surplus.untilClosed(), "") << i;
+        }
+        EXPECT_EQ(s.ask("LKG" + kEnd), "LKG" + kEnd);
+        EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234")), "GIDNG" + kEnd);
+        EXPECT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234")),
+                  "TIDOKユーザー登録が完了しました" + kEnd);
+    }
+    // One line for the address, with its count, however many it closed.
+    EXPECT_EQ(log.count("127.0.0.2: ranking connections past the bound for one address closed (6 times)"), 1u)
+        << log.all();
+    EXPECT_EQ(log.count("past the bound for one address closed"), 1u) << log.all();
+}
+
+TEST(RankingService, ClosesAConnectionThatSendsNothingAtTheFirstByteBound)
+{
+    TempDir dir;
+    CapturedLog log;
+    {
+        ranking::Settings settings = patient();
+        settings.firstByteTime = std::chrono::milliseconds(100); // expected to run out: nothing races it
+        RunningService s(dir.file("ranking.db"), settings);
+        Client silent(s.port());
+        ASSERT_TRUE(silent.connected());
+        EXPECT_EQ(silent.untilClosed(), "");
+    }
+    EXPECT_EQ(log.count("127.0.0.1: ranking connections closed: nothing sent in time"), 1u) << log.all();
+}
+
+// Each costly request, three times from one address with room for two: the
+// third gets the refusal the client shows, while another address is served.
+TEST(RankingService, RequestsPastTheBoundForOneAddressAreRefusedWhileAnotherAddressGoesOn)
+{
+    const std::string board = "\x04" + shape8x8();
+    struct Case {
+        std::string what;
+        std::function<std::string(int)> request; // the i-th request, each of its own
+        std::string served;                      // the answer to each of the first two
+        std::string refused;                     // to the third
+    };
+    const std::vector<Case> cases = {
+        {"user registration",
+         [](int i) { return account("TID", "RTAROAAAAAAAA", "taro" + std::to_string(i) + "@example.jp", "pass1234"); },
+         "TIDOKユーザー登録が完了しました" + kEnd,
+         "TIDNGこの接続元からの登録が多すぎます。しばらくしてからもう一度お試しください" + kEnd},
+        // No word for "later" in this answer: the wrong-password one.
+        {"ID recovery",
+         [](int i) {
+             return account("GID", "RTAROAAAAAAAA", "nobody" + std::to_string(i) + "@example.jp", "pass1234");
+         },
+         "GIDNG" + kEnd, "GID" + kEnd},
+        {"board registration",
+         [board](int i) { return "SPTRTAROAAAAAAAA\x02" + std::to_string(i) + "番" + board + kEnd; }, "SPT「",
+         "SPTこの接続元からの盤面登録が多すぎます。しばらくしてからもう一度お試しください" + kEnd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ranking::Settings settings = patient();
+        settings.registrationsPerHour = settings.recoveriesPerHour = settings.boardsPerHour = 1;
+        settings.rateBurst = 2;
+        RunningService s(dir.file("ranking.db"), settings);
+        for (int i = 0; i < 2; ++i) {
+            const auto answer = s.ask(c.request(i), kOther);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->substr(0, c.served.size()), c.served);
+        }
+        EXPECT_EQ(s.ask(c.request(2), kOther), c.refused);
+        const auto other = s.ask(c.request(3));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->substr(0, c.served.size()), c.served);
+    }
+}
+
+TEST(RankingService, WrongPasswordsPastTheBoundAreRefusedWithoutACheck)
+{
+    TempDir dir;
+    ranking::Settings settings = patient();
+    settings.passwordFailuresPerHour = 1;
+    settings.rateBurst = 2; // also two registrations and two recoveries from that address
+    RunningService s(dir.file("ranking.db"), settings);
+    ASSERT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234")),
+              "TIDOKユーザー登録が完了しました" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "guess1"), kOther), "GID" + kEnd);
+    EXPECT_EQ(s.ask(account("TID", "RNEWAAAAAAAAA", "taro@example.jp", "guess2"), kOther),
+              "TIDNGこのメールアドレスは既に登録されています" + kEnd);
+    // Two wrong: from now on even the right password tells that address nothing.
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234"), kOther), "GID" + kEnd);
+    EXPECT_EQ(s.ask(account("TID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234"), kOther),
+              "TIDNGこの接続元からの登録が多すぎます。しばらくしてからもう一度お試しください" + kEnd);
+    // The owner's address is served.
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234")), "GIDRTAROAAAAAAAA" + kEnd);
+    EXPECT_EQ(s.ask(account("TID", "RTARO2AAAAAAA", "taro@example.jp", "pass1234")),
+              "TIDOK登録内容を更新しました" + kEnd);
+}
+
+// Holds every password hash and check at its start until released.
+class HeldHashes {
+public:
+    void hold()
+    {
+        std::unique_lock lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kCeiling, [&] { return entered_ > 0; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    bool released_ = false;
+};
+
+TEST(RankingService, AnswersListsAndCountsResultsWhileThePasswordHashesAreBusy)
+{
+    TempDir dir;
+    HeldHashes held;
+    ranking::Settings settings;
+    settings.hashThreads = 1;
+    settings.beforeHash = [&held] { held.hold(); };
+    RunningService s(dir.file("ranking.db"), settings);
+    std::promise<std::optional<std::string>> registered;
+    std::jthread registering(
+        [&] { registered.set_value(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234"))); });
+    struct Release {
+        HeldHashes &held;
+        ~Release() { held.release(); }
+    } releaseAtEnd{held};
+    ASSERT_TRUE(held.waitEntered());
+
+    // The one hash thread is held: reads and results go on.
+    EXPECT_EQ(s.ask("LKG" + kEnd), "LKG" + kEnd);
+    EXPECT_EQ(s.ask("SPC" + kEnd), "SPC\x02" + kEnd);
+    EXPECT_EQ(s.ask(account("GID", "RNEWAAAAAAAAA", "jiro@example.jp", "pass1234")), "GIDNG" + kEnd);
+    test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice"};
+    test::Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob"};
+    test::MatchScript m(s.relay(), alice, bob);
+    m.setUp(2);
+    m.play();
+    m.report(m.reporter(), false);
+    EXPECT_TRUE(s.waitNotice("LKG"));
+    const auto list = s.ask("LKG" + kEnd);
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->find(m.reporter().name + "\t1\t0\t0"), std::string::npos) << *list;
+
+    held.release();
+    auto answer = registered.get_future();
+    ASSERT_EQ(answer.wait_for(kCeiling), std::future_status::ready);
+    EXPECT_EQ(answer.get(), "TIDOKユーザー登録が完了しました" + kEnd);
+}
+
+TEST(RankingService, ABurstOfBoardRegistrationsIsOneNotice)
+{
+    TempDir dir;
+    ranking::Settings settings;
+    settings.rateBurst = 1000;
+    RunningService s(dir.file("ranking.db"), settings, std::chrono::hours(1));
+    const std::string board = "星\x04" + shape8x8();
+    ASSERT_EQ(s.ask("SPTRTAROAAAAAAAA\x02" + board + kEnd), "SPT「星」を公式登録しました" + kEnd);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(s.ask("SPTRTAROAAAAAAAA\x02" + board + kEnd), "SPT「星」を更新しました" + kEnd);
+    s.call([&] { s.service().sendNoticesNow(); });
+    EXPECT_EQ(s.noticeCount("SPT"), 1u);
+    // The next change is a notice of its own.
+    ASSERT_EQ(s.ask("SPTRTAROAAAAAAAA\x02" + board + kEnd), "SPT「星」を更新しました" + kEnd);
+    s.call([&] { s.service().sendNoticesNow(); });
+    EXPECT_EQ(s.noticeCount("SPT"), 2u);
+    EXPECT_EQ(s.noticeCount("LKG"), 0u);
+}
+
+TEST(RankingService, AFloodOfRefusedRequestsIsOneLogLineForEachAddressAndKind)
+{
+    TempDir dir;
+    CapturedLog log;
+    {
+        RunningService s(dir.file("ranking.db"), patient());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(s.ask("XYZ" + kEnd, kOther), "");
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(s.ask("QQQ" + kEnd), "");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "no-at-sign", "pass1234"), kOther),
+                      "TIDNG登録内容が正しくありません" + kEnd);
+    }
+    EXPECT_EQ(log.count("127.0.0.2: ranking requests refused: no request code this service knows (40 times)"), 1u)
+        << log.all();
+    EXPECT_EQ(log.count("127.0.0.1: ranking requests refused: no request code this service knows (5 times)"), 1u)
+        << log.all();
+    EXPECT_EQ(log.count("127.0.0.2: ranking requests refused: an e-mail address out of form (3 times)"), 1u)
+        << log.all();
+    EXPECT_EQ(log.count("ranking requests refused"), 3u) << log.all();
 }

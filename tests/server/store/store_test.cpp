@@ -3,6 +3,7 @@
 // failing write, and the store's own thread.
 
 #include "store/database.h"
+#include "store/hash_pool.h"
 #include "store/password.h"
 #include "store/queries.h"
 #include "store/schema.h"
@@ -222,6 +223,31 @@ TEST(Passwords, TheServersCostIsArgon2idAtLibsodiumsInteractiveLimits)
     EXPECT_EQ(limits.cost.memory, PasswordCost::interactive().memory);
 }
 
+// The steps of a registration whose hashes are made elsewhere: what changed
+// between the read and the write is refused, and nothing of it is written.
+TEST(Accounts, TheStepsOfARegistrationRefuseWhatChangedBetweenReadAndWrite)
+{
+    TempDir dir;
+    Database db(dir.file("ranking.db"));
+    migrate(db);
+    auto q = queriesOn(db);
+    EXPECT_EQ(q.storedAccount("a@b.c"), std::nullopt);
+    const std::string first = hashPassword("pass1", PasswordCost::minimum());
+    ASSERT_EQ(q.insertAccount(account("RFIRSTAAAAAAA", "a@b.c", "pass1"), first), Registration::Created);
+    // Another registration of the address got there first.
+    EXPECT_EQ(
+        q.insertAccount(account("RLATEAAAAAAAA", "A@B.C", "pass2"), hashPassword("pass2", PasswordCost::minimum())),
+        Registration::Refused);
+    const auto stored = q.storedAccount("A@b.C");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->passwordHash, first);
+    EXPECT_EQ(stored->appId, "RFIRSTAAAAAAA");
+    // An update holds only with the hash its password was checked against.
+    EXPECT_EQ(q.updateAccount(account("RTHIEFAAAAAAA", "a@b.c", "pass2"), "$argon2id$other"), Registration::Refused);
+    EXPECT_EQ(q.updateAccount(account("RSECONDAAAAAA", "a@b.c", "pass1"), first), Registration::Updated);
+    EXPECT_EQ(q.recover("a@b.c", "pass1").appId, "RSECONDAAAAAA");
+}
+
 TEST(Results, AMatchCountsOnceAndMovesBothPlayers)
 {
     TempDir dir;
@@ -360,4 +386,32 @@ TEST(Worker, TurnsRequestsAwayPastItsQueueButKeepsEssentialJobs)
     // Finishing drops the requests still queued (their connections are
     // closed) but runs the essential job.
     EXPECT_EQ(ran.load(), 10);
+}
+
+TEST(HashPool, RunsJobsOnItsThreadsAndRefusesPastItsQueue)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> holding;
+    std::promise<void> queuedRan;
+    std::promise<void> again;
+    {
+        HashPool pool(1, 1);
+        // Hold the one thread so that the queue fills behind it.
+        ASSERT_TRUE(pool.submit([&] {
+            holding.set_value(std::this_thread::get_id());
+            released.wait();
+        }));
+        auto held = holding.get_future();
+        ASSERT_EQ(held.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_NE(held.get(), std::this_thread::get_id());
+        EXPECT_TRUE(pool.submit([&] { queuedRan.set_value(); }));
+        EXPECT_FALSE(pool.submit([] { ADD_FAILURE() << "a job past the queue ran"; }));
+        release.set_value();
+        auto ran = queuedRan.get_future();
+        EXPECT_EQ(ran.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        // The queue has room again.
+        EXPECT_TRUE(pool.submit([&] { again.set_value(); }));
+        EXPECT_EQ(again.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
 }
