@@ -15,8 +15,10 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <deque>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace qvl::ranking {
 
@@ -50,6 +52,29 @@ std::string boardAnswer(store::BoardRegistration r, const std::string &name)
     return kBoardFailed;
 }
 
+// What became of one attempt to store a result.
+struct CountOutcome {
+    enum Kind { Counted, Repeated, DiskFull, Failed } kind = Failed;
+    store::Counted counted;
+    std::string failure;
+};
+
+// On the store's thread.
+CountOutcome countResult(store::Queries &q, const store::Result &result)
+{
+    CountOutcome o;
+    try {
+        o.counted = q.count(result, elo);
+        o.kind = o.counted.counted ? CountOutcome::Counted : CountOutcome::Repeated;
+    } catch (const store::Error &e) {
+        o.kind = e.diskFull() ? CountOutcome::DiskFull : CountOutcome::Failed;
+        o.failure = e.what();
+    } catch (const std::exception &e) {
+        o.failure = e.what();
+    }
+    return o;
+}
+
 } // namespace
 
 struct Service::Impl : std::enable_shared_from_this<Impl> {
@@ -60,7 +85,11 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     void accept();
     void handle(const std::shared_ptr<Connection> &conn, std::string request);
     void finished(Connection *conn);
-    void counted(const store::Result &result);
+    void store(store::Result result, Referee::Stored stored);
+    void stored(const store::Result &result, const CountOutcome &outcome);
+    void applied(const store::Result &result, const store::Counted &counted);
+    void armSweep();
+    void storeKept(bool last);
     void noticeSoon();
 
     asio::io_context &relay;
@@ -68,7 +97,14 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     tcp::acceptor acceptor;
     asio::steady_timer acceptPause;
     asio::steady_timer noticeTimer;
+    asio::steady_timer sweepTimer;
     bool noticePending = false;
+    // Results waiting for room on the disk, oldest first; one attempt to
+    // store them is under way at a time.
+    std::deque<store::Result> kept;
+    bool keptStoring = false;
+    bool keptLogged = false; // the disk-full state, logged once
+    bool keptFullLogged = false;
     std::unique_ptr<store::Worker> worker;
     std::unique_ptr<Referee> referee;
     std::unordered_map<Connection *, std::shared_ptr<Connection>> connections;
@@ -184,7 +220,7 @@ private:
 };
 
 Service::Impl::Impl(asio::io_context &io, Settings s)
-    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io)
+    : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io), sweepTimer(io)
 {}
 
 void Service::Impl::start()
@@ -220,40 +256,127 @@ void Service::Impl::start()
     limits.startRating = kStartRating;
     worker = std::make_unique<store::Worker>(std::move(db), limits);
 
-    std::weak_ptr<Impl> weak = weak_from_this();
     referee = std::make_unique<Referee>(
-        [this, weak](store::Result result) {
-            // Essential: a checked result is counted even while stopping.
-            asio::io_context &io = relay;
-            const bool queued = worker->essential([weak, &io, result](store::Queries &q) {
-                std::string failure;
-                store::Counted c;
-                try {
-                    c = q.count(result, elo);
-                } catch (const std::exception &e) {
-                    failure = e.what();
-                }
-                asio::post(io, [weak, result, c, failure] {
-                    if (!failure.empty()) {
-                        spdlog::error("ranking: the result of a match could not be stored: {}", failure);
-                        return;
-                    }
-                    if (!c.counted) {
-                        spdlog::warn("ranking: a match reported twice was counted once");
-                        return;
-                    }
-                    if (auto self = weak.lock()) {
-                        self->ratings[result.firstAppId] = c.firstRating;
-                        self->ratings[result.otherAppId] = c.otherRating;
-                        self->noticeSoon();
-                    }
-                });
-            });
-            if (!queued)
-                spdlog::error("ranking: the result of a match came after the store closed: not counted");
-        },
+        [this](store::Result result, Referee::Stored done) { store(std::move(result), std::move(done)); },
         Referee::Limits{});
     accept();
+    armSweep();
+}
+
+void Service::Impl::store(store::Result result, Referee::Stored done)
+{
+    // Essential: a checked result is counted even while stopping. Its report
+    // waits for the commit; done runs on the relay thread.
+    std::weak_ptr<Impl> weak = weak_from_this();
+    asio::io_context &io = relay;
+    const bool queued = worker->essential([weak, &io, result, done](store::Queries &q) mutable {
+        const CountOutcome outcome = countResult(q, result);
+        asio::post(io, [weak, result = std::move(result), outcome, done = std::move(done)] {
+            done();
+            if (auto self = weak.lock())
+                self->stored(result, outcome);
+        });
+    });
+    if (!queued) {
+        spdlog::error("ranking: the result of a match came after the store closed: not counted");
+        done();
+    }
+}
+
+void Service::Impl::stored(const store::Result &result, const CountOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case CountOutcome::Counted: applied(result, outcome.counted); return;
+    case CountOutcome::Repeated: spdlog::warn("ranking: a match reported twice was counted once"); return;
+    case CountOutcome::Failed:
+        spdlog::error("ranking: the result of a match could not be stored: {}", outcome.failure);
+        return;
+    case CountOutcome::DiskFull: break;
+    }
+    if (kept.size() >= settings.maxKeptResults) {
+        if (!keptFullLogged)
+            spdlog::error("ranking: {} results wait for room on the disk, the bound: further ones are lost",
+                          kept.size());
+        keptFullLogged = true;
+        return;
+    }
+    // One line for the state, however many results come into it.
+    if (!keptLogged)
+        spdlog::error("ranking: the result of a match could not be stored ({}): kept, and stored again each "
+                      "second until the disk has room",
+                      outcome.failure);
+    keptLogged = true;
+    kept.push_back(result);
+}
+
+void Service::Impl::applied(const store::Result &result, const store::Counted &counted)
+{
+    ratings[result.firstAppId] = counted.firstRating;
+    ratings[result.otherAppId] = counted.otherRating;
+    noticeSoon();
+}
+
+void Service::Impl::armSweep()
+{
+    sweepTimer.expires_after(std::chrono::seconds(1));
+    std::weak_ptr<Impl> weak = weak_from_this();
+    sweepTimer.async_wait([weak](const asio::error_code &ec) {
+        auto self = weak.lock();
+        if (!self || ec || self->stopping)
+            return;
+        self->storeKept(false);
+        self->armSweep();
+    });
+}
+
+// Tries the kept results again, oldest first, up to the first the disk still
+// refuses. A result stored before (its commit went through, though the
+// attempt failed) counts nothing the second time: the match key is unique.
+// With last (the service stops) what is still refused is logged as lost.
+void Service::Impl::storeKept(bool last)
+{
+    if (kept.empty() || keptStoring)
+        return;
+    keptStoring = true;
+    std::vector<store::Result> batch(kept.begin(), kept.end());
+    std::weak_ptr<Impl> weak = weak_from_this();
+    asio::io_context &io = relay;
+    const bool queued = worker->essential([weak, &io, batch = std::move(batch), last](store::Queries &q) {
+        std::vector<CountOutcome> outcomes;
+        for (const store::Result &r : batch) {
+            outcomes.push_back(countResult(q, r));
+            if (outcomes.back().kind == CountOutcome::DiskFull)
+                break;
+        }
+        const std::size_t left = batch.size() - outcomes.size() + (outcomes.back().kind == CountOutcome::DiskFull);
+        if (last) {
+            if (left > 0)
+                spdlog::error("ranking: {} result(s) kept for want of room on the disk are lost at the stop", left);
+            return;
+        }
+        asio::post(io, [weak, outcomes = std::move(outcomes)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->keptStoring = false;
+            for (const CountOutcome &o : outcomes) {
+                if (o.kind == CountOutcome::DiskFull)
+                    break;
+                if (o.kind == CountOutcome::Counted)
+                    self->applied(self->kept.front(), o.counted);
+                else if (o.kind == CountOutcome::Failed)
+                    spdlog::error("ranking: a kept result could not be stored: {}", o.failure);
+                self->kept.pop_front();
+            }
+            if (self->kept.empty() && self->keptLogged) {
+                spdlog::info("ranking: the disk has room again: every kept result is stored");
+                self->keptLogged = false;
+                self->keptFullLogged = false;
+            }
+        });
+    });
+    if (!queued)
+        keptStoring = false;
 }
 
 void Service::Impl::accept()
@@ -411,6 +534,7 @@ Service::~Service()
     impl_->acceptor.close(ignored);
     impl_->acceptPause.cancel();
     impl_->noticeTimer.cancel();
+    impl_->sweepTimer.cancel();
     auto open = std::move(impl_->connections);
     for (auto &[ptr, conn] : open)
         conn->close();
@@ -434,9 +558,12 @@ void Service::stop(std::function<void()> done)
     impl.acceptor.close(ignored);
     impl.acceptPause.cancel();
     impl.noticeTimer.cancel();
+    impl.sweepTimer.cancel();
     auto open = std::move(impl.connections);
     for (auto &[ptr, conn] : open)
         conn->close();
+    impl.keptStoring = false; // a last attempt, queued behind any other
+    impl.storeKept(true);
     asio::io_context &io = impl.relay;
     impl.worker->finish([&io, done = std::move(done)]() mutable { asio::post(io, std::move(done)); });
 }

@@ -38,6 +38,9 @@ struct Settings {
     store::PasswordCost passwordCost = store::PasswordCost::interactive();
     // The ranking notice goes out at most once per interval.
     std::chrono::milliseconds noticeInterval{2000};
+    // Results the disk could not take (it was full), kept in memory and
+    // stored again each second until it has room; past it a result is lost.
+    std::size_t maxKeptResults = 1000;
 };
 
 class Service {

@@ -39,11 +39,13 @@ struct Seen {
 // thread; read through RunningLounge::call.
 class RecordingObserver : public lounge::RelayObserver {
 public:
-    void relayed(const lounge::Sender &from, std::string_view data) override
+    bool relayed(const lounge::Sender &from, std::string_view data) override
     {
         relayedList.push_back(
             {from.connection, from.clientId, std::string(from.appId), std::string(from.name), std::string(data)});
+        return holdWhen && data.starts_with(*holdWhen);
     }
+    void attach(Release r) override { release = std::move(r); }
     void left(const lounge::Sender &member) override
     {
         leftList.push_back(
@@ -51,6 +53,9 @@ public:
     }
     std::vector<Seen> relayedList;
     std::vector<Seen> leftList;
+    // Messages starting with this are held until the test calls release.
+    std::optional<std::string> holdWhen;
+    Release release;
 };
 
 // Logs in and returns the client ID from MSOK.
