@@ -360,8 +360,10 @@ void Service::Impl::storeKept(bool last)
                 return;
             self->keptStoring = false;
             for (const CountOutcome &o : outcomes) {
-                if (o.kind == CountOutcome::DiskFull)
+                if (o.kind == CountOutcome::DiskFull) {
+                    spdlog::debug("ranking: {} kept result(s): still no room on the disk", self->kept.size());
                     break;
+                }
                 if (o.kind == CountOutcome::Counted)
                     self->applied(self->kept.front(), o.counted);
                 else if (o.kind == CountOutcome::Failed)
