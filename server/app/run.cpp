@@ -66,6 +66,8 @@ int run(const Options &options)
     std::unique_ptr<ranking::Service> ranking;
     std::unique_ptr<lounge::Server> lounge;
     std::unique_ptr<VersionAnswer> version;
+    // Before the port file: whoever waits for it may stop the program at once.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
     try {
         std::error_code ec;
         // A folder made here is its owner's only: the database in it holds
@@ -109,7 +111,6 @@ int run(const Options &options)
         return 2;
     }
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
     asio::steady_timer deadline(io);
     signals.async_wait([&](asio::error_code ec, int signal) {
         if (ec)
