@@ -63,10 +63,18 @@ Run run(const std::string &program, int clients, int matches, const std::vector<
 {
     Run out;
     TempDir dir;
-    std::vector<std::string> args{"--port",        "0",     "--port-file",           dir.file("ports").string(),
-                                  "--data-dir",    dir.file("data").string(),        "--messages-per-second",
-                                  "100000",        "--message-burst",                "100000",
-                                  "--ranking-max-connections",                       "4096"};
+    std::vector<std::string> args{"--port",
+                                  "0",
+                                  "--port-file",
+                                  dir.file("ports").string(),
+                                  "--data-dir",
+                                  dir.file("data").string(),
+                                  "--messages-per-second",
+                                  "100000",
+                                  "--message-burst",
+                                  "100000",
+                                  "--ranking-max-connections",
+                                  "4096"};
     args.insert(args.end(), extra.begin(), extra.end());
     ServerProcess server(program, args, dir.file("log"));
     const auto ports = waitForPorts(dir.file("ports"), kCeiling);
@@ -99,7 +107,7 @@ Run run(const std::string &program, int clients, int matches, const std::vector<
     store::Database db(dir.file("data") / "lounge.sqlite3");
     for (int i = 0; i < matches; ++i) {
         const Member owner = join("o" + std::to_string(i)), challenger = join("c" + std::to_string(i));
-        MatchScript m(relay, owner, challenger, 2);
+        MatchScript m(relay, owner, challenger);
         m.setUp(2);
         m.play();
         const auto start = std::chrono::steady_clock::now();
