@@ -43,6 +43,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     long long silenceMs = s.keepAliveSilence.count();
     long long listMs = s.listInterval.count();
     long long listRequestMs = s.listRequestGap.count();
+    long long holdMs = s.holdTime.count();
     app.add_option("--max-members", s.maxMembers, "Members logged in at once")->check(CLI::Range(1, 1'000'000));
     app.add_option("--connections-per-address", s.connectionsPerAddress, "Connections from one address")
         ->check(CLI::Range(1, 1'000'000));
@@ -67,6 +68,9 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
         ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 40));
     app.add_option("--list-request-ms", listRequestMs, "A member's own list request is answered at most once per this")
         ->check(CLI::Range(0LL, 60'000LL));
+    app.add_option("--report-hold-ms", holdMs,
+                   "A result report waits at most this for its count to be stored before it is relayed anyway")
+        ->check(CLI::Range(1LL, 600'000LL));
 
     long long requestSeconds = o.ranking.requestTime.count();
     app.add_option("--ranking-max-request-bytes", o.ranking.maxRequestBytes, "Bytes in one ranking request")
@@ -103,6 +107,9 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--ranking-hash-queue", o.ranking.maxQueuedHashes,
                    "Password hashes waiting for those threads; past it a registration is refused")
         ->check(CLI::Range(1, 100'000));
+    app.add_option("--ranking-kept-results", o.ranking.maxKeptResults,
+                   "Results kept in memory while the disk is full, stored again once it has room")
+        ->check(CLI::Range(0, 1'000'000));
 
     try {
         app.parse(argc, argv);
@@ -119,6 +126,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     s.keepAliveSilence = std::chrono::milliseconds(silenceMs);
     s.listInterval = std::chrono::milliseconds(listMs);
     s.listRequestGap = std::chrono::milliseconds(listRequestMs);
+    s.holdTime = std::chrono::milliseconds(holdMs);
     if (s.softQueuedBytes > s.maxQueuedBytes)
         s.softQueuedBytes = s.maxQueuedBytes;
     // The silence check runs often enough to hold the bound within a fraction.

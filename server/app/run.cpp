@@ -66,9 +66,18 @@ int run(const Options &options)
     std::unique_ptr<ranking::Service> ranking;
     std::unique_ptr<lounge::Server> lounge;
     std::unique_ptr<VersionAnswer> version;
+    // Before the port file: whoever waits for it may stop the program at once.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
     try {
         std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
+        // A folder made here is its owner's only: the database in it holds
+        // addresses and password hashes. One the host made is left as it is.
+        if (!std::filesystem::exists(options.dataDir, ec)) {
+            std::filesystem::create_directories(options.dataDir, ec);
+            if (!ec)
+                std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, ec);
+        }
         if (ec)
             throw std::runtime_error("cannot make the data folder " + options.dataDir.string() + ": " + ec.message());
 
@@ -102,7 +111,6 @@ int run(const Options &options)
         return 2;
     }
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
     asio::steady_timer deadline(io);
     signals.async_wait([&](asio::error_code ec, int signal) {
         if (ec)
@@ -126,6 +134,11 @@ int run(const Options &options)
         });
     });
     io.run();
+    // Everything that may still log ends first, the store's thread joined
+    // with the ranking service: "stopped" is the last line.
+    version.reset();
+    lounge.reset();
+    ranking.reset();
     spdlog::info("stopped");
     return 0;
 }

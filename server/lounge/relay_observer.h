@@ -4,6 +4,7 @@
 // the relay knowing what they mean.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace qvl::lounge {
@@ -22,11 +23,21 @@ struct Sender {
 
 class RelayObserver {
 public:
+    // Lets a message held by relayed() go on; given the sender's connection.
+    // Callable on the relay thread only, at any time (also from within
+    // relayed()); a connection holding nothing is ignored.
+    using Release = std::function<void(std::uint64_t connection)>;
+
     virtual ~RelayObserver() = default;
     // A data message the relay passes on, as members receive it after
     // "MSDD" (the creator code already removed). Runs on the relay thread
-    // and must not block.
-    virtual void relayed(const Sender &from, std::string_view data) = 0;
+    // and must not block. Returns true to hold the message: the lounge then
+    // relays it only once released (or once the lounge's bound on a hold has
+    // passed) and reads nothing more from that member meanwhile, so what a
+    // member sends keeps its order.
+    virtual bool relayed(const Sender &from, std::string_view data) = 0;
+    // The lounge hands over its release when the observer is set.
+    virtual void attach(Release release) { (void)release; }
     // The member's connection ended or it was dropped; it relays nothing more.
     virtual void left(const Sender &member) = 0;
 };

@@ -95,6 +95,14 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     bool flushPosted = false;
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, bool> addressWarned;
+    // Messages the observer holds, by their sender's connection: each goes
+    // to every member once released, even when its sender has gone since.
+    struct Hold {
+        Buffer message;
+        TimePoint since;
+        std::weak_ptr<Connection> sender;
+    };
+    std::unordered_map<std::uint64_t, Hold> holds;
     bool totalWarned = false;
     bool fullWarned = false;
 
@@ -113,6 +121,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     void wantFlush(Connection &c);
     void flush();
     void drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet = false);
+    void release(std::uint64_t connection);
     void stop();
 };
 
@@ -141,7 +150,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
     TimePoint closingSince;
     bool reading = false;
     bool paused = false;
-    bool doomed = false; // dropped on the next turn of the loop
+    bool holding = false; // the observer holds its last message: nothing more is read
+    bool doomed = false;  // dropped on the next turn of the loop
 
     // What the member table knows.
     int clientId = 0;
@@ -187,7 +197,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     void startRead()
     {
-        if (reading || paused || doomed || state == State::Closing || state == State::Closed)
+        if (reading || paused || holding || doomed || state == State::Closing || state == State::Closed)
             return;
         reading = true;
         socket.async_read_some(asio::buffer(readBuffer),
@@ -256,7 +266,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     {
         std::string message;
         for (;;) {
-            if (doomed || state == State::Closing || state == State::Closed)
+            if (holding || doomed || state == State::Closing || state == State::Closed)
                 return;
             if (!held) {
                 switch (framer.next(message)) {
@@ -282,7 +292,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 login(m);
             else
                 command(m);
-            if (paused)
+            if (paused || holding)
                 return;
         }
     }
@@ -343,8 +353,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 return;
             }
             const Buffer out = Buffer::make(wire::buildMSDD(*data));
-            if (server.observer)
-                server.observer->relayed(sender(), *data);
+            if (server.observer && server.observer->relayed(sender(), *data)) {
+                // What the message means is made to last before anyone sees it.
+                server.holds[id] = Server::Impl::Hold{out, server.now(), weak_from_this()};
+                holding = true;
+                return;
+            }
             server.toEveryMember(out);
         } else if (c.code == wire::kMCRA) {
             enqueue(Buffer::make(wire::buildMSRA(address)), false);
@@ -650,6 +664,16 @@ void Server::Impl::sweep()
     }
     for (const auto &[c, reason] : out)
         drop(c, "dropped: " + reason);
+    std::vector<std::uint64_t> overdue;
+    for (const auto &[id, hold] : holds)
+        if (t - hold.since > settings.holdTime)
+            overdue.push_back(id);
+    if (!overdue.empty()) {
+        spdlog::warn("relayed {} held message(s) not released within {} ms (the ranking store is slow or stuck)",
+                     overdue.size(), ms(settings.holdTime));
+        for (std::uint64_t id : overdue)
+            release(id);
+    }
     // One line a sweep, however many: connections that never log in are
     // cheap to open by the thousand, and each must not cost a log line.
     if (late.empty())
@@ -810,11 +834,28 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     markListDirty();
 }
 
+void Server::Impl::release(std::uint64_t connection)
+{
+    const auto it = holds.find(connection);
+    if (it == holds.end())
+        return;
+    const Hold hold = std::move(it->second);
+    holds.erase(it);
+    if (stopped)
+        return;
+    toEveryMember(hold.message);
+    if (const auto c = hold.sender.lock(); c && c->holding) {
+        c->holding = false;
+        c->process();
+    }
+}
+
 void Server::Impl::stop()
 {
     if (stopped)
         return;
     stopped = true;
+    holds.clear();
     asio::error_code ec;
     acceptor.close(ec);
     listTimer.cancel();
@@ -870,7 +911,20 @@ std::uint16_t Server::port() const
 }
 
 void Server::setRankingPort(std::uint16_t port) { impl_->settings.rankingPort = port; }
-void Server::setObserver(RelayObserver *observer) { impl_->observer = observer; }
+void Server::setObserver(RelayObserver *observer)
+{
+    impl_->observer = observer;
+    if (!observer)
+        return;
+    // Posted, so a release from within relayed() finds the hold in place.
+    observer->attach([weak = std::weak_ptr<Impl>(impl_)](std::uint64_t connection) {
+        if (const auto self = weak.lock())
+            asio::post(self->io, [weak, connection] {
+                if (const auto s = weak.lock())
+                    s->release(connection);
+            });
+    });
+}
 void Server::stop() { impl_->stop(); }
 void Server::relayNotice(std::string_view data) { impl_->toEveryMember(Buffer::make(wire::buildMSDD(data))); }
 void Server::sendListNow() { impl_->sendList(); }

@@ -37,7 +37,8 @@ public:
 
     void setRankingPort(std::uint16_t port);
     // Told about every relayed data message and every member that goes; may
-    // be null. Must outlive the server's relaying.
+    // be null. Must outlive the server's relaying. It may hold a message
+    // (see RelayObserver) for at most Settings::holdTime.
     void setObserver(RelayObserver *observer);
 
     // Stops taking connections and closes every one; members are reported

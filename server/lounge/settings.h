@@ -49,6 +49,10 @@ struct Settings {
     // per this: a full lounge's list is tens of thousands of times the
     // request's size.
     std::chrono::milliseconds listRequestGap{1'000};
+    // The longest the ranking side may hold a member's message (a result
+    // report, until it is stored) before the lounge relays it anyway: a
+    // stuck store must not silence a member.
+    std::chrono::milliseconds holdTime{10'000};
     // How often the time bounds (log-in, keep-alive, soft queue) are checked.
     std::chrono::milliseconds sweepInterval{1'000};
 };

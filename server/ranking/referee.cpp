@@ -47,7 +47,22 @@ const char *verdictText(Referee::Verdict v)
 
 Referee::Referee(Count count, Limits limits) : count_(std::move(count)), limits_(limits) {}
 
-void Referee::relayed(const lounge::Sender &from, std::string_view data)
+Referee::Referee(PlainCount count, Limits limits)
+    : count_([count = std::move(count)](store::Result r, const Stored &stored) {
+          count(std::move(r));
+          stored();
+      }),
+      limits_(limits)
+{}
+
+bool Referee::relayed(const lounge::Sender &from, std::string_view data)
+{
+    holding_ = false;
+    follow(from, data);
+    return holding_;
+}
+
+void Referee::follow(const lounge::Sender &from, std::string_view data)
 {
     const wire::MatchTag tag = wire::matchTagOf(data);
     if (tag == wire::MatchTag::Other)
@@ -258,7 +273,13 @@ void Referee::report(const lounge::Sender &from, const std::string &fromId, std:
     result.otherAddress = other.address;
     spdlog::info("ranking: result of match {} accepted by the referee: {} ({})", shown(m.session),
                  m.drawn ? std::string("a draw") : "won by member " + shown(fromId), result.ending);
-    count_(std::move(result));
+    // The report reaches the other members only once its count is on disk:
+    // a report a member saw must not be lost with the process.
+    holding_ = true;
+    count_(std::move(result), [release = release_, connection = from.connection] {
+        if (release)
+            release(connection);
+    });
 }
 
 void Referee::refuse(Verdict verdict, const lounge::Sender &from)

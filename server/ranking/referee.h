@@ -28,7 +28,12 @@ namespace qvl::ranking {
 
 class Referee final : public lounge::RelayObserver {
 public:
-    using Count = std::function<void(store::Result)>;
+    // Called on the relay thread once the result is stored, or its storing
+    // failed: the report is held from the other members until then.
+    using Stored = std::function<void()>;
+    using Count = std::function<void(store::Result, Stored)>;
+    // A count that keeps no report waiting (the referee's own tests).
+    using PlainCount = std::function<void(store::Result)>;
 
     struct Limits {
         std::size_t maxRecords = 4096; // matches and open challenges, each
@@ -51,10 +56,13 @@ public:
     };
 
     Referee(Count count, Limits limits);
+    Referee(PlainCount count, Limits limits);
     Referee(const Referee &) = delete;
     Referee &operator=(const Referee &) = delete;
 
-    void relayed(const lounge::Sender &from, std::string_view data) override;
+    // Holds a report it counts until the count is stored.
+    bool relayed(const lounge::Sender &from, std::string_view data) override;
+    void attach(Release release) override { release_ = std::move(release); }
     void left(const lounge::Sender &member) override;
 
     // Writes the log lines gathered since the last flush: one per address
@@ -101,6 +109,7 @@ private:
         std::string ownerId;
     };
 
+    void follow(const lounge::Sender &from, std::string_view data);
     void challenge(const lounge::Sender &from, const std::string &fromId, std::string_view data);
     void answer(const lounge::Sender &from, const std::string &fromId, std::string_view data);
     void report(const lounge::Sender &from, const std::string &fromId, std::string_view data);
@@ -112,6 +121,8 @@ private:
     static Player playerOf(const lounge::Sender &from, const std::string &fromId);
 
     Count count_;
+    Release release_;
+    bool holding_ = false; // the message being followed is held
     Limits limits_;
     std::unordered_map<std::string, Match> matches_;           // by session ID
     std::unordered_map<std::uint64_t, std::string> sessionOf_; // connection → its match's session

@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <tuple>
+#include <deque>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace qvl::ranking {
 
@@ -91,6 +93,29 @@ std::string registrationText(std::optional<store::Registration> r)
     return kRegistrationFailed;
 }
 
+// What became of one attempt to store a result.
+struct CountOutcome {
+    enum Kind { Counted, Repeated, DiskFull, Failed } kind = Failed;
+    store::Counted counted;
+    std::string failure;
+};
+
+// On the store's thread.
+CountOutcome countResult(store::Queries &q, const store::Result &result)
+{
+    CountOutcome o;
+    try {
+        o.counted = q.count(result, elo);
+        o.kind = o.counted.counted ? CountOutcome::Counted : CountOutcome::Repeated;
+    } catch (const store::Error &e) {
+        o.kind = e.diskFull() ? CountOutcome::DiskFull : CountOutcome::Failed;
+        o.failure = e.what();
+    } catch (const std::exception &e) {
+        o.failure = e.what();
+    }
+    return o;
+}
+
 } // namespace
 
 struct Service::Impl : std::enable_shared_from_this<Impl> {
@@ -101,7 +126,10 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     void accept();
     void handle(const std::shared_ptr<Connection> &conn, std::string request);
     void finished(Connection *conn);
-    void counted(const store::Result &result);
+    void store(store::Result result, Referee::Stored stored);
+    void stored(const store::Result &result, const CountOutcome &outcome);
+    void applied(const store::Result &result, const store::Counted &counted);
+    void storeKept(bool last);
     void noticeSoon();
     void boardsNoticeSoon();
     void notifySoon(asio::steady_timer &timer, bool &pending, std::string_view notice);
@@ -134,6 +162,12 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     AddressRate passwordFailures;
     AddressRate boardRegistrations;
     std::unique_ptr<store::HashPool> hashes;
+    // Results waiting for room on the disk, oldest first; one attempt to
+    // store them is under way at a time.
+    std::deque<store::Result> kept;
+    bool keptStoring = false;
+    bool keptLogged = false; // the disk-full state, logged once
+    bool keptFullLogged = false;
     std::unique_ptr<store::Worker> worker;
     std::unique_ptr<Referee> referee;
     std::unordered_map<Connection *, std::shared_ptr<Connection>> connections;
@@ -302,42 +336,8 @@ void Service::Impl::start()
     worker = std::make_unique<store::Worker>(std::move(db), limits);
     hashes = std::make_unique<store::HashPool>(settings.hashThreads, settings.maxQueuedHashes);
 
-    std::weak_ptr<Impl> weak = weak_from_this();
     referee = std::make_unique<Referee>(
-        [this, weak](store::Result result) {
-            // Essential: a checked result is counted even while stopping.
-            asio::io_context &io = relay;
-            const bool queued = worker->essential([weak, &io, result](store::Queries &q) {
-                std::string failure;
-                store::Counted c;
-                try {
-                    c = q.count(result, elo);
-                } catch (const std::exception &e) {
-                    failure = e.what();
-                }
-                asio::post(io, [weak, result, c, failure] {
-                    if (!failure.empty()) {
-                        spdlog::error("ranking: the result of a match could not be stored: {}", failure);
-                        return;
-                    }
-                    auto self = weak.lock();
-                    if (!c.counted) {
-                        // Relayed all the same; one line per address a sweep.
-                        if (self)
-                            self->referee->tally().note("ranking: " + result.firstAddress, std::string("a match not counted: ") +
-                                                                                 store::refusalText(c.refusal));
-                        return;
-                    }
-                    if (self) {
-                        self->ratings[result.firstAppId] = c.firstRating;
-                        self->ratings[result.otherAppId] = c.otherRating;
-                        self->noticeSoon();
-                    }
-                });
-            });
-            if (!queued)
-                spdlog::error("ranking: the result of a match came after the store closed: not counted");
-        },
+        [this](store::Result result, Referee::Stored done) { store(std::move(result), std::move(done)); },
         Referee::Limits{});
     accept();
     sweep();
@@ -352,12 +352,122 @@ void Service::Impl::sweep()
         rate->prune(now);
     if (stopping)
         return;
+    storeKept(false);
     sweepTimer.expires_after(settings.sweepInterval);
     std::weak_ptr<Impl> weak = weak_from_this();
     sweepTimer.async_wait([weak](const asio::error_code &ec) {
         if (auto self = weak.lock(); self && !ec)
             self->sweep();
     });
+}
+
+void Service::Impl::store(store::Result result, Referee::Stored done)
+{
+    // Essential: a checked result is counted even while stopping. Its report
+    // waits for the commit; done runs on the relay thread.
+    std::weak_ptr<Impl> weak = weak_from_this();
+    asio::io_context &io = relay;
+    const bool queued = worker->essential([weak, &io, result, done](store::Queries &q) mutable {
+        const CountOutcome outcome = countResult(q, result);
+        asio::post(io, [weak, result = std::move(result), outcome, done = std::move(done)] {
+            done();
+            if (auto self = weak.lock())
+                self->stored(result, outcome);
+        });
+    });
+    if (!queued) {
+        spdlog::error("ranking: the result of a match came after the store closed: not counted");
+        done();
+    }
+}
+
+void Service::Impl::stored(const store::Result &result, const CountOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case CountOutcome::Counted: applied(result, outcome.counted); return;
+    case CountOutcome::Repeated:
+        // Relayed all the same; one line per address a sweep.
+        referee->tally().note("ranking: " + result.firstAddress,
+                              std::string("a match not counted: ") + store::refusalText(outcome.counted.refusal));
+        return;
+    case CountOutcome::Failed:
+        spdlog::error("ranking: the result of a match could not be stored: {}", outcome.failure);
+        return;
+    case CountOutcome::DiskFull: break;
+    }
+    if (kept.size() >= settings.maxKeptResults) {
+        if (!keptFullLogged)
+            spdlog::error("ranking: {} results wait for room on the disk, the bound: further ones are lost",
+                          kept.size());
+        keptFullLogged = true;
+        return;
+    }
+    // One line for the state, however many results come into it.
+    if (!keptLogged)
+        spdlog::error("ranking: the result of a match could not be stored ({}): kept, and stored again each "
+                      "second until the disk has room",
+                      outcome.failure);
+    keptLogged = true;
+    kept.push_back(result);
+}
+
+void Service::Impl::applied(const store::Result &result, const store::Counted &counted)
+{
+    ratings[result.firstAppId] = counted.firstRating;
+    ratings[result.otherAppId] = counted.otherRating;
+    noticeSoon();
+}
+
+// Tries the kept results again, oldest first, up to the first the disk still
+// refuses. A result stored before (its commit went through, though the
+// attempt failed) counts nothing the second time: the match key is unique.
+// With last (the service stops) what is still refused is logged as lost.
+void Service::Impl::storeKept(bool last)
+{
+    if (kept.empty() || keptStoring)
+        return;
+    keptStoring = true;
+    std::vector<store::Result> batch(kept.begin(), kept.end());
+    std::weak_ptr<Impl> weak = weak_from_this();
+    asio::io_context &io = relay;
+    const bool queued = worker->essential([weak, &io, batch = std::move(batch), last](store::Queries &q) {
+        std::vector<CountOutcome> outcomes;
+        for (const store::Result &r : batch) {
+            outcomes.push_back(countResult(q, r));
+            if (outcomes.back().kind == CountOutcome::DiskFull)
+                break;
+        }
+        const std::size_t left = batch.size() - outcomes.size() + (outcomes.back().kind == CountOutcome::DiskFull);
+        if (last) {
+            if (left > 0)
+                spdlog::error("ranking: {} result(s) kept for want of room on the disk are lost at the stop", left);
+            return;
+        }
+        asio::post(io, [weak, outcomes = std::move(outcomes)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->keptStoring = false;
+            for (const CountOutcome &o : outcomes) {
+                if (o.kind == CountOutcome::DiskFull) {
+                    spdlog::debug("ranking: {} kept result(s): still no room on the disk", self->kept.size());
+                    break;
+                }
+                if (o.kind == CountOutcome::Counted)
+                    self->applied(self->kept.front(), o.counted);
+                else if (o.kind == CountOutcome::Failed)
+                    spdlog::error("ranking: a kept result could not be stored: {}", o.failure);
+                self->kept.pop_front();
+            }
+            if (self->kept.empty() && self->keptLogged) {
+                spdlog::info("ranking: the disk has room again: every kept result is stored");
+                self->keptLogged = false;
+                self->keptFullLogged = false;
+            }
+        });
+    });
+    if (!queued)
+        keptStoring = false;
 }
 
 void Service::Impl::accept()
@@ -748,6 +858,8 @@ void Service::stop(std::function<void()> done)
         conn->close();
     impl.tally.flush();
     impl.referee->flush();
+    impl.keptStoring = false; // a last attempt, queued behind any other
+    impl.storeKept(true);
     asio::io_context &io = impl.relay;
     impl.worker->finish([&io, done = std::move(done)]() mutable { asio::post(io, std::move(done)); });
 }

@@ -68,6 +68,9 @@ struct Settings {
     // Runs on a hash thread before each hash or check. Empty in the program;
     // tests hold it to keep the threads busy.
     std::function<void()> beforeHash;
+    // Results the disk could not take (it was full), kept in memory and
+    // stored again each second until it has room; past it a result is lost.
+    std::size_t maxKeptResults = 1000;
 };
 
 class Service {

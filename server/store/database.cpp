@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace qvl::store {
@@ -16,6 +22,30 @@ namespace {
     throw Error(code, text);
 }
 
+constexpr int kBusyMs = 5000;
+
+// The file holds e-mail addresses and password hashes: only its owner may
+// read it. Made so before SQLite opens it (its journal files take the
+// database's mode), and mended when an older run left it wider.
+void ownerOnly(const std::filesystem::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Error(SQLITE_CANTOPEN, "cannot open the database " + file.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && ((st.st_mode & 0777) == 0600 || ::fchmod(fd, 0600) == 0);
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        throw Error(SQLITE_CANTOPEN, "cannot make the database " + file.string() + " private: " + std::strerror(err));
+    for (const char *suffix : {"-wal", "-shm"}) {
+        std::filesystem::path side = file;
+        side += suffix;
+        if (::stat(side.c_str(), &st) == 0 && (st.st_mode & 0777) != 0600)
+            ::chmod(side.c_str(), 0600);
+    }
+}
+
 } // namespace
 
 bool Error::diskFull() const
@@ -26,6 +56,7 @@ bool Error::diskFull() const
 
 Database::Database(const std::filesystem::path &file)
 {
+    ownerOnly(file);
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
@@ -44,7 +75,7 @@ Database::Database(const std::filesystem::path &file)
             throw Error(SQLITE_ERROR, "the database " + file.string() + " cannot use WAL mode");
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, kBusyMs);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -92,11 +123,18 @@ std::int64_t Database::pragmaInt(std::string_view name)
 
 int Database::changes() { return sqlite3_changes(db_); }
 
-void Database::checkpoint()
+bool Database::checkpoint(bool wait)
 {
+    if (!wait)
+        sqlite3_busy_timeout(db_, 0);
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (!wait)
+        sqlite3_busy_timeout(db_, kBusyMs);
+    if (rc == SQLITE_BUSY && !wait)
+        return false;
     if (rc != SQLITE_OK)
         fail(db_, rc, "database checkpoint");
+    return true;
 }
 
 Statement::Statement(sqlite3 *db, std::string_view sql) : db_(db)

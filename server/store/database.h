@@ -32,6 +32,7 @@ class Database {
 public:
     // Opens (creating when missing) the file in WAL mode with full syncs, so
     // a committed transaction survives the process being killed at once.
+    // The file and its journal are made readable by their owner only.
     explicit Database(const std::filesystem::path &file);
     ~Database();
     Database(Database &&other) noexcept;
@@ -45,8 +46,10 @@ public:
     std::int64_t pragmaInt(std::string_view name);
     // Rows changed by the last statement.
     int changes();
-    // Writes the WAL back into the database file and empties it.
-    void checkpoint();
+    // Writes the WAL back into the database file and empties it. Without
+    // wait it does what it can while a reader holds the database and returns
+    // false when that left the WAL unemptied.
+    bool checkpoint(bool wait = true);
     sqlite3 *handle() { return db_; }
 
 private:

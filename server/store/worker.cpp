@@ -30,7 +30,16 @@ bool Worker::push(Job job, bool essential)
         std::lock_guard lock(mutex_);
         if (finishing_ || (!essential && queuedRequests_ >= limits_.maxQueued))
             return false;
-        queue_.push_back({std::move(job), essential});
+        // A result goes ahead of the requests waiting: its report is held
+        // from the lounge until it is stored, and a flood of registrations
+        // must not hold it. Results keep their own order.
+        auto at = queue_.end();
+        if (essential) {
+            at = queue_.begin();
+            while (at != queue_.end() && at->essential)
+                ++at;
+        }
+        queue_.insert(at, Item{std::move(job), essential});
         if (!essential)
             ++queuedRequests_;
     }
@@ -78,7 +87,10 @@ void Worker::run()
         }
     }
     try {
-        db_.checkpoint();
+        // Without waiting for a reader (a backup, say): whatever it keeps in
+        // the journal stays there, committed, for the next start.
+        if (!db_.checkpoint(false))
+            spdlog::info("store: a reader holds the database; its journal is left for the next start");
     } catch (const std::exception &e) {
         spdlog::warn("store: {}", e.what());
     }

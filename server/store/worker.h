@@ -37,7 +37,8 @@ public:
     // A request's job: refused (false) when the queue is full or the worker
     // is finishing, so a flood of requests cannot pile up behind the disk.
     bool request(Job job);
-    // A job that must run (a counted result): always queued until finish.
+    // A job that must run (a counted result): always queued until finish,
+    // ahead of the requests waiting.
     bool essential(Job job);
     // No more jobs are taken. Queued essential jobs still run, queued
     // requests are dropped (their connections are gone), the WAL is written

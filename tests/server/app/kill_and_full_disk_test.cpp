@@ -14,11 +14,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +83,27 @@ std::optional<std::map<std::string, Standing>> rankingList(int port)
     return out;
 }
 
+std::int64_t countedMatches(const fs::path &file)
+{
+    store::Database db(file);
+    auto s = db.prepare("SELECT count(*) FROM matches");
+    return s.step() ? s.integer(0) : -1;
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+unsigned modeOf(const fs::path &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 01000;
+}
+
 std::string integrityCheck(const fs::path &file)
 {
     store::Database db(file);
@@ -90,21 +113,21 @@ std::string integrityCheck(const fs::path &file)
 
 // The program on a data folder, its ports once it listens.
 struct Program {
-    Program(const fs::path &dir, const std::string &name, std::optional<long long> fileSizeLimit = std::nullopt)
+    Program(const fs::path &dir, const std::string &name, std::optional<long long> fileSizeLimit = std::nullopt,
+            const std::vector<std::string> &more = {})
         : portFile(dir / (name + ".ports")), log(dir / (name + ".log"))
     {
-        process = std::make_unique<ServerProcess>(
-            QVL_SERVER_BINARY,
-            std::vector<std::string>{"--port", "0", "--port-file", portFile.string(), "--data-dir",
-                                     (dir / "data").string(), "--login-ms", "3600000", "--keepalive-ms", "3600000",
-                                     // the test's players move as fast as the sockets go
-                                     "--messages-per-second", "100000", "--message-burst", "100000",
-                                     // every test player comes from 127.0.0.1
-                                     "--ranking-new-players-per-address", "0",
-                                     // and register accounts and boards from one address as fast
-                                     "--ranking-registrations-per-hour", "100000", "--ranking-boards-per-hour",
-                                     "100000", "--ranking-burst", "100000"},
-            log, fileSizeLimit);
+        std::vector<std::string> args{"--port", "0", "--port-file", portFile.string(), "--data-dir",
+                                      (dir / "data").string(), "--login-ms", "3600000", "--keepalive-ms", "3600000",
+                                      // the test's players move as fast as the sockets go
+                                      "--messages-per-second", "100000", "--message-burst", "100000",
+                                      // every test player comes from 127.0.0.1
+                                      "--ranking-new-players-per-address", "0",
+                                      // and register accounts and boards from one address as fast
+                                      "--ranking-registrations-per-hour", "100000", "--ranking-boards-per-hour",
+                                      "100000", "--ranking-burst", "100000"};
+        args.insert(args.end(), more.begin(), more.end());
+        process = std::make_unique<ServerProcess>(QVL_SERVER_BINARY, args, log, fileSizeLimit);
         const auto p = waitForPorts(portFile, kCeiling);
         if (p) {
             lounge = p->first;
@@ -473,4 +496,205 @@ TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
         EXPECT_EQ(askRanking(again.rankingPort, account("GID", i)), "GIDRREG" + std::to_string(i) + kEnd) << i;
     // With room again, it registers.
     EXPECT_EQ(askRanking(again.rankingPort, account("TID", 100)), "TID" + kRegistered + kEnd);
+}
+
+// However the test ends, the program dies first and the threads that talk to
+// it end with it.
+struct KillAtEnd {
+    std::function<void()> run;
+    ~KillAtEnd() { run(); }
+};
+
+TEST(KillAndRestart, AResultReportAMemberReceivedIsOnDiskAfterASigkill)
+{
+    TempDir dir;
+    const fs::path database = dir.path() / "data" / "lounge.sqlite3";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        Program program(dir.path(), "round" + std::to_string(round));
+        ASSERT_TRUE(program.listening()) << program.process->stderrText();
+        // Two clients registering keep the store busy beside the result.
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> registering;
+        for (int t = 0; t < 2; ++t)
+            registering.emplace_back([&, t] {
+                for (int i = 0; !stop; ++i)
+                    if (!askRanking(program.rankingPort, account("TID", (round * 2 + t) * 10000 + i)))
+                        return;
+            });
+        KillAtEnd atEnd{[&] {
+            program.process->signal(SIGKILL);
+            program.process->waitExit(kExitCeiling);
+            stop = true;
+            for (auto &t : registering)
+                t.join();
+        }};
+        Players players(program.lounge);
+        // Returns once the winner has received its own report relayed.
+        players.match("k" + std::to_string(round) + "a", "k" + std::to_string(round) + "b");
+        ASSERT_FALSE(HasFatalFailure());
+        program.process->signal(SIGKILL);
+        ASSERT_EQ(program.process->waitExit(kExitCeiling), -SIGKILL);
+        EXPECT_EQ(countedMatches(database), round + 1);
+    }
+    EXPECT_EQ(integrityCheck(database), "ok");
+}
+
+TEST(FullDisk, AResultTheDiskRefusedIsStoredOnceItHasRoomAgain)
+{
+    TempDir dir;
+    {
+        Program maker(dir.path(), "maker");
+        ASSERT_TRUE(maker.listening()) << maker.process->stderrText();
+        maker.process->signal(SIGTERM);
+        ASSERT_EQ(maker.process->waitExit(kExitCeiling), 0) << maker.process->stderrText();
+    }
+    const fs::path database = dir.path() / "data" / "lounge.sqlite3";
+    const auto size = static_cast<long long>(fs::file_size(database));
+    Program full(dir.path(), "full", size + 96 * 1024, {"--log-level", "debug"});
+    ASSERT_TRUE(full.listening()) << full.process->stderrText();
+    // Boards, then accounts, until the disk refuses both.
+    bool refused = false;
+    for (int i = 0; i < 150 && !refused; ++i) {
+        const auto reply = askRanking(full.rankingPort, boardRequest(i));
+        ASSERT_TRUE(reply) << i;
+        refused = reply->find("できませんでした") != std::string::npos;
+    }
+    ASSERT_TRUE(refused) << "the journal never filled";
+    refused = false;
+    for (int i = 0; i < 10 && !refused; ++i) {
+        const auto reply = askRanking(full.rankingPort, account("TID", i));
+        ASSERT_TRUE(reply) << i;
+        refused = *reply != "TID" + kRegistered + kEnd;
+    }
+    ASSERT_TRUE(refused);
+
+    Players players(full.lounge);
+    const auto [winner, loser] = players.match("keptA", "keptB");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(full.waitLog("could not be stored"));
+    // At least one attempt more failed while the disk stayed full.
+    ASSERT_TRUE(full.waitLog("still no room"));
+    full.process->setFileSizeLimit(std::nullopt);
+    ASSERT_TRUE(full.waitLog("every kept result is stored"));
+
+    const std::map<std::string, Standing> expected = {{winner, {1, 0, 0}}, {loser, {0, 1, 0}}};
+    EXPECT_EQ(rankingList(full.rankingPort), expected);
+    full.process->signal(SIGTERM);
+    EXPECT_EQ(full.process->waitExit(kExitCeiling), 0);
+    const std::string log = full.process->stderrText();
+    // The state is one line, however often it was tried again.
+    EXPECT_EQ(occurrences(log, "could not be stored"), 1u) << log;
+    EXPECT_EQ(countedMatches(database), 1);
+    EXPECT_EQ(integrityCheck(database), "ok");
+}
+
+TEST(DataFiles, TheDatabaseAndAFolderTheProgramMakesAreItsOwnersOnly)
+{
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const fs::path database = data / "lounge.sqlite3";
+    const mode_t before = ::umask(022);
+    {
+        Program program(dir.path(), "made");
+        ASSERT_TRUE(program.listening()) << program.process->stderrText();
+        ASSERT_EQ(askRanking(program.rankingPort, account("TID", 1)), "TID" + kRegistered + kEnd);
+        // The journal files exist while it runs.
+        for (const char *file : {"lounge.sqlite3", "lounge.sqlite3-wal", "lounge.sqlite3-shm"})
+            EXPECT_EQ(modeOf(data / file), 0600u) << file;
+        EXPECT_EQ(modeOf(data), 0700u);
+        program.process->signal(SIGTERM);
+        ASSERT_EQ(program.process->waitExit(kExitCeiling), 0);
+    }
+    // A database an older run left readable is made private; a folder the
+    // host made is left as the host made it.
+    fs::permissions(data, fs::perms(0755), fs::perm_options::replace);
+    fs::permissions(database, fs::perms(0644), fs::perm_options::replace);
+    {
+        Program program(dir.path(), "again");
+        ASSERT_TRUE(program.listening()) << program.process->stderrText();
+        ASSERT_EQ(askRanking(program.rankingPort, account("TID", 2)), "TID" + kRegistered + kEnd);
+        for (const char *file : {"lounge.sqlite3", "lounge.sqlite3-wal", "lounge.sqlite3-shm"})
+            EXPECT_EQ(modeOf(data / file), 0600u) << file;
+        EXPECT_EQ(modeOf(data), 0755u);
+        program.process->signal(SIGTERM);
+        ASSERT_EQ(program.process->waitExit(kExitCeiling), 0);
+    }
+    ::umask(before);
+}
+
+TEST(Stop, WithAReaderOnTheDatabaseTheProgramEndsAndStoppedIsTheLastLine)
+{
+    TempDir dir;
+    Program program(dir.path(), "reader");
+    ASSERT_TRUE(program.listening()) << program.process->stderrText();
+    ASSERT_EQ(askRanking(program.rankingPort, account("TID", 1)), "TID" + kRegistered + kEnd);
+    // A read transaction that stands through the stop, as a backup's does.
+    store::Database reader(dir.path() / "data" / "lounge.sqlite3");
+    reader.exec("BEGIN");
+    {
+        auto s = reader.prepare("SELECT count(*) FROM accounts");
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.integer(0), 1);
+    }
+    program.process->signal(SIGTERM);
+    ASSERT_EQ(program.process->waitExit(kExitCeiling), 0);
+    reader.exec("COMMIT");
+    std::string log = program.process->stderrText();
+    while (!log.empty() && log.back() == '\n')
+        log.pop_back();
+    const std::string last = log.substr(log.rfind('\n') + 1);
+    EXPECT_TRUE(last.ends_with(" stopped")) << log;
+}
+
+// Results counted and ranking requests answered on the store's thread while
+// the relay relays: run under the thread sanitizer, a race between the two
+// ends the program with a report and a non-zero exit.
+TEST(RelayAndStore, BusyAtOnceTheProgramStopsCleanly)
+{
+    TempDir dir;
+    Program program(dir.path(), "busy");
+    ASSERT_TRUE(program.listening()) << program.process->stderrText();
+    std::map<std::string, Standing> expected;
+    {
+        ChatLoad load(program.lounge, 6);
+        std::atomic<bool> stop{false};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> asking;
+        asking.emplace_back([&] {
+            for (int i = 0; !stop; ++i)
+                if (askRanking(program.rankingPort, account("TID", i)))
+                    ++answered;
+        });
+        asking.emplace_back([&] {
+            while (!stop)
+                if (askRanking(program.rankingPort, "LKG" + kEnd))
+                    ++answered;
+        });
+        KillAtEnd atEnd{[&] {
+            program.process->signal(SIGTERM);
+            program.process->waitExit(kExitCeiling);
+            stop = true;
+            for (auto &t : asking)
+                t.join();
+        }};
+        Players players(program.lounge);
+        for (int i = 0; i < 6; ++i) {
+            const auto [winner, loser] = players.match("busy" + std::to_string(i), "idle" + std::to_string(i));
+            ASSERT_FALSE(HasFatalFailure());
+            expected[winner].wins = 1;
+            expected[loser].losses = 1;
+        }
+        // Every report was relayed after its count was stored.
+        EXPECT_EQ(rankingList(program.rankingPort), expected);
+        // Both sides did work beside the matches before the stop.
+        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
+        while ((load.relayed() == 0 || answered < 2) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polling the counts, not timing them
+        EXPECT_GT(load.relayed(), 0u);
+        EXPECT_GE(answered.load(), 2);
+        program.process->signal(SIGTERM);
+        EXPECT_EQ(program.process->waitExit(kExitCeiling), 0) << program.process->stderrText();
+    }
+    EXPECT_EQ(program.process->stderrText().find("Sanitizer"), std::string::npos);
 }

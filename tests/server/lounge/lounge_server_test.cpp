@@ -39,11 +39,13 @@ struct Seen {
 // thread; read through RunningLounge::call.
 class RecordingObserver : public lounge::RelayObserver {
 public:
-    void relayed(const lounge::Sender &from, std::string_view data) override
+    bool relayed(const lounge::Sender &from, std::string_view data) override
     {
         relayedList.push_back(
             {from.connection, from.clientId, std::string(from.appId), std::string(from.name), std::string(data)});
+        return holdWhen && data.starts_with(*holdWhen);
     }
+    void attach(Release r) override { release = std::move(r); }
     void left(const lounge::Sender &member) override
     {
         leftList.push_back(
@@ -51,6 +53,9 @@ public:
     }
     std::vector<Seen> relayedList;
     std::vector<Seen> leftList;
+    // Messages starting with this are held until the test calls release.
+    std::optional<std::string> holdWhen;
+    Release release;
 };
 
 // Logs in and returns the client ID from MSOK.
@@ -474,6 +479,61 @@ TEST(LoungeRelay, EveryDataMessageGoesToEveryMemberWithoutTheCreatorCode)
     // The outsider got nothing: its first bytes are the answer to its login.
     ASSERT_TRUE(outsider.sendMessage(loginLine("Late")));
     EXPECT_EQ(outsider.next()->substr(0, 4), "MSOK");
+}
+
+// A message the observer holds goes to the members only once released, or
+// once the bound on a hold has passed; its sender's later messages wait
+// behind it, the other members' do not.
+TEST(LoungeRelay, AHeldMessageGoesWhenReleasedOrAtTheBoundAndItsSenderWaitsBehindIt)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "at the bound");
+        test::FakeClock clock;
+        lounge::Settings s = quiet();
+        s.holdTime = std::chrono::seconds(10);
+        s.sweepInterval = std::chrono::milliseconds(10);
+        RecordingObserver observer;
+        observer.holdWhen = "LKS";
+        RunningLounge lounge(s, clock.clock(), &observer);
+        LoopbackClient a(lounge.port());
+        logIn(a, "Hana");
+        LoopbackClient b(lounge.port());
+        logIn(b, "Ken");
+        ASSERT_TRUE(a.sendMessage("MCDDffffLKSreport"));
+        ASSERT_TRUE(a.sendMessage("MCDDffffCTRafter"));
+        // Held: the observer has it, and nothing of Hana's behind it.
+        const auto seenByObserver = [&] { return lounge.call([&] { return observer.relayedList; }); };
+        std::vector<Seen> seen;
+        for (const auto deadline = std::chrono::steady_clock::now() + test::kCeiling;
+             seen.empty() && std::chrono::steady_clock::now() < deadline;)
+            seen = seenByObserver();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].data, "LKSreport");
+        const std::uint64_t hana = seen[0].connection;
+        // Ken is not held.
+        ASSERT_TRUE(b.sendMessage("MCDDffffCTRfromKen"));
+        EXPECT_EQ(b.nextWith("MSDD"), "MSDDCTRfromKen");
+        EXPECT_EQ(a.nextWith("MSDD"), "MSDDCTRfromKen");
+        if (released)
+            lounge.call([&] {
+                observer.release(hana);
+                return 0;
+            });
+        else
+            clock.advance(std::chrono::seconds(11));
+        for (LoopbackClient *c : {&a, &b}) {
+            EXPECT_EQ(c->nextWith("MSDD"), "MSDDLKSreport");
+            EXPECT_EQ(c->nextWith("MSDD"), "MSDDCTRafter");
+        }
+        // A release once it went is nothing: the report goes out once.
+        lounge.call([&] {
+            observer.release(hana);
+            return 0;
+        });
+        ASSERT_TRUE(a.sendMessage("MCDDffffCTRlast"));
+        EXPECT_EQ(b.nextWith("MSDD"), "MSDDCTRlast");
+        EXPECT_EQ(seenByObserver().size(), 4u); // the report, Ken's, after, last
+    }
 }
 
 TEST(LoungeRelay, TheLoungesOwnNoticeGoesToEveryMemberAndIsNoMembersMessage)

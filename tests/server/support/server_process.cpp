@@ -49,7 +49,10 @@ ServerProcess::ServerProcess(const std::string &program, const std::vector<std::
         const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (err < 0 || in < 0)
             throw std::runtime_error("cannot open the child's files");
-        const rlimit limit{static_cast<rlim_t>(*fileSizeLimit), static_cast<rlim_t>(*fileSizeLimit)};
+        // Only the soft limit: the test may give the room back (setFileSizeLimit).
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(*fileSizeLimit);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -137,6 +140,16 @@ int freePort()
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
+}
+
+void ServerProcess::setFileSizeLimit(std::optional<long long> bytes)
+{
+    rlimit limit{};
+    if (::prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0)
+        throw std::runtime_error("cannot read the child's file size limit");
+    limit.rlim_cur = bytes ? static_cast<rlim_t>(*bytes) : limit.rlim_max;
+    if (::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) != 0)
+        throw std::runtime_error("cannot set the child's file size limit");
 }
 
 } // namespace qvl::test

@@ -36,6 +36,9 @@ public:
     ~ServerProcess();
 
     void signal(int sig);
+    // Moves the bound on the files it writes, as a disk that fills or gets
+    // room again; none: no bound but the hard limit.
+    void setFileSizeLimit(std::optional<long long> bytes);
     // The exit code, or -signal when a signal ended it; nothing at the ceiling.
     std::optional<int> waitExit(std::chrono::seconds ceiling);
     std::string stderrText() const;
