@@ -254,8 +254,9 @@ TEST_F(LoungeWindow, EveryLoginThatFailsShowsTheSameBox)
         EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
         EXPECT_TRUE(w->PopupMenu3()->isEnabled());
         EXPECT_NE(pendingMessage(), QStringLiteral("ログアウトしました"));
-        if (!c.reachesTheNetwork)
+        if (!c.reachesTheNetwork) {
             EXPECT_TRUE(w->TOWPSocket1()->host().isEmpty()) << w->TOWPSocket1()->host().toStdString();
+        }
         ASSERT_TRUE(testing_support::drainEvents());
         EXPECT_EQ(fakes.presenter->shown.size(), 1u); // told once
         EXPECT_EQ(fakes.beeper->beeps, 1);
