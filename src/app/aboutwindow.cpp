@@ -185,12 +185,24 @@ void applemenu::closeEvent(QCloseEvent *event)
 
 void applemenu::MP_VerUpCheck()
 {
-    MP_Back(QStringLiteral("最新版をチェックしています"));
     socket_->abort();
     reply_.clear();
     gotData_ = false;
     ended_ = false;
     const core::seams::SiteSettings &site = core::seams::site();
+    if (!site.hasMakerHost()) {
+        // No maker's web host is set (a hosted lounge): nothing to ask, so
+        // the start goes on at the gate's first tick as after a version file
+        // that allows it and names no server, instead of waiting out a
+        // connection that can only fail.
+        MP_Back(QStringLiteral("初期化中"));
+        ended_ = true;
+        p_VerUpCompCheck = true;
+        p_ServerListReadCheck = true;
+        p_KidouOK = true;
+        return;
+    }
+    MP_Back(QStringLiteral("最新版をチェックしています"));
     socket_->connectToHost(site.makerHost, static_cast<quint16>(site.makerPort));
 }
 

@@ -33,7 +33,8 @@ public:
 
     // Repaints the whole window with this status line.
     void MP_Back(const QString &status);
-    // Starts the version check.
+    // Starts the version check; with no maker host set, makes none and
+    // allows the start at once.
     void MP_VerUpCheck();
 
     QLabel *Canvas1() const { return canvas_; }

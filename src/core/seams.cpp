@@ -186,6 +186,14 @@ public:
     }
 };
 
+bool allIn(const QString &text, QChar lo, QChar hi)
+{
+    for (QChar c : text)
+        if (c < lo || c > hi)
+            return false;
+    return true;
+}
+
 QString envOr(const char *name, const QString &fallback)
 {
     const QString v = qEnvironmentVariable(name);
@@ -195,6 +203,34 @@ QString envOr(const char *name, const QString &fallback)
 } // namespace
 
 QString SiteSettings::makerPageUrl() const { return QStringLiteral("http://") + makerHost + makerPagePath; }
+
+bool SiteSettings::hasMakerHost() const { return !makerHost.trimmed().isEmpty() && !isPlaceholderHost(makerHost); }
+
+bool SiteSettings::isPlaceholderHost(const QString &host)
+{
+    const SiteSettings b = builtIn();
+    const QString h = host.trimmed();
+    if (h.compare(b.makerHost, Qt::CaseInsensitive) == 0)
+        return true;
+    for (const QString &entry : b.builtInServers)
+        if (h.compare(entry.section(QLatin1Char(':'), 1, 1), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool SiteSettings::isServerEntry(const QString &entry)
+{
+    const QStringList f = entry.split(QLatin1Char(':'));
+    if (f.size() != 3 || f[0].trimmed().isEmpty() || f[1].isEmpty())
+        return false;
+    for (QChar c : f[1])
+        if (c.isSpace())
+            return false;
+    if (f[2].isEmpty() || f[2].size() > 5 || !allIn(f[2], QLatin1Char('0'), QLatin1Char('9')))
+        return false;
+    const int port = f[2].toInt();
+    return port >= 1 && port <= 65535;
+}
 
 SiteSettings SiteSettings::builtIn()
 {
@@ -252,14 +288,6 @@ bool parseIntList(const QString &text, QList<int> &out)
     return true;
 }
 
-bool allIn(const QString &text, QChar lo, QChar hi)
-{
-    for (QChar c : text)
-        if (c < lo || c > hi)
-            return false;
-    return true;
-}
-
 // Applies one override when it passes its check; a bad value is ignored
 // with a warning, so a typo never leaves a table the code would index past.
 template <class T, class Parse, class Check>
@@ -300,8 +328,21 @@ SiteSettings SiteSettings::fromEnvironment()
     s.makerPagePath = envOr("QVO_MAKER_PAGE", s.makerPagePath);
     s.rightsNotice = envOr("QVO_RIGHTS_NOTICE", s.rightsNotice);
     const QString servers = qEnvironmentVariable("QVO_SERVERS");
-    if (!servers.isEmpty())
-        s.builtInServers = servers.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!servers.isEmpty()) {
+        // An entry the login could not use is named now, at the start,
+        // rather than listed to fail at the first press of the login button.
+        s.builtInServers.clear();
+        for (const QString &part : servers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString entry = part.trimmed();
+            if (entry.isEmpty())
+                continue;
+            if (isServerEntry(entry))
+                s.builtInServers << entry;
+            else
+                std::fprintf(stderr, "QVO_SERVERS: \"%s\" left out: an entry is label:host:port, the port 1 to 65535\n",
+                             qUtf8Printable(entry));
+        }
+    }
 
     applyOverride("QVO_ID_CODE_TABLE", s.idCodeTable, parseText,
                   [](const QString &v) { return v.size() == 120 && allIn(v, QLatin1Char('A'), QLatin1Char('Z')); });

@@ -148,10 +148,23 @@ struct SiteSettings {
     int scrambleLengthOffset = 0;
 
     QString makerPageUrl() const;
+    // False while the maker host is empty or the built-in placeholder: there
+    // is no maker's web host to ask then.
+    bool hasMakerHost() const;
+    // A host of the built-in placeholder values (the maker host and the
+    // default lounge servers): it names no real server, so nothing is ever
+    // sent to it. Letter case is ignored, as in host names.
+    static bool isPlaceholderHost(const QString &host);
+    // An entry of QVO_SERVERS as the program takes it: "label:host:port",
+    // exactly three fields, a label, a host without spaces and a port of
+    // 1..65535 in decimal digits.
+    static bool isServerEntry(const QString &entry);
     // The built-in values, with no environment applied.
     static SiteSettings builtIn();
     // The built-in values with the QVO_* environment overrides applied; an
     // override that does not have the required form is ignored with a warning.
+    // Each QVO_SERVERS entry that is no server entry is named in a warning
+    // and left out of the list.
     static SiteSettings fromEnvironment();
 };
 

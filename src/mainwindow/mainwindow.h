@@ -442,6 +442,8 @@ public:
     void MP_CPUchangeName(qint32 level);
     void MP_CPUrandam();
     void MP_LoginLogout();
+    // A login that did not get through: the one box every such end shows.
+    void tellLoginFailed();
     // The name a computer account shows in place of its level's name (a
     // computer opponent started from the command line); empty: the level's.
     void setComputerName(const QString &name) { computerName_ = name; }
@@ -625,6 +627,8 @@ private:
     // the user's own doing and brings no notice, and the close's box is the
     // one box up.
     bool closing_ = false;
+    // The silent retries' end has told this login's failure already.
+    bool loginFailureTold_ = false;
     QString computerName_;
 };
 

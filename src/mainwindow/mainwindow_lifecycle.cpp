@@ -73,7 +73,9 @@ QString lostWith(const QString &path)
     if (same(records::DataFiles::boardsFilePath()))
         return QStringLiteral("エディタで適用したボード");
     if (same(records::DataFiles::resultsFilePath()))
-        return QStringLiteral("この回の成績");
+        // Each result also went to a journal beside the file the moment it
+        // was counted; what that took is merged at the next start.
+        return QStringLiteral("この回の成績（控えのファイルに書き込めた分は、次に起動したときに戻ります）");
     const QString kifu = QFileInfo(records::DataFiles::kifuFolderPath()).absoluteFilePath() + u'/';
     if (path.startsWith(kifu))
         return QStringLiteral("まだ書き込んでいない棋譜");

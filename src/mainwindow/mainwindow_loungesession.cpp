@@ -12,6 +12,7 @@
 #include "match/match_controller.h"
 #include "net/lounge_session.h"
 #include "net/lounge_text.h"
+#include "net/towp_socket.h"
 
 namespace mainwindow {
 
@@ -33,6 +34,14 @@ void MainWindow::MP_LoginLogout()
             const QString entry = servers.at(index);
             if (m_TOWPSocket1->isConnected() || entry.isEmpty())
                 return;
+            if (core::seams::SiteSettings::isPlaceholderHost(net::TOWPSocket::parseServerEntry(entry).host)) {
+                // A built-in placeholder names no lounge: told at once, the
+                // way any login that does not get through is told.
+                tellLoginFailed();
+                core::seams::services().beeper->beep();
+                m_BevelButton5->setValue(false);
+                return;
+            }
             core::Preference &pref = core::myGlobal::Pref();
             match_->useHandle(pref.UserName);
             // What the user typed goes on the wire without control
@@ -122,25 +131,38 @@ void MainWindow::TOWPSocket1_MSDD(const QString &data)
         MP_TOWP_DD_TS(data);
 }
 
-void MainWindow::TOWPSocket1_LinkError()
+void MainWindow::tellLoginFailed()
 {
     core::seams::Box box;
     box.icon = core::seams::BoxIcon::Caution;
     box.message = QStringLiteral("サーバーにログインできませんでした");
     core::seams::presenter().show(this, box);
+}
+
+void MainWindow::TOWPSocket1_LinkError()
+{
+    tellLoginFailed();
+    loginFailureTold_ = true;
     m_PushButton2->setEnabled(false);
     m_BevelButton5->setValue(false);
     m_BevelButton2->setEnabled(false);
 }
 
-void MainWindow::TOWPSocket1_Error(qint32)
+void MainWindow::TOWPSocket1_Error(qint32 code)
 {
     // The connection raises this before it resets itself, so its flag still
     // tells a connection that stood from one that never did.
-    if (!m_TOWPSocket1->Connectioncheck)
+    if (!m_TOWPSocket1->Connectioncheck) {
+        // A host that does not resolve, or any other end before the
+        // connection stood, is told like the silent retries' end; a login
+        // called off here is not.
+        if (!loginFailureTold_ && code != net::TOWPSocket::kClosedHere && !closing_)
+            tellLoginFailed();
         core::seams::services().beeper->beep();
-    else if (!session().p_CPUCheck && !closing_)
+    } else if (!session().p_CPUCheck && !closing_) {
         core::myGlobal::MG_MsgPrint(QStringLiteral("ログアウトしました"), QStringLiteral("ラウンジから退出しました"));
+    }
+    loginFailureTold_ = false;
     MP_SessionEnd();
     m_PingTimer->setMode(controls::TimerMode::Off);
     match_->loggedOut();
@@ -151,6 +173,7 @@ void MainWindow::TOWPSocket1_Error(qint32)
     m_BevelButton2->setEnabled(false);
     m_BevelButton4->setEnabled(false);
     m_BevelButton4->setValue(false);
+    m_BevelButton7->setEnabled(false);
     m_PopupMenu1->setEnabled(false);
     m_PopupMenu3->setEnabled(true);
     m_BevelButton5->setText(QStringLiteral("ログイン"));

@@ -2,11 +2,13 @@
 #include "app/app.h"
 #include "app/startupgate.h"
 #include "core/global.h"
+#include "core/seams.h"
 #include "support/fake_shell_host.h"
 #include "support/fakes.h"
 #include "support/version_server.h"
 
 #include <QApplication>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -230,6 +232,45 @@ TEST(StartUp, OpenShowsStartScreenRunsCheckAndStartsGate)
     EXPECT_FALSE(app.OpenTimer()->isActive());
     EXPECT_TRUE(quits.empty());
     EXPECT_EQ(core::myGlobal::g_ServerList(), QStringList{"A:h:8200"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::myGlobal::releaseAll();
+}
+
+// With no maker host set (the built-in placeholder) the start asks no one:
+// the check is complete at once, no connection is begun, and the gate's
+// first tick opens the main window with the server list untouched.
+TEST(StartUp, WithNoMakerHostTheFirstTickOpensTheMainWindow)
+{
+    FakeServices fakes;
+    ScopedFakeHost host;
+    host->windowExists = false;
+    fakes.current().site.makerHost = core::seams::SiteSettings::builtIn().makerHost;
+    ASSERT_FALSE(fakes.current().site.hasMakerHost());
+    core::myGlobal::g_ServerList().clear();
+
+    app::App app;
+    std::vector<int> quits;
+    app.setQuit([&](int c) { quits.push_back(c); });
+    app.Event_Open();
+    app::applemenu *about = app::applemenu::existing();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->p_OpenCheck);
+    EXPECT_NE(about->statusText(), QStringLiteral("最新版をチェックしています"));
+    EXPECT_TRUE(about->p_VerUpCompCheck);
+    EXPECT_TRUE(about->p_ServerListReadCheck);
+    EXPECT_TRUE(about->p_KidouOK);
+    EXPECT_EQ(about->VerUpCheckSocket()->state(), QAbstractSocket::UnconnectedState);
+    ASSERT_NE(app.OpenTimer(), nullptr);
+    EXPECT_TRUE(app.OpenTimer()->isActive());
+
+    app.OpenTimer()->Event_Action();
+    EXPECT_EQ(app.OpenTimer()->p_Count, 0);
+    EXPECT_EQ(host->windowsMade, 1);
+    EXPECT_TRUE(host->mainWindow()->isVisible());
+    EXPECT_EQ(app::applemenu::existing(), nullptr);
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(core::myGlobal::g_ServerList().isEmpty());
+    EXPECT_TRUE(fakes.presenter->shown.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     core::myGlobal::releaseAll();
 }

@@ -1,7 +1,12 @@
 #include "core/seams.h"
 #include "support/wait.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +83,99 @@ TEST(SiteSettings, OverridesAreTakenOnlyInTheirForm)
         EXPECT_EQ(s.scrambleAlphabet, builtIn.scrambleAlphabet);
         EXPECT_EQ(s.scrambleLengthOffset, builtIn.scrambleLengthOffset);
         EXPECT_EQ(s.idCodeTable, builtIn.idCodeTable);
+    }
+}
+
+namespace {
+// What the code under test writes to standard error (the real descriptor)
+// while the object lives.
+class StandardError {
+public:
+    StandardError()
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        file_.open();
+        ::dup2(file_.handle(), 2);
+    }
+    ~StandardError() { restore(); }
+    QString text()
+    {
+        restore();
+        QFile f(file_.fileName());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+} // namespace
+
+// A hosted lounge is named in QVO_SERVERS; an entry the login could not use
+// is named on standard error at the start and never listed.
+TEST(SiteSettings, MalformedServerEntriesAreNamedAndLeftOut)
+{
+    const QStringList good{QStringLiteral("My lounge:127.0.0.1:8200"), QStringLiteral("Other:lounge.test:65535")};
+    const QStringList bad{QStringLiteral("broken"),
+                          QStringLiteral("NoPort:127.0.0.1"),
+                          QStringLiteral("EmptyPort:127.0.0.1:"),
+                          QStringLiteral("Zero:127.0.0.1:0"),
+                          QStringLiteral("Big:127.0.0.1:65536"),
+                          QStringLiteral("Word:127.0.0.1:port"),
+                          QStringLiteral(":127.0.0.1:8200"),
+                          QStringLiteral("NoHost::8200"),
+                          QStringLiteral("Space:my host:8200"),
+                          QStringLiteral("Extra:127.0.0.1:8200:x")};
+    QStringList all;
+    for (qsizetype i = 0; i < bad.size(); ++i)
+        all << bad[i] << good.value(i);
+    all.removeAll(QString());
+    EnvVar servers("QVO_SERVERS", (all.join(u';') + QStringLiteral("; ;")).toUtf8());
+    StandardError err;
+    const core::seams::SiteSettings s = core::seams::SiteSettings::fromEnvironment();
+    const QString said = err.text();
+    EXPECT_EQ(s.builtInServers, good);
+    for (const QString &entry : bad)
+        EXPECT_TRUE(said.contains(u'"' + entry + u'"')) << entry.toStdString() << " | " << said.toStdString();
+    for (const QString &entry : good)
+        EXPECT_FALSE(said.contains(entry)) << entry.toStdString();
+    EXPECT_EQ(said.count(u'\n'), bad.size());
+}
+
+// The built-in maker host and lounge servers are placeholders that name no
+// real host: no version check goes to them, and no login.
+TEST(SiteSettings, PlaceholderHostsAreKnown)
+{
+    const core::seams::SiteSettings builtIn = core::seams::SiteSettings::builtIn();
+    EXPECT_FALSE(builtIn.hasMakerHost());
+    ASSERT_FALSE(builtIn.builtInServers.isEmpty());
+    for (const QString &entry : builtIn.builtInServers)
+        EXPECT_TRUE(core::seams::SiteSettings::isPlaceholderHost(entry.section(u':', 1, 1))) << entry.toStdString();
+    EXPECT_TRUE(core::seams::SiteSettings::isPlaceholderHost(builtIn.makerHost.toUpper()));
+    for (const char *host : {"127.0.0.1", "lounge.test", "example.net", ""})
+        EXPECT_FALSE(core::seams::SiteSettings::isPlaceholderHost(QString::fromLatin1(host))) << host;
+    {
+        EnvVar none("QVO_MAKER_HOST", "");
+        EXPECT_FALSE(core::seams::SiteSettings::fromEnvironment().hasMakerHost());
+    }
+    {
+        EnvVar placeholder("QVO_MAKER_HOST", builtIn.makerHost.toUtf8());
+        EXPECT_FALSE(core::seams::SiteSettings::fromEnvironment().hasMakerHost());
+    }
+    {
+        EnvVar set("QVO_MAKER_HOST", "127.0.0.1");
+        EXPECT_TRUE(core::seams::SiteSettings::fromEnvironment().hasMakerHost());
     }
 }
 

@@ -171,3 +171,44 @@ TEST_F(CloseLoggedIn, TheLoungesEndBringsNoBoxOverTheClose)
     records::parseBoardsFile(readFile(boards), onDisk);
     EXPECT_TRUE(onDisk.contains(QStringLiteral("applied")));
 }
+
+namespace {
+
+class CloseResults : public mwtest::WindowTest {};
+
+} // namespace
+
+// Only the results file cannot be written (a folder stands in its place),
+// while the run's journal beside it can: the close's box says what the
+// journal holds comes back, and after 「保存せずに終了」 the next start has
+// the result.
+TEST_F(CloseResults, AQuitWithoutWritingKeepsTheJournaledResultForTheNextStart)
+{
+    const QString results = records::DataFiles::resultsFilePath();
+    auto presenter = std::make_shared<AnsweringPresenter>();
+    fakes.current().presenter = presenter;
+    {
+        records::DataFiles files;
+        mainwindow::MainWindow::appLinks().writeResults = [&] { files.MP_SeisekiWrite(); };
+        mainwindow::MainWindow &w = open();
+        ASSERT_TRUE(QDir().mkpath(results));
+        ASSERT_TRUE(files.recordResult(QStringLiteral("RCLOSEABCDEFG"), QStringLiteral("closer"), records::Won));
+        ASSERT_TRUE(testing_support::waitFor([&] { return !files.resultsWriting(); }));
+        ASSERT_TRUE(files.resultsPending());
+        testing_support::drainEvents();
+        presenter->shown.clear();
+        presenter->answer = [] { return 1; }; // 保存せずに終了
+        EXPECT_TRUE(w.requestClose());
+        ASSERT_EQ(presenter->shown.size(), 1) << presenter->shown.join(u'|').toStdString();
+        const QString box = presenter->shown.first();
+        EXPECT_TRUE(box.contains(results)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("次に起動したときに戻ります"))) << box.toStdString();
+        mainwindow::MainWindow::appLinks().writeResults = {};
+    }
+    // The next start, with the folder gone, merges what the journal holds.
+    ASSERT_TRUE(QDir(results).removeRecursively());
+    records::DataFiles next;
+    records::SeisekiTable table;
+    next.MP_SeisekiRead(table);
+    EXPECT_TRUE(readFile(results).contains("RCLOSEABCDEFG,closer,1,")) << readFile(results).toStdString();
+}

@@ -293,7 +293,10 @@ TEST_F(WindowTest, LoungeControlsAtCreation)
          {w.BevelButton2(), w.BevelButton3(), w.BevelButton4(), w.BevelButton6(), w.BevelButton7(), w.BevelButton8()})
         EXPECT_FALSE(b->isToggle()) << b->objectName().toStdString();
     // A click on the log-in toggle presses it and starts a log-in, so the
-    // toggle is taken again only once Timer2 has fired.
+    // toggle is taken again only once Timer2 has fired. The chosen entry is
+    // a lounge on this machine: a built-in placeholder is refused at once.
+    mwtest::Lounge lounge;
+    core::myGlobal::g_ServerList()[0] = lounge.server.entry();
     w.BevelButton5()->click();
     EXPECT_TRUE(w.BevelButton5()->Value());
     EXPECT_FALSE(w.BevelButton5()->isEnabled());

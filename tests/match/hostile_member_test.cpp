@@ -155,6 +155,31 @@ TEST_F(HostileMember, OneResultPerMatch)
     EXPECT_EQ(dataFrom(0, "LKS").size(), 1);
 }
 
+// A computer opponent takes a resignation or an abort request only when its
+// sender field names its opponent and it is for its own match: one that
+// names the third member, or the opponent under another session, is noise.
+TEST_F(HostileMember, AComputerOpponentTakesStopMessagesOnlyFromItsOpponent)
+{
+    a.cpuCheck = true;
+    startMatch();
+    const QString sid = a.sessionId;
+    const QString otherSession = c.jibunId + QChar(3) + b.jibunId;
+    forge({match::stopMessage(sid, c.jibunId, true), match::stopMessage(sid, c.jibunId, false),
+           match::stopMessage(otherSession, b.jibunId, true), match::stopMessage(otherSession, b.jibunId, false),
+           QStringLiteral("TSM") + S + sid + S + S + "1"});
+    EXPECT_EQ(a.playState, 2);
+    EXPECT_TRUE(a.results.isEmpty());
+    EXPECT_FALSE(a.flow.resultTaken());
+    EXPECT_TRUE(dataFrom(0, "LKS").isEmpty());
+    EXPECT_TRUE(dataFrom(0, "TSE").isEmpty());
+    EXPECT_TRUE(dataFrom(0, "TSA").isEmpty());
+    // The opponent's own resignation still ends the match, once.
+    b.flow.endSheetResign();
+    ASSERT_TRUE(waitFor([&] { return a.playState == 0; }));
+    EXPECT_EQ(a.results, (QList<std::tuple<QString, QString, int>>{{"R-B", "ben", 0}}));
+    EXPECT_EQ(dataFrom(0, "LKS").size(), 1);
+}
+
 TEST_F(HostileMember, ADoubleResignationCountsOnce)
 {
     startMatch();

@@ -5,6 +5,7 @@
 #include "net/net_fixture.h"
 
 #include "core/global.h"
+#include "core/seams.h"
 #include "mainwindow/mainwindow.h"
 #include "net/lounge_session.h"
 #include "net/towp_socket.h"
@@ -163,6 +164,7 @@ TEST_F(LoungeWindow, LogOutResetsThePageButKeepsTheMemberTable)
     EXPECT_FALSE(w->BevelButton1()->isEnabled());
     EXPECT_FALSE(w->BevelButton2()->isEnabled());
     EXPECT_FALSE(w->BevelButton4()->isEnabled());
+    EXPECT_FALSE(w->BevelButton7()->isEnabled());
     EXPECT_FALSE(w->PopupMenu1()->isEnabled());
     EXPECT_TRUE(w->PopupMenu3()->isEnabled());
     EXPECT_EQ(w->MemberListBox1()->rowCount(), 0);
@@ -173,6 +175,27 @@ TEST_F(LoungeWindow, LogOutResetsThePageButKeepsTheMemberTable)
     EXPECT_EQ(w->session().p_HandleName, QStringLiteral("tester"));
     EXPECT_EQ(w->p_IPadress, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(waitFor([&] { return !server.client(0).socket; }));
+}
+
+// 誰でも対戦 is enabled by a waiting room in the list; the log-out takes it
+// down with the other lounge buttons, as at the first start.
+TEST_F(LoungeWindow, LogOutDisablesPlayWithAnyone)
+{
+    ASSERT_FALSE(w->BevelButton7()->isEnabled());
+    logIn();
+    net::TOWPSocket other;
+    other.MP_Start(
+        QStringLiteral("ffff"),
+        net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"), QStringLiteral("T1")),
+        QStringLiteral("000000255"), 0, 0, server.entry());
+    ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2; }));
+    other.MP_MCPR(net::statusRecord(12, 1, QString(), QString(), false, 300, 1));
+    ASSERT_TRUE(waitFor([&] { return w->BevelButton7()->isEnabled(); }));
+    w->Timer2_Action();
+    press(false);
+    ASSERT_TRUE(waitFor([&] { return w->session().p_JibunID.isEmpty(); }));
+    EXPECT_FALSE(w->BevelButton7()->isEnabled());
+    EXPECT_EQ(w->ReversiListBox1()->rowCount(), 0);
 }
 
 TEST_F(LoungeWindow, TheServerEndingTheConnectionResetsToo)
@@ -199,6 +222,46 @@ TEST_F(LoungeWindow, AnUnreachableServerGivesUpWithTheBoxThenTheBeep)
     EXPECT_NE(pendingMessage(), QStringLiteral("ログアウトしました"));
     EXPECT_FALSE(w->BevelButton5()->Value());
     EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
+}
+
+// Every login that does not get through says so in the same box, then
+// beeps, and leaves the toggle up: a built-in placeholder server (never
+// looked up), a host name that does not resolve, and an entry with no host.
+TEST_F(LoungeWindow, EveryLoginThatFailsShowsTheSameBox)
+{
+    const struct {
+        const char *what;
+        QString entry;
+        bool reachesTheNetwork;
+    } cases[] = {
+        {"placeholder server", core::seams::SiteSettings::builtIn().builtInServers.value(0), false},
+        {"host that does not resolve", QStringLiteral("nowhere:quelvar-lounge.invalid:8200"), true},
+        {"entry with no host", QStringLiteral("My lounge"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.entry.isEmpty());
+        fakes.presenter->shown.clear();
+        fakes.beeper->beeps = 0;
+        w->BevelButton5()->setEnabled(true);
+        w->Timer2()->setMode(0);
+        core::myGlobal::g_ServerList()[0] = c.entry;
+        press(true);
+        ASSERT_TRUE(waitFor([&] { return fakes.beeper->beeps == 1; }));
+        ASSERT_EQ(fakes.presenter->shown.size(), 1u);
+        EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("サーバーにログインできませんでした"));
+        EXPECT_FALSE(w->BevelButton5()->Value());
+        EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
+        EXPECT_TRUE(w->PopupMenu3()->isEnabled());
+        EXPECT_NE(pendingMessage(), QStringLiteral("ログアウトしました"));
+        if (!c.reachesTheNetwork) {
+            EXPECT_TRUE(w->TOWPSocket1()->host().isEmpty()) << w->TOWPSocket1()->host().toStdString();
+        }
+        ASSERT_TRUE(testing_support::drainEvents());
+        EXPECT_EQ(fakes.presenter->shown.size(), 1u); // told once
+        EXPECT_EQ(fakes.beeper->beeps, 1);
+    }
+    EXPECT_EQ(server.clientCount(), 0);
 }
 
 TEST_F(LoungeWindow, ARefusedVersionBeepsAndAsksForTheNewest)
