@@ -6,6 +6,7 @@
 #include "core/global.h"
 #include "core/resources.h"
 #include "mainwindow/mainwindow.h"
+#include "net/lounge_session.h"
 #include "support/fakes.h"
 #include "support/lounge_server.h"
 #include "support/wait.h"
@@ -41,7 +42,14 @@ public:
         const QString record = QStringLiteral("tester\x03R20261214A\x03MacOSX\x03") + QString(32, u'a') +
                                QStringLiteral("\x03T20261214B");
         w.TOWPSocket1()->MP_Start(QStringLiteral("ffff"), record, QString(), 0, 0, server.entry());
-        return waitFor([&] { return w.loungeConnected() && server.loggedInCount() == 1; });
+        // The server counts the login before its answer reaches the window,
+        // and a test that sets the session up in between would have it
+        // overwritten when the answer lands: done once the window itself
+        // has taken its member ID from the answer.
+        return waitFor([&] {
+            return w.loungeConnected() && server.loggedInCount() == 1 &&
+                   w.session().p_JibunID == net::memberId(server.serverId, server.client(0).clientId);
+        });
     }
     // The data messages the window sent, as the server received them.
     QList<QByteArray> data() const { return server.receivedWith(0, "MCDD"); }

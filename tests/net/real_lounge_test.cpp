@@ -126,8 +126,10 @@ TEST(RealLounge, TheClientLogsInSeesTheOthersAndEveryDataMessage)
     EXPECT_TRUE(logB.events.contains(QStringLiteral("MSDD(CTRhello)")));
 
     // One leaves: the other hears it and sees the shorter list.
+    // The one that left reports its own end from its event loop, which the
+    // lounge's notice to the other does not wait for.
     b.MP_Disconnect();
-    ASSERT_TRUE(waitFor([&] { return logA.count("MSLO") == 1 && names(a).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return logA.count("MSLO") == 1 && names(a).size() == 1 && logB.count("Error") >= 1; }));
     EXPECT_EQ(logB.count("Error"), 1);
 
     // A stopping server ends the connection.
