@@ -1,15 +1,21 @@
 # Quick start: `make run` or `make test` on a fresh Debian 12 machine.
-# Both install any missing Debian package first (with sudo when not root).
+# Both install any missing Debian package first (with sudo when not root);
+# `make lounge` installs only the server's.
 
-PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev xvfb \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic clang-format python3 \
-            libasio-dev libsqlite3-dev libsodium-dev libcli11-dev libspdlog-dev
+# The lounge server alone, which uses no Qt.
+SERVER_PACKAGES := cmake g++ make pkg-config libasio-dev libsqlite3-dev libsodium-dev libcli11-dev libspdlog-dev
+# The program, its tests and their tools.
+CLIENT_PACKAGES := qt6-base-dev qt6-multimedia-dev xvfb libgtest-dev libgmock-dev libbenchmark-dev \
+                   fonts-ipafont-gothic clang-format python3
+PACKAGES := $(SERVER_PACKAGES) $(CLIENT_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth xdotool
 # clang and its runtime libraries (libFuzzer, the sanitizers) for the fuzz build.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
+# The lounge server alone, without Qt: `make lounge`'s tree.
+LOUNGE_DIR := build/lounge
 TEST_DIR := build/asan
 # The sanitizer build runs the plain forms of the computer player's hot
 # routines; this optimised one, a portable release build with the run-time
@@ -35,7 +41,7 @@ FUZZ_JOBS ?= 1
 FUZZ_SMOKE_SECONDS ?= 2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run lounge test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format stress
+.PHONY: all deps lounge-deps build run lounge test bench resources screenshot-deps clean fuzz-deps fuzz-build fuzz fuzz-smoke format stress
 
 all: build
 
@@ -50,6 +56,9 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+
+lounge-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(SERVER_PACKAGES)"
 
 screenshot-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(SCREENSHOT_PACKAGES)"
@@ -86,13 +95,14 @@ run: deps
 	tools/run-local.sh $(RELEASE_DIR)
 
 # The lounge server alone, in the foreground, for hosting a lounge for others
-# (README: "Running a lounge for others"). LOUNGE_ARGS goes to it, e.g.
+# (README: "Running a lounge for others"): only the server's packages and a
+# tree without Qt. LOUNGE_ARGS goes to it, e.g.
 # make lounge LOUNGE_ARGS="--address 0.0.0.0".
 LOUNGE_ARGS ?=
-lounge: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quelvar-lounge
-	./$(RELEASE_DIR)/server/quelvar-lounge $(LOUNGE_ARGS)
+lounge: lounge-deps
+	cmake -S . -B $(LOUNGE_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_SERVER_ONLY=ON -DQVO_BUILD_TESTS=OFF -DQVO_BUILD_BENCH=OFF
+	cmake --build $(LOUNGE_DIR) -j $(JOBS) --target quelvar-lounge
+	./$(LOUNGE_DIR)/server/quelvar-lounge $(LOUNGE_ARGS)
 
 test: deps fuzz-smoke
 	cmake -S . -B $(CPU_TEST_DIR) -DCMAKE_BUILD_TYPE=Release -DQVO_CPU_ARCH=x86-64-v2 -DQVO_WERROR=ON

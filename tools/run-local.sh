@@ -2,8 +2,9 @@
 # Plays on this machine alone: a lounge server on 127.0.0.1, two computer
 # opponents logged in to it (an easy one and a strong one, each with its room
 # open) and the program itself, whose start-up check the lounge answers so it
-# starts at once with that lounge first in its server choice. Closing the
-# program ends the rest. `make run` builds everything and runs this.
+# starts at once with that lounge first in its server choice, then the
+# entries of QVO_SERVERS when it is set. Closing the program ends the rest.
+# `make run` builds everything and runs this.
 #
 #   tools/run-local.sh [BUILD_DIR]      (default build/release)
 #
@@ -59,6 +60,11 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# The user's own QVO_SERVERS follow this lounge in the start-up check's
+# answer: the program takes its server list from that answer alone.
+more_servers=()
+[ -n "${QVO_SERVERS:-}" ] && more_servers=(--version-servers "$QVO_SERVERS")
+
 # Starts the lounge on port P (the ranking service on P+1, where the program
 # looks for registration before it logs in, and the start-up check's answer
 # on P+2). True once all three listen; false when it could not.
@@ -66,7 +72,7 @@ start_lounge() {
     local port=$1
     rm -f "$state/ports"
     "$server" --address 127.0.0.1 --port "$port" --ranking-port $((port + 1)) --version-port $((port + 2)) \
-        --data-dir "$local_dir/lounge" --port-file "$state/ports" --label ローカル \
+        --data-dir "$local_dir/lounge" --port-file "$state/ports" --label ローカル "${more_servers[@]}" \
         >>"$logs/lounge.log" 2>&1 &
     lounge_pid=$!
     for _ in $(seq 300); do

@@ -36,6 +36,8 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--port-file", o.portFile, "Write \"LOUNGE_PORT RANKING_PORT\" here once both listen");
     app.add_option("--version-port", o.versionPort, "Answer the client's version check on this port (0: off)");
     app.add_option("--label", o.label, "This lounge's name in the version answer's server list");
+    app.add_option("--version-servers", o.versionServers,
+                   "More entries after this lounge's in the version answer, label:host:port separated by ;");
     app.add_option("--server-id", s.serverId, "Server ID in every member ID")->check(CLI::Range(0, 1'000'000));
 
     long long softMs = s.softQueuedTime.count();

@@ -25,6 +25,8 @@ struct Options {
     std::filesystem::path portFile;
     std::uint16_t versionPort = 0; // 0: no version answer
     std::string label = "ローカル";
+    // More server-list entries after this lounge's in the version answer.
+    std::string versionServers;
 };
 
 // $XDG_DATA_HOME/quelvar-lounge, else ~/.local/share/quelvar-lounge.

@@ -101,7 +101,8 @@ int run(const Options &options)
         if (options.versionPort != 0)
             version = std::make_unique<VersionAnswer>(
                 io, options.lounge.address, options.versionPort,
-                versionBody(options.label, hostForClients(options.lounge.address), lounge->port()));
+                versionBody(options.label, hostForClients(options.lounge.address), lounge->port(),
+                            options.versionServers));
 
         lounge->start();
         if (!options.portFile.empty())

@@ -1,12 +1,16 @@
 #include "app/version_answer.h"
 
+#include "wire/lounge_wire.h"
+
 #include <asio/ip/tcp.hpp>
 #include <asio/read_until.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace qvl::app {
 
@@ -15,12 +19,29 @@ using asio::ip::tcp;
 constexpr std::size_t kMaxRequestBytes = 4096;
 constexpr std::size_t kMaxConnections = 32;
 constexpr std::chrono::seconds kRequestTime{5};
+constexpr std::size_t kMaxEntryBytes = 256;
 } // namespace
 
-std::string versionBody(const std::string &label, const std::string &host, std::uint16_t loungePort)
+std::string versionBody(const std::string &label, const std::string &host, std::uint16_t loungePort,
+                        const std::string &moreServers)
 {
     // Version 210, no update: the client starts without asking anything.
-    return "QVO2100\n" + label + ":" + host + ":" + std::to_string(loungePort) + "\n";
+    std::string body = "QVO2100\n" + label + ":" + host + ":" + std::to_string(loungePort) + "\n";
+    std::size_t start = 0;
+    while (start < moreServers.size()) {
+        const std::size_t end = std::min(moreServers.find(';', start), moreServers.size());
+        const std::string_view entry = std::string_view(moreServers).substr(start, end - start);
+        start = end + 1;
+        if (entry.empty())
+            continue;
+        // One line per entry: an entry that would break its line is left out.
+        if (wire::isCleanText(entry, kMaxEntryBytes))
+            body.append(entry).append("\n");
+        else
+            spdlog::warn("version answer: a server-list entry with control characters or over {} bytes left out",
+                         kMaxEntryBytes);
+    }
+    return body;
 }
 
 struct VersionAnswer::Impl : std::enable_shared_from_this<VersionAnswer::Impl> {

@@ -12,8 +12,10 @@
 namespace qvl::app {
 
 // The body of /qvover.txt: the newest version line, then this lounge's
-// server-list entry.
-std::string versionBody(const std::string &label, const std::string &host, std::uint16_t loungePort);
+// server-list entry, then those of moreServers ("label:host:port" entries
+// separated by ';', as the client's own list takes them).
+std::string versionBody(const std::string &label, const std::string &host, std::uint16_t loungePort,
+                        const std::string &moreServers = {});
 
 class VersionAnswer {
 public:

@@ -52,6 +52,21 @@ void releaseWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A window needs a display; without one (over ssh, say) the toolkit would
+// abort with advice to reinstall. A platform named in the environment or on
+// the command line (offscreen in tests, say) is the user's own choice.
+bool lacksDisplay(const QStringList &arguments)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || arguments.contains(QLatin1String("-platform")))
+        return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(arguments);
+    return false;
+#endif
+}
+
 } // namespace
 
 int run(int argc, char *argv[])
@@ -70,7 +85,15 @@ int run(int argc, char *argv[])
         // No screen is needed, nor used when there is one.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         break;
-    case options::Parsed::Action::Desktop: break;
+    case options::Parsed::Action::Desktop:
+        if (lacksDisplay(arguments)) {
+            std::fprintf(stderr,
+                         "%s: needs a display (DISPLAY and WAYLAND_DISPLAY are unset); what runs without one: "
+                         "the lounge server (make lounge) and a computer opponent (%s --computer LEVEL)\n",
+                         qPrintable(programName), qPrintable(programName));
+            return 1;
+        }
+        break;
     }
 
     QvoApplication qapp(argc, argv);

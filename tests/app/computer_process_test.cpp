@@ -2,10 +2,13 @@
 // no display at all, against the scripted lounge: it logs in and opens its
 // room with no one at the screen, keeps the ID it made on its first start,
 // and ends with status 0 on SIGTERM. Its command line refuses what cannot
-// work before anything starts.
+// work before anything starts. Started as the desktop program with no
+// display, it says so in one line and ends with status 1; with a platform
+// named it starts as always.
 
 #include "net/lounge_session.h"
 #include "support/lounge_server.h"
+#include "support/version_server.h"
 #include "support/wait.h"
 
 #include <QFile>
@@ -32,7 +35,11 @@ QProcessEnvironment withoutDisplay()
 
 class ComputerProcess : public ::testing::Test {
 protected:
-    ComputerProcess() { EXPECT_TRUE(lounge.listen()); }
+    ComputerProcess()
+    {
+        EXPECT_TRUE(lounge.listen());
+        version.pieces = {testing_support::VersionServer::httpReply("QVO2100\n" + lounge.entry().toUtf8() + "\n")};
+    }
     ~ComputerProcess() override
     {
         if (program.state() != QProcess::NotRunning) {
@@ -41,9 +48,9 @@ protected:
         }
     }
 
-    void start(const QStringList &args)
+    void start(const QStringList &args, const QProcessEnvironment &env = withoutDisplay())
     {
-        program.setProcessEnvironment(withoutDisplay());
+        program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.start(QStringLiteral(QVO_PROGRAM), args);
     }
@@ -54,6 +61,20 @@ protected:
                 QStringLiteral("--home"),     home()};
     }
     QString home() const { return dir.path() + QStringLiteral("/home"); }
+    // The desktop program's: no display, every folder in the temporary one
+    // and the start-up check at this side's scripted host.
+    QProcessEnvironment desktopEnv() const
+    {
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("QVO_DOCUMENTS_DIR"), home() + QStringLiteral("/documents"));
+        env.insert(QStringLiteral("QVO_MAKER_HOST"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("QVO_MAKER_PORT"), QString::number(version.port()));
+        env.remove(QStringLiteral("QVO_SERVERS"));
+        return env;
+    }
     // The lounge's client i is logged in with its room open.
     bool roomOpen(int i) const
     {
@@ -73,6 +94,7 @@ protected:
 
     QTemporaryDir dir;
     LoungeServer lounge;
+    testing_support::VersionServer version;
     QProcess program;
 };
 
@@ -114,4 +136,48 @@ TEST_F(ComputerProcess, HelpAndRefusalsNeedNoDisplayAndStartNothing)
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardError().contains("--computer 77"));
     EXPECT_EQ(lounge.clientCount(), 0);
+}
+
+TEST_F(ComputerProcess, ADesktopStartWithoutADisplaySaysSoInOneLineAndEnds)
+{
+    start({}, desktopEnv());
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("needs a display")) << err.toStdString();
+    EXPECT_TRUE(err.contains("make lounge")) << err.toStdString();
+    EXPECT_TRUE(err.contains("--computer LEVEL")) << err.toStdString();
+    // Nothing started: no start-up check, no lounge.
+    EXPECT_EQ(version.connections, 0);
+    EXPECT_EQ(lounge.clientCount(), 0);
+}
+
+TEST_F(ComputerProcess, ADesktopStartWithAPlatformNamedNeedsNoDisplay)
+{
+    struct Way {
+        const char *name;
+        QStringList args;
+        const char *platform; // QT_QPA_PLATFORM, or null
+    };
+    const Way ways[] = {
+        {"QT_QPA_PLATFORM", {}, "offscreen"},
+        {"-platform", {QStringLiteral("-platform"), QStringLiteral("offscreen")}, nullptr},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        QProcessEnvironment env = desktopEnv();
+        if (way.platform)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(way.platform));
+        const int checksBefore = version.connections;
+        start(way.args, env);
+        // Its start-up check reached this side's host: the window's start ran.
+        ASSERT_TRUE(waitFor(
+            [&] { return version.connections > checksBefore || program.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(program.readAllStandardError().contains("needs a display"));
+        program.kill();
+        ASSERT_TRUE(ended());
+    }
 }

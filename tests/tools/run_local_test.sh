@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # make run's script (tools/run-local.sh) with the program offscreen: the
-# lounge starts, both computer opponents log in to it, and when the program
-# ends, every process the script started ends with it.
+# lounge starts, both computer opponents log in to it, the program's start-up
+# check is answered with that lounge first and the user's QVO_SERVERS after
+# it, and when the program ends, every process the script started ends with
+# it.
 # Usage: run_local_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 root=$1 build=$2
@@ -14,6 +16,7 @@ cleanup() {
 trap cleanup EXIT
 
 QVO_LOCAL_DIR="$work/local" QVO_LOCAL_LEVELS="1 3" QT_QPA_PLATFORM=offscreen \
+    QVO_SERVERS="Mine:lounge.example.org:8200;Other:10.0.0.2:8300" \
     "$root/tools/run-local.sh" "$build" >"$work/out" 2>&1 &
 script=$!
 log="$work/local/logs/lounge.log"
@@ -45,6 +48,21 @@ for pid in $children; do
 done
 [ "$(echo $children | wc -w)" -ge 4 ] || { echo "started: $children"; exit 1; }
 [ -n "$program" ] || { echo "no program among $children"; exit 1; }
+
+# The answer the program's start-up check gets, from where the script
+# pointed it.
+maker_port=$(tr '\0' '\n' <"/proc/$program/environ" | sed -n 's/^QVO_MAKER_PORT=//p')
+lounge_port=$(sed -n 's/^run-local: lounge on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")
+[ -n "$maker_port" ] && [ -n "$lounge_port" ] || { echo "no start-up check port or lounge port"; cat "$work/out"; exit 1; }
+exec 3<>"/dev/tcp/127.0.0.1/$maker_port" || { echo "no start-up check answer on $maker_port"; exit 1; }
+printf 'GET /qvover.txt HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+answer=$(timeout 60 cat <&3 | tr -d '\r' | sed '1,/^$/d')
+exec 3<&-
+expected=$(printf 'QVO2100\nローカル:127.0.0.1:%s\nMine:lounge.example.org:8200\nOther:10.0.0.2:8300' "$lounge_port")
+if [ "$answer" != "$expected" ]; then
+    echo "the start-up check's answer is not the local lounge and then QVO_SERVERS:"; echo "$answer"
+    exit 1
+fi
 
 kill -TERM "$program"
 ended() { ! kill -0 "$script" 2>/dev/null; }

@@ -1,5 +1,6 @@
 // The real program, started as a process: its port file, its stop on a
-// signal, its refusal of a taken port, its version answer, its config file.
+// signal, its refusal of a taken port, its version answer (with the servers
+// it is given after its own), its config file.
 
 #include "support/loopback_client.h"
 #include "support/server_process.h"
@@ -145,4 +146,26 @@ TEST(Program, AConfigFileAndTheVersionAnswer)
 
     p.process->signal(SIGTERM);
     EXPECT_EQ(p.process->waitExit(kExitCeiling), 0) << p.process->stderrText();
+}
+
+TEST(Program, TheVersionAnswerListsTheGivenServersAfterThisLounge)
+{
+    Program p;
+    const int versionPort = freePort();
+    // An empty entry and one that would break its line are left out.
+    p.start({"--port", "0", "--port-file", p.portFile().string(), "--version-port", std::to_string(versionPort),
+             "--version-servers", "Mine:lounge.example.org:8200;;Two\nlines:h:1;Other:10.0.0.2:8300"});
+    const auto ports = waitForPorts(p.portFile(), kCeiling);
+    ASSERT_TRUE(ports) << p.process->stderrText();
+
+    LoopbackClient http(static_cast<std::uint16_t>(versionPort), "\r\n\r\n");
+    ASSERT_TRUE(http.send("GET /qvover.txt HTTP/1.0\r\nHost: example\r\n\r\n"));
+    const std::string answer = http.readToEnd();
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4),
+              "QVO2100\nローカル:127.0.0.1:" + std::to_string(ports->first) +
+                  "\nMine:lounge.example.org:8200\nOther:10.0.0.2:8300\n");
+
+    p.process->signal(SIGTERM);
+    EXPECT_EQ(p.process->waitExit(kExitCeiling), 0) << p.process->stderrText();
+    EXPECT_NE(p.process->stderrText().find("left out"), std::string::npos) << p.process->stderrText();
 }
