@@ -74,7 +74,10 @@ Run run(const std::string &program, int clients, int matches, const std::vector<
                                   "--message-burst",
                                   "100000",
                                   "--ranking-max-connections",
-                                  "4096"};
+                                  "4096",
+                                  // every match brings two new players from this one address
+                                  "--ranking-new-players-per-address",
+                                  "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     ServerProcess server(program, args, dir.file("log"));
     const auto ports = waitForPorts(dir.file("ports"), kCeiling);
