@@ -27,13 +27,13 @@ const std::vector<std::string> kNames = {"Hana", "Hana2"}; // login handle, then
 const Speaker kSpeaker{kSelf, "RHANA0000000", kNames};
 
 const std::string kTerms = "OK1\x04"
-                          "8x8\x04\x04"
-                          "180\x04"
-                          "0";
+                           "8x8\x04\x04"
+                           "180\x04"
+                           "0";
 
 struct Case {
     const char *kind;
-    std::string own;                   // as the speaker's client writes it
+    std::string own;                    // as the speaker's client writes it
     std::vector<std::string> forgeries; // the same naming someone else
 };
 
@@ -48,8 +48,14 @@ std::vector<Case> cases()
                    join({"TSO", kSession, kSelf, kTerms, "Hana", "RHANA0000000"}),
                    {join({"TSO", kSession, kOther, kTerms, "Hana", "RHANA0000000"})}});
     out.push_back({"TSW",
-                   join({"TSW", kSession, kSelf, kTerms, "A\x04" "B\x04" "19,"}),
-                   {join({"TSW", kSession, kOther, kTerms, "A\x04" "B\x04" "19,"})}});
+                   join({"TSW", kSession, kSelf, kTerms,
+                         "A\x04"
+                         "B\x04"
+                         "19,"}),
+                   {join({"TSW", kSession, kOther, kTerms,
+                          "A\x04"
+                          "B\x04"
+                          "19,"})}});
     out.push_back({"TSR",
                    join({"TSR", kOther, "0", kSelf, "Hana", "RHANA0000000"}),
                    {join({"TSR", kOther, "0", kOther, "Hana", "RHANA0000000"})}});
@@ -91,8 +97,18 @@ TEST(SenderCheck, TheTagIsThreeBytesInAnyCaseAndFieldsAreCutAsTheClientsCutThem)
     EXPECT_EQ(checkSender(join({"TSM", kSession, kOther + "\x04"}), kSpeaker), SenderVerdict::Forged);
     EXPECT_EQ(checkSender(join({"TSM", kSession, kSelf, "1", kOther}), kSpeaker), SenderVerdict::Own);
     // An ID must be the same text, not the same number.
-    EXPECT_EQ(checkSender(join({"TSM", kSession, "1\x08" "05", "1"}), kSpeaker), SenderVerdict::Forged);
-    EXPECT_EQ(checkSender(join({"TSM", kSession, "01\x08" "5", "1"}), kSpeaker), SenderVerdict::Forged);
+    EXPECT_EQ(checkSender(join({"TSM", kSession,
+                                "1\x08"
+                                "05",
+                                "1"}),
+                          kSpeaker),
+              SenderVerdict::Forged);
+    EXPECT_EQ(checkSender(join({"TSM", kSession,
+                                "01\x08"
+                                "5",
+                                "1"}),
+                          kSpeaker),
+              SenderVerdict::Forged);
     // A name must be the same bytes.
     EXPECT_EQ(checkSender(join({"CTR", "hana", kSelf, "0", "hi"}), kSpeaker), SenderVerdict::Forged);
     // An empty sender field names nobody, as does a message cut short.
