@@ -35,13 +35,16 @@ struct Member {
 const Member kMembers[3] = {
     {"1\x08"
      "5",
-     "RHANA", {"Hana", "Hana2"}},
+     "RHANA",
+     {"Hana", "Hana2"}},
     {"1\x08"
      "6",
-     "RKEN", {"Ken"}},
+     "RKEN",
+     {"Ken"}},
     {"1\x08"
      "7",
-     "", {}},
+     "",
+     {}},
 };
 
 std::string upperTag(std::string_view data)
