@@ -61,6 +61,31 @@ bool sameTag(std::string_view data, std::string_view tag)
     return true;
 }
 
+// Whether field, with its control characters (C0, DEL, C1) left out, is
+// name. The clients leave them out of every name they show, and a client
+// writes its handle into some messages as the user typed it, while its login
+// record carries it without them.
+bool sameName(std::string_view field, std::string_view name)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if (c < 0x20 || c == 0x7f)
+            continue;
+        if (c == 0xc2 && i + 1 < field.size()) {
+            const auto next = static_cast<unsigned char>(field[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) {
+                ++i;
+                continue;
+            }
+        }
+        if (at >= name.size() || name[at] != field[i])
+            return false;
+        ++at;
+    }
+    return at == name.size();
+}
+
 bool names(const Speaker &s, std::string_view field, Field as)
 {
     switch (as) {
@@ -68,7 +93,7 @@ bool names(const Speaker &s, std::string_view field, Field as)
     case Field::MemberId: return field == s.memberId;
     case Field::AppId: return field == s.appId;
     case Field::Name:
-        return std::any_of(s.names.begin(), s.names.end(), [&](const std::string &n) { return n == field; });
+        return std::any_of(s.names.begin(), s.names.end(), [&](const std::string &n) { return sameName(field, n); });
     }
     return false;
 }

@@ -19,7 +19,8 @@ struct Speaker {
     std::string_view appId;    // as last announced (login record or rename)
     // Every name the member has announced on this connection: the login
     // record's handle and its renames. A client writes its login handle in
-    // some messages and its newest name in others.
+    // some messages and its newest name in others. A name field matches
+    // with its control characters left out, as the clients show it.
     std::span<const std::string> names;
 };
 

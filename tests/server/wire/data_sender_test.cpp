@@ -109,8 +109,14 @@ TEST(SenderCheck, TheTagIsThreeBytesInAnyCaseAndFieldsAreCutAsTheClientsCutThem)
                                 "1"}),
                           kSpeaker),
               SenderVerdict::Forged);
-    // A name must be the same bytes.
+    // A name must be the same bytes, but for control characters, which the
+    // login record lost and the clients never show.
     EXPECT_EQ(checkSender(join({"CTR", "hana", kSelf, "0", "hi"}), kSpeaker), SenderVerdict::Forged);
+    EXPECT_EQ(checkSender(join({"CTR", "Han", kSelf, "0", "hi"}), kSpeaker), SenderVerdict::Forged);
+    EXPECT_EQ(checkSender(join({"CTR", "Hanaa", kSelf, "0", "hi"}), kSpeaker), SenderVerdict::Forged);
+    EXPECT_EQ(checkSender(join({"TSC", kSession, "Ha\tna\x7f\xc2\x85", "0", "x"}), kSpeaker), SenderVerdict::Own);
+    EXPECT_EQ(checkSender(join({"TSC", kSession, "\x01Ken", "0", "x"}), kSpeaker), SenderVerdict::Forged);
+    EXPECT_EQ(checkSender(join({"TSC", kSession, "\x01", "0", "x"}), kSpeaker), SenderVerdict::Forged);
     // An empty sender field names nobody, as does a message cut short.
     EXPECT_EQ(checkSender(join({"TSM", kSession, "", "1"}), kSpeaker), SenderVerdict::Own);
     EXPECT_EQ(checkSender("TSM", kSpeaker), SenderVerdict::Own);
