@@ -368,9 +368,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
             }
             // The clients believe the sender fields; only here is it known
             // whose connection the message came over.
-            const std::string_view n = *data;
             const wire::SenderVerdict v =
-                wire::checkSender(n, wire::Speaker{memberId, appId, std::span<const std::string>(names)});
+                wire::checkSender(*data, wire::Speaker{memberId, appId, std::span<const std::string>(names)});
             if (v == wire::SenderVerdict::Forged || v == wire::SenderVerdict::ServerOnly) {
                 server.tally.note(who(), "a data message naming another sender (a member or the lounge); not relayed");
                 return;

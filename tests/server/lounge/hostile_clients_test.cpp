@@ -642,3 +642,27 @@ TEST(HostileClients, ManyBadFirstMessagesFromOneAddressAreOneLinePerSweepWithThe
                 << log.all();
     }
 }
+
+TEST(HostileClients, ARenameFloodIsOneLinePerSweepWithTheNewestName)
+{
+    CapturedLog log;
+    RunningLounge lounge(sweptByHand());
+    Chatters chat(lounge.port(), 2);
+    LoopbackClient renamer(lounge.port());
+    logIn(renamer, "Nana");
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_TRUE(renamer.sendMessage("MCRNNana" + std::to_string(i) + "\x02" + "000000000"));
+    sync(renamer);
+    chat.round();
+    lounge.call([&] { lounge.server().sweepNow(); });
+    EXPECT_EQ(log.count(" is now "), 1u) << log.all();
+    EXPECT_EQ(log.count("(127.0.0.1) is now \"Nana200\" (200 renames)"), 1u) << log.all();
+    // A sweep with no rename says nothing; one rename is one plain line.
+    lounge.call([&] { lounge.server().sweepNow(); });
+    ASSERT_TRUE(renamer.sendMessage("MCRNNana\x02"
+                                    "000000000"));
+    sync(renamer);
+    lounge.call([&] { lounge.server().sweepNow(); });
+    EXPECT_EQ(log.count(" is now "), 2u) << log.all();
+    EXPECT_EQ(log.count("(127.0.0.1) is now \"Nana\""), 1u) << log.all();
+}
