@@ -62,6 +62,9 @@ void setUpLog(const std::string &level)
 int run(const Options &options)
 {
     asio::io_context io;
+    // Taken before the port file says the program is up: a stop asked for at
+    // once must be a clean stop, not the signal's default death.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
     // The lounge holds the ranking side's observer, so it goes first.
     std::unique_ptr<ranking::Service> ranking;
     std::unique_ptr<lounge::Server> lounge;
@@ -102,7 +105,6 @@ int run(const Options &options)
         return 2;
     }
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
     asio::steady_timer deadline(io);
     signals.async_wait([&](asio::error_code ec, int signal) {
         if (ec)
