@@ -63,21 +63,11 @@ Run run(const std::string &program, int clients, int matches, const std::vector<
 {
     Run out;
     TempDir dir;
-    std::vector<std::string> args{"--port",
-                                  "0",
-                                  "--port-file",
-                                  dir.file("ports").string(),
-                                  "--data-dir",
-                                  dir.file("data").string(),
-                                  "--messages-per-second",
-                                  "100000",
-                                  "--message-burst",
-                                  "100000",
-                                  "--ranking-max-connections",
-                                  "4096",
+    std::vector<std::string> args{"--port", "0", "--port-file", dir.file("ports").string(), "--data-dir",
+                                  dir.file("data").string(), "--messages-per-second", "100000", "--message-burst",
+                                  "100000", "--ranking-max-connections", "4096",
                                   // every match brings two new players from this one address
-                                  "--ranking-new-players-per-address",
-                                  "0"};
+                                  "--ranking-new-players-per-address", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     ServerProcess server(program, args, dir.file("log"));
     const auto ports = waitForPorts(dir.file("ports"), kCeiling);

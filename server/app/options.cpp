@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <string>
 
 namespace qvl::app {
 
@@ -21,6 +22,8 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     lounge::Settings &s = o.lounge;
     CLI::App app{"quelvar-lounge: the lounge and ranking server of Quelvar Online"};
     app.set_config("--config", "", "Read options from this file (the option names without --, one per line)");
+    // A misspelt key would otherwise leave its option at the default unseen.
+    app.allow_config_extras(CLI::config_extras_mode::error);
     app.option_defaults()->always_capture_default();
 
     app.add_option("--address", s.address, "Address the lounge and the ranking service listen on");
@@ -51,8 +54,13 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
         ->check(CLI::Range(1, 1'000'000));
     app.add_option("--max-message-bytes", s.maxMessageBytes, "Bytes in one message")
         ->check(CLI::Range(256, 16 * 1024 * 1024));
-    app.add_option("--max-queued-bytes", s.maxQueuedBytes, "A member's unread output: dropped at once past this");
-    app.add_option("--soft-queued-bytes", s.softQueuedBytes, "A member's unread output: dropped when over it too long");
+    // 0 dropped every member at its login; the floor is one message at the
+    // default message bound.
+    constexpr std::size_t kMinQueued = 64 * 1024;
+    app.add_option("--max-queued-bytes", s.maxQueuedBytes, "A member's unread output: dropped at once past this")
+        ->check(CLI::Range(kMinQueued, std::size_t{1} << 40));
+    app.add_option("--soft-queued-bytes", s.softQueuedBytes, "A member's unread output: dropped when over it too long")
+        ->check(CLI::Range(kMinQueued, std::size_t{1} << 40));
     app.add_option("--soft-queued-ms", softMs, "How long a member's output may stay over the soft bound")
         ->check(CLI::Range(0LL, 3'600'000LL));
     app.add_option("--messages-per-second", s.messagesPerSecond, "A member's messages a second; past it, read slower")
@@ -115,9 +123,31 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::ConfigError &e) {
+        // The library names an unknown key as one it could not parse.
+        const std::string what = e.what();
+        const std::string unknown = "INI was not able to parse ";
+        if (what.rfind(unknown, 0) == 0) {
+            const std::string key = what.substr(unknown.size());
+            const std::string open = ".++"; // how the library names the start of a section
+            if (key.size() > open.size() && key.compare(key.size() - open.size(), open.size(), open) == 0)
+                return app.exit(CLI::ConfigError("the config file has a section [" +
+                                                 key.substr(0, key.size() - open.size()) + "]; it takes none"));
+            return app.exit(CLI::ConfigError("the config file names no option \"" + key +
+                                             "\" (the names are those of --help without --)"));
+        }
+        return app.exit(e);
     } catch (const CLI::ParseError &e) {
         return app.exit(e);
     }
+    // Bounds that hold only together.
+    if (rankingOpt->count() == 0 && s.port == 65535)
+        return app.exit(CLI::ValidationError(
+            "--port", "65535 leaves no port for the ranking service (the lounge port + 1); give --ranking-port"));
+    if (s.maxQueuedBytes < s.maxMessageBytes)
+        return app.exit(CLI::ValidationError("--max-queued-bytes", std::to_string(s.maxQueuedBytes) +
+                                                                       " cannot hold one message of --max-message-bytes " +
+                                                                       std::to_string(s.maxMessageBytes)));
     if (rankingOpt->count() > 0)
         o.rankingPort = rankingPort;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);

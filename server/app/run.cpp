@@ -62,12 +62,13 @@ void setUpLog(const std::string &level)
 int run(const Options &options)
 {
     asio::io_context io;
+    // Taken before the port file says the program is up: a stop asked for at
+    // once must be a clean stop, not the signal's default death.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
     // The lounge holds the ranking side's observer, so it goes first.
     std::unique_ptr<ranking::Service> ranking;
     std::unique_ptr<lounge::Server> lounge;
     std::unique_ptr<VersionAnswer> version;
-    // Before the port file: whoever waits for it may stop the program at once.
-    asio::signal_set signals(io, SIGINT, SIGTERM);
     try {
         std::error_code ec;
         // A folder made here is its owner's only: the database in it holds

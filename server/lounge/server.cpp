@@ -1,7 +1,10 @@
 #include "lounge/server.h"
 
 #include "lounge/delivery.h"
+#include "lounge/log_tally.h"
+#include "wire/data_sender.h"
 #include "wire/lounge_wire.h"
+#include "wire/match_wire.h"
 
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
@@ -9,9 +12,11 @@
 #include <asio/write.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -35,6 +40,9 @@ constexpr std::size_t kKeptQueueCapacity = 1024;
 // list is megabytes to write, and the relay goes on between the slices.
 constexpr std::size_t kListSlice = 128;
 constexpr std::size_t kReadChunk = 8 * 1024;
+// Names a member keeps for the sender check: its login handle and its
+// newest renames.
+constexpr std::size_t kHeldNames = 8;
 // Log-in and log-out notices wait this long for a write that carries them:
 // in a storm of logins each would otherwise cost a write to every member.
 constexpr std::chrono::milliseconds kNoticeDelay{50};
@@ -105,6 +113,8 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     std::unordered_map<std::uint64_t, Hold> holds;
     bool totalWarned = false;
     bool fullWarned = false;
+    // Lines a peer can cause at will, one per subject and kind a sweep.
+    LogTally tally;
 
     TimePoint now() const { return clock(); }
 
@@ -155,6 +165,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     // What the member table knows.
     int clientId = 0;
+    std::string memberId; // server ID, BS, client ID
+    std::vector<std::string> names; // the login handle, then its renames (kHeldNames at most)
+    int renames = 0;                // since the last sweep
     std::string creatorCode;
     std::string name;
     std::string color;
@@ -271,10 +284,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
             if (!held) {
                 switch (framer.next(message)) {
                 case wire::Framer::Result::NeedMore: startRead(); return;
-                case wire::Framer::Result::TooLong:
-                    server.drop(shared_from_this(),
-                                "sent a message over " + std::to_string(server.settings.maxMessageBytes) + " bytes");
+                case wire::Framer::Result::TooLong: {
+                    // One line per address a sweep: a peer can open, overflow
+                    // and open again as fast as it likes.
+                    const std::string over = "sent a message over " + std::to_string(server.settings.maxMessageBytes) +
+                                             " bytes";
+                    server.tally.note(address, state == State::Member ? "a member " + over + "; dropped"
+                                                                      : over + " before logging in; closed");
+                    server.drop(shared_from_this(), over, true);
                     return;
+                }
                 case wire::Framer::Result::Message: break;
                 }
                 if (message.empty())
@@ -300,13 +319,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
     void login(const std::string &m)
     {
         const wire::LoginParse p = wire::parseLoginLine(m);
+        // Both are as cheap to send as a connection is to open: one line per
+        // address a sweep, with the count.
         if (p.verdict == wire::LoginVerdict::NotLogin) {
-            spdlog::warn("{}: the first message is no login line; answered MSN1 and closed", who());
+            server.tally.note(address, "the first message is no login line; answered MSN1 and closed");
             closeAfter(wire::buildMSN1());
             return;
         }
         if (p.verdict == wire::LoginVerdict::OtherVersion) {
-            spdlog::info("{}: program version {} refused; answered MSN0 and closed", who(), m.substr(1, 3));
+            server.tally.note(address, "a login of another program version; answered MSN0 and closed",
+                              spdlog::level::info);
             closeAfter(wire::buildMSN0());
             return;
         }
@@ -322,8 +344,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
         }
         const wire::LoginLine &line = p.line;
         clientId = server.nextClientId++;
+        memberId = wire::memberId(server.settings.serverId, clientId);
         creatorCode = line.creatorCode;
         name = line.record.handle;
+        names.assign(1, name);
         color = line.property;
         appId = line.record.appId;
         trueId = line.record.trueId;
@@ -350,6 +374,14 @@ struct Connection : std::enable_shared_from_this<Connection> {
                     creatorLogged = true;
                     spdlog::warn("{}: a data message without its creator code; not relayed", who());
                 }
+                return;
+            }
+            // The clients believe the sender fields; only here is it known
+            // whose connection the message came over.
+            const wire::SenderVerdict v =
+                wire::checkSender(*data, wire::Speaker{memberId, appId, std::span<const std::string>(names)});
+            if (v == wire::SenderVerdict::Forged || v == wire::SenderVerdict::ServerOnly) {
+                server.tally.note(who(), "a data message naming another sender (a member or the lounge); not relayed");
                 return;
             }
             const Buffer out = Buffer::make(wire::buildMSDD(*data));
@@ -383,8 +415,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 }
                 return;
             }
-            if (r->name != name)
-                spdlog::info("{} is now \"{}\"", who(), r->name);
+            if (r->name != name) {
+                // Logged at the sweep, once however often it renames.
+                ++renames;
+                holdName(r->name);
+            }
             name = std::move(r->name);
             color = std::move(r->color);
             if (r->appId)
@@ -408,6 +443,15 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 server.lastList = server.buildList();
             enqueue(server.lastList, true);
         }
+    }
+
+    void holdName(const std::string &n)
+    {
+        if (std::find(names.begin(), names.end(), n) != names.end())
+            return;
+        if (names.size() >= kHeldNames)
+            names.erase(names.begin() + 1); // the login handle stays
+        names.push_back(n);
     }
 
     // Sends one last answer, then closes once it is written.
@@ -649,6 +693,13 @@ void Server::Impl::sweep()
                 late.push_back(c);
             break;
         case Connection::State::Member:
+            if (c->renames > 0) {
+                if (c->renames == 1)
+                    spdlog::info("{} is now \"{}\"", c->who(), c->name);
+                else
+                    spdlog::info("{} is now \"{}\" ({} renames)", c->who(), c->name, c->renames);
+                c->renames = 0;
+            }
             if (t - c->lastHeard > settings.keepAliveSilence)
                 out.emplace_back(c, "silent for more than " + std::to_string(ms(settings.keepAliveSilence)) + " ms");
             else if (c->overSoftSince && t - *c->overSoftSince > settings.softQueuedTime)
@@ -674,6 +725,7 @@ void Server::Impl::sweep()
         for (std::uint64_t id : overdue)
             release(id);
     }
+    tally.flush();
     // One line a sweep, however many: connections that never log in are
     // cheap to open by the thousand, and each must not cost a log line.
     if (late.empty())
@@ -867,6 +919,7 @@ void Server::Impl::stop()
         all.push_back(c);
     for (const auto &c : all)
         drop(c, "closed: the lounge stops", true);
+    tally.flush();
     spdlog::info("lounge stopped; {} connections closed", all.size());
 }
 
@@ -928,6 +981,7 @@ void Server::setObserver(RelayObserver *observer)
 void Server::stop() { impl_->stop(); }
 void Server::relayNotice(std::string_view data) { impl_->toEveryMember(Buffer::make(wire::buildMSDD(data))); }
 void Server::sendListNow() { impl_->sendList(); }
+void Server::sweepNow() { impl_->sweep(); }
 std::size_t Server::memberCount() const { return impl_->members.size(); }
 std::size_t Server::connectionCount() const { return impl_->connections.size(); }
 

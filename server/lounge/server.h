@@ -53,6 +53,10 @@ public:
     // Sends the member list now if it changed since it last went out; the
     // list timer does the same on its own. On the io_context's thread.
     void sendListNow();
+    // Runs the periodic sweep now: the time bounds, and the log lines
+    // gathered since the last sweep go out. The sweep timer does the same
+    // every sweep interval. On the io_context's thread.
+    void sweepNow();
 
     // For tests and logs; on the io_context's thread.
     std::size_t memberCount() const;

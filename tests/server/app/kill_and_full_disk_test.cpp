@@ -174,6 +174,27 @@ public:
         return Member{index, 1, std::stoi(splitAt(ok->substr(4), '\t').at(1)), appId, name};
     }
     void leave(const Member &m) { clients_.at(m.connection)->close(); }
+    // Sends data over from's connection and then a message of its own that
+    // comes back: true when data came back before it, false when the lounge
+    // relayed it to nobody.
+    bool relayedBack(const Member &from, const std::string &data)
+    {
+        LoopbackClient &c = *clients_.at(from.connection);
+        EXPECT_TRUE(c.sendMessage("MCDDffff" + data));
+        EXPECT_TRUE(c.sendMessage("MCDDffffCTRafter"));
+        // What others sent before is still unread here.
+        bool back = false;
+        for (;;) {
+            const auto m = c.next();
+            if (!m) {
+                ADD_FAILURE() << "the connection ended";
+                return back;
+            }
+            if (*m == "MSDDCTRafter")
+                return back;
+            back = back || *m == "MSDD" + data;
+        }
+    }
 
     Relay relay()
     {
@@ -376,7 +397,9 @@ TEST(ResultsThroughTheLounge, ForgedAndRepeatedReportsCountNothing)
     const auto lks = [](const Member &claimed, const Member &opponent) {
         return joined({"LKS", "1", "0", claimed.name, claimed.appId, opponent.name, opponent.appId, ""});
     };
-    relay(forger, lks(winner, loser)); // the winner's report over another connection
+    // The winner's report over another connection names another sender:
+    // the lounge relays it to nobody, so the ranking never sees it either.
+    EXPECT_FALSE(players.relayedBack(forger, lks(winner, loser)));
     relay(forger, lks(forger, loser)); // a match the forger never played
     m.report(loser, false);            // the loser claims the win
     m.report(winner, false);

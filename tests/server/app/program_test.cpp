@@ -169,3 +169,58 @@ TEST(Program, TheVersionAnswerListsTheGivenServersAfterThisLounge)
     EXPECT_EQ(p.process->waitExit(kExitCeiling), 0) << p.process->stderrText();
     EXPECT_NE(p.process->stderrText().find("left out"), std::string::npos) << p.process->stderrText();
 }
+
+// Each refused before it listens, with one line that names the option.
+struct Refusal {
+    const char *what;
+    std::vector<std::string> args;
+    const char *config; // a config file's text, or none
+    const char *says;
+};
+
+TEST(Program, OptionsThatCannotWorkAreRefusedWithOneClearLine)
+{
+    const Refusal refusals[] = {
+        {"no room for a member's output", {"--max-queued-bytes", "0"}, nullptr, "--max-queued-bytes"},
+        {"no soft bound", {"--soft-queued-bytes", "0"}, nullptr, "--soft-queued-bytes"},
+        {"a queue smaller than one message",
+         {"--max-message-bytes", "1048576", "--max-queued-bytes", "65536"},
+         nullptr,
+         "65536 cannot hold one message of --max-message-bytes 1048576"},
+        {"the ranking port past the last", {"--port", "65535"}, nullptr, "leaves no port for the ranking service"},
+        {"a misspelt key", {}, "port = 0\nadress = \"0.0.0.0\"\n", "names no option \"adress\""},
+        {"a key with a section", {}, "port = 0\n[lounge]\nmax-members = 5\n", "a section [lounge]"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        Program p;
+        std::vector<std::string> args = r.args;
+        if (r.config) {
+            const auto config = p.dir.path() / "lounge.conf";
+            std::ofstream(config) << r.config;
+            args.insert(args.end(), {"--config", config.string()});
+        }
+        args.insert(args.end(), {"--port-file", p.portFile().string()});
+        p.start(args);
+        const auto code = p.process->waitExit(kExitCeiling);
+        ASSERT_TRUE(code);
+        EXPECT_GT(*code, 0);
+        const std::string err = p.process->stderrText();
+        EXPECT_NE(err.find(r.says), std::string::npos) << err;
+        EXPECT_EQ(err.find("listening"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(p.portFile()));
+    }
+}
+
+TEST(Program, TheShippedConfigFileIsReadWhole)
+{
+    // Every key in it must be an option, now that an unknown key is refused.
+    const auto shipped = std::filesystem::path(__FILE__).parent_path() / "../../../server/quelvar-lounge.conf";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+    Program p;
+    p.start({"--config", shipped.string(), "--port", "0", "--port-file", p.portFile().string()});
+    const auto ports = waitForPorts(p.portFile(), kCeiling);
+    ASSERT_TRUE(ports) << p.process->stderrText();
+    p.process->signal(SIGTERM);
+    EXPECT_EQ(p.process->waitExit(kExitCeiling), 0) << p.process->stderrText();
+}

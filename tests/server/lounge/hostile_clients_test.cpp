@@ -292,6 +292,8 @@ TEST(HostileClients, AHundredMegabytesWithoutAnEndAreCutAtTheMessageBound)
 
     chat.rounds(3);
     ASSERT_TRUE(waitConnections(lounge, chat.size()));
+    // Such lines go out with the sweep; one of a member, one of a stranger.
+    lounge.call([&] { lounge.server().sweepNow(); });
     EXPECT_EQ(log.count("sent a message over 65536 bytes"), 2u) << log.all();
 }
 
@@ -484,4 +486,130 @@ TEST(HostileClients, MalformedRecordsAndNamesAreRefusedWithOneLogLineEach)
     EXPECT_EQ(log.count("a malformed status record"), 1u) << log.all();
     EXPECT_EQ(log.count("a malformed name"), 1u) << log.all();
     EXPECT_EQ(log.count("without its creator code"), 1u) << log.all();
+}
+
+// The sweep runs only when the test asks: what a sweep logs is then exactly
+// what the test did since the last one.
+lounge::Settings sweptByHand()
+{
+    lounge::Settings s = qvl::test::quietSettings();
+    s.sweepInterval = test::kNever;
+    s.messagesPerSecond = 1e6; // these tests are about the lines, not the rate
+    s.messageBurst = 1e6;
+    return s;
+}
+
+TEST(HostileClients, AFloodOfForgedSendersIsOneLinePerMemberPerSweep)
+{
+    CapturedLog log;
+    RunningLounge lounge(sweptByHand());
+    Chatters chat(lounge.port(), 2); // members 1 and 2
+    LoopbackClient forger(lounge.port());
+    ASSERT_EQ(logIn(forger, "Mallory"), 3);
+    LoopbackClient another(lounge.port());
+    ASSERT_EQ(logIn(another, "Eve"), 4);
+    // Resignations in the name of member 1, in a match of members 1 and 2.
+    const std::string forged = "MCDDffffTSM\x02"
+                               "1\x08"
+                               "1\x03"
+                               "1\x08"
+                               "2\x02"
+                               "1\x08"
+                               "1\x02"
+                               "1";
+    const auto flood = [&](LoopbackClient &c, int n) {
+        std::string bytes;
+        for (int i = 0; i < n; ++i)
+            bytes += forged + "\n\n";
+        ASSERT_TRUE(c.send(bytes));
+        sync(c); // every one of them handled
+    };
+    flood(forger, 500);
+    flood(another, 7);
+    chat.round();
+    lounge.call([&] { lounge.server().sweepNow(); });
+    EXPECT_EQ(log.count("naming another sender"), 2u) << log.all();
+    EXPECT_EQ(log.count("member 3 (127.0.0.1): a data message naming another sender (a member or the lounge); "
+                        "not relayed (500 times)"),
+              1u)
+        << log.all();
+    EXPECT_EQ(log.count("member 4 (127.0.0.1): a data message naming another sender (a member or the lounge); "
+                        "not relayed (7 times)"),
+              1u)
+        << log.all();
+    flood(forger, 300);
+    lounge.call([&] { lounge.server().sweepNow(); });
+    EXPECT_EQ(log.count("naming another sender"), 3u) << log.all();
+    EXPECT_EQ(log.count("not relayed (300 times)"), 1u) << log.all();
+    // Nothing of it reached the honest members: they saw only each other.
+    chat.round();
+    for (std::size_t i = 0; i < chat.size(); ++i)
+        for (const auto &m : chat.takeOthers(i))
+            EXPECT_EQ(m.find("TSM"), std::string::npos) << testing::PrintToString(m);
+    EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 4u); // refused, not dropped
+}
+
+TEST(HostileClients, ManyBadFirstMessagesFromOneAddressAreOneLinePerSweepWithTheCount)
+{
+    lounge::Settings s = sweptByHand();
+    s.maxMessageBytes = 1024;
+    CapturedLog log;
+    RunningLounge lounge(s);
+    Chatters chat(lounge.port(), 2);
+    struct Kind {
+        const char *line; // what the log line says
+        std::string first;
+        const char *answer; // the server's answer, or none before it closes
+        int count;
+    };
+    const Kind kinds[] = {
+        {"the first message is no login line; answered MSN1 and closed", "GET / HTTP/1.0", "MSN1", 300},
+        {"a login of another program version; answered MSN0 and closed",
+         loginLine("Old", "Rold000000000", "255000000", "209"), "MSN0", 120},
+        {"sent a message over 1024 bytes before logging in; closed", std::string(2000, 'x'), nullptr, 40},
+    };
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        const std::size_t before = log.size();
+        for (const Kind &k : kinds) {
+            for (int i = 0; i < k.count; ++i) {
+                LoopbackClient c(lounge.port());
+                ASSERT_TRUE(c.sendMessage(k.first));
+                if (k.answer) {
+                    ASSERT_EQ(c.next(), k.answer);
+                }
+                ASSERT_TRUE(c.waitClosed());
+            }
+            chat.round();
+        }
+        lounge.call([&] { lounge.server().sweepNow(); });
+        EXPECT_EQ(log.size() - before, 3u) << log.all();
+        for (const Kind &k : kinds)
+            EXPECT_EQ(log.count("127.0.0.1: " + std::string(k.line) + " (" + std::to_string(k.count) + " times)"),
+                      static_cast<std::size_t>(sweep + 1))
+                << log.all();
+    }
+}
+
+TEST(HostileClients, ARenameFloodIsOneLinePerSweepWithTheNewestName)
+{
+    CapturedLog log;
+    RunningLounge lounge(sweptByHand());
+    Chatters chat(lounge.port(), 2);
+    LoopbackClient renamer(lounge.port());
+    logIn(renamer, "Nana");
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_TRUE(renamer.sendMessage("MCRNNana" + std::to_string(i) + "\x02" + "000000000"));
+    sync(renamer);
+    chat.round();
+    lounge.call([&] { lounge.server().sweepNow(); });
+    EXPECT_EQ(log.count(" is now "), 1u) << log.all();
+    EXPECT_EQ(log.count("(127.0.0.1) is now \"Nana200\" (200 renames)"), 1u) << log.all();
+    // A sweep with no rename says nothing; one rename is one plain line.
+    lounge.call([&] { lounge.server().sweepNow(); });
+    ASSERT_TRUE(renamer.sendMessage("MCRNNana\x02"
+                                    "000000000"));
+    sync(renamer);
+    lounge.call([&] { lounge.server().sweepNow(); });
+    EXPECT_EQ(log.count(" is now "), 2u) << log.all();
+    EXPECT_EQ(log.count("(127.0.0.1) is now \"Nana\""), 1u) << log.all();
 }

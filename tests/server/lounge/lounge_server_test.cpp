@@ -536,6 +536,152 @@ TEST(LoungeRelay, AHeldMessageGoesWhenReleasedOrAtTheBoundAndItsSenderWaitsBehin
     }
 }
 
+namespace {
+
+// The kinds of data message that name their sender, as the clients write
+// them, from a member with the given ID, handle and AppID.
+struct SenderKind {
+    const char *kind;
+    std::string (*build)(const std::string &id, const std::string &name, const std::string &appId);
+};
+
+std::string fields(const std::vector<std::string> &f) { return qvl::test::joinAt(f, '\x02'); }
+
+// A session of members 1 and 2 (owner 1): the messages below all claim to
+// be of it; whose they are is only in their sender fields.
+const std::string kSessionOf12 = "1\x08"
+                                 "1\x03"
+                                 "1\x08"
+                                 "2";
+
+const SenderKind kSenderKinds[] = {
+    {"TSM",
+     [](const std::string &id, const std::string &, const std::string &) {
+         return fields({"TSM", kSessionOf12, id, "1"});
+     }},
+    {"TST",
+     [](const std::string &id, const std::string &, const std::string &) {
+         return fields({"TST", kSessionOf12, id, "19", "0"});
+     }},
+    {"TSE",
+     [](const std::string &id, const std::string &, const std::string &) {
+         return fields({"TSE", kSessionOf12, id});
+     }},
+    {"TSA",
+     [](const std::string &id, const std::string &, const std::string &) {
+         return fields({"TSA", kSessionOf12, id, "1"});
+     }},
+    {"TSR",
+     [](const std::string &id, const std::string &name, const std::string &appId) {
+         return fields({"TSR",
+                        "1\x08"
+                        "1",
+                        "0", id, name, appId});
+     }},
+    {"TSO",
+     [](const std::string &id, const std::string &name, const std::string &appId) {
+         return fields({"TSO", kSessionOf12, id,
+                        "OK1\x04"
+                        "8x8\x04\x04"
+                        "180\x04"
+                        "0",
+                        name, appId});
+     }},
+    {"TSS",
+     [](const std::string &id, const std::string &, const std::string &) {
+         return fields({"TSS", kSessionOf12, id, "2"});
+     }},
+    {"TSK",
+     [](const std::string &id, const std::string &name, const std::string &) {
+         return fields({"TSK", kSessionOf12, id, name});
+     }},
+    {"TSC",
+     [](const std::string &, const std::string &name, const std::string &) {
+         return fields({"TSC", kSessionOf12, name, "255000000", "gg"});
+     }},
+    {"CTR",
+     [](const std::string &id, const std::string &name, const std::string &) {
+         return fields({"CTR", name, id, "255000000", "hello all"});
+     }},
+    {"LKS",
+     [](const std::string &, const std::string &name, const std::string &appId) {
+         return fields({"LKS", "1", "0", name, appId, "Hana", "Rhana"});
+     }},
+};
+
+} // namespace
+
+TEST(LoungeRelay, AMessageNamingAnotherMemberAsItsSenderReachesNobody)
+{
+    RecordingObserver observer;
+    RunningLounge lounge(quiet(), {}, &observer);
+    LoopbackClient owner(lounge.port());
+    ASSERT_EQ(logIn(owner, "Hana", "Rhana"), 1);
+    LoopbackClient challenger(lounge.port());
+    ASSERT_EQ(logIn(challenger, "Ken", "Rken"), 2);
+    LoopbackClient third(lounge.port());
+    const int thirdId = logIn(third, "Mallory", "Rmallory");
+    ASSERT_EQ(thirdId, 3);
+    std::vector<LoopbackClient *> all = {&owner, &challenger, &third};
+    const std::string challengerId = "1\x08"
+                                     "2";
+    std::vector<std::string> relayed; // what the observer must have seen, in order
+    int mark = 0;
+    for (const SenderKind &k : kSenderKinds) {
+        SCOPED_TRACE(k.kind);
+        // The third member writes it as the challenger's, then a mark of its
+        // own: the relay keeps a member's order, so a forged message let
+        // through would arrive before the mark.
+        const std::string forged = k.build(challengerId, "Ken", "Rken");
+        const std::string markText = "CTR\x02Mallory\x02"
+                                     "1\x08"
+                                     "3\x02"
+                                     "0\x02mark" +
+                                     std::to_string(mark++);
+        ASSERT_TRUE(third.sendMessage("MCDDffff" + forged));
+        ASSERT_TRUE(third.sendMessage("MCDDffff" + markText));
+        relayed.push_back(markText);
+        for (LoopbackClient *c : all)
+            EXPECT_EQ(c->nextWith("MSDD"), "MSDD" + markText);
+        // The very same message from the challenger itself goes to all.
+        ASSERT_TRUE(challenger.sendMessage("MCDDffff" + forged));
+        relayed.push_back(forged);
+        for (LoopbackClient *c : all)
+            EXPECT_EQ(c->nextWith("MSDD"), "MSDD" + forged);
+    }
+    // Kinds only the lounge's side sends are no member's to send.
+    for (const std::string &notice : {fields({"TSD", kSessionOf12, "the match is over"}), std::string("CTInews"),
+                                      std::string("SPT"), std::string("LKG")}) {
+        SCOPED_TRACE(notice);
+        ASSERT_TRUE(third.sendMessage("MCDDffff" + notice));
+        const std::string markText = "CTR\x02Mallory\x02"
+                                     "1\x08"
+                                     "3\x02"
+                                     "0\x02mark" +
+                                     std::to_string(mark++);
+        ASSERT_TRUE(third.sendMessage("MCDDffff" + markText));
+        relayed.push_back(markText);
+        for (LoopbackClient *c : all)
+            EXPECT_EQ(c->nextWith("MSDD"), "MSDD" + markText);
+    }
+    const auto seen = lounge.call([&] { return observer.relayedList; });
+    ASSERT_EQ(seen.size(), relayed.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].data, relayed[i]) << i;
+    // A rename adds a name the member may speak with; its login handle stays
+    // its own too.
+    ASSERT_TRUE(third.sendMessage("MCRNMal\x02"
+                                  "000000000"));
+    for (const std::string name : {"Mal", "Mallory"}) {
+        const std::string chat = fields({"CTR", name,
+                                         "1\x08"
+                                         "3",
+                                         "0", "hi"});
+        ASSERT_TRUE(third.sendMessage("MCDDffff" + chat));
+        EXPECT_EQ(owner.nextWith("MSDD"), "MSDD" + chat);
+    }
+}
+
 TEST(LoungeRelay, TheLoungesOwnNoticeGoesToEveryMemberAndIsNoMembersMessage)
 {
     RecordingObserver observer;

@@ -154,6 +154,17 @@ std::vector<std::string> splitAt(std::string_view text, char separator)
     }
 }
 
+std::string joinAt(const std::vector<std::string> &fields, char separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += fields[i];
+    }
+    return out;
+}
+
 std::optional<std::string> askRanking(int port, const std::string &request)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -63,5 +63,7 @@ std::optional<std::string> askRanking(int port, const std::string &request);
 
 // Splits at a separator, keeping empty fields.
 std::vector<std::string> splitAt(std::string_view text, char separator);
+// Joins fields with a separator between them (a data message's STX).
+std::string joinAt(const std::vector<std::string> &fields, char separator);
 
 } // namespace qvl::test
