@@ -115,6 +115,18 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     bool fullWarned = false;
     // Lines a peer can cause at will, one per subject and kind a sweep.
     LogTally tally;
+    // Lines of each address this sweep that are news when they are few
+    // (log-ins, departures, a member's first refusal of a kind); past a few
+    // an address that logs in and out in a loop is counted, not logged.
+    static constexpr unsigned kLinesPerAddress = 8;
+    std::unordered_map<std::string, unsigned> linesThisSweep;
+    bool lineFor(const std::string &address)
+    {
+        if (++linesThisSweep[address] <= kLinesPerAddress)
+            return true;
+        tally.note(address, "further log-ins, departures and refusals not logged one by one", spdlog::level::info);
+        return false;
+    }
 
     TimePoint now() const { return clock(); }
 
@@ -255,7 +267,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
     {
         if (!rateLogged) {
             rateLogged = true;
-            spdlog::warn("{} sends more than {} messages a second; reading it more slowly", who(),
+            if (server.lineFor(address))
+                spdlog::warn("{} sends more than {} messages a second; reading it more slowly", who(),
                          server.settings.messagesPerSecond);
         }
         const double wait = (1.0 - tokens) / server.settings.messagesPerSecond;
@@ -334,7 +347,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
         }
         if (server.members.size() >= server.settings.maxMembers) {
             // One line until a member leaves, however many knock meanwhile.
-            if (!server.fullWarned) {
+            if (!server.fullWarned && server.lineFor(address)) {
                 server.fullWarned = true;
                 spdlog::warn("{}: the lounge is full ({} members); turning logins away until one leaves", who(),
                              server.settings.maxMembers);
@@ -353,7 +366,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
         trueId = line.record.trueId;
         state = State::Member;
         server.members.emplace(clientId, this);
-        spdlog::info("{} logged in as \"{}\" ({} members)", who(), name, server.members.size());
+        if (server.lineFor(address))
+            spdlog::info("{} logged in as \"{}\" ({} members)", who(), name, server.members.size());
         enqueue(Buffer::make(wire::buildMSOK(server.settings.serverId, clientId, server.settings.rankingPort,
                                              server.settings.greeting)),
                 false);
@@ -372,7 +386,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
             if (!data) {
                 if (!creatorLogged) {
                     creatorLogged = true;
-                    spdlog::warn("{}: a data message without its creator code; not relayed", who());
+                    if (server.lineFor(address))
+                        spdlog::warn("{}: a data message without its creator code; not relayed", who());
                 }
                 return;
             }
@@ -398,7 +413,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
             if (!wire::isValidStatusRecord(c.payload)) {
                 if (!statusLogged) {
                     statusLogged = true;
-                    spdlog::warn("{}: a malformed status record; kept the last one", who());
+                    if (server.lineFor(address))
+                        spdlog::warn("{}: a malformed status record; kept the last one", who());
                 }
                 return;
             }
@@ -411,7 +427,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
             if (!r) {
                 if (!renameLogged) {
                     renameLogged = true;
-                    spdlog::warn("{}: a malformed name; kept the last one", who());
+                    if (server.lineFor(address))
+                        spdlog::warn("{}: a malformed name; kept the last one", who());
                 }
                 return;
             }
@@ -650,7 +667,7 @@ void Server::Impl::onAccepted(tcp::socket socket)
         // The address has connections (the bound is at least one), so its
         // mark goes with the last of them.
         bool &warned = addressWarned[address];
-        if (!warned) {
+        if (!warned && lineFor(address)) {
             warned = true;
             spdlog::warn("{}: {} connections, the bound for one address; refusing more", address, count);
         }
@@ -726,6 +743,7 @@ void Server::Impl::sweep()
             release(id);
     }
     tally.flush();
+    linesThisSweep.clear();
     // One line a sweep, however many: connections that never log in are
     // cheap to open by the thousand, and each must not cost a log line.
     if (late.empty())
@@ -868,7 +886,7 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
         perAddress.erase(it);
         addressWarned.erase(c->address);
     }
-    if (!quiet && !reason.empty()) {
+    if (!quiet && !reason.empty() && lineFor(c->address)) {
         if (wasMember)
             spdlog::info("{} \"{}\" {}", c->who(), c->name, reason);
         else

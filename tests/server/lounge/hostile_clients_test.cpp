@@ -613,3 +613,24 @@ TEST(HostileClients, ARenameFloodIsOneLinePerSweepWithTheNewestName)
     EXPECT_EQ(log.count(" is now "), 2u) << log.all();
     EXPECT_EQ(log.count("(127.0.0.1) is now \"Nana\""), 1u) << log.all();
 }
+
+TEST(HostileClients, LoggingInAndOutInALoopIsAFewLinesPerSweepWithTheRestCounted)
+{
+    CapturedLog log;
+    RunningLounge lounge(sweptByHand());
+    Chatters chat(lounge.port(), 1);
+    lounge.call([&] { lounge.server().sweepNow(); });
+    const std::size_t before = log.all().size();
+    for (int i = 0; i < 40; ++i) {
+        LoopbackClient c(lounge.port());
+        logIn(c, "Loop");
+        c.close();
+        // Gone from the lounge's own table before the next one comes.
+        ASSERT_TRUE(waitConnections(lounge, chat.size()));
+    }
+    lounge.call([&] { lounge.server().sweepNow(); });
+    const std::string lines = log.all().substr(before);
+    // 40 log-ins and 40 departures: a few of them, then one line of the rest.
+    EXPECT_EQ(log.count("further log-ins, departures and refusals not logged one by one (72 times)"), 1u) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 9) << lines;
+}
