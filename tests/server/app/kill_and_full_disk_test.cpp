@@ -437,17 +437,22 @@ TEST(ResultsThroughTheLounge, ForgedAndRepeatedReportsCountNothing)
     EXPECT_FALSE(final.count(forger.name));
 }
 
+// A database made and closed without a bound: its file, and an empty
+// journal, are where a filling disk finds them.
+namespace {
+void makeDatabase(const fs::path &dir)
+{
+    Program maker(dir, "maker");
+    ASSERT_TRUE(maker.listening()) << maker.process->stderrText();
+    maker.process->signal(SIGTERM);
+    ASSERT_EQ(maker.process->waitExit(kExitCeiling), 0) << maker.process->stderrText();
+}
+} // namespace
+
 TEST(FullDisk, RelayingGoesOnRegistrationsAreRefusedAndNothingStoredIsLost)
 {
     TempDir dir;
-    // A database made and closed without a bound: its file, and an empty
-    // journal, are where a filling disk finds them.
-    {
-        Program maker(dir.path(), "maker");
-        ASSERT_TRUE(maker.listening()) << maker.process->stderrText();
-        maker.process->signal(SIGTERM);
-        ASSERT_EQ(maker.process->waitExit(kExitCeiling), 0) << maker.process->stderrText();
-    }
+    ASSERT_NO_FATAL_FAILURE(makeDatabase(dir.path()));
     const fs::path database = dir.path() / "data" / "lounge.sqlite3";
     const auto size = static_cast<long long>(fs::file_size(database));
     // Room for some registrations in the journal, then none.
@@ -566,12 +571,7 @@ TEST(KillAndRestart, AResultReportAMemberReceivedIsOnDiskAfterASigkill)
 TEST(FullDisk, AResultTheDiskRefusedIsStoredOnceItHasRoomAgain)
 {
     TempDir dir;
-    {
-        Program maker(dir.path(), "maker");
-        ASSERT_TRUE(maker.listening()) << maker.process->stderrText();
-        maker.process->signal(SIGTERM);
-        ASSERT_EQ(maker.process->waitExit(kExitCeiling), 0) << maker.process->stderrText();
-    }
+    ASSERT_NO_FATAL_FAILURE(makeDatabase(dir.path()));
     const fs::path database = dir.path() / "data" / "lounge.sqlite3";
     const auto size = static_cast<long long>(fs::file_size(database));
     Program full(dir.path(), "full", size + 96 * 1024, {"--log-level", "debug"});
