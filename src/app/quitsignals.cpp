@@ -67,7 +67,12 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent) : QObject(
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return;
-    ::fcntl(g_pipe[1], F_SETFL, ::fcntl(g_pipe[1], F_GETFL) | O_NONBLOCK);
+    // Neither end may block: the handler must return, and a wake-up that
+    // another pass of the loop already took (a box's loop, say, opened in
+    // the same pass that saw the byte) must not hold the window's thread
+    // waiting for a signal that never comes.
+    for (int fd : g_pipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { readPipe(); });
     for (int sig : kQuitSignals)
@@ -92,8 +97,12 @@ QuitSignals::~QuitSignals()
 void QuitSignals::readPipe()
 {
     char bytes[16];
-    // One quit however many signals came.
-    if (::read(g_pipe[0], bytes, sizeof bytes) <= 0)
+    // One quit however many signals came; nothing to read is a wake-up
+    // already taken, not a signal.
+    bool signalled = false;
+    for (ssize_t n; (n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR);)
+        signalled = signalled || n > 0;
+    if (!signalled)
         return;
     if (quit_)
         core::errors::guard([this] { quit_(); });
