@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <tuple>
+
 namespace {
 
 QString g_root;
@@ -231,6 +233,32 @@ void serverSeeds()
     for (const auto &[member, message] : match)
         lines += char(member << 2) + message.toUtf8() + '\n';
     seed("server_match_messages", QStringLiteral("program_resignation"), lines);
+
+    // Every kind the sender check reads, as the program writes it, from the
+    // target's members 0 (1 BS 5, "Hana", RHANA) and 1 (1 BS 6, "Ken").
+    const QString hana = QStringLiteral("Hana"), ken = QStringLiteral("Ken");
+    const QList<std::tuple<const char *, int, QString>> said = {
+        {"program_tsr", 1, match::challengeMessage(owner, 1, challenger, ken, QStringLiteral("RKEN"))},
+        {"program_tso", 0,
+         match::answerMessage(session, owner, match::termsText(terms), hana, QStringLiteral("RHANA"))},
+        {"program_tss", 0, match::startMessage(session, owner, 2)},
+        {"program_tst", 1, match::moveMessage(session, challenger, 34, 0)},
+        {"program_tsi", 0, match::lineCheckMessage(session, owner)},
+        {"program_tsu", 1, match::lineCheckAnswerMessage(session, challenger, 34)},
+        {"program_tsf", 0, match::activityMessage(session, owner, true)},
+        {"program_tsa", 1, match::goOnMessage(session, challenger)},
+        {"program_tsm", 1, match::stopMessage(session, challenger, true)},
+        {"program_tse", 1, match::endMessage(session, challenger)},
+        {"program_tsk", 0, match::watchRequestMessage(session, owner, hana)},
+        {"program_tsc", 0, match::chatMessage(session, hana, QStringLiteral("255000000"), QStringLiteral("gg"))},
+        {"program_ctr", 1,
+         lounge::loungeChatMessage(ken, challenger, QStringLiteral("000000255"), QStringLiteral("hello"))},
+        {"program_lks", 0,
+         match::resultReport(1, QStringLiteral("0"), hana, QStringLiteral("RHANA"), ken, QStringLiteral("RKEN"),
+                             QString())},
+    };
+    for (const auto &[name, member, message] : said)
+        seed("server_data_sender", QLatin1String(name), char(member) + message.toUtf8());
 }
 
 int main(int argc, char **argv)
