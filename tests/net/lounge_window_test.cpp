@@ -64,6 +64,16 @@ protected:
         press(true);
         ASSERT_TRUE(waitFor([&] { return server.clientCount() == 1 && !server.receivedWith(0, "MCPR").isEmpty(); }));
     }
+    // A second member, "相手", logs in beside the window's, and the window
+    // lists both.
+    void logInOther(net::TOWPSocket &other)
+    {
+        other.MP_Start(QStringLiteral("ffff"),
+                       net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"),
+                                        QStringLiteral("T1")),
+                       QStringLiteral("000000255"), 0, 0, server.entry());
+        ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2; }));
+    }
     QString pendingMessage() const
     {
         return core::myGlobal::g_MsgTimer() ? core::myGlobal::g_MsgTimer()->MsgText : QString();
@@ -126,11 +136,7 @@ TEST_F(LoungeWindow, TwoMembersSeeEachOtherInTheTableAndTheList)
 {
     logIn();
     net::TOWPSocket other;
-    other.MP_Start(
-        QStringLiteral("ffff"),
-        net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"), QStringLiteral("T1")),
-        QStringLiteral("000000255"), 0, 0, server.entry());
-    ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(logInOther(other));
     EXPECT_EQ(w->MemberListBox1()->cell(0, 0), QStringLiteral("tester"));
     EXPECT_EQ(w->MemberListBox1()->cell(1, 0), QStringLiteral("相手"));
     EXPECT_EQ(w->MemberListBox1()->cell(1, 2), QStringLiteral("000000255"));
@@ -184,11 +190,7 @@ TEST_F(LoungeWindow, LogOutDisablesPlayWithAnyone)
     ASSERT_FALSE(w->BevelButton7()->isEnabled());
     logIn();
     net::TOWPSocket other;
-    other.MP_Start(
-        QStringLiteral("ffff"),
-        net::loginRecord(QStringLiteral("相手"), QStringLiteral("R1"), QStringLiteral("CPU3"), QStringLiteral("T1")),
-        QStringLiteral("000000255"), 0, 0, server.entry());
-    ASSERT_TRUE(waitFor([&] { return w->MemberListBox1()->rowCount() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(logInOther(other));
     other.MP_MCPR(net::statusRecord(12, 1, QString(), QString(), false, 300, 1));
     ASSERT_TRUE(waitFor([&] { return w->BevelButton7()->isEnabled(); }));
     w->Timer2_Action();
