@@ -12,14 +12,25 @@ std::int64_t now()
         .count();
 }
 
-// The TrueID of the newest registration of an AppID; none when unregistered.
-std::optional<std::string> registeredTrueId(Database &db, std::string_view appId)
+// Computer mode's stand-in for the TrueID: every client in computer mode
+// sends it, so it names no install and a registration never binds to it.
+constexpr std::string_view kComputerTrueId = "CPU";
+
+// How an AppID stands for counting a side's match from trueId.
+struct Binding {
+    bool registered = false; // some address holds the AppID
+    bool fromIt = false;     // and one of them registered it from trueId
+};
+
+// Since schema version 3 an AppID has one address at most; rows made before
+// may share one, and then any of their installs counts: none of them can
+// lock the others out by moving its own.
+Binding bindingOf(Database &db, std::string_view appId, std::string_view trueId)
 {
-    Statement s = db.prepare("SELECT true_id FROM accounts WHERE app_id = ?1 ORDER BY updated DESC LIMIT 1");
-    s.bind(1, appId);
-    if (!s.step())
-        return std::nullopt;
-    return s.text(0);
+    Statement s = db.prepare("SELECT count(*), coalesce(sum(true_id = ?2), 0) FROM accounts WHERE app_id = ?1");
+    s.bind(1, appId).bind(2, trueId);
+    s.step();
+    return {s.integer(0) > 0, s.integer(1) > 0};
 }
 
 } // namespace
@@ -81,21 +92,31 @@ std::optional<StoredAccount> Queries::storedAccount(std::string_view mail)
     return StoredAccount{s.text(0), s.text(1)};
 }
 
-// An AppID is public: registered under another address from another install,
-// it is someone else's, and taking it would let this install count for them.
-// Only an address already holding it (its password just proven, as after an
-// ID recovery) moves it to a new install.
-bool Queries::appIdTakenElsewhere(const wire::AccountRecord &a)
+// An AppID is public, so naming it proves nothing. An address may take one
+// that no other address holds, and whose counted matches, if any, came from
+// the install it registers from: the install is all that tells a player from
+// a stranger who read the AppID off the member list. The answer for an AppID
+// another address holds is the same whatever install the request names, so
+// it cannot be used to try install IDs one by one.
+bool Queries::mayTake(const wire::AccountRecord &a)
 {
-    Statement s = db_.prepare("SELECT 1 FROM accounts WHERE app_id = ?1 AND mail_key <> ?2 AND true_id <> ?3");
-    s.bind(1, a.appId).bind(2, mailKey(a.mail)).bind(3, a.trueId);
-    return s.step();
+    if (a.trueId == kComputerTrueId)
+        return false;
+    {
+        Statement s = db_.prepare("SELECT 1 FROM accounts WHERE app_id = ?1 AND mail_key <> ?2");
+        s.bind(1, a.appId).bind(2, mailKey(a.mail));
+        if (s.step())
+            return false;
+    }
+    Statement s = db_.prepare("SELECT true_id FROM players WHERE app_id = ?1 AND true_id IS NOT NULL");
+    s.bind(1, a.appId);
+    return !s.step() || s.text(0) == a.trueId;
 }
 
 Registration Queries::insertAccount(const wire::AccountRecord &a, std::string_view passwordHash)
 {
     Transaction t(db_);
-    if (appIdTakenElsewhere(a))
+    if (!mayTake(a))
         return Registration::IdTaken;
     Statement s = db_.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
                               "created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7) "
@@ -119,15 +140,15 @@ Registration Queries::updateAccount(const wire::AccountRecord &a, std::string_vi
             return Registration::Refused;
         heldAppId = s.text(0);
     }
-    if (heldAppId != a.appId && appIdTakenElsewhere(a))
+    // The address's own AppID moves to the install it names: its password
+    // was just proven, as after an ID recovery on a new install. Another
+    // AppID is taken under the rules of a new registration.
+    if (a.trueId == kComputerTrueId || (heldAppId != a.appId && !mayTake(a)))
         return Registration::IdTaken;
     Statement s = db_.prepare("UPDATE accounts SET app_id = ?2, true_id = ?3, name = ?4, updated = ?5 "
                               "WHERE mail_key = ?1 AND password_hash = ?6");
     s.bind(1, mailKey(a.mail)).bind(2, a.appId).bind(3, a.trueId).bind(4, a.name).bind(5, now());
     s.bind(6, checkedHash).run();
-    // Every registration of this AppID follows it to the new install.
-    Statement all = db_.prepare("UPDATE accounts SET true_id = ?2 WHERE app_id = ?1");
-    all.bind(1, a.appId).bind(2, a.trueId).run();
     t.commit();
     return Registration::Updated;
 }
@@ -193,11 +214,10 @@ Counted Queries::count(const Result &r, const RatingRule &rule)
         return Counted{false, Counted::Repeated};
     // Nothing below is committed when a check refuses: the transaction
     // rolls back, the match's row with it.
-    for (const auto &[appId, trueId] : {std::pair{&r.firstAppId, &r.firstTrueId}, {&r.otherAppId, &r.otherTrueId}}) {
-        const auto registered = registeredTrueId(db_, *appId);
-        if (registered && *registered != *trueId)
-            return Counted{false, Counted::NotRegisteredInstall};
-    }
+    const Binding first = bindingOf(db_, r.firstAppId, r.firstTrueId);
+    const Binding other = bindingOf(db_, r.otherAppId, r.otherTrueId);
+    if ((first.registered && !first.fromIt) || (other.registered && !other.fromIt))
+        return Counted{false, Counted::NotRegisteredInstall};
     if (newPlayers_.perAddress > 0) {
         const std::int64_t at = now();
         const std::int64_t since = at - newPlayers_.windowSeconds;
@@ -227,22 +247,29 @@ Counted Queries::count(const Result &r, const RatingRule &rule)
         return s.step() ? static_cast<int>(s.integer(0)) : startRating_;
     };
     const RatingChange next = rule(ratingOf(r.firstAppId), ratingOf(r.otherAppId), r.drawn);
-    auto update = [&](const std::string &appId, const std::string &name, int rating, int win, int loss, int draw) {
+    // A player's install is the one of its first counted match, which anyone
+    // who logs in under the AppID later cannot move. A registered AppID
+    // counts only from its registration's install, so there it follows the
+    // registration (to a new install after an ID recovery).
+    auto update = [&](const std::string &appId, const std::string &name, const std::string &trueId,
+                      bool registered, int rating, int win, int loss, int draw) {
         Statement s = db_.prepare(
-            "INSERT INTO players (app_id, name, rating, wins, losses, draws, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-            "?7) "
+            "INSERT INTO players (app_id, name, rating, wins, losses, draws, updated, true_id) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
             "ON CONFLICT (app_id) DO UPDATE SET name = excluded.name, rating = excluded.rating, "
             "wins = wins + excluded.wins, losses = losses + excluded.losses, draws = draws + excluded.draws, "
-            "updated = excluded.updated");
+            "updated = excluded.updated, "
+            "true_id = CASE WHEN ?9 OR true_id IS NULL THEN excluded.true_id ELSE true_id END");
         s.bind(1, appId)
             .bind(2, name)
             .bind(3, static_cast<std::int64_t>(rating))
             .bind(4, static_cast<std::int64_t>(win));
-        s.bind(5, static_cast<std::int64_t>(loss)).bind(6, static_cast<std::int64_t>(draw)).bind(7, now()).run();
+        s.bind(5, static_cast<std::int64_t>(loss)).bind(6, static_cast<std::int64_t>(draw)).bind(7, now());
+        s.bind(8, trueId).bind(9, static_cast<std::int64_t>(registered ? 1 : 0)).run();
     };
     const int d = r.drawn ? 1 : 0;
-    update(r.firstAppId, r.firstName, next.first, 1 - d, 0, d);
-    update(r.otherAppId, r.otherName, next.other, 0, 1 - d, d);
+    update(r.firstAppId, r.firstName, r.firstTrueId, first.registered, next.first, 1 - d, 0, d);
+    update(r.otherAppId, r.otherName, r.otherTrueId, other.registered, next.other, 0, 1 - d, d);
     t.commit();
     return Counted{true, Counted::None, next.first, next.other};
 }

@@ -20,7 +20,7 @@ enum class Registration {
     Created, // a new address
     Updated, // a known address with its password: the IDs and name it keeps are replaced
     Refused, // a known address with another password
-    IdTaken  // an AppID registered under another address from another install
+    IdTaken  // an AppID another address holds, or whose counted matches came from another install
 };
 
 struct Recovery {
@@ -96,17 +96,22 @@ public:
     // threads of its own so that this one only reads and writes rows.
     std::optional<StoredAccount> storedAccount(std::string_view mail);
     // A new address with its hash made beforehand: Refused when the address
-    // was registered in the meantime.
+    // was registered in the meantime; IdTaken when another address holds the
+    // AppID or its counted matches came from another install.
     Registration insertAccount(const wire::AccountRecord &account, std::string_view passwordHash);
     // A known address whose stored hash the password was checked against:
-    // Refused when that hash is no longer the one stored.
+    // Refused when that hash is no longer the one stored. Its own AppID moves
+    // to the install named; another is taken as by a new address. Only the
+    // address's own row changes.
     Registration updateAccount(const wire::AccountRecord &account, std::string_view checkedHash);
     std::vector<wire::RankingLine> ranking(std::size_t limit);
     std::vector<wire::BoardRecord> boards();
     BoardRegistration registerBoard(std::string_view appId, const wire::BoardRecord &board);
     // Counts a checked result once, unless a side holds a registered AppID
     // from another install than the registration's, or a side's address has
-    // brought its bound of new players into the ranking already.
+    // brought its bound of new players into the ranking already. A player's
+    // row keeps the install of its first counted match (of its registration's
+    // while registered), which a registration of the AppID must come from.
     Counted count(const Result &result, const RatingRule &rule);
     // The rating of a player, or none when no match of theirs was counted.
     std::optional<int> rating(std::string_view appId);
@@ -114,7 +119,7 @@ public:
     Database &database() { return db_; }
 
 private:
-    bool appIdTakenElsewhere(const wire::AccountRecord &account);
+    bool mayTake(const wire::AccountRecord &account);
 
     Database &db_;
     PasswordCost cost_;

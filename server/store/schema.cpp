@@ -64,6 +64,16 @@ CREATE TABLE newcomers (
 ) WITHOUT ROWID;
 CREATE INDEX newcomers_by_address ON newcomers (address, admitted);
 )sql"},
+    {3, R"sql(
+-- The install a player's counted matches come from: a registration of the
+-- AppID must come from it. Set by the first counted match; while the AppID is
+-- registered it follows the registration. Every match counted since a
+-- registration came from that registration's install, so a registered
+-- player starts with it; of the others nothing is known until they count.
+ALTER TABLE players ADD COLUMN true_id TEXT;
+UPDATE players SET true_id = (SELECT a.true_id FROM accounts a WHERE a.app_id = players.app_id
+                              ORDER BY a.updated DESC LIMIT 1);
+)sql"},
 };
 
 } // namespace

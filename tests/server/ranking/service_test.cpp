@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -453,7 +454,10 @@ TEST(RankingService, RequestsPastTheBoundForOneAddressAreRefusedWhileAnotherAddr
     };
     const std::vector<Case> cases = {
         {"user registration",
-         [](int i) { return account("TID", "RTAROAAAAAAAA", "taro" + std::to_string(i) + "@example.jp", "pass1234"); },
+         [](int i) {
+             return account("TID", "RTARO" + std::to_string(i) + "AAAAAAA", "taro" + std::to_string(i) + "@example.jp",
+                            "pass1234");
+         },
          "TIDOKユーザー登録が完了しました" + kEnd,
          "TIDNGこの接続元からの登録が多すぎます。しばらくしてからもう一度お試しください" + kEnd},
         // No word for "later" in this answer: the wrong-password one.
@@ -614,4 +618,142 @@ TEST(RankingService, AFloodOfRefusedRequestsIsOneLogLineForEachAddressAndKind)
     EXPECT_EQ(log.count("127.0.0.2: ranking requests refused: an e-mail address out of form (3 times)"), 1u)
         << log.all();
     EXPECT_EQ(log.count("ranking requests refused"), 3u) << log.all();
+}
+
+namespace {
+
+// Wins, losses and draws of a name in a ranking list answer; -1 when absent.
+int gamesOf(const std::string &list, const std::string &name)
+{
+    const std::string payload = list.substr(3, list.size() - 3 - kEnd.size());
+    std::size_t start = 0;
+    while (start < payload.size()) {
+        std::size_t end = payload.find('\r', start);
+        if (end == std::string::npos)
+            end = payload.size();
+        std::vector<std::string> fields;
+        std::size_t at = start;
+        for (;;) {
+            const std::size_t tab = payload.find('\t', at);
+            if (tab == std::string::npos || tab > end) {
+                fields.push_back(payload.substr(at, end - at));
+                break;
+            }
+            fields.push_back(payload.substr(at, tab - at));
+            at = tab + 1;
+        }
+        if (fields.size() == 6 && fields[2] == name)
+            return std::stoi(fields[3]) + std::stoi(fields[4]) + std::stoi(fields[5]);
+        start = end + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The sequences as they were tried from outside: each party asks from a
+// loopback address of its own, matches go through the referee as relayed,
+// and the ranking list shows whether a match counted. A registration of an
+// AppID that another address holds gets one answer whatever install it
+// names.
+TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
+{
+    const test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice", "TALICEHOMEAAA", "127.0.0.1"};
+    const test::Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob", "TBOBHOMEAAAAA", "127.0.0.2"};
+    const test::Member carol{3, 1, 7, "RCAROLAAAAAAA", "carol", "TCAROLHOMEAAA", "127.0.0.3"};
+    // Carol after an ID recovery on a new install, and a stranger logged in
+    // under her AppID.
+    const test::Member carolNew{4, 1, 8, "RCAROLAAAAAAA", "carol", "TCAROLNEWAAAA", "127.0.0.4"};
+    const test::Member strangerAsCarol{5, 1, 9, "RCAROLAAAAAAA", "carol", "TSTRANGERAAAA", "127.0.0.9"};
+    const char *strangerAddress = "127.0.0.9";
+    const std::string registered = "TIDOKユーザー登録が完了しました" + kEnd;
+    const std::string updated = "TIDOK登録内容を更新しました" + kEnd;
+    const std::string bad = "TIDNG登録内容が正しくありません" + kEnd;
+
+    struct Step {
+        enum Kind { Tid, Gid, Match } kind;
+        const char *from = "127.0.0.1";
+        std::string record; // TID or GID: AppID TAB TrueID TAB e-mail
+        std::string answer;
+        test::Member winner{}, loser{};
+        bool counts = false;
+    };
+    auto tid = [](const char *from, const std::string &appId, const std::string &trueId, const std::string &mail,
+                  std::string answer) {
+        return Step{Step::Tid, from, appId + "\t" + trueId + "\t" + mail, std::move(answer)};
+    };
+    auto gid = [](const char *from, const std::string &mail, std::string answer) {
+        return Step{Step::Gid, from, "RNEWINSTALLAA\tTNEWINSTALLAA\t" + mail, std::move(answer)};
+    };
+    auto match = [](const test::Member &winner, const test::Member &loser, bool counts) {
+        return Step{Step::Match, "", "", "", winner, loser, counts};
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a stranger registers the AppID of a player who has played",
+         {match(alice, bob, true), tid(strangerAddress, bob.appId, "TSTRANGERAAAA", "stranger@x.y", bad),
+          tid(bob.address.c_str(), bob.appId, bob.trueId, "bob@x.y", registered), match(alice, bob, true),
+          match(bob, alice, true)}},
+        {"a stranger tries install IDs for a registered AppID",
+         {tid(carol.address.c_str(), carol.appId, carol.trueId, "carol@x.y", registered),
+          tid(strangerAddress, carol.appId, "TGUESSAAAAAAA", "stranger@x.y", bad),
+          tid(strangerAddress, carol.appId, carol.trueId, "stranger@x.y", bad),
+          tid(strangerAddress, carol.appId, "TSTRANGERAAAA", "stranger@x.y", bad), match(carol, alice, true),
+          match(alice, strangerAsCarol, false), match(alice, carol, true)}},
+        {"a stranger's own registration never moves another's",
+         {tid(carol.address.c_str(), carol.appId, carol.trueId, "carol@x.y", registered),
+          tid(strangerAddress, "RSTRANGERAAAA", "TSTRANGERAAAA", "stranger@x.y", registered),
+          tid(strangerAddress, carol.appId, "TGUESSAAAAAAA", "stranger@x.y", bad),
+          tid(strangerAddress, carol.appId, carol.trueId, "stranger@x.y", bad),
+          tid(strangerAddress, "RSTRANGERAAAA", "TOTHERAAAAAAA", "stranger@x.y", updated), match(carol, alice, true),
+          match(strangerAsCarol, alice, false)}},
+        {"an ID recovery moves the player to the new install",
+         {tid(carol.address.c_str(), carol.appId, carol.trueId, "carol@x.y", registered), match(carol, alice, true),
+          gid(carolNew.address.c_str(), "carol@x.y", "GID" + carol.appId + kEnd), match(carolNew, alice, false),
+          tid(strangerAddress, carol.appId, carolNew.trueId, "stranger@x.y", bad),
+          tid(carolNew.address.c_str(), carol.appId, carolNew.trueId, "carol@x.y", updated),
+          match(carolNew, alice, true), match(carol, alice, false), match(alice, carolNew, true)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ranking::Settings settings = patient();
+        settings.rateBurst = 100; // the bounds are not under test
+        RunningService s(dir.file("ranking.db"), settings);
+        std::map<std::string, int> games;
+        int n = 0;
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n));
+            switch (step.kind) {
+            case Step::Tid:
+                EXPECT_EQ(s.ask("TID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
+                break;
+            case Step::Gid:
+                EXPECT_EQ(s.ask("GID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
+                break;
+            case Step::Match: {
+                test::MatchScript m(s.relay(), step.winner, step.loser);
+                m.setUp(2);
+                m.play(2);
+                m.resign(step.loser);
+                m.report(step.winner, false);
+                m.end(step.winner);
+                m.end(step.loser);
+                // The count is queued on the store before the list is asked.
+                const auto list = s.ask("LKG" + kEnd);
+                ASSERT_TRUE(list);
+                for (const test::Member *p : {&step.winner, &step.loser}) {
+                    if (step.counts)
+                        ++games[p->name];
+                    EXPECT_EQ(gamesOf(*list, p->name), games.count(p->name) ? games[p->name] : -1)
+                        << p->name << " in " << *list;
+                }
+                break;
+            }
+            }
+        }
+    }
 }

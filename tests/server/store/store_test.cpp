@@ -89,7 +89,8 @@ TEST(Schema, AFileOfTheFirstVersionGainsTheNewTablesAndKeepsItsRows)
         migrate(db);
         ASSERT_TRUE(queriesOn(db).count(result("m1", "RAAAAAAAAAAAA", "RBBBBBBBBBBBB"), plusMinus).counted);
         // Back to the first version's tables, as a server of that version left them.
-        db.exec("DROP TABLE newcomers; DROP INDEX accounts_by_app_id; PRAGMA user_version=1");
+        db.exec("ALTER TABLE players DROP COLUMN true_id; DROP TABLE newcomers; DROP INDEX accounts_by_app_id; "
+                "PRAGMA user_version=1");
     }
     Database db(dir.file("ranking.db"));
     migrate(db);
@@ -97,6 +98,51 @@ TEST(Schema, AFileOfTheFirstVersionGainsTheNewTablesAndKeepsItsRows)
     auto q = queriesOn(db);
     EXPECT_EQ(q.ranking(10).size(), 2u);
     EXPECT_TRUE(q.count(result("m2", "RCCCCCCCCCCCC", "RDDDDDDDDDDDD"), plusMinus).counted);
+}
+
+// A ranked player of an older file keeps its registration's install, the
+// one its counted matches came from; of an unregistered one nothing is known
+// until its next counted match.
+TEST(Schema, AFileOfTheSecondVersionGivesItsRegisteredPlayersTheirInstall)
+{
+    TempDir dir;
+    {
+        Database db(dir.file("ranking.db"));
+        migrate(db);
+        auto q = queriesOn(db);
+        ASSERT_EQ(q.registerAccount({"RCAROLAAAAAAA", "TCAROLHOMEAAA", "carol@x.y", "pass1234", "carol"}),
+                  Registration::Created);
+        auto r = result("m1", "RCAROLAAAAAAA", "RBOBBBBBBBBBB");
+        r.firstTrueId = "TCAROLHOMEAAA";
+        r.otherTrueId = "TBOBHOMEAAAAA";
+        ASSERT_TRUE(q.count(r, plusMinus).counted);
+        db.exec("ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2");
+    }
+    Database db(dir.file("ranking.db"));
+    migrate(db);
+    EXPECT_EQ(db.pragmaInt("user_version"), schemaVersion());
+    Statement s = db.prepare("SELECT app_id, ifnull(true_id, '-') FROM players ORDER BY app_id");
+    std::vector<std::pair<std::string, std::string>> rows;
+    while (s.step())
+        rows.emplace_back(s.text(0), s.text(1));
+    const std::vector<std::pair<std::string, std::string>> expected = {{"RBOBBBBBBBBBB", "-"},
+                                                                       {"RCAROLAAAAAAA", "TCAROLHOMEAAA"}};
+    EXPECT_EQ(rows, expected);
+    // Carol's address leaves her AppID to her install; Bob's next counted
+    // match gives his its install.
+    auto q = queriesOn(db);
+    ASSERT_EQ(q.registerAccount({"RCAROL2AAAAAA", "TCAROLHOMEAAA", "carol@x.y", "pass1234", "carol"}),
+              Registration::Updated);
+    EXPECT_EQ(q.registerAccount({"RCAROLAAAAAAA", "TSTRANGERAAAA", "stranger@x.y", "pass1234", "s"}),
+              Registration::IdTaken);
+    auto r = result("m2", "RBOBBBBBBBBBB", "RCAROL2AAAAAA");
+    r.firstTrueId = "TBOBHOMEAAAAA";
+    r.otherTrueId = "TCAROLHOMEAAA";
+    ASSERT_TRUE(q.count(r, plusMinus).counted);
+    EXPECT_EQ(q.registerAccount({"RBOBBBBBBBBBB", "TSTRANGERAAAA", "stranger@x.y", "pass1234", "s"}),
+              Registration::IdTaken);
+    EXPECT_EQ(q.registerAccount({"RBOBBBBBBBBBB", "TBOBHOMEAAAAA", "bob@x.y", "pass1234", "bob"}),
+              Registration::Created);
 }
 
 TEST(Schema, RefusesAFileOfANewerVersionAndAFileThatIsNoDatabase)
@@ -153,31 +199,167 @@ TEST(Accounts, ReRegisteringAnAddressNeedsItsPassword)
     EXPECT_EQ(q.recover("a@b.c", "pass1").appId, "RSECONDAAAAAA");
 }
 
-TEST(Accounts, AnAppIdRegisteredFromOneInstallIsNotTakenFromAnother)
+namespace {
+
+// A player as a match or a registration names it: the public AppID and the
+// install it came from.
+struct Player {
+    std::string appId;
+    std::string trueId;
+};
+
+// One step of a sequence on one store: a registration of an address (new, or
+// known with its password), a match counted between two players, or a row
+// as a server before schema version 3 could leave it (a second address for
+// an AppID, from the same install).
+struct Step {
+    enum Kind { Register, Play, OldRow } kind;
+    std::string mail;
+    Player player; // registered, or the winner
+    Player loser;
+    Registration registration = Registration::Created;
+    Counted::Refusal refusal = Counted::None;
+};
+
+Step reg(std::string mail, Player p, Registration expected)
 {
-    TempDir dir;
-    Database db(dir.file("ranking.db"));
-    migrate(db);
-    auto q = queriesOn(db);
-    auto reg = [&](std::string appId, std::string trueId, std::string mail, std::string pass) {
-        return q.registerAccount({std::move(appId), std::move(trueId), std::move(mail), std::move(pass), "n"});
+    return {Step::Register, std::move(mail), std::move(p), {}, expected, Counted::None};
+}
+Step play(Player winner, Player loser, Counted::Refusal expected)
+{
+    return {Step::Play, {}, std::move(winner), std::move(loser), Registration::Created, expected};
+}
+Step oldRow(std::string mail, Player p) { return {Step::OldRow, std::move(mail), std::move(p), {}}; }
+
+// Every other address's row, whole, in key order.
+std::vector<std::string> accountsBut(Database &db, const std::string &mail)
+{
+    Statement s = db.prepare("SELECT mail_key || '|' || app_id || '|' || true_id || '|' || name || '|' || "
+                             "password_hash || '|' || updated FROM accounts WHERE mail_key <> ?1 ORDER BY mail_key");
+    s.bind(1, mailKey(mail));
+    std::vector<std::string> rows;
+    while (s.step())
+        rows.push_back(s.text(0));
+    return rows;
+}
+
+std::vector<std::string> players(Database &db)
+{
+    Statement s = db.prepare("SELECT app_id || '|' || name || '|' || rating || '|' || wins || '|' || losses || '|' || "
+                             "ifnull(true_id, '-') FROM players ORDER BY app_id");
+    std::vector<std::string> rows;
+    while (s.step())
+        rows.push_back(s.text(0));
+    return rows;
+}
+
+} // namespace
+
+// Sequences of registrations and counted matches as strangers and players
+// make them. After each registration every other address's row and every
+// player's row are as before: a registration changes its own address's row
+// and nothing else.
+TEST(Accounts, NoStrangerTakesMovesOrProbesAnotherPlayersAppId)
+{
+    const Player alice{"RALICEAAAAAAA", "TALICEHOMEAAA"};
+    const Player bob{"RBOBBBBBBBBBB", "TBOBHOMEAAAAA"};
+    const Player carol{"RCAROLAAAAAAA", "TCAROLHOMEAAA"};
+    const Player carolNew{"RCAROLAAAAAAA", "TCAROLNEWAAAA"}; // her ID recovered on a new install
+    auto as = [](const Player &p, std::string trueId) { return Player{p.appId, std::move(trueId)}; };
+    auto own = [](std::string appId) { return Player{std::move(appId), "TSTRANGERAAAA"}; };
+    const Player computer{"R_COM_LV_5", "CPU"};
+    const std::string stranger = "stranger@x.y";
+    constexpr auto Created = Registration::Created, Updated = Registration::Updated, IdTaken = Registration::IdTaken;
+    constexpr auto Counts = Counted::None, Elsewhere = Counted::NotRegisteredInstall;
+
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
     };
-    ASSERT_EQ(reg("ROWNERAAAAAAA", "TOWNERHOMEAAA", "owner@x.y", "pass1"), Registration::Created);
-    // Anyone may read the AppID; another install may not register it.
-    EXPECT_EQ(reg("ROWNERAAAAAAA", "TTHIEFAAAAAAA", "thief@x.y", "pass2"), Registration::IdTaken);
-    ASSERT_EQ(reg("RTHIEFAAAAAAA", "TTHIEFAAAAAAA", "thief@x.y", "pass2"), Registration::Created);
-    EXPECT_EQ(reg("ROWNERAAAAAAA", "TTHIEFAAAAAAA", "thief@x.y", "pass2"), Registration::IdTaken);
-    EXPECT_EQ(q.recover("thief@x.y", "pass2").appId, "RTHIEFAAAAAAA");
-    // The owner's own install may add an address for it.
-    EXPECT_EQ(reg("ROWNERAAAAAAA", "TOWNERHOMEAAA", "owner2@x.y", "pass3"), Registration::Created);
-    // After an ID recovery on a new install, the owner's address moves the
-    // AppID there, with every registration of it.
-    EXPECT_EQ(reg("ROWNERAAAAAAA", "TOWNERNEWAAAA", "owner@x.y", "pass1"), Registration::Updated);
-    Statement s = db.prepare("SELECT DISTINCT true_id FROM accounts WHERE app_id = 'ROWNERAAAAAAA'");
-    ASSERT_TRUE(s.step());
-    EXPECT_EQ(s.text(0), "TOWNERNEWAAAA");
-    EXPECT_FALSE(s.step());
-    EXPECT_EQ(reg("ROWNERAAAAAAA", "TOWNERHOMEAAA", "owner3@x.y", "pass4"), Registration::IdTaken);
+    const Case cases[] = {
+        {"a stranger registers the AppID of a player who has played",
+         {play(alice, bob, Counts), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
+          reg(stranger, own("RSTRANGERAAAA"), Created), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
+          play(alice, bob, Counts), reg("bob@x.y", bob, Created), play(bob, alice, Counts),
+          play(bob, as(alice, "TSTRANGERAAAA"), Counts), reg(stranger, as(alice, "TSTRANGERAAAA"), IdTaken),
+          reg("alice@x.y", alice, Created)}},
+        {"a stranger tries install IDs for a registered AppID: one answer for the right and the wrong one",
+         {reg("carol@x.y", carol, Created), reg(stranger, as(carol, "TGUESSAAAAAAA"), IdTaken),
+          reg(stranger, carol, IdTaken), reg(stranger, own("RSTRANGERAAAA"), Created),
+          reg(stranger, as(carol, "TGUESSAAAAAAA"), IdTaken), reg(stranger, carol, IdTaken),
+          reg(stranger, as(carol, "TSTRANGERAAAA"), IdTaken), play(carol, alice, Counts),
+          play(alice, as(carol, "TSTRANGERAAAA"), Elsewhere)}},
+        {"one address per AppID, whatever install a second one names",
+         {reg("carol@x.y", carol, Created), reg("carol2@x.y", carol, IdTaken),
+          reg("carol2@x.y", as(carol, "TOTHERAAAAAAA"), IdTaken)}},
+        {"an address that held an AppID with another before moves only its own row",
+         {reg("carol@x.y", carol, Created), oldRow(stranger, carol), reg(stranger, as(carol, "TSTRANGERAAAA"), Updated),
+          play(carol, alice, Counts), play(alice, carol, Counts), reg("carol@x.y", carolNew, Updated),
+          play(carolNew, alice, Counts)}},
+        {"an ID recovery moves the AppID to the new install with its password only",
+         {reg("carol@x.y", carol, Created), play(carol, alice, Counts), play(carolNew, alice, Elsewhere),
+          reg(stranger, carolNew, IdTaken), reg("carol@x.y", carolNew, Updated), play(carolNew, alice, Counts),
+          play(carol, alice, Elsewhere), reg(stranger, carol, IdTaken), reg(stranger, carolNew, IdTaken),
+          reg("carol@x.y", carolNew, Updated), play(alice, carolNew, Counts)}},
+        {"an address that leaves its AppID for another leaves it to its install",
+         {reg("carol@x.y", carol, Created), play(carol, alice, Counts),
+          reg("carol@x.y", as(bob, carol.trueId), Updated), reg(stranger, as(carol, "TSTRANGERAAAA"), IdTaken),
+          reg("carol2@x.y", carol, Created)}},
+        {"an unregistered player's install is that of its first counted match",
+         {play(bob, alice, Counts), play(as(bob, "TSTRANGERAAAA"), alice, Counts),
+          reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken), reg("bob@x.y", bob, Created),
+          play(as(bob, "TSTRANGERAAAA"), alice, Elsewhere)}},
+        {"computer mode's TrueID is no install to register from",
+         {play(computer, alice, Counts), reg(stranger, computer, IdTaken),
+          reg(stranger, as(computer, "TSTRANGERAAAA"), IdTaken), play(alice, computer, Counts),
+          reg(stranger, {"R_COM_LV_7", "CPU"}, IdTaken), reg(stranger, own("RSTRANGERAAAA"), Created),
+          reg(stranger, as(own("RSTRANGERAAAA"), "CPU"), IdTaken)}},
+        // Left open: nothing tells a player from a stranger before either played.
+        {"an AppID that has counted nothing goes to whoever registers it first",
+         {reg(stranger, as(bob, "TSTRANGERAAAA"), Created), reg("bob@x.y", bob, IdTaken), play(bob, alice, Elsewhere)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Database db(dir.file("ranking.db"));
+        migrate(db);
+        auto q = queriesOn(db);
+        int n = 0;
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n));
+            switch (step.kind) {
+            case Step::Register: {
+                const auto others = accountsBut(db, step.mail);
+                const auto all = accountsBut(db, "");
+                const auto ranked = players(db);
+                EXPECT_EQ(q.registerAccount({step.player.appId, step.player.trueId, step.mail, "pass1234", "n"}),
+                          step.registration);
+                EXPECT_EQ(accountsBut(db, step.mail), others);
+                EXPECT_EQ(players(db), ranked);
+                if (step.registration == Registration::IdTaken) {
+                    EXPECT_EQ(accountsBut(db, ""), all);
+                }
+                break;
+            }
+            case Step::Play: {
+                Result r = result("key-" + std::to_string(n), step.player.appId, step.loser.appId);
+                r.firstTrueId = step.player.trueId;
+                r.otherTrueId = step.loser.trueId;
+                EXPECT_EQ(q.count(r, plusMinus).refusal, step.refusal);
+                break;
+            }
+            case Step::OldRow: {
+                Statement s = db.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
+                                         "created, updated) SELECT ?1, ?1, app_id, true_id, 'n', ?2, updated + 1, "
+                                         "updated + 1 FROM accounts WHERE app_id = ?3");
+                s.bind(1, step.mail).bind(2, hashPassword("pass1234", PasswordCost::minimum()));
+                s.bind(3, step.player.appId).run();
+                ASSERT_EQ(db.changes(), 1);
+                break;
+            }
+            }
+        }
+    }
 }
 
 TEST(Results, ARefusedCountLeavesNothingAndTheRightOneStillCounts)
