@@ -60,6 +60,9 @@ struct Settings {
     double passwordFailuresPerHour = 10;
     double boardsPerHour = 20;
     double rateBurst = 5;
+    // Addresses each of these four tracks on its own; past them a newcomer
+    // draws from its prefix's bucket (AddressRate). Tests lower it.
+    std::size_t rateAddresses = 65536;
 
     // Threads that hash and check passwords, and hashes waiting for them;
     // past it a registration gets its failure text.
