@@ -46,7 +46,8 @@ struct Settings {
     // The ranking notice, and the special boards' notice, each go out at most
     // once per interval.
     std::chrono::milliseconds noticeInterval{2000};
-    // Players one address may bring into the ranking a day (0: no bound).
+    // Players one address (IPv6: one /64) may bring into the ranking a day
+    // (0: no bound).
     std::size_t newPlayersPerAddress = 5;
     // Log lines a peer can cause are gathered and written once per sweep.
     std::chrono::milliseconds sweepInterval{1000};
