@@ -148,8 +148,8 @@ TEST(AddressRate, TheTableStaysWithinItsBoundsAndSharesOnlyInsideAPrefix)
     };
     const Case cases[] = {
         {"IPv4: an address in each /24 of 10/8",
-         [](std::uint32_t n) { return asio::ip::address(asio::ip::address_v4(0x0A000001 + n * 256)); },
-         ip("11.0.0.1"), ip("10.200.7.9")},
+         [](std::uint32_t n) { return asio::ip::address(asio::ip::address_v4(0x0A000001 + n * 256)); }, ip("11.0.0.1"),
+         ip("10.200.7.9")},
         {"IPv6: a /64 in each of 256 /48s of 256 /32s",
          [](std::uint32_t n) {
              asio::ip::address_v6::bytes_type b{0x20, 0x01, 0x0d};
