@@ -2,8 +2,8 @@
 // The address a per-address bound counts by. One host usually holds a whole
 // IPv6 /64 and can pick any address in it, so an IPv6 address counts by its
 // /64; an IPv4 address counts as itself, also when it comes mapped into IPv6.
-// Every bound of the server that counts by address takes its key from here,
-// so that no bound is wider for a peer than another.
+// The ranking port's bounds and the new players' bound take their key from
+// here, so that none of them is wider for a peer than another.
 
 #include <asio/ip/address.hpp>
 #include <asio/ip/address_v6.hpp>
