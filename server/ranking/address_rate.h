@@ -9,10 +9,10 @@
 // comes while the table is full of buckets with shares missing draws from a
 // bucket of its wider prefix instead (IPv4 /24, /16, /8; IPv6 /48, /32, /8,
 // each used only when the one before is full too). Such a bucket holds the
-// shares of every address that joined it, so its addresses together get no
-// more than each would alone, and no fewer; it is shared only with addresses
-// of that prefix. An address keeps drawing from the bucket it drew from
-// until that bucket is full again.
+// shares of every address that joined it, so its addresses together get
+// what they would get with a bucket each, and a newcomer is never refused;
+// it is shared only with addresses of that prefix. An address keeps drawing
+// from the bucket it drew from until that bucket is full again.
 
 #include <asio/ip/address.hpp>
 
