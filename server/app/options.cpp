@@ -90,7 +90,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--ranking-max-connections", o.ranking.maxConnections, "Ranking connections at once")
         ->check(CLI::Range(1, 1'000'000));
     app.add_option("--ranking-new-players-per-address", o.ranking.newPlayersPerAddress,
-                   "Players one address may bring into the ranking a day (0: no bound)")
+                   "Players one address (IPv6: one /64) may bring into the ranking a day (0: no bound)")
         ->check(CLI::Range(0, 1'000'000));
     long long firstByteMs = o.ranking.firstByteTime.count();
     app.add_option("--ranking-connections-per-address", o.ranking.connectionsPerAddress,

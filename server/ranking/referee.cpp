@@ -1,5 +1,6 @@
 #include "ranking/referee.h"
 
+#include "lounge/address_key.h"
 #include "store/password.h"
 #include "wire/match_wire.h"
 #include "wire/ranking_wire.h"
@@ -220,7 +221,7 @@ Referee::Player Referee::playerOf(const lounge::Sender &from, const std::string 
                   std::string(from.appId),
                   std::string(from.trueId),
                   listedName(from.name),
-                  std::string(from.address)};
+                  lounge::addressKey(from.address)};
 }
 
 void Referee::report(const lounge::Sender &from, const std::string &fromId, std::string_view data)

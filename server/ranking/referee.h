@@ -82,6 +82,9 @@ private:
         std::string appId;
         std::string trueId;
         std::string name;
+        // As the bounds count it (lounge::addressKey): an IPv6 address by
+        // its /64, so that the new players' bound is not one per address a
+        // host picks in its /64.
         std::string address;
         bool moved = false; // made a move the replay took
     };

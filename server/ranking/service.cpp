@@ -1,5 +1,6 @@
 #include "ranking/service.h"
 
+#include "lounge/address_key.h"
 #include "lounge/log_tally.h"
 #include "ranking/address_rate.h"
 #include "ranking/rating.h"
@@ -63,21 +64,6 @@ std::string boardAnswer(store::BoardRegistration r, const std::string &name)
     case store::BoardRegistration::TooMany: return kBoardTooMany;
     }
     return kBoardFailed;
-}
-
-// The address a bound counts by: an IPv4 address as itself (also when it
-// comes mapped into IPv6), an IPv6 address by its /64, which one host
-// usually holds whole.
-std::string addressKey(const asio::ip::address &address)
-{
-    if (address.is_v4())
-        return address.to_string();
-    const asio::ip::address_v6 v6 = address.to_v6();
-    if (v6.is_v4_mapped())
-        return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
-    asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::address_v6(bytes).to_string() + "/64";
 }
 
 std::string registrationText(std::optional<store::Registration> r)
@@ -180,9 +166,9 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
 // the store's and the hash threads never hold it.
 class Service::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Impl &owner, tcp::socket socket, std::string address)
+    Connection(Impl &owner, tcp::socket socket, asio::ip::address peer)
         : owner_(owner.weak_from_this()), socket_(std::move(socket)), timer_(socket_.get_executor()),
-          address_(std::move(address)), max_(owner.settings.maxRequestBytes),
+          peer_(peer), address_(lounge::addressKey(peer)), max_(owner.settings.maxRequestBytes),
           started_(std::chrono::steady_clock::now()), time_(owner.settings.requestTime),
           firstByteTime_(owner.settings.firstByteTime)
     {}
@@ -222,8 +208,10 @@ public:
             owner->finished(this);
     }
 
-    // The peer's address as the bounds count it.
+    // The peer's address as the bounds count it (lounge::addressKey), and
+    // as it is, for the rates that count by it and its prefixes.
     const std::string &address() const { return address_; }
+    const asio::ip::address &peer() const { return peer_; }
 
 private:
     // Bounds for reading the request and for writing the answer; none while
@@ -282,6 +270,7 @@ private:
     std::weak_ptr<Impl> owner_;
     tcp::socket socket_;
     asio::steady_timer timer_;
+    asio::ip::address peer_;
     std::string address_;
     std::size_t max_;
     std::chrono::steady_clock::time_point started_;
@@ -295,10 +284,10 @@ private:
 
 Service::Impl::Impl(asio::io_context &io, Settings s)
     : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io), boardsNoticeTimer(io),
-      sweepTimer(io), registrations(settings.registrationsPerHour, settings.rateBurst),
-      recoveries(settings.recoveriesPerHour, settings.rateBurst),
-      passwordFailures(settings.passwordFailuresPerHour, settings.rateBurst),
-      boardRegistrations(settings.boardsPerHour, settings.rateBurst)
+      sweepTimer(io), registrations(settings.registrationsPerHour, settings.rateBurst, settings.rateAddresses),
+      recoveries(settings.recoveriesPerHour, settings.rateBurst, settings.rateAddresses),
+      passwordFailures(settings.passwordFailuresPerHour, settings.rateBurst, settings.rateAddresses),
+      boardRegistrations(settings.boardsPerHour, settings.rateBurst, settings.rateAddresses)
 {}
 
 void Service::Impl::start()
@@ -489,7 +478,7 @@ void Service::Impl::accept()
         }
         asio::error_code peerError;
         const tcp::endpoint peer = socket.remote_endpoint(peerError);
-        const std::string address = peerError ? std::string() : addressKey(peer.address());
+        const std::string address = peerError ? std::string() : lounge::addressKey(peer.address());
         asio::error_code ignored;
         if (peerError) {
             socket.close(ignored); // gone before we looked
@@ -507,7 +496,7 @@ void Service::Impl::accept()
         } else {
             self->fullLogged = false;
             ++count;
-            auto conn = std::make_shared<Connection>(*self, std::move(socket), address);
+            auto conn = std::make_shared<Connection>(*self, std::move(socket), peer.address());
             self->connections.emplace(conn.get(), conn);
             conn->start();
         }
@@ -544,15 +533,15 @@ void Service::Impl::handle(const std::shared_ptr<Connection> &conn, std::string 
     const auto now = AddressRate::Clock::now();
     switch (request.code) {
     case RankingCode::Register:
-        if (!registrations.take(conn->address(), now))
+        if (!registrations.take(conn->peer(), now))
             return refused(conn, RankingCode::Register, "user registrations past the bound for one address");
         return register_(conn, std::move(request.account));
     case RankingCode::Recover:
-        if (!recoveries.take(conn->address(), now))
+        if (!recoveries.take(conn->peer(), now))
             return refused(conn, RankingCode::Recover, "ID recoveries past the bound for one address");
         return recover(conn, std::move(request.account));
     case RankingCode::RegisterBoard:
-        if (!boardRegistrations.take(conn->address(), now))
+        if (!boardRegistrations.take(conn->peer(), now))
             return refused(conn, RankingCode::RegisterBoard, "board registrations past the bound for one address");
         break;
     case RankingCode::List:
@@ -690,6 +679,7 @@ void Service::Impl::register_(const std::shared_ptr<Connection> &conn, wire::Acc
         if (!read)
             return answer(std::nullopt);
         const std::string address = c->address();
+        const asio::ip::address peer = c->peer();
         if (!*read) {
             const store::PasswordCost cost = self.settings.passwordCost;
             auto hashed = [weakConn, answer, write, account](Impl &self, std::optional<std::string> hash) {
@@ -704,18 +694,18 @@ void Service::Impl::register_(const std::shared_ptr<Connection> &conn, wire::Acc
                 hashesFull(self, address);
             return;
         }
-        if (!self.passwordFailures.available(address, AddressRate::Clock::now())) {
+        if (!self.passwordFailures.available(peer, AddressRate::Clock::now())) {
             self.tally.note(address, "ranking wrong passwords past the bound for one address: registration refused");
             return c->answer(wire::rankingReply(RankingCode::Register, kRegistrationTooOften));
         }
         const std::string hash = (*read)->passwordHash;
-        auto checked = [weakConn, answer, write, account, hash, address](Impl &self, std::optional<bool> ok) {
+        auto checked = [weakConn, answer, write, account, hash, peer](Impl &self, std::optional<bool> ok) {
             if (weakConn.expired())
                 return;
             if (!ok)
                 return answer(std::nullopt);
             if (!*ok) {
-                self.passwordFailures.take(address, AddressRate::Clock::now());
+                self.passwordFailures.take(peer, AddressRate::Clock::now());
                 return answer(store::Registration::Refused);
             }
             write(self, [account, hash](store::Queries &q) { return q.updateAccount(account, hash); });
@@ -751,19 +741,20 @@ void Service::Impl::recover(const std::shared_ptr<Connection> &conn, wire::Accou
         if (password.empty())
             return c->answer(wire::rankingReply(RankingCode::Recover, kRecoveryRefused));
         const std::string address = c->address();
-        if (!self.passwordFailures.available(address, AddressRate::Clock::now())) {
+        const asio::ip::address peer = c->peer();
+        if (!self.passwordFailures.available(peer, AddressRate::Clock::now())) {
             // Refused without a check, so the answer says nothing of the password.
             self.tally.note(address, "ranking wrong passwords past the bound for one address: ID recovery refused");
             return c->answer(wire::rankingReply(RankingCode::Recover, kRecoveryRefused));
         }
-        auto checked = [weakConn, address, appId = (*read)->appId](Impl &self, std::optional<bool> ok) {
+        auto checked = [weakConn, peer, appId = (*read)->appId](Impl &self, std::optional<bool> ok) {
             auto c = weakConn.lock();
             if (!c)
                 return;
             if (!ok)
                 return c->close();
             if (!*ok)
-                self.passwordFailures.take(address, AddressRate::Clock::now());
+                self.passwordFailures.take(peer, AddressRate::Clock::now());
             c->answer(wire::rankingReply(RankingCode::Recover, *ok ? appId : kRecoveryRefused));
         };
         if (!self.viaHashes([hash = (*read)->passwordHash,

@@ -46,7 +46,8 @@ struct Settings {
     // The ranking notice, and the special boards' notice, each go out at most
     // once per interval.
     std::chrono::milliseconds noticeInterval{2000};
-    // Players one address may bring into the ranking a day (0: no bound).
+    // Players one address (IPv6: one /64) may bring into the ranking a day
+    // (0: no bound).
     std::size_t newPlayersPerAddress = 5;
     // Log lines a peer can cause are gathered and written once per sweep.
     std::chrono::milliseconds sweepInterval{1000};
@@ -60,6 +61,9 @@ struct Settings {
     double passwordFailuresPerHour = 10;
     double boardsPerHour = 20;
     double rateBurst = 5;
+    // Addresses each of these four tracks on its own; past them a newcomer
+    // draws from its prefix's bucket (AddressRate). Tests lower it.
+    std::size_t rateAddresses = 65536;
 
     // Threads that hash and check passwords, and hashes waiting for them;
     // past it a registration gets its failure text.

@@ -46,8 +46,9 @@ struct Result {
     bool drawn = false;
     std::string ending; // "board" or "resignation"
     // Each side's TrueID and peer address as the lounge knew them when the
-    // result was reported: who may count for a registered AppID, and whose
-    // address brings a new player into the ranking.
+    // result was reported (the address as the bounds count it: IPv6 by its
+    // /64): who may count for a registered AppID, and whose address brings
+    // a new player into the ranking.
     std::string firstTrueId, otherTrueId;
     std::string firstAddress, otherAddress;
 };

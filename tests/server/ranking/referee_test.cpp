@@ -431,3 +431,38 @@ TEST_F(RefereeAndStoreTest, OneAddressBringsABoundedNumberOfNewPlayersIntoTheRan
     EXPECT_EQ(refusalOf(d, a), kCounted);
     EXPECT_TRUE(queries->rating(d.appId).has_value());
 }
+
+// The new players' bound counts by the key of every per-address bound: a
+// host that picks a fresh address in its IPv6 /64 for each new player is
+// one address; an IPv4 peer is itself, also mapped into IPv6.
+TEST_F(RefereeAndStoreTest, TheNewPlayersBoundCountsAnIPv6AddressByItsSlash64)
+{
+    open({2, 24 * 60 * 60});
+    auto from = [](std::uint64_t n, const char *appId, const char *address) {
+        return Member{n, 1, static_cast<int>(n), appId, appId, "T" + std::string(appId), address};
+    };
+    const Member a = from(1, "RAAAAAAAAAAAA", "2001:db8:1:2::a"), b = from(2, "RBBBBBBBBBBBB", "2001:db8:1:2::b"),
+                 c = from(3, "RCCCCCCCCCCCC", "2001:db8:1:2:ffff:ffff:ffff:c"),
+                 d = from(4, "RDDDDDDDDDDDD", "2001:db8:1:3::d"), e = from(5, "REEEEEEEEEEEE", "10.0.0.1"),
+                 f = from(6, "RFFFFFFFFFFFF", "10.0.0.2"), g = from(7, "RGGGGGGGGGGGG", "10.0.0.1"),
+                 h = from(8, "RHHHHHHHHHHHH", "::ffff:10.0.0.1");
+    struct Case {
+        const char *what;
+        Member winner, loser;
+        store::Counted::Refusal refusal;
+    };
+    const Case cases[] = {
+        {"two new players from two addresses of one /64", a, b, kCounted},
+        {"a third from another address of that /64", c, a, store::Counted::TooManyNewPlayers},
+        {"a new player from the next /64", d, a, kCounted},
+        {"IPv4: two addresses", e, f, kCounted},
+        {"a second new player from one of them", g, f, kCounted},
+        {"a third from it, mapped into IPv6", h, e, store::Counted::TooManyNewPlayers},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(refusalOf(t.winner, t.loser), t.refusal);
+    }
+    EXPECT_EQ(queries->rating(c.appId), std::nullopt);
+    EXPECT_EQ(queries->rating(h.appId), std::nullopt);
+}

@@ -511,6 +511,41 @@ TEST(RankingService, WrongPasswordsPastTheBoundAreRefusedWithoutACheck)
               "TIDOK登録内容を更新しました" + kEnd);
 }
 
+// A flood of addresses past the table of the per-address bounds, swept all
+// the while: a fresh address recovers its ID, in the flood's /24 as outside
+// it, and an address that spent its shares before the flood gets none back.
+TEST(RankingService, AFloodOfAddressesGetsNoOtherAddressRefusedNorAnyFreshShares)
+{
+    TempDir dir;
+    ranking::Settings settings = patient();
+    settings.recoveriesPerHour = 1;
+    settings.rateBurst = 2;
+    settings.rateAddresses = 8;
+    // Sweeps forget buckets that are full again; none is in this test.
+    settings.sweepInterval = std::chrono::milliseconds(10);
+    RunningService s(dir.file("ranking.db"), settings);
+    ASSERT_EQ(s.ask(account("TID", "RTAROAAAAAAAA", "taro@example.jp", "pass1234")),
+              "TIDOKユーザー登録が完了しました" + kEnd);
+    const std::string recovery = account("GID", "RNEWAAAAAAAAA", "taro@example.jp", "pass1234");
+    const std::string recovered = "GIDRTAROAAAAAAAA" + kEnd;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(s.ask(recovery, kOther), recovered);
+    ASSERT_EQ(s.ask(recovery, kOther), "GID" + kEnd);
+
+    const std::string empty = "GIDRNEWAAAAAAAAA\tTTRUEAAAAAAAA\t\t\tたろう" + kEnd;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string from = "127.0.1." + std::to_string(i);
+        for (int j = 0; j < 2; ++j)
+            ASSERT_EQ(s.ask(empty, from.c_str()), "GIDNG" + kEnd) << from;
+        ASSERT_EQ(s.ask(empty, from.c_str()), "GID" + kEnd) << from;
+    }
+    EXPECT_EQ(s.ask(recovery, kOther), "GID" + kEnd);
+    for (const char *from : {"127.0.2.1", "127.0.1.200", "127.0.0.1"}) {
+        SCOPED_TRACE(from);
+        EXPECT_EQ(s.ask(recovery, from), recovered);
+    }
+}
+
 // Holds every password hash and check at its start until released.
 class HeldHashes {
 public:
