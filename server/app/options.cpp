@@ -87,7 +87,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--list-request-ms", listRequestMs, "A member's own list request is answered at most once per this")
         ->check(CLI::Range(0LL, 60'000LL));
     app.add_option("--report-hold-ms", holdMs,
-                   "A result report waits at most this for its count to be stored before it is relayed anyway")
+                   "A result report waits at most this for its count to be stored before it is relayed anyway (below --keepalive-ms)")
         ->check(CLI::Range(1LL, 600'000LL));
 
     long long requestSeconds = o.ranking.requestTime.count();
@@ -126,7 +126,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
                    "Password hashes waiting for those threads; past it a registration is refused")
         ->check(CLI::Range(1, 100'000));
     app.add_option("--ranking-kept-results", o.ranking.maxKeptResults,
-                   "Results kept in memory while the disk is full, stored again once it has room")
+                   "Results kept in memory while the disk is full or another writer holds the database, stored again later")
         ->check(CLI::Range(0, 1'000'000));
 
     try {
