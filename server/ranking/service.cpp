@@ -460,8 +460,9 @@ void Service::Impl::storeKept(bool last)
             self->keptStoring = false;
             for (const CountOutcome &o : outcomes) {
                 if (o.keep()) {
-                    spdlog::debug("ranking: {} kept result(s): the database still refuses them ({})",
-                                  self->kept.size(), o.failure);
+                    spdlog::debug("ranking: {} kept result(s): {}", self->kept.size(),
+                                  o.kind == CountOutcome::Busy ? "another writer still holds the database"
+                                                               : "still no room on the disk");
                     break;
                 }
                 if (o.kind == CountOutcome::Counted)
