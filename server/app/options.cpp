@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +26,13 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     // A misspelt key would otherwise leave its option at the default unseen.
     app.allow_config_extras(CLI::config_extras_mode::error);
     app.option_defaults()->always_capture_default();
+    // A refusal is one line, as every other line of the program: the
+    // library's own text, then where the options are listed.
+    app.failure_message([](const CLI::App *, const CLI::Error &e) {
+        std::string line = e.what();
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        return line + "; --help lists the options\n";
+    });
 
     app.add_option("--address", s.address, "Address the lounge and the ranking service listen on");
     app.add_option("--port", s.port, "Lounge port (0: any free port)");
@@ -79,7 +87,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--list-request-ms", listRequestMs, "A member's own list request is answered at most once per this")
         ->check(CLI::Range(0LL, 60'000LL));
     app.add_option("--report-hold-ms", holdMs,
-                   "A result report waits at most this for its count to be stored before it is relayed anyway")
+                   "A result report waits at most this for its count to be stored before it is relayed anyway (below --keepalive-ms)")
         ->check(CLI::Range(1LL, 600'000LL));
 
     long long requestSeconds = o.ranking.requestTime.count();
@@ -118,7 +126,7 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
                    "Password hashes waiting for those threads; past it a registration is refused")
         ->check(CLI::Range(1, 100'000));
     app.add_option("--ranking-kept-results", o.ranking.maxKeptResults,
-                   "Results kept in memory while the disk is full, stored again once it has room")
+                   "Results kept in memory while the disk is full or another writer holds the database, stored again later")
         ->check(CLI::Range(0, 1'000'000));
 
     try {
@@ -148,6 +156,14 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
         return app.exit(CLI::ValidationError("--max-queued-bytes", std::to_string(s.maxQueuedBytes) +
                                                                        " cannot hold one message of --max-message-bytes " +
                                                                        std::to_string(s.maxMessageBytes)));
+    // Nothing a member sends is read while its report is held, its
+    // keep-alives included: a stuck store must not keep a member unread
+    // longer than the lounge lets one go unheard.
+    if (holdMs >= silenceMs)
+        return app.exit(CLI::ValidationError("--report-hold-ms",
+                                             std::to_string(holdMs) + " must be below --keepalive-ms " +
+                                                 std::to_string(silenceMs) +
+                                                 ": a member is not read while its report is held"));
     if (rankingOpt->count() > 0)
         o.rankingPort = rankingPort;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);

@@ -106,6 +106,11 @@ int run(const Options &options)
                             options.versionServers));
 
         lounge->start();
+        // Before the port file: whoever waits for it finds this line written.
+        // The folder as opened, so an operator sees where the ranking is kept.
+        const std::filesystem::path dataDir = std::filesystem::absolute(options.dataDir, ec);
+        spdlog::info("lounge listening on {} port {}; ranking port {}; data folder {}", options.lounge.address,
+                     lounge->port(), ranking->port(), (ec ? options.dataDir : dataDir).string());
         if (!options.portFile.empty())
             writePortFile(options.portFile, lounge->port(), ranking->port());
     } catch (const std::exception &e) {

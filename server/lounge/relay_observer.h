@@ -19,14 +19,19 @@ struct Sender {
     std::string_view trueId; // likewise
     std::string_view name;
     std::string_view address; // the connection's peer address
+    // The message relayed() is told of, numbered for the life of the server
+    // (0 in left()): a hold is released by this number, so a late release of
+    // an earlier message cannot free a later one of the same member.
+    std::uint64_t message = 0;
 };
 
 class RelayObserver {
 public:
-    // Lets a message held by relayed() go on; given the sender's connection.
+    // Lets a message held by relayed() go on; given its Sender::message.
     // Callable on the relay thread only, at any time (also from within
-    // relayed()); a connection holding nothing is ignored.
-    using Release = std::function<void(std::uint64_t connection)>;
+    // relayed()); a message no longer held (relayed at the lounge's bound on
+    // a hold, or at the stop) is ignored.
+    using Release = std::function<void(std::uint64_t message)>;
 
     virtual ~RelayObserver() = default;
     // A data message the relay passes on, as members receive it after

@@ -83,6 +83,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     asio::steady_timer noticeTimer;
     bool noticeArmed = false;
     RelayObserver *observer = nullptr;
+    bool started = false; // start() ran: the lounge took connections
     bool stopped = false;
     bool listDirty = false;
     Buffer lastList; // the newest list built, the answer to MCMM
@@ -92,6 +93,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     int listNextClient = 0;                          // the first member of the next slice
 
     std::uint64_t nextConnectionId = 1;
+    std::uint64_t nextMessage = 1; // Sender::message of the next relayed message
     int nextClientId = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
     // Logged-in members in the order they came: the member list's order.
@@ -103,8 +105,10 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     bool flushPosted = false;
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, bool> addressWarned;
-    // Messages the observer holds, by their sender's connection: each goes
-    // to every member once released, even when its sender has gone since.
+    // Messages the observer holds, by their number (Sender::message): each
+    // goes to every member once released, even when its sender has gone
+    // since. A member holds one at a time, but a release that comes after
+    // its hold passed the bound must not free the member's next one.
     struct Hold {
         Buffer message;
         TimePoint since;
@@ -143,7 +147,7 @@ struct Server::Impl final : Delivery, std::enable_shared_from_this<Server::Impl>
     void wantFlush(Connection &c);
     void flush();
     void drop(const std::shared_ptr<Connection> &c, const std::string &reason, bool quiet = false);
-    void release(std::uint64_t connection);
+    void release(std::uint64_t message);
     void stop();
 };
 
@@ -212,7 +216,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
     bool renameLogged = false;
     bool creatorLogged = false;
 
-    Sender sender() const { return Sender{id, server.settings.serverId, clientId, appId, trueId, name, address}; }
+    Sender sender(std::uint64_t message = 0) const
+    {
+        return Sender{id, server.settings.serverId, clientId, appId, trueId, name, address, message};
+    }
     std::string who() const
     {
         if (state == State::Member || clientId != 0)
@@ -400,9 +407,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
                 return;
             }
             const Buffer out = Buffer::make(wire::buildMSDD(*data));
-            if (server.observer && server.observer->relayed(sender(), *data)) {
+            const std::uint64_t number = server.nextMessage++;
+            if (server.observer && server.observer->relayed(sender(number), *data)) {
                 // What the message means is made to last before anyone sees it.
-                server.holds[id] = Server::Impl::Hold{out, server.now(), weak_from_this()};
+                server.holds[number] = Server::Impl::Hold{out, server.now(), weak_from_this()};
                 holding = true;
                 return;
             }
@@ -717,7 +725,10 @@ void Server::Impl::sweep()
                     spdlog::info("{} is now \"{}\" ({} renames)", c->who(), c->name, c->renames);
                 c->renames = 0;
             }
-            if (t - c->lastHeard > settings.keepAliveSilence)
+            // A member whose message is held is not read meanwhile: its
+            // keep-alives wait in its socket, and the time held is not its
+            // silence (the hold has a bound of its own, below this one).
+            if (!c->holding && t - c->lastHeard > settings.keepAliveSilence)
                 out.emplace_back(c, "silent for more than " + std::to_string(ms(settings.keepAliveSilence)) + " ms");
             else if (c->overSoftSince && t - *c->overSoftSince > settings.softQueuedTime)
                 out.emplace_back(c, "its unread output stayed over " + std::to_string(settings.softQueuedBytes) +
@@ -733,14 +744,14 @@ void Server::Impl::sweep()
     for (const auto &[c, reason] : out)
         drop(c, "dropped: " + reason);
     std::vector<std::uint64_t> overdue;
-    for (const auto &[id, hold] : holds)
+    for (const auto &[number, hold] : holds)
         if (t - hold.since > settings.holdTime)
-            overdue.push_back(id);
+            overdue.push_back(number);
     if (!overdue.empty()) {
         spdlog::warn("relayed {} held message(s) not released within {} ms (the ranking store is slow or stuck)",
                      overdue.size(), ms(settings.holdTime));
-        for (std::uint64_t id : overdue)
-            release(id);
+        for (std::uint64_t number : overdue)
+            release(number);
     }
     tally.flush();
     linesThisSweep.clear();
@@ -904,9 +915,9 @@ void Server::Impl::drop(const std::shared_ptr<Connection> &c, const std::string 
     markListDirty();
 }
 
-void Server::Impl::release(std::uint64_t connection)
+void Server::Impl::release(std::uint64_t message)
 {
-    const auto it = holds.find(connection);
+    const auto it = holds.find(message);
     if (it == holds.end())
         return;
     const Hold hold = std::move(it->second);
@@ -916,6 +927,8 @@ void Server::Impl::release(std::uint64_t connection)
     toEveryMember(hold.message);
     if (const auto c = hold.sender.lock(); c && c->holding) {
         c->holding = false;
+        // Its silence counts from here: what it sent while held is read now.
+        c->lastHeard = now();
         c->process();
     }
 }
@@ -938,7 +951,10 @@ void Server::Impl::stop()
     for (const auto &c : all)
         drop(c, "closed: the lounge stops", true);
     tally.flush();
-    spdlog::info("lounge stopped; {} connections closed", all.size());
+    // A lounge that never took a connection (its start failed further on)
+    // has nothing to report stopped.
+    if (started)
+        spdlog::info("lounge stopped; {} connections closed", all.size());
 }
 
 Server::Server(asio::io_context &io, Settings settings, Clock clock)
@@ -969,8 +985,7 @@ void Server::listen()
 
 void Server::start()
 {
-    spdlog::info("lounge listening on {} port {}; ranking port {}", impl_->settings.address, port(),
-                 impl_->settings.rankingPort);
+    impl_->started = true;
     impl_->accept();
     impl_->armSweep();
 }
@@ -988,11 +1003,11 @@ void Server::setObserver(RelayObserver *observer)
     if (!observer)
         return;
     // Posted, so a release from within relayed() finds the hold in place.
-    observer->attach([weak = std::weak_ptr<Impl>(impl_)](std::uint64_t connection) {
+    observer->attach([weak = std::weak_ptr<Impl>(impl_)](std::uint64_t message) {
         if (const auto self = weak.lock())
-            asio::post(self->io, [weak, connection] {
+            asio::post(self->io, [weak, message] {
                 if (const auto s = weak.lock())
-                    s->release(connection);
+                    s->release(message);
             });
     });
 }

@@ -277,9 +277,9 @@ void Referee::report(const lounge::Sender &from, const std::string &fromId, std:
     // The report reaches the other members only once its count is on disk:
     // a report a member saw must not be lost with the process.
     holding_ = true;
-    count_(std::move(result), [release = release_, connection = from.connection] {
+    count_(std::move(result), [release = release_, message = from.message] {
         if (release)
-            release(connection);
+            release(message);
     });
 }
 

@@ -29,7 +29,8 @@ namespace qvl::ranking {
 class Referee final : public lounge::RelayObserver {
 public:
     // Called on the relay thread once the result is stored, or its storing
-    // failed: the report is held from the other members until then.
+    // failed: the report is held from the other members until then. It
+    // releases that report only, never a later one of the same member.
     using Stored = std::function<void()>;
     using Count = std::function<void(store::Result, Stored)>;
     // A count that keeps no report waiting (the referee's own tests).

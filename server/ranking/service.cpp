@@ -81,9 +81,12 @@ std::string registrationText(std::optional<store::Registration> r)
 
 // What became of one attempt to store a result.
 struct CountOutcome {
-    enum Kind { Counted, Repeated, DiskFull, Failed } kind = Failed;
+    // DiskFull and Busy are tried again (kept); Failed is lost.
+    enum Kind { Counted, Repeated, DiskFull, Busy, Failed } kind = Failed;
     store::Counted counted;
     std::string failure;
+
+    bool keep() const { return kind == DiskFull || kind == Busy; }
 };
 
 // On the store's thread.
@@ -94,7 +97,10 @@ CountOutcome countResult(store::Queries &q, const store::Result &result)
         o.counted = q.count(result, elo);
         o.kind = o.counted.counted ? CountOutcome::Counted : CountOutcome::Repeated;
     } catch (const store::Error &e) {
-        o.kind = e.diskFull() ? CountOutcome::DiskFull : CountOutcome::Failed;
+        // Nothing of a refused count was committed (its transaction rolled
+        // back), and a count that was is a no-op the second time: its match
+        // key is taken.
+        o.kind = e.diskFull() ? CountOutcome::DiskFull : e.busy() ? CountOutcome::Busy : CountOutcome::Failed;
         o.failure = e.what();
     } catch (const std::exception &e) {
         o.failure = e.what();
@@ -294,7 +300,7 @@ void Service::Impl::start()
 {
     if (settings.database.empty())
         throw std::runtime_error("ranking service: no database file given");
-    store::Database db(settings.database);
+    store::Database db(settings.database, settings.busyTimeout);
     store::migrate(db);
     {
         store::Statement s = db.prepare("SELECT app_id, rating FROM players");
@@ -382,11 +388,12 @@ void Service::Impl::stored(const store::Result &result, const CountOutcome &outc
     case CountOutcome::Failed:
         spdlog::error("ranking: the result of a match could not be stored: {}", outcome.failure);
         return;
-    case CountOutcome::DiskFull: break;
+    case CountOutcome::DiskFull:
+    case CountOutcome::Busy: break;
     }
     if (kept.size() >= settings.maxKeptResults) {
         if (!keptFullLogged)
-            spdlog::error("ranking: {} results wait for room on the disk, the bound: further ones are lost",
+            spdlog::error("ranking: {} results wait for the database to take them, the bound: further ones are lost",
                           kept.size());
         keptFullLogged = true;
         return;
@@ -394,8 +401,10 @@ void Service::Impl::stored(const store::Result &result, const CountOutcome &outc
     // One line for the state, however many results come into it.
     if (!keptLogged)
         spdlog::error("ranking: the result of a match could not be stored ({}): kept, and stored again each "
-                      "second until the disk has room",
-                      outcome.failure);
+                      "second until the {}",
+                      outcome.failure,
+                      outcome.kind == CountOutcome::Busy ? "database is free (another writer holds it)"
+                                                         : "disk has room");
     keptLogged = true;
     kept.push_back(result);
 }
@@ -407,10 +416,11 @@ void Service::Impl::applied(const store::Result &result, const store::Counted &c
     noticeSoon();
 }
 
-// Tries the kept results again, oldest first, up to the first the disk still
-// refuses. A result stored before (its commit went through, though the
-// attempt failed) counts nothing the second time: the match key is unique.
-// With last (the service stops) what is still refused is logged as lost.
+// Tries the kept results again, oldest first, up to the first the database
+// still refuses (full, or held by another writer). A result stored before
+// (its commit went through, though the attempt failed) counts nothing the
+// second time: the match key is unique. With last (the service stops) what
+// is still refused is logged as lost.
 void Service::Impl::storeKept(bool last)
 {
     if (kept.empty() || keptStoring)
@@ -423,13 +433,13 @@ void Service::Impl::storeKept(bool last)
         std::vector<CountOutcome> outcomes;
         for (const store::Result &r : batch) {
             outcomes.push_back(countResult(q, r));
-            if (outcomes.back().kind == CountOutcome::DiskFull)
+            if (outcomes.back().keep())
                 break;
         }
-        const std::size_t left = batch.size() - outcomes.size() + (outcomes.back().kind == CountOutcome::DiskFull);
+        const std::size_t left = batch.size() - outcomes.size() + (outcomes.back().keep() ? 1 : 0);
         if (last) {
             if (left > 0)
-                spdlog::error("ranking: {} result(s) kept for want of room on the disk are lost at the stop", left);
+                spdlog::error("ranking: {} kept result(s) the database still refuses are lost at the stop", left);
             return;
         }
         asio::post(io, [weak, outcomes = std::move(outcomes)] {
@@ -438,8 +448,10 @@ void Service::Impl::storeKept(bool last)
                 return;
             self->keptStoring = false;
             for (const CountOutcome &o : outcomes) {
-                if (o.kind == CountOutcome::DiskFull) {
-                    spdlog::debug("ranking: {} kept result(s): still no room on the disk", self->kept.size());
+                if (o.keep()) {
+                    spdlog::debug("ranking: {} kept result(s): {}", self->kept.size(),
+                                  o.kind == CountOutcome::Busy ? "another writer still holds the database"
+                                                               : "still no room on the disk");
                     break;
                 }
                 if (o.kind == CountOutcome::Counted)
@@ -449,7 +461,7 @@ void Service::Impl::storeKept(bool last)
                 self->kept.pop_front();
             }
             if (self->kept.empty() && self->keptLogged) {
-                spdlog::info("ranking: the disk has room again: every kept result is stored");
+                spdlog::info("ranking: the database takes results again: every kept result is stored");
                 self->keptLogged = false;
                 self->keptFullLogged = false;
             }

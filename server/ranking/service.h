@@ -4,6 +4,7 @@
 // referee that decides which result reports count.
 
 #include "lounge/relay_observer.h"
+#include "store/database.h"
 #include "store/password.h"
 
 #include <asio/io_context.hpp>
@@ -72,9 +73,13 @@ struct Settings {
     // Runs on a hash thread before each hash or check. Empty in the program;
     // tests hold it to keep the threads busy.
     std::function<void()> beforeHash;
-    // Results the disk could not take (it was full), kept in memory and
-    // stored again each second until it has room; past it a result is lost.
+    // Results the database could not take (the disk was full, or another
+    // writer held it past busyTimeout), kept in memory and stored again each
+    // sweep until it takes them; past it a result is lost.
     std::size_t maxKeptResults = 1000;
+    // How long a write waits for another connection that holds the database
+    // (an operator's sqlite3 session in a transaction) before it is refused.
+    std::chrono::milliseconds busyTimeout = store::Database::kDefaultBusyTimeout;
 };
 
 class Service {

@@ -22,8 +22,6 @@ namespace {
     throw Error(code, text);
 }
 
-constexpr int kBusyMs = 5000;
-
 // The file holds e-mail addresses and password hashes: only its owner may
 // read it. Made so before SQLite opens it (its journal files take the
 // database's mode), and mended when an older run left it wider.
@@ -54,7 +52,14 @@ bool Error::diskFull() const
     return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
-Database::Database(const std::filesystem::path &file)
+bool Error::busy() const
+{
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+Database::Database(const std::filesystem::path &file, std::chrono::milliseconds busyTimeout)
+    : busyMs_(static_cast<int>(busyTimeout.count()))
 {
     ownerOnly(file);
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -75,7 +80,7 @@ Database::Database(const std::filesystem::path &file)
             throw Error(SQLITE_ERROR, "the database " + file.string() + " cannot use WAL mode");
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
-        sqlite3_busy_timeout(db_, kBusyMs);
+        sqlite3_busy_timeout(db_, busyMs_);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -89,7 +94,7 @@ Database::~Database()
         sqlite3_close(db_);
 }
 
-Database::Database(Database &&other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Database::Database(Database &&other) noexcept : db_(std::exchange(other.db_, nullptr)), busyMs_(other.busyMs_) {}
 
 Database &Database::operator=(Database &&other) noexcept
 {
@@ -97,6 +102,7 @@ Database &Database::operator=(Database &&other) noexcept
         if (db_)
             sqlite3_close(db_);
         db_ = std::exchange(other.db_, nullptr);
+        busyMs_ = other.busyMs_;
     }
     return *this;
 }
@@ -129,7 +135,7 @@ bool Database::checkpoint(bool wait)
         sqlite3_busy_timeout(db_, 0);
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (!wait)
-        sqlite3_busy_timeout(db_, kBusyMs);
+        sqlite3_busy_timeout(db_, busyMs_);
     if (rc == SQLITE_BUSY && !wait)
         return false;
     if (rc != SQLITE_OK)

@@ -4,6 +4,7 @@
 // Every failure is a store::Error carrying SQLite's code, so a caller can
 // tell a full disk from a broken file.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -21,6 +22,9 @@ public:
     int code() const { return code_; }
     // The disk or the file system refused to take more.
     bool diskFull() const;
+    // Another connection held the database (a writer, as an operator's
+    // sqlite3 session in a transaction) past the busy timeout.
+    bool busy() const;
 
 private:
     int code_;
@@ -30,10 +34,15 @@ class Statement;
 
 class Database {
 public:
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
     // Opens (creating when missing) the file in WAL mode with full syncs, so
     // a committed transaction survives the process being killed at once.
-    // The file and its journal are made readable by their owner only.
-    explicit Database(const std::filesystem::path &file);
+    // The file and its journal are made readable by their owner only. A
+    // statement that finds the database held by another connection waits up
+    // to busyTimeout for it, then fails (Error::busy).
+    explicit Database(const std::filesystem::path &file,
+                      std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
     ~Database();
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;
@@ -54,6 +63,7 @@ public:
 
 private:
     sqlite3 *db_ = nullptr;
+    int busyMs_ = 0;
 };
 
 class Statement {

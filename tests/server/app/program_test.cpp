@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <netinet/in.h>
@@ -190,6 +191,21 @@ TEST(Program, OptionsThatCannotWorkAreRefusedWithOneClearLine)
         {"the ranking port past the last", {"--port", "65535"}, nullptr, "leaves no port for the ranking service"},
         {"a misspelt key", {}, "port = 0\nadress = \"0.0.0.0\"\n", "names no option \"adress\""},
         {"a key with a section", {}, "port = 0\n[lounge]\nmax-members = 5\n", "a section [lounge]"},
+        {"an option it does not know", {"--no-such-option"}, nullptr, "--no-such-option"},
+        // A member is not read while its report is held: held that long, it
+        // would be dropped though it pinged on time.
+        {"a report hold as long as the keep-alive",
+         {"--report-hold-ms", "30000", "--keepalive-ms", "30000"},
+         nullptr,
+         "--report-hold-ms: 30000 must be below --keepalive-ms 30000"},
+        {"the default report hold past a shorter keep-alive",
+         {"--keepalive-ms", "5000"},
+         nullptr,
+         "--report-hold-ms: 10000 must be below --keepalive-ms 5000"},
+        {"a report hold past the keep-alive in the config file",
+         {},
+         "report-hold-ms = 40000\n",
+         "--report-hold-ms: 40000 must be below --keepalive-ms 30000"},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.what);
@@ -207,8 +223,86 @@ TEST(Program, OptionsThatCannotWorkAreRefusedWithOneClearLine)
         EXPECT_GT(*code, 0);
         const std::string err = p.process->stderrText();
         EXPECT_NE(err.find(r.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err; // one line, its end included
+        EXPECT_NE(err.find("--help"), std::string::npos) << err;
         EXPECT_EQ(err.find("listening"), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(p.portFile()));
+    }
+}
+
+namespace {
+
+// A run of the program and what its log must and must not say.
+struct OwnLines {
+    const char *what;
+    enum { LoungePortTaken, RankingPortTaken, StartedAndStopped } run;
+    std::vector<std::string> says;  // after "{port}" and "{data}" are filled in
+    std::vector<std::string> never; // likewise
+};
+
+std::string filled(std::string text, const std::string &port, const std::string &data)
+{
+    for (const auto &[key, value] : {std::pair{std::string("{port}"), port}, {std::string("{data}"), data}})
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+} // namespace
+
+// The program's own lines say what happened and nothing that did not: a
+// program that never listened reports no stop of the lounge, and the start
+// line names the data folder it opened, so an operator sees where the
+// ranking is kept.
+TEST(Program, ItsOwnLinesSayWhatHappenedAndNothingElse)
+{
+    const OwnLines cases[] = {
+        {"the lounge port taken",
+         OwnLines::LoungePortTaken,
+         {"critical lounge: cannot listen on 127.0.0.1 port {port}: "},
+         {"listening", "lounge stopped", "stopped"}},
+        {"the ranking port taken",
+         OwnLines::RankingPortTaken,
+         {"critical ranking service: cannot listen on 127.0.0.1 port {port}: "},
+         {"listening", "lounge stopped", "stopped"}},
+        {"started and stopped",
+         OwnLines::StartedAndStopped,
+         {"info lounge listening on 127.0.0.1 port {port}; ranking port ", "; data folder {data}\n",
+          "info SIGTERM: stopping", "info lounge stopped; 0 connections closed"},
+         {"critical", "error"}},
+    };
+    for (const OwnLines &c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldPort held;
+        Program p;
+        const std::string data = (p.dir.path() / "data").string();
+        std::string port = std::to_string(held.port());
+        switch (c.run) {
+        case OwnLines::LoungePortTaken: p.start({"--port", port}); break;
+        case OwnLines::RankingPortTaken: p.start({"--port", "0", "--ranking-port", port}); break;
+        case OwnLines::StartedAndStopped: {
+            p.start({"--port", "0", "--port-file", p.portFile().string()});
+            const auto ports = waitForPorts(p.portFile(), kCeiling);
+            ASSERT_TRUE(ports) << p.process->stderrText();
+            port = std::to_string(ports->first);
+            p.process->signal(SIGTERM);
+            break;
+        }
+        }
+        const auto code = p.process->waitExit(kExitCeiling);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(*code, c.run == OwnLines::StartedAndStopped ? 0 : 2);
+        const std::string err = p.process->stderrText();
+        for (const std::string &line : c.says)
+            EXPECT_NE(err.find(filled(line, port, data)), std::string::npos) << line << "\n" << err;
+        for (const std::string &line : c.never)
+            EXPECT_EQ(err.find(filled(line, port, data)), std::string::npos) << line << "\n" << err;
+        if (c.run == OwnLines::StartedAndStopped) {
+            const std::string last = "info stopped\n";
+            EXPECT_EQ(err.substr(err.size() - std::min(err.size(), last.size())), last) << err;
+        } else {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
     }
 }
 

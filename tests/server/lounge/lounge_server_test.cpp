@@ -33,6 +33,7 @@ struct Seen {
     std::string appId;
     std::string name;
     std::string data;
+    std::uint64_t message = 0; // what a hold of it is released by
 };
 
 // Records what the relay tells the ranking side. Runs on the server's
@@ -41,8 +42,8 @@ class RecordingObserver : public lounge::RelayObserver {
 public:
     bool relayed(const lounge::Sender &from, std::string_view data) override
     {
-        relayedList.push_back(
-            {from.connection, from.clientId, std::string(from.appId), std::string(from.name), std::string(data)});
+        relayedList.push_back({from.connection, from.clientId, std::string(from.appId), std::string(from.name),
+                               std::string(data), from.message});
         return holdWhen && data.starts_with(*holdWhen);
     }
     void attach(Release r) override { release = std::move(r); }
@@ -509,14 +510,14 @@ TEST(LoungeRelay, AHeldMessageGoesWhenReleasedOrAtTheBoundAndItsSenderWaitsBehin
             seen = seenByObserver();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].data, "LKSreport");
-        const std::uint64_t hana = seen[0].connection;
+        const std::uint64_t report = seen[0].message;
         // Ken is not held.
         ASSERT_TRUE(b.sendMessage("MCDDffffCTRfromKen"));
         EXPECT_EQ(b.nextWith("MSDD"), "MSDDCTRfromKen");
         EXPECT_EQ(a.nextWith("MSDD"), "MSDDCTRfromKen");
         if (released)
             lounge.call([&] {
-                observer.release(hana);
+                observer.release(report);
                 return 0;
             });
         else
@@ -527,12 +528,128 @@ TEST(LoungeRelay, AHeldMessageGoesWhenReleasedOrAtTheBoundAndItsSenderWaitsBehin
         }
         // A release once it went is nothing: the report goes out once.
         lounge.call([&] {
-            observer.release(hana);
+            observer.release(report);
             return 0;
         });
         ASSERT_TRUE(a.sendMessage("MCDDffffCTRlast"));
         EXPECT_EQ(b.nextWith("MSDD"), "MSDDCTRlast");
         EXPECT_EQ(seenByObserver().size(), 4u); // the report, Ken's, after, last
+    }
+}
+
+namespace {
+
+// Waits until the observer has been told of n messages; what it was told.
+std::vector<Seen> waitRelayed(RunningLounge &lounge, RecordingObserver &observer, std::size_t n)
+{
+    std::vector<Seen> seen;
+    for (const auto deadline = std::chrono::steady_clock::now() + test::kCeiling;
+         seen.size() < n && std::chrono::steady_clock::now() < deadline;)
+        seen = lounge.call([&] { return observer.relayedList; });
+    return seen;
+}
+
+} // namespace
+
+// A store stalled past the bound: the first report went at the bound, the
+// member's next one is held, and then the first one's answer comes. It
+// frees nothing but its own, long gone: the second report still waits for
+// its own answer, and its sender's messages behind it.
+TEST(LoungeRelay, ALateReleaseOfAnEarlierHoldLeavesTheNextOneHeld)
+{
+    test::FakeClock clock;
+    lounge::Settings s = quiet();
+    s.holdTime = std::chrono::seconds(10);
+    s.sweepInterval = test::kNever; // the test sweeps
+    RecordingObserver observer;
+    observer.holdWhen = "LKS";
+    RunningLounge lounge(s, clock.clock(), &observer);
+    LoopbackClient a(lounge.port());
+    logIn(a, "Hana");
+    LoopbackClient b(lounge.port());
+    logIn(b, "Ken");
+    const auto release = [&](std::uint64_t message) {
+        lounge.call([&] {
+            observer.release(message);
+            return 0;
+        });
+        // The release is posted: this runs after it.
+        lounge.call([] { return 0; });
+    };
+
+    ASSERT_TRUE(a.sendMessage("MCDDffffLKSfirst"));
+    const auto first = waitRelayed(lounge, observer, 1);
+    ASSERT_EQ(first.size(), 1u);
+    clock.advance(std::chrono::seconds(11));
+    lounge.call([&] { lounge.server().sweepNow(); });
+    for (LoopbackClient *c : {&a, &b})
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDLKSfirst");
+
+    ASSERT_TRUE(a.sendMessage("MCDDffffLKSsecond"));
+    ASSERT_TRUE(a.sendMessage("MCDDffffCTRbehind"));
+    const auto second = waitRelayed(lounge, observer, 2);
+    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(second[1].data, "LKSsecond");
+    EXPECT_EQ(second[1].connection, first[0].connection);
+    EXPECT_NE(second[1].message, first[0].message);
+
+    release(first[0].message); // the stalled store's late answer
+    ASSERT_TRUE(b.sendMessage("MCDDffffCTRfromKen"));
+    for (LoopbackClient *c : {&a, &b})
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDCTRfromKen"); // nothing of Hana's before it
+
+    release(second[1].message);
+    for (LoopbackClient *c : {&a, &b}) {
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDLKSsecond");
+        EXPECT_EQ(c->nextWith("MSDD"), "MSDDCTRbehind");
+    }
+}
+
+// Nothing a member sends is read while its message is held, its keep-alives
+// included: the time held is not its silence, even when the hold's bound and
+// the silence's fall in one sweep. A member that sends nothing after its
+// release is dropped as before.
+TEST(LoungeKeepAlive, AMemberHeldNearTheKeepAliveIsNotDroppedForIt)
+{
+    for (const bool pings : {true, false}) {
+        SCOPED_TRACE(pings ? "it pinged while held" : "silent after its release");
+        test::FakeClock clock;
+        lounge::Settings s = quiet();
+        s.holdTime = std::chrono::seconds(10);
+        s.keepAliveSilence = std::chrono::milliseconds(10'500);
+        s.sweepInterval = test::kNever; // the test sweeps
+        RecordingObserver observer;
+        observer.holdWhen = "LKS";
+        RunningLounge lounge(s, clock.clock(), &observer);
+        LoopbackClient a(lounge.port());
+        logIn(a, "Hana");
+        LoopbackClient b(lounge.port());
+        logIn(b, "Ken");
+        ASSERT_TRUE(a.sendMessage("MCDDffffLKSreport"));
+        ASSERT_EQ(waitRelayed(lounge, observer, 1).size(), 1u);
+        for (int i = 0; pings && i < 3; ++i)
+            ASSERT_TRUE(a.sendMessage("P"));
+        // Ken pings on time throughout; the sweeps come after the clock moved.
+        const auto later = [&](std::chrono::milliseconds by) {
+            clock.advance(by);
+            ASSERT_TRUE(b.sendMessage("P"));
+            sync(b);
+            lounge.call([&] { lounge.server().sweepNow(); });
+        };
+        // One sweep finds the hold past its bound and Hana unheard past the
+        // keep-alive.
+        later(std::chrono::seconds(11));
+        EXPECT_EQ(b.nextWith("MSDD"), "MSDDLKSreport");
+        EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 2u);
+        if (pings) {
+            sync(a); // its keep-alives are read
+            later(std::chrono::seconds(10));
+            EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 2u);
+            continue;
+        }
+        later(std::chrono::seconds(11));
+        EXPECT_TRUE(a.waitClosed());
+        EXPECT_EQ(lounge.call([&] { return lounge.server().memberCount(); }), 1u);
     }
 }
 

@@ -684,6 +684,16 @@ int gamesOf(const std::string &list, const std::string &name)
     return -1;
 }
 
+// Waits until a line containing part was logged; false at the ceiling.
+bool waitLogged(const CapturedLog &log, std::string_view part)
+{
+    for (const auto deadline = std::chrono::steady_clock::now() + kCeiling; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        if (log.count(part) > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // The sequences as they were tried from outside: each party asks from a
@@ -790,5 +800,52 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
             }
             }
         }
+}
+
+// Another writer (an operator's sqlite3 session in a transaction) holds the
+// database past the busy timeout while results come: each is kept, not
+// lost, and stored exactly once when the writer lets go, whether it wrote or
+// not.
+TEST(RankingService, AResultRefusedWhileAnotherWriterHoldsTheDatabaseIsStoredOnceItLetsGo)
+{
+    for (const char *end : {"COMMIT", "ROLLBACK"}) {
+        SCOPED_TRACE(end);
+        TempDir dir;
+        CapturedLog log;
+        ranking::Settings settings;
+        // Fires while the test holds the database, with nothing to beat it.
+        settings.busyTimeout = std::chrono::milliseconds(50);
+        settings.sweepInterval = std::chrono::milliseconds(20); // the retries
+        RunningService s(dir.file("ranking.db"), settings);
+        store::Database writer(dir.file("ranking.db"));
+        writer.exec("BEGIN IMMEDIATE");
+        writer.exec(
+            "INSERT INTO special_boards (name, shape, app_id, registered) VALUES ('op', 'shape', 'ROPERATORAAAA', 0)");
+
+        const test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice"};
+        const test::Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob"};
+        const test::Member carol{3, 1, 7, "RCAROLAAAAAAA", "carol"};
+        const test::Member dave{4, 1, 8, "RDAVEAAAAAAAA", "dave"};
+        for (const auto &[winner, loser] : {std::pair{alice, bob}, std::pair{carol, dave}}) {
+            test::MatchScript m(s.relay(), winner, loser);
+            m.setUp(2);
+            m.play(2);
+            m.resign(loser);
+            m.report(winner, false);
+        }
+        ASSERT_TRUE(waitLogged(log, "could not be stored")) << log.all();
+        EXPECT_EQ(s.call([&] { return s.service().rating(alice.appId); }), std::nullopt);
+
+        writer.exec(end);
+        ASSERT_TRUE(waitLogged(log, "every kept result is stored")) << log.all();
+        EXPECT_EQ(s.ask("LKG" + kEnd), "LKG1516\tC\talice\t1\t0\t0\r1516\tC\tcarol\t1\t0\t0\r1484\tC\tbob\t0\t1\t0\r"
+                                       "1484\tC\tdave\t0\t1\t0" +
+                                           kEnd);
+        store::Statement matches = writer.prepare("SELECT count(*) FROM matches");
+        ASSERT_TRUE(matches.step());
+        EXPECT_EQ(matches.integer(0), 2);
+        EXPECT_EQ(s.call([&] { return s.service().rating(alice.appId); }), 1516);
+        EXPECT_EQ(log.count("could not be stored"), 1u) << log.all(); // one line for the state
+        EXPECT_EQ(log.count("lost"), 0u) << log.all();
     }
 }
