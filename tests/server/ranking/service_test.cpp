@@ -800,6 +800,7 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
             }
             }
         }
+    }
 }
 
 // Another writer (an operator's sqlite3 session in a transaction) holds the
