@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace app {
 
@@ -67,35 +68,10 @@ bool lacksDisplay(const QStringList &arguments)
 #endif
 }
 
-} // namespace
-
-int run(int argc, char *argv[])
+// The program from its application object on; the exit status once the
+// application and everything of the toolkit's it made have been torn down.
+int runApplication(int argc, char *argv[], const options::Parsed &parsed)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const options::Parsed parsed = options::parse(arguments);
-    const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "quelvar-online").section('/', -1);
-    switch (parsed.action) {
-    case options::Parsed::Action::Help: std::fputs(qPrintable(options::helpText(programName)), stdout); return 0;
-    case options::Parsed::Action::Refused:
-        std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(programName), qPrintable(parsed.error));
-        return 2;
-    case options::Parsed::Action::Computer:
-        // No screen is needed, nor used when there is one.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        break;
-    case options::Parsed::Action::Desktop:
-        if (lacksDisplay(arguments)) {
-            std::fprintf(stderr,
-                         "%s: needs a display (DISPLAY and WAYLAND_DISPLAY are unset); what runs without one: "
-                         "the lounge server (make lounge) and a computer opponent (%s --computer LEVEL)\n",
-                         qPrintable(programName), qPrintable(programName));
-            return 1;
-        }
-        break;
-    }
-
     QvoApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelvar Online"));
     core::myGlobal::g_ServerList().clear();
@@ -140,6 +116,49 @@ int run(int argc, char *argv[])
     core::seams::releaseServices();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const options::Parsed parsed = options::parse(arguments);
+    const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "quelvar-online").section('/', -1);
+    switch (parsed.action) {
+    case options::Parsed::Action::Help: std::fputs(qPrintable(options::helpText(programName)), stdout); return 0;
+    case options::Parsed::Action::Refused:
+        std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(programName), qPrintable(parsed.error));
+        return 2;
+    case options::Parsed::Action::Computer:
+        // No screen is needed, nor used when there is one.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        break;
+    case options::Parsed::Action::Desktop:
+        if (lacksDisplay(arguments)) {
+            std::fprintf(stderr,
+                         "%s: needs a display (DISPLAY and WAYLAND_DISPLAY are unset); what runs without one: "
+                         "the lounge server (make lounge) and a computer opponent (%s --computer LEVEL)\n",
+                         qPrintable(programName), qPrintable(programName));
+            return 1;
+        }
+        break;
+    }
+
+    const int status = runApplication(argc, argv, parsed);
+    // The process ends here, not through the C library's exit, which
+    // destroys the toolkit's own globals, and one of them can wait for good:
+    // the sound effects' sample cache, on its way out, takes its lock and
+    // waits for its loading thread to end. That thread may still be loading
+    // a sound the run asked for just before the quit, and then needs the
+    // same lock (a quit after a signal hung so, until its last resort; a
+    // quit through the menu has none), or it may be held up reading a
+    // sound file. Everything of the program's own is written and released
+    // above: those destructors have nothing left to do for it.
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 } // namespace app

@@ -13,6 +13,9 @@ public:
 };
 
 // Starts the program: the application object, its start-up and event loop.
+// Once the application is torn down the process ends in here, with the
+// run's exit status; only a start that never makes the application object
+// (help, a refused option, no display) returns its status.
 int run(int argc, char *argv[]);
 
 } // namespace app
