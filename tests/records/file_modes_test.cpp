@@ -91,8 +91,8 @@ TEST_F(SettingsFileModes, AnOlderWiderFileIsMadeOwnerOnlyAtItsNextWrite)
     testing_support::writeFile(results, "R1,太郎,1,1,0,0,\n");
     testing_support::writeFile(boards, "old\t1,\n");
     for (const QString &path : {results, boards})
-        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                    QFile::ReadOther));
+        ASSERT_TRUE(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     DataFiles files;
     SeisekiTable table;
