@@ -31,6 +31,14 @@ for program in "$client" "$server"; do
         exit 1
     fi
 done
+# The program's own rule (a platform named in QT_QPA_PLATFORM counts as a
+# display): without one it could not open, so nothing is started for it.
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run-local: the program needs a display (DISPLAY and WAYLAND_DISPLAY are unset); nothing was started." >&2
+    echo "Without a display: the lounge server with 'make lounge', computer opponents with" >&2
+    echo "'$client --computer LEVEL --lounge 127.0.0.1:8200' (README: \"Running a lounge for others\")." >&2
+    exit 1
+fi
 mkdir -p "$local_dir/lounge" "$logs" || exit 1
 
 pids=()

@@ -89,7 +89,7 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Per
     return true;
 }
 
-bool appendWhole(const QString &path, const QByteArray &bytes)
+bool appendWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms)
 {
     QFile f(path);
     bool made = false;
@@ -97,6 +97,8 @@ bool appendWhole(const QString &path, const QByteArray &bytes)
         remember(path, errno, f.errorString(), QFileInfo::exists(path));
         return false;
     }
+    if (made && perms)
+        f.setPermissions(perms);
     const qint64 before = f.size();
     errno = 0;
     if (f.write(bytes) == bytes.size() && f.error() == QFileDevice::NoError && f.size() == before + bytes.size()) {

@@ -18,16 +18,20 @@
 
 namespace core::fileWrite {
 
+// The mode of every file the program keeps in its settings folders: the
+// owner's alone, as the folders are.
+inline constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Replaces the file at path with bytes, atomically. False, with the old file
 // exactly as it was, when any byte could not be written. Non-empty perms are
 // given to the new file before it takes the old one's place.
 bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {});
 
-// Adds bytes at the end of the file at path, making it when missing. False
-// when they could not all be written; the file is then cut back to the size
-// it had when this call opened it (a file this call made is removed), so it
-// never ends in part of them.
-bool appendWhole(const QString &path, const QByteArray &bytes);
+// Adds bytes at the end of the file at path, making it when missing (with
+// perms, when given). False when they could not all be written; the file is
+// then cut back to the size it had when this call opened it (a file this
+// call made is removed), so it never ends in part of them.
+bool appendWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {});
 
 // Keeps the first `keep` bytes of the file at path, drops what lies after
 // them (a torn tail no reader can use) and adds bytes there, making the file

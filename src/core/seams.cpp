@@ -331,17 +331,23 @@ SiteSettings SiteSettings::fromEnvironment()
     if (!servers.isEmpty()) {
         // An entry the login could not use is named now, at the start,
         // rather than listed to fail at the first press of the login button.
-        s.builtInServers.clear();
+        QStringList entries;
         for (const QString &part : servers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString entry = part.trimmed();
             if (entry.isEmpty())
                 continue;
             if (isServerEntry(entry))
-                s.builtInServers << entry;
+                entries << entry;
             else
                 std::fprintf(stderr, "QVO_SERVERS: \"%s\" left out: an entry is label:host:port, the port 1 to 65535\n",
                              qUtf8Printable(entry));
         }
+        // An override with nothing usable in it is a malformed one: the
+        // built-in entries stay rather than an empty server choice.
+        if (!entries.isEmpty())
+            s.builtInServers = entries;
+        else
+            std::fprintf(stderr, "QVO_SERVERS ignored: no entry in it is label:host:port; the built-in servers stay\n");
     }
 
     applyOverride("QVO_ID_CODE_TABLE", s.idCodeTable, parseText,

@@ -442,6 +442,10 @@ public:
     void MP_CPUchangeName(qint32 level);
     void MP_CPUrandam();
     void MP_LoginLogout();
+    // Begins the login to the chosen server-list entry; false, with nothing
+    // begun, when there is none, it is a built-in placeholder or an error
+    // stopped it.
+    bool startLogin();
     // A login that did not get through: the one box every such end shows.
     void tellLoginFailed();
     // The name a computer account shows in place of its level's name (a

@@ -14,6 +14,9 @@
 #include "net/lounge_text.h"
 #include "net/towp_socket.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace mainwindow {
 
 namespace {
@@ -26,42 +29,55 @@ const QString kCreatorCode = QStringLiteral("ffff");
 
 void MainWindow::MP_LoginLogout()
 {
-    const bool ok = core::errors::catchAll(QStringLiteral("Server Connect Error"), [this] {
-        if (m_BevelButton5->Value()) {
-            const QStringList &servers = core::myGlobal::g_ServerList();
-            const int index = m_PopupMenu3->listIndex();
-            core::errors::checkIndex(index, servers.size(), "server");
-            const QString entry = servers.at(index);
-            if (m_TOWPSocket1->isConnected() || entry.isEmpty())
-                return;
-            if (core::seams::SiteSettings::isPlaceholderHost(net::TOWPSocket::parseServerEntry(entry).host)) {
-                // A built-in placeholder names no lounge: told at once, the
-                // way any login that does not get through is told.
-                tellLoginFailed();
-                core::seams::services().beeper->beep();
-                m_BevelButton5->setValue(false);
-                return;
-            }
-            core::Preference &pref = core::myGlobal::Pref();
-            match_->useHandle(pref.UserName);
-            // What the user typed goes on the wire without control
-            // characters, which would add fields to the login line.
-            m_TOWPSocket1->p_MemberName = net::stripControl(session().p_HandleName);
-            m_TOWPSocket1->p_MemberColor = net::stripControl(pref.UserColor);
-            const QString machine = net::machineId(m_TOWPSocket1->localAddressText(), session().p_CPUCheck,
-                                                   session().p_CPULevel);
-            const QString record = net::loginRecord(session().p_HandleName, pref.AppID, machine, pref.TrueID);
-            m_TOWPSocket1->MP_Start(kCreatorCode, record, net::stripControl(pref.UserColor), 0, 0, entry);
-            m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
-        } else {
+    if (m_BevelButton5->Value()) {
+        if (!m_TOWPSocket1->isConnected() && !startLogin()) {
+            // A login that cannot start is told the way one that does not
+            // get through is.
+            tellLoginFailed();
+            core::seams::services().beeper->beep();
+            m_BevelButton5->setValue(false);
+        }
+    } else {
+        const bool ok = core::errors::catchAll(QStringLiteral("Server Connect Error"), [this] {
             MP_Sound(core::SoundNumber::MemberLeft);
             disconnectLounge();
-        }
-    });
-    if (!ok)
-        return;
+        });
+        if (!ok)
+            return;
+    }
     m_BevelButton5->setEnabled(false);
     m_Timer2->setMode(controls::TimerMode::Single);
+}
+
+bool MainWindow::startLogin()
+{
+    const QStringList &servers = core::myGlobal::g_ServerList();
+    const int index = m_PopupMenu3->listIndex();
+    if (index < 0 || index >= servers.size())
+        return false;
+    const QString entry = servers.at(index);
+    // A built-in placeholder names no lounge: nothing is begun.
+    if (entry.isEmpty() || core::seams::SiteSettings::isPlaceholderHost(net::TOWPSocket::parseServerEntry(entry).host))
+        return false;
+    // An error on the way is a login that did not start, told by the
+    // caller's box; only its kind goes to standard error.
+    try {
+        core::Preference &pref = core::myGlobal::Pref();
+        match_->useHandle(pref.UserName);
+        // What the user typed goes on the wire without control
+        // characters, which would add fields to the login line.
+        m_TOWPSocket1->p_MemberName = net::stripControl(session().p_HandleName);
+        m_TOWPSocket1->p_MemberColor = net::stripControl(pref.UserColor);
+        const QString machine = net::machineId(m_TOWPSocket1->localAddressText(), session().p_CPUCheck,
+                                               session().p_CPULevel);
+        const QString record = net::loginRecord(session().p_HandleName, pref.AppID, machine, pref.TrueID);
+        m_TOWPSocket1->MP_Start(kCreatorCode, record, net::stripControl(pref.UserColor), 0, 0, entry);
+        m_LankingRQTimer1->p_Adress = m_TOWPSocket1->host();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "login not started: %s\n", qUtf8Printable(core::errors::reportText(e)));
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::TOWPSocket1_Connected(const QString &)

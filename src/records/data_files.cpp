@@ -36,11 +36,25 @@ bool makeFolder(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-// Writes a data file whole; a failure leaves the old file and tells the user
-// once.
+// A folder of the settings: it and every folder made on the way to it are
+// the owner's alone, as the preferences' own folders are. Reads no service,
+// so the results writer's thread may call it.
+bool makeSettingsFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent == folder || !makeSettingsFolder(parent))
+        return false;
+    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(folder).isDir();
+}
+
+// Writes a settings file whole, the owner's alone; a failure leaves the old
+// file and tells the user once.
 bool rewriteWhole(const QString &path, const QByteArray &bytes)
 {
-    if (core::fileWrite::replaceWhole(path, bytes))
+    if (core::fileWrite::replaceWhole(path, bytes, core::fileWrite::kOwnerOnly))
         return true;
     core::fileWrite::tellNotWritten(path);
     return false;
@@ -71,7 +85,7 @@ ReadResult readWhole(const QString &path, QByteArray &bytes)
 std::optional<QByteArray> readDataFile(const QString &path, bool &readWholeFlag, const QString &place,
                                        const QString &notSaved)
 {
-    if (!makeFolder(QFileInfo(path).path()))
+    if (!makeSettingsFolder(QFileInfo(path).path()))
         return std::nullopt;
     QByteArray bytes;
     switch (readWhole(path, bytes)) {
@@ -206,7 +220,7 @@ void DataFiles::MP_OriginalBoardRead(BoardDictionary *dict)
 bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 {
     const QString path = boardsFilePath();
-    makeFolder(QFileInfo(path).path());
+    makeSettingsFolder(QFileInfo(path).path());
     if (!dict || !boardsReadWhole_)
         return false;
     return rewriteWhole(path, boardsFileBytes(*dict));
@@ -243,7 +257,8 @@ void mergeLeftJournals(const QString &path, const ResultsJournal *own)
                                     QCryptographicHash::hash(after, QCryptographicHash::Sha1).toHex() + ",?\n";
             const qint64 at = bytes.lastIndexOf('\n') + 1;
             // A torn last line goes first, so the mark is a line of its own.
-            if (!core::fileWrite::appendAfter(journal, at, mark) || !core::fileWrite::replaceWhole(path, after))
+            if (!core::fileWrite::appendAfter(journal, at, mark) ||
+                !core::fileWrite::replaceWhole(path, after, core::fileWrite::kOwnerOnly))
                 continue;
             core::fileWrite::overwriteAt(journal, at + mark.size() - 2, "+");
         }
@@ -260,7 +275,7 @@ void DataFiles::MP_SeisekiRead(SeisekiTable &table)
         const QString path = resultsFilePath();
         // The games a killed run left in its journal go in first, so the
         // list shows them.
-        if (makeFolder(QFileInfo(path).path()) && !ResultsJournal::journalsOf(path).isEmpty()) {
+        if (makeSettingsFolder(QFileInfo(path).path()) && !ResultsJournal::journalsOf(path).isEmpty()) {
             QLockFile lock(path + QStringLiteral(".lock"));
             if (!takeLock(lock, nullptr))
                 mergeLeftJournals(path, journal_.get());
@@ -280,7 +295,7 @@ void DataFiles::MP_SeisekiRead(SeisekiTable &table)
 bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> &games, ResultsJournal *journal,
                                  const std::atomic<bool> *hurry)
 {
-    if (!makeFolder(QFileInfo(path).path())) {
+    if (!makeSettingsFolder(QFileInfo(path).path())) {
         core::fileWrite::noteFailure(path, QStringLiteral("フォルダを作れません"));
         return false;
     }
@@ -307,7 +322,7 @@ bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> 
         core::fileWrite::failLike(path, journal->path());
         return false;
     }
-    if (!core::fileWrite::replaceWhole(path, after))
+    if (!core::fileWrite::replaceWhole(path, after, core::fileWrite::kOwnerOnly))
         return false;
     // The games are in the file whether or not their mark could be
     // settled: they are never handed to a write again. An unsettled mark
@@ -327,7 +342,7 @@ bool DataFiles::recordResult(const QString &appId, const QString &name, int code
         const QString path = resultsFilePath();
         if (!journal_)
             journal_ = std::make_unique<ResultsJournal>(path);
-        makeFolder(QFileInfo(path).path());
+        makeSettingsFolder(QFileInfo(path).path());
         if (!journal_->add({game.seq, appId, name, code})) {
             // Told now, in one box with the game records of this moment;
             // the writer's own failure then adds no second notice.
@@ -389,7 +404,7 @@ void DataFiles::noteQuit()
 bool DataFiles::MP_SeisekiWrite()
 {
     const QString path = resultsFilePath();
-    makeFolder(QFileInfo(path).path());
+    makeSettingsFolder(QFileInfo(path).path());
     // A running write, and the round its end starts with the games recorded
     // meanwhile, are waited for; nothing is recorded while this runs. One
     // that fails has had its wait for the lock: this call waits no more.

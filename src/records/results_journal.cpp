@@ -83,7 +83,7 @@ bool ResultsJournal::add(const Game &game)
     // A game after an unsettled mark would go to the next start with the
     // games the mark's replace already counted.
     settleMark();
-    if (!core::fileWrite::appendWhole(path_, gameLine(game)))
+    if (!core::fileWrite::appendWhole(path_, gameLine(game), core::fileWrite::kOwnerOnly))
         return false;
     lastAdded_ = game.seq;
     return true;

@@ -153,6 +153,43 @@ TEST(SiteSettings, MalformedServerEntriesAreNamedAndLeftOut)
     EXPECT_EQ(said.count(u'\n'), bad.size());
 }
 
+// An override with no usable entry left is a malformed one: the built-in
+// servers stay, and standard error says so. Usable entries replace them all.
+TEST(SiteSettings, ServerOverrideWithNoUsableEntryKeepsTheBuiltInOnes)
+{
+    const QStringList builtIn = core::seams::SiteSettings::builtIn().builtInServers;
+    ASSERT_FALSE(builtIn.isEmpty());
+    const struct {
+        const char *value;
+        QStringList servers;
+        QStringList named; // left out, each named on standard error
+        bool keptSaid;     // the built-in servers said to stay
+    } cases[] = {
+        {"", builtIn, {}, false},
+        {"127.0.0.2:8200", builtIn, {QStringLiteral("127.0.0.2:8200")}, true},
+        {"garbage", builtIn, {QStringLiteral("garbage")}, true},
+        {"garbage; Port:127.0.0.2:99999",
+         builtIn,
+         {QStringLiteral("garbage"), QStringLiteral("Port:127.0.0.2:99999")},
+         true},
+        {" ; ;", builtIn, {}, true},
+        {"garbage;Mine:127.0.0.2:8200", {QStringLiteral("Mine:127.0.0.2:8200")}, {QStringLiteral("garbage")}, false},
+        {"Mine:127.0.0.2:8200", {QStringLiteral("Mine:127.0.0.2:8200")}, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EnvVar servers("QVO_SERVERS", c.value);
+        StandardError err;
+        const core::seams::SiteSettings s = core::seams::SiteSettings::fromEnvironment();
+        const QString said = err.text();
+        EXPECT_EQ(s.builtInServers, c.servers);
+        for (const QString &entry : c.named)
+            EXPECT_TRUE(said.contains(u'"' + entry + u'"')) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("built-in servers stay")), c.keptSaid) << said.toStdString();
+        EXPECT_EQ(said.count(u'\n'), c.named.size() + (c.keptSaid ? 1 : 0)) << said.toStdString();
+    }
+}
+
 // The built-in maker host and lounge servers are placeholders that name no
 // real host: no version check goes to them, and no login.
 TEST(SiteSettings, PlaceholderHostsAreKnown)

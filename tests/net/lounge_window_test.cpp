@@ -17,6 +17,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QTcpServer>
+#include <QUrl>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -226,28 +229,40 @@ TEST_F(LoungeWindow, AnUnreachableServerGivesUpWithTheBoxThenTheBeep)
     EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
 }
 
-// Every login that does not get through says so in the same box, then
-// beeps, and leaves the toggle up: a built-in placeholder server (never
-// looked up), a host name that does not resolve, and an entry with no host.
+// Every login that does not get through, or cannot even start, says so in
+// the same box, then beeps, and leaves the toggle up: a built-in placeholder
+// server (never looked up), a host name that does not resolve, an entry with
+// no host, an empty entry and no row chosen in the server choice.
+//
+// The name that does not resolve is one the toolkit refuses before any
+// lookup, so the connection ends with the same "host not found" as a name
+// the resolver does not know, and nothing leaves this machine.
 TEST_F(LoungeWindow, EveryLoginThatFailsShowsTheSameBox)
 {
+    const QString unresolvable = QStringLiteral("quelvar-lounge..invalid");
+    ASSERT_TRUE(QUrl::toAce(unresolvable).isEmpty()) << "the name would be looked up";
     const struct {
         const char *what;
         QString entry;
-        bool reachesTheNetwork;
+        bool rowChosen;
+        bool connectionTried;
     } cases[] = {
-        {"placeholder server", core::seams::SiteSettings::builtIn().builtInServers.value(0), false},
-        {"host that does not resolve", QStringLiteral("nowhere:quelvar-lounge.invalid:8200"), true},
-        {"entry with no host", QStringLiteral("My lounge"), true},
+        {"placeholder server", core::seams::SiteSettings::builtIn().builtInServers.value(0), true, false},
+        {"host that does not resolve", QStringLiteral("nowhere:") + unresolvable + QStringLiteral(":8200"), true, true},
+        {"entry with no host", QStringLiteral("My lounge"), true, true},
+        {"empty entry", QString(), true, false},
+        {"no row chosen", server.entry(QStringLiteral("local")), false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.entry.isEmpty());
         fakes.presenter->shown.clear();
         fakes.beeper->beeps = 0;
         w->BevelButton5()->setEnabled(true);
         w->Timer2()->setMode(0);
+        w->PopupMenu3()->setListIndex(0);
         core::myGlobal::g_ServerList()[0] = c.entry;
+        if (!c.rowChosen)
+            w->PopupMenu3()->setListIndex(-1);
         press(true);
         ASSERT_TRUE(waitFor([&] { return fakes.beeper->beeps == 1; }));
         ASSERT_EQ(fakes.presenter->shown.size(), 1u);
@@ -256,7 +271,7 @@ TEST_F(LoungeWindow, EveryLoginThatFailsShowsTheSameBox)
         EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
         EXPECT_TRUE(w->PopupMenu3()->isEnabled());
         EXPECT_NE(pendingMessage(), QStringLiteral("ログアウトしました"));
-        if (!c.reachesTheNetwork) {
+        if (!c.connectionTried) {
             EXPECT_TRUE(w->TOWPSocket1()->host().isEmpty()) << w->TOWPSocket1()->host().toStdString();
         }
         ASSERT_TRUE(testing_support::drainEvents());
@@ -275,27 +290,39 @@ TEST_F(LoungeWindow, ARefusedVersionBeepsAndAsksForTheNewest)
     EXPECT_TRUE(w->session().p_JibunID.isEmpty());
 }
 
+// A press that cannot log in sends nothing, leaves the toggle up and rests
+// 5 s like any other press.
 TEST_F(LoungeWindow, PressesThatCannotLogInSendNothing)
 {
-    // An empty entry: nothing is sent, the toggle stays down and rests 5 s.
-    core::myGlobal::g_ServerList()[0] = QString();
-    press(true);
-    EXPECT_FALSE(w->BevelButton5()->isEnabled());
-    EXPECT_EQ(w->Timer2()->Mode(), 1);
-    EXPECT_TRUE(w->BevelButton5()->Value());
-    EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
-    ASSERT_TRUE(testing_support::drainEvents());
-    EXPECT_EQ(server.clientCount(), 0);
-
-    // No row chosen in the server choice: the connect error box, the toggle stays enabled.
-    w->BevelButton5()->setEnabled(true);
-    w->Timer2()->setMode(0);
-    w->PopupMenu3()->setListIndex(-1);
-    press(true);
-    ASSERT_EQ(fakes.presenter->shown.size(), 1u);
-    EXPECT_EQ(fakes.presenter->shown[0].box.message, QStringLiteral("Server Connect Error"));
-    EXPECT_TRUE(w->BevelButton5()->isEnabled());
-    EXPECT_EQ(w->Timer2()->Mode(), 0);
+    const struct {
+        const char *what;
+        QStringList servers;
+        int row;
+    } cases[] = {
+        {"empty entry", {QString()}, 0},
+        {"no row chosen", {server.entry(QStringLiteral("local"))}, -1},
+        {"the chosen row gone from the list", {}, 0},
+    };
+    fakes.presenter->shown.clear();
+    fakes.beeper->beeps = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->BevelButton5()->setEnabled(true);
+        w->Timer2()->setMode(0);
+        w->PopupMenu3()->setListIndex(c.row);
+        core::myGlobal::g_ServerList() = c.servers;
+        press(true);
+        EXPECT_FALSE(w->BevelButton5()->isEnabled());
+        EXPECT_EQ(w->Timer2()->Mode(), 1);
+        EXPECT_FALSE(w->BevelButton5()->Value());
+        EXPECT_EQ(w->BevelButton5()->text(), QStringLiteral("ログイン"));
+        ASSERT_TRUE(testing_support::drainEvents());
+        EXPECT_EQ(server.clientCount(), 0);
+    }
+    ASSERT_EQ(fakes.presenter->shown.size(), std::size(cases));
+    for (const testing_support::RecordingPresenter::Shown &s : fakes.presenter->shown)
+        EXPECT_EQ(s.box.message, QStringLiteral("サーバーにログインできませんでした"));
+    EXPECT_EQ(fakes.beeper->beeps, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(LoungeWindow, StatusRecordCarriesTheWindowsFields)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# make run's script (tools/run-local.sh) with the program offscreen: the
+# make run's script (tools/run-local.sh): without a display it starts
+# nothing and says what runs without one; with the program offscreen, the
 # lounge starts, both computer opponents log in to it, the program's start-up
 # check is answered with that lounge first and the user's QVO_SERVERS after
 # it, and when the program ends, every process the script started ends with
@@ -14,6 +15,17 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Without a display it starts nothing and says what runs instead.
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QVO_LOCAL_DIR="$work/nodisplay" \
+    "$root/tools/run-local.sh" "$build" >"$work/nodisplay.out" 2>&1; then
+    echo "run-local.sh without a display ended with status 0"; cat "$work/nodisplay.out"; exit 1
+fi
+if ! grep -q -- "--computer LEVEL" "$work/nodisplay.out" || ! grep -q "make lounge" "$work/nodisplay.out" ||
+    [ -e "$work/nodisplay" ]; then
+    echo "run-local.sh without a display started something or did not say what runs instead:"
+    cat "$work/nodisplay.out"; ls -R "$work/nodisplay" 2>/dev/null; exit 1
+fi
 
 QVO_LOCAL_DIR="$work/local" QVO_LOCAL_LEVELS="1 3" QT_QPA_PLATFORM=offscreen \
     QVO_SERVERS="Mine:lounge.example.org:8200;Other:10.0.0.2:8300" \
