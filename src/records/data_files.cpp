@@ -229,7 +229,7 @@ bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<
 {
     SeisekiTable table = parseResultsFile(bytes);
     ResultsJournal::Held held = ResultsJournal::heldIn(bytes);
-    bool counted = false;
+    bool changed = false;
     // The left journals stay locked until their games are in the file and
     // they are gone.
     std::vector<std::pair<QString, std::unique_ptr<QLockFile>>> taken;
@@ -245,12 +245,16 @@ bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<
         if (readWhole(journal, lines) == ReadResult::Failed)
             continue;
         const QString name = ResultsJournal::nameOf(journal, path);
-        const QList<ResultsJournal::Game> left = ResultsJournal::gamesToMerge(lines, bytes, held.value(name));
+        qint64 holds = 0;
+        const QList<ResultsJournal::Game> left = ResultsJournal::gamesToMerge(lines, bytes, held.value(name), &holds);
         for (const ResultsJournal::Game &g : left)
             recordGame(table, g.appId, g.name, g.code);
-        if (!left.isEmpty()) {
-            held[name] = left.last().seq;
-            counted = true;
+        // Written also when no game is counted: an earlier version's mark
+        // that only these bytes of the file make good would count its
+        // games again once the file changes, were the journal to stay.
+        if (holds > held.value(name)) {
+            held[name] = holds;
+            changed = true;
         }
         taken.emplace_back(journal, std::move(owner));
     }
@@ -261,11 +265,11 @@ bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<
         if (g.seq <= had && own)
             continue;
         recordGame(table, g.appId, g.name, g.code);
-        counted = true;
+        changed = true;
         if (own)
             held[own->name()] = g.seq;
     }
-    if (counted) {
+    if (changed) {
         // An entry is kept while its journal is there: a journal once gone
         // never comes back with a game the file holds, as a run numbers
         // its games on from those it recorded.

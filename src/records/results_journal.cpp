@@ -141,7 +141,7 @@ QStringList ResultsJournal::journalsOf(const QString &resultsPath)
 }
 
 QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journal, const QByteArray &current,
-                                                         qint64 held)
+                                                         qint64 held, qint64 *holds)
 {
     QList<Game> games;
     qint64 marked = 0;
@@ -168,6 +168,8 @@ QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journ
         }
     }
     const qint64 taken = std::max(held, marked);
+    if (holds)
+        *holds = std::max(taken, games.isEmpty() ? 0 : games.last().seq);
     games.removeIf([taken](const Game &g) { return g.seq <= taken; });
     return games;
 }

@@ -80,8 +80,10 @@ public:
     // The games of a journal's bytes that the results file does not hold
     // yet, oldest first: those after `held` (the file's entry for it), and
     // after what an earlier version's last mark says the file (now
-    // `current`) took.
-    static QList<Game> gamesToMerge(const QByteArray &journal, const QByteArray &current, qint64 held = 0);
+    // `current`) took. *holds, when given, gets how far the file holds the
+    // journal once it has them: every game the journal names.
+    static QList<Game> gamesToMerge(const QByteArray &journal, const QByteArray &current, qint64 held = 0,
+                                    qint64 *holds = nullptr);
 
     // What a results file's bytes hold of the journals: the entries of its
     // first line; an entry that does not read whole is skipped.

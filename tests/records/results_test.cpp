@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -548,6 +549,41 @@ TEST_F(Results, WhatTheFileHoldsOfTheJournalsIsNothingItsTableReaderSees)
     EXPECT_EQ(readFile(path), QByteArray("R0,zero,2,1,0,1,\nR1,a,2,1,1,0,\nR2,b,2,1,0,1,\nR3,c,1,0,1,0,\n"));
 }
 
+// A journal an earlier version left with its last mark unflipped, after its
+// replace (the file still has the bytes the mark names), that cannot be
+// removed: the start that finds it writes down that the file holds its
+// games, so a later start counts none again once another copy has changed
+// the file.
+TEST_F(Results, AnEarlierVersionsUnflippedMarkCountsNoGameTwice)
+{
+    const QString path = DataFiles::resultsFilePath();
+    const QByteArray rows = "R1,a,1,1,0,0,\nR2,b,1,0,1,0,\n";
+    writeFile(path, rows);
+    const QString left = path + QStringLiteral(".4242-0a1b2c3d-1.journal");
+    writeFile(left, "G,1,0,R1,a\nG,2,1,R2,b\nM,0,2," +
+                        QCryptographicHash::hash(rows, QCryptographicHash::Sha1).toHex() + ",?\n");
+    if (!testing_support::setAppendOnly(left, true))
+        GTEST_SKIP() << "no append-only files here (root on a file system that has them)";
+    // The temp folder must go whatever fails.
+    const auto lift = qScopeGuard([&] { testing_support::setAppendOnly(left, false); });
+    files.MP_SeisekiRead(table);
+    EXPECT_EQ(resultsFileBytes(table), rows);
+    EXPECT_EQ(ResultsJournal::heldIn(readFile(path)),
+              (ResultsJournal::Held{{QStringLiteral("4242-0a1b2c3d-1"), 2}}));
+    ASSERT_TRUE(DataFiles::addResultsToFile(path, {{QStringLiteral("R9"), QStringLiteral("z"), Won, 1}}));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        if (start == 2) {
+            ASSERT_TRUE(testing_support::setAppendOnly(left, false));
+        }
+        DataFiles next;
+        SeisekiTable read;
+        next.MP_SeisekiRead(read);
+        EXPECT_EQ(resultsRows(readFile(path)), rows + "R9,z,1,1,0,0,\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(left));
+}
+
 // A merge after which the journal still holds the games the results file
 // took (an earlier version's mark of it left unflipped): a journal that may
 // only grow, so it cannot be cut after the replace, or a kill between the
@@ -636,9 +672,14 @@ TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
             if (c.nextGame && !journal->add({3, QStringLiteral("R1"), QStringLiteral("k"), Won}))
                 out << QStringLiteral("not added");
         });
+        const QString left = run.lines.value(0);
+        // The temp folder must go whatever fails.
+        const auto lift = qScopeGuard([&] {
+            if (!left.isEmpty())
+                testing_support::setAppendOnly(left, false);
+        });
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.lines.size(), 3) << run.lines.join(u' ').toStdString();
-        const QString left = run.lines[0];
         EXPECT_EQ(run.lines.mid(1),
                   (QStringList{QString::fromLatin1(c.journal == ReplaceFails ? "not written" : "written"),
                                QString::fromLatin1(c.journal == Cut ? "cut" : "kept")}));
