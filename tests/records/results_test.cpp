@@ -568,8 +568,7 @@ TEST_F(Results, AnEarlierVersionsUnflippedMarkCountsNoGameTwice)
     const auto lift = qScopeGuard([&] { testing_support::setAppendOnly(left, false); });
     files.MP_SeisekiRead(table);
     EXPECT_EQ(resultsFileBytes(table), rows);
-    EXPECT_EQ(ResultsJournal::heldIn(readFile(path)),
-              (ResultsJournal::Held{{QStringLiteral("4242-0a1b2c3d-1"), 2}}));
+    EXPECT_EQ(ResultsJournal::heldIn(readFile(path)), (ResultsJournal::Held{{QStringLiteral("4242-0a1b2c3d-1"), 2}}));
     ASSERT_TRUE(DataFiles::addResultsToFile(path, {{QStringLiteral("R9"), QStringLiteral("z"), Won, 1}}));
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
