@@ -216,14 +216,14 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 namespace {
 
 // Under the results file's lock: counts into the file at path, whose bytes
-// are now `bytes`, in one replace, the games of the journals no running copy owns (a copy killed
-// before its games were in the file, or one that ended on a full disk) that
-// the file does not hold yet, and `games`, this run's own (of `own`, its
-// journal, when it has one). The replace says what the file now holds of
-// each journal, so a kill anywhere counts no game twice. Journals whose
-// games are all in the file go afterwards; one that cannot be read or
-// removed now stays for a later write. False, with the file as it was, when
-// it could not be written.
+// are now `bytes`, in one replace, the games of the journals no running
+// copy owns (a copy killed before its games were in the file, or one that
+// ended on a full disk) that the file does not hold yet, and `games`, this
+// run's own (of `own`, its journal, when it has one). The replace says what
+// the file now holds of each journal, so a kill anywhere counts no game
+// twice. Journals whose games are all in the file go afterwards; one that
+// cannot be read or removed now stays for a later write. False, with the
+// file as it was, when it could not be written.
 bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<DataFiles::RecordedGame> &games,
                       ResultsJournal *own)
 {
