@@ -586,10 +586,11 @@ TEST_F(Results, AnEarlierVersionsUnflippedMarkCountsNoGameTwice)
 // A merge after which the journal still holds the games the results file
 // took (an earlier version's mark of it left unflipped): a journal that may
 // only grow, so it cannot be cut after the replace, or a kill between the
-// replace and the cut; then another copy writes the file, a game is
-// journaled and not written, and the copy is killed. Or the replace itself
-// fails on a full disk. The next start counts every game once, and so does
-// each start after it: the file says what it holds of the journal.
+// replace and the cut; another copy writes the file before the kill or
+// after it, a game is journaled and not written, and the copy is killed.
+// Or the replace itself fails on a full disk. The next start counts every
+// game once, and so does each start after it: the file says what it holds
+// of the journal.
 TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
 {
     const QString path = DataFiles::resultsFilePath();
@@ -601,27 +602,32 @@ TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
     QFile::remove(probe);
 
     enum Journal { Cut, CannotBeCut, KilledBeforeTheCut, ReplaceFails };
+    // When another copy writes the results file.
+    enum Other { Never, BeforeTheKill, AfterTheKill };
     struct Case {
         const char *what;
         Journal journal;
-        bool otherCopyWrites; // another copy writes the file before the kill
-        bool nextGame;        // a game journaled before the kill, not written
-        QByteArray file;      // the rows after the next start
+        Other other;
+        bool nextGame;   // a game journaled before the kill, not written
+        QByteArray file; // the rows after the next start
     } cases[] = {
-        {"the journal cannot be cut, another copy writes, killed at once", CannotBeCut, true, false,
+        {"the journal cannot be cut, another copy writes, killed at once", CannotBeCut, BeforeTheKill, false,
          "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
-        {"the journal cannot be cut, another copy writes, a next game, killed", CannotBeCut, true, true,
+        {"the journal cannot be cut, another copy writes, a next game, killed", CannotBeCut, BeforeTheKill, true,
          "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
-        {"the journal cannot be cut, killed at once", CannotBeCut, false, false, "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
-        {"killed between the replace and the cut, after another copy wrote", KilledBeforeTheCut, true, false,
+        {"the journal cannot be cut, killed at once", CannotBeCut, Never, false, "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
+        {"the journal cannot be cut, killed, another copy writes", CannotBeCut, AfterTheKill, false,
          "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
-        {"killed between the replace and the cut, a next game", KilledBeforeTheCut, false, true,
-         "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\n"},
-        {"cut, another copy writes, a next game, killed", Cut, true, true,
+        {"killed between the replace and the cut", KilledBeforeTheCut, Never, false, "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
+        {"killed between the replace and the cut, another copy writes", KilledBeforeTheCut, AfterTheKill, false,
+         "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"cut, another copy writes, a next game, killed", Cut, BeforeTheKill, true,
          "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
-        {"the replace fails on a full disk, another copy writes, killed", ReplaceFails, true, false,
+        {"the replace fails on a full disk, another copy writes, killed", ReplaceFails, BeforeTheKill, false,
          "R9,z,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
-        {"the replace fails on a full disk, a next game, killed", ReplaceFails, false, true,
+        {"the replace fails on a full disk, killed, another copy writes", ReplaceFails, AfterTheKill, false,
+         "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"the replace fails on a full disk, a next game, killed", ReplaceFails, Never, true,
          "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\n"},
     };
     int skipped = 0;
@@ -632,8 +638,8 @@ TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
             continue;
         }
         QDir(QFileInfo(path).path()).removeRecursively();
-        // A file that is already longer than a full disk lets it grow, when
-        // its lock file is not.
+        // Longer than the full disk lets a file grow, which the lock file
+        // is not.
         const QByteArray old = "R0," + QByteArray(600, 'o') + ",1,1,0,0,\n";
         writeFile(path, old);
         const testing_support::ChildRun run = testing_support::inChildWithFileLimit(1 << 20, [&](QStringList &out) {
@@ -660,7 +666,7 @@ TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
                     out << QStringLiteral("not put back");
             }
             out << QString::fromLatin1(readFile(journal->path()) == journaled ? "kept" : "cut");
-            if (c.otherCopyWrites) {
+            if (c.other == BeforeTheKill) {
                 // A copy with a journal of its own, which ends cleanly.
                 auto *other = new ResultsJournal(path);
                 const DataFiles::RecordedGame g{QStringLiteral("R9"), QStringLiteral("z"), Won, 1};
@@ -682,6 +688,12 @@ TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
         EXPECT_EQ(run.lines.mid(1),
                   (QStringList{QString::fromLatin1(c.journal == ReplaceFails ? "not written" : "written"),
                                QString::fromLatin1(c.journal == Cut ? "cut" : "kept")}));
+        // A copy without a journal of its own, which merges what the killed
+        // one left.
+        const DataFiles::RecordedGame other{QStringLiteral("R9"), QStringLiteral("z"), Won, 1};
+        if (c.other == AfterTheKill) {
+            ASSERT_TRUE(DataFiles::addResultsToFile(path, {other}));
+        }
         // The next start, and the one after: each game once.
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE("start " + std::to_string(start));
