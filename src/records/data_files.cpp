@@ -122,6 +122,24 @@ void removeEmptyLock(const QString &path)
         QFile::remove(path);
 }
 
+// QLockFile removes a dead owner's lock under a removal lock of its own
+// (".rmlock") that it takes for stale only after its stale time, so a copy
+// killed between making that and writing its owner into it keeps everyone
+// from the lock for half a minute; an empty one goes as an empty lock does.
+// True when either was empty: one still being written, or a killed copy's.
+bool removeEmptyLocks(const QString &lock)
+{
+    bool empty = false;
+    for (const QString &path : {lock, lock + QStringLiteral(".rmlock")}) {
+        const QFileInfo info(path);
+        if (info.exists() && info.size() == 0) {
+            empty = true;
+            removeEmptyLock(path);
+        }
+    }
+    return empty;
+}
+
 // Takes the lock file for a file that copies of the program share: a wait
 // of kLockWaitMs at most, cut to kQuitLockWaitMs from its start once *hurry
 // is set (a quit by signal began meanwhile). A lock left by a killed copy
@@ -136,7 +154,7 @@ std::optional<LockFailure> takeLock(QLockFile &lock, const std::atomic<bool> *hu
             return std::nullopt;
         if (lock.error() != QLockFile::LockFailedError)
             break;
-        removeEmptyLock(lock.fileName());
+        removeEmptyLocks(lock.fileName());
         if (full.hasExpired() || (hurry && *hurry && brief.hasExpired()))
             return LockFailure{QStringLiteral("ほかに起動しているこのプログラムが使っています"), 0};
         QThread::msleep(20);
@@ -224,6 +242,22 @@ namespace {
 // twice. Journals whose games are all in the file go afterwards; one that
 // cannot be read or removed now stays for a later write. False, with the
 // file as it was, when it could not be written.
+// Takes the lock of a journal whose owner is dead; false at once for a live
+// owner's. An empty lock, or an empty removal lock beside it, waits until it
+// is known for a killed copy's (kEmptyLockAgeMs), within kLockWaitMs: a
+// journal is not left to a later write for the moment a kill came at.
+bool takeLeftJournal(QLockFile &owner)
+{
+    const QDeadlineTimer full(DataFiles::kLockWaitMs);
+    for (;;) {
+        if (owner.tryLock(0))
+            return true;
+        if (owner.error() != QLockFile::LockFailedError || !removeEmptyLocks(owner.fileName()) || full.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
 bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<DataFiles::RecordedGame> &games,
                       ResultsJournal *own)
 {
@@ -239,7 +273,7 @@ bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<
         auto owner = std::make_unique<QLockFile>(journal + QStringLiteral(".lock"));
         // Only a dead owner's lock is stale, however old a live one's is.
         owner->setStaleLockTime(0);
-        if (!owner->tryLock(0))
+        if (!takeLeftJournal(*owner))
             continue;
         QByteArray lines;
         if (readWhole(journal, lines) == ReadResult::Failed)

@@ -14,6 +14,7 @@
 #include "support/save_versions.h"
 #include "support/test_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +217,21 @@ TEST(KillAfterGameEnd, EveryResultSurvivesAndCountsOnce)
     }
 }
 
+// What the results folder holds, for a failure's message: each file with
+// its size, and the text of the small ones (locks, journals).
+std::string folderShown()
+{
+    const QDir dir(QFileInfo(records::DataFiles::resultsFilePath()).path());
+    std::string out = "\n" + dir.path().toStdString() + ":";
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        out += "\n  " + f.fileName().toStdString() + " (" + std::to_string(f.size()) + " bytes, " +
+               std::to_string(f.lastModified().msecsTo(QDateTime::currentDateTime())) + " ms old)";
+        if (f.size() < 4096)
+            out += ": " + readFile(f.filePath()).replace('\n', " | ").toStdString();
+    }
+    return out;
+}
+
 // Two copies on one home, each killed right after a few game ends with its
 // results writer anywhere in its write, the second perhaps while it merges
 // what the first left: the next start has every result of both, each once.
@@ -271,7 +287,7 @@ TEST(KillAfterGameEnd, TwoCopiesKilledAtOnceCountEachGameOnce)
                 row[records::SeisekiColumn::Games].toLongLong(), row[records::SeisekiColumn::Wins].toLongLong(),
                 row[records::SeisekiColumn::Losses].toLongLong(), row[records::SeisekiColumn::Draws].toLongLong()};
         }
-        EXPECT_EQ(have, want);
+        EXPECT_EQ(have, want) << folderShown();
         EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
                         .entryList({QStringLiteral("*.journal")}, QDir::Files)
                         .isEmpty());
