@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The results file beside it; the seeds' marks name these bytes.
@@ -38,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(i == 0 || g.seq > games[i - 1].seq, "each game once, in order");
         fuzz::check(!g.appId.isEmpty(), "every game has an opponent");
         fuzz::check(!g.appId.contains(u'\n') && !g.name.contains(u'\n'), "a game is one line");
+    }
+    // The results file's entry for the journal takes exactly the games up to
+    // it away.
+    if (!games.isEmpty()) {
+        const qint64 held = games[games.size() / 2].seq;
+        const QList<records::ResultsJournal::Game> after = records::ResultsJournal::gamesToMerge(bytes, kCurrent, held);
+        fuzz::check(after.size() == games.size() - games.size() / 2 - 1 &&
+                        std::equal(after.begin(), after.end(), games.end() - after.size(),
+                                   [](const auto &a, const auto &b) { return a.seq == b.seq; }),
+                    "the file's entry takes the games up to it away, and only those");
     }
     // What is merged counts into a table as any game does.
     records::SeisekiTable table = records::parseResultsFile(kCurrent);

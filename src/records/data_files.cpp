@@ -9,7 +9,6 @@
 #include "records/results_journal.h"
 #include "records/text_util.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,6 +21,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace records {
 
@@ -135,6 +136,24 @@ void removeEmptyLock(const QString &path)
         QFile::remove(path);
 }
 
+// QLockFile removes a dead owner's lock under a removal lock of its own
+// (".rmlock") that it takes for stale only after its stale time, so a copy
+// killed between making that and writing its owner into it keeps everyone
+// from the lock for half a minute; an empty one goes as an empty lock does.
+// True when either was empty: one still being written, or a killed copy's.
+bool removeEmptyLocks(const QString &lock)
+{
+    bool empty = false;
+    for (const QString &path : {lock, lock + QStringLiteral(".rmlock")}) {
+        const QFileInfo info(path);
+        if (info.exists() && info.size() == 0) {
+            empty = true;
+            removeEmptyLock(path);
+        }
+    }
+    return empty;
+}
+
 // Takes the lock file for a file that copies of the program share: a wait
 // of kLockWaitMs at most, cut to kQuitLockWaitMs from its start once *hurry
 // is set (a quit by signal began meanwhile). A lock left by a killed copy
@@ -149,7 +168,7 @@ std::optional<LockFailure> takeLock(QLockFile &lock, const std::atomic<bool> *hu
             return std::nullopt;
         if (lock.error() != QLockFile::LockFailedError)
             break;
-        removeEmptyLock(lock.fileName());
+        removeEmptyLocks(lock.fileName());
         if (full.hasExpired() || (hurry && *hurry && brief.hasExpired()))
             return LockFailure{QStringLiteral("ほかに起動しているこのプログラムが使っています"), 0};
         QThread::msleep(20);
@@ -228,42 +247,91 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 
 namespace {
 
-// Merges into the results file at path the journals that no running copy
-// owns (a copy killed before its games were in the file, or one that ended
-// on a full disk), each on its own: mark, replace, flip the mark, remove.
-// Runs under the results file's lock; a journal that cannot be merged now
-// stays for the next write.
-void mergeLeftJournals(const QString &path, const ResultsJournal *own)
+// Under the results file's lock: counts into the file at path, whose bytes
+// are now `bytes`, in one replace, the games of the journals no running
+// copy owns (a copy killed before its games were in the file, or one that
+// ended on a full disk) that the file does not hold yet, and `games`, this
+// run's own (of `own`, its journal, when it has one). The replace says what
+// the file now holds of each journal, so a kill anywhere counts no game
+// twice. Journals whose games are all in the file go afterwards; one that
+// cannot be read or removed now stays for a later write. False, with the
+// file as it was, when it could not be written.
+// Takes the lock of a journal whose owner is dead; false at once for a live
+// owner's. An empty lock, or an empty removal lock beside it, waits until it
+// is known for a killed copy's (kEmptyLockAgeMs), within kLockWaitMs: a
+// journal is not left to a later write for the moment a kill came at.
+bool takeLeftJournal(QLockFile &owner)
 {
+    const QDeadlineTimer full(DataFiles::kLockWaitMs);
+    for (;;) {
+        if (owner.tryLock(0))
+            return true;
+        if (owner.error() != QLockFile::LockFailedError || !removeEmptyLocks(owner.fileName()) || full.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<DataFiles::RecordedGame> &games,
+                      ResultsJournal *own)
+{
+    SeisekiTable table = parseResultsFile(bytes);
+    ResultsJournal::Held held = ResultsJournal::heldIn(bytes);
+    bool changed = false;
+    // The left journals stay locked until their games are in the file and
+    // they are gone.
+    std::vector<std::pair<QString, std::unique_ptr<QLockFile>>> taken;
     for (const QString &journal : ResultsJournal::journalsOf(path)) {
         if (own && journal == own->path())
             continue;
-        QLockFile owner(journal + QStringLiteral(".lock"));
+        auto owner = std::make_unique<QLockFile>(journal + QStringLiteral(".lock"));
         // Only a dead owner's lock is stale, however old a live one's is.
-        owner.setStaleLockTime(0);
-        if (!owner.tryLock(0))
+        owner->setStaleLockTime(0);
+        if (!takeLeftJournal(*owner))
             continue;
-        QByteArray bytes, current;
-        if (readWhole(journal, bytes) == ReadResult::Failed || readWhole(path, current) == ReadResult::Failed)
+        QByteArray lines;
+        if (readWhole(journal, lines) == ReadResult::Failed)
             continue;
-        const QList<ResultsJournal::Game> games = ResultsJournal::gamesToMerge(bytes, current);
-        if (!games.isEmpty()) {
-            SeisekiTable table = parseResultsFile(current);
-            for (const ResultsJournal::Game &g : games)
-                recordGame(table, g.appId, g.name, g.code);
-            const QByteArray after = resultsFileBytes(table);
-            const QByteArray mark = "M," + QByteArray::number(games.first().seq - 1) + ',' +
-                                    QByteArray::number(games.last().seq) + ',' +
-                                    QCryptographicHash::hash(after, QCryptographicHash::Sha1).toHex() + ",?\n";
-            const qint64 at = bytes.lastIndexOf('\n') + 1;
-            // A torn last line goes first, so the mark is a line of its own.
-            if (!core::fileWrite::appendAfter(journal, at, mark) ||
-                !core::fileWrite::replaceWhole(path, after, core::fileWrite::kOwnerOnly))
-                continue;
-            core::fileWrite::overwriteAt(journal, at + mark.size() - 2, "+");
+        const QString name = ResultsJournal::nameOf(journal, path);
+        qint64 holds = 0;
+        const QList<ResultsJournal::Game> left = ResultsJournal::gamesToMerge(lines, bytes, held.value(name), &holds);
+        for (const ResultsJournal::Game &g : left)
+            recordGame(table, g.appId, g.name, g.code);
+        // Written also when no game is counted: an earlier version's mark
+        // that only these bytes of the file make good would count its
+        // games again once the file changes, were the journal to stay.
+        if (holds > held.value(name)) {
+            held[name] = holds;
+            changed = true;
         }
-        QFile::remove(journal);
+        taken.emplace_back(journal, std::move(owner));
     }
+    // This run's games, but for those the file already holds (a copy that
+    // took this run's journal for a dead one's).
+    const qint64 had = own ? held.value(own->name()) : 0;
+    for (const DataFiles::RecordedGame &g : games) {
+        if (g.seq <= had && own)
+            continue;
+        recordGame(table, g.appId, g.name, g.code);
+        changed = true;
+        if (own)
+            held[own->name()] = g.seq;
+    }
+    if (changed) {
+        // An entry is kept while its journal is there: a journal once gone
+        // never comes back with a game the file holds, as a run numbers
+        // its games on from those it recorded.
+        for (auto it = held.begin(); it != held.end();)
+            it = QFileInfo::exists(ResultsJournal::pathOf(path, it.key())) ? std::next(it) : held.erase(it);
+        if (!core::fileWrite::replaceWhole(path, ResultsJournal::withHeld(resultsFileBytes(table), held),
+                                           core::fileWrite::kOwnerOnly))
+            return false;
+    }
+    for (const auto &[journal, owner] : taken)
+        QFile::remove(journal);
+    if (own && !games.isEmpty())
+        own->merged(games.last().seq);
+    return true;
 }
 
 } // namespace
@@ -277,8 +345,9 @@ void DataFiles::MP_SeisekiRead(SeisekiTable &table)
         // list shows them.
         if (makeSettingsFolder(QFileInfo(path).path()) && !ResultsJournal::journalsOf(path).isEmpty()) {
             QLockFile lock(path + QStringLiteral(".lock"));
-            if (!takeLock(lock, nullptr))
-                mergeLeftJournals(path, journal_.get());
+            QByteArray bytes;
+            if (!takeLock(lock, nullptr) && readWhole(path, bytes) != ReadResult::Failed)
+                mergeIntoResults(path, bytes, {}, journal_.get());
         }
         const std::optional<QByteArray> bytes = readDataFile(
             path, resultsReadWhole_, place,
@@ -304,7 +373,6 @@ bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> 
         core::fileWrite::noteFailure(path, failed->why, failed->err);
         return false;
     }
-    mergeLeftJournals(path, journal);
     QByteArray bytes;
     if (readWhole(path, bytes) == ReadResult::Failed) {
         core::fileWrite::noteFailure(path, QStringLiteral("ファイルを読み込めません"));
@@ -312,24 +380,7 @@ bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> 
     }
     // What the file holds now, not what this run read at its start: other
     // copies' results since then stay.
-    SeisekiTable table = parseResultsFile(bytes);
-    for (const RecordedGame &g : games)
-        recordGame(table, g.appId, g.name, g.code);
-    const QByteArray after = resultsFileBytes(table);
-    if (journal && !games.isEmpty() && !journal->markMerging(games.first().seq - 1, games.last().seq, after)) {
-        // Without the mark a kill after the replace would count the
-        // journal's games twice.
-        core::fileWrite::failLike(path, journal->path());
-        return false;
-    }
-    if (!core::fileWrite::replaceWhole(path, after, core::fileWrite::kOwnerOnly))
-        return false;
-    // The games are in the file whether or not their mark could be
-    // settled: they are never handed to a write again. An unsettled mark
-    // keeps the journal on the list of failing files.
-    if (journal)
-        journal->markMerged();
-    return true;
+    return mergeIntoResults(path, bytes, games, journal);
 }
 
 bool DataFiles::recordResult(const QString &appId, const QString &name, int code)

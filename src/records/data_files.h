@@ -116,9 +116,10 @@ public:
     // the file as it is now, counts the games into that as the game model
     // counts them (recordGame) and replaces the file whole, so copies of the
     // program sharing it lose no result. With a journal, the games are its
-    // seq-numbered ones, oldest first, and the journal is marked around the
-    // replace. False, with the file as it was, when the lock, the read or
-    // the write failed. Safe off the window's thread.
+    // seq-numbered ones, oldest first, and the replace writes into the file
+    // which of them it holds (ResultsJournal::withHeld). False, with the
+    // file as it was, when the lock, the read or the write failed. Safe off
+    // the window's thread.
     struct RecordedGame {
         QString appId;
         QString name;

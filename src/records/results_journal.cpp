@@ -2,6 +2,7 @@
 
 #include "core/file_write.h"
 #include "core/write_failures.h"
+#include "records/results.h"
 #include "records/text_util.h"
 
 #include <QAtomicInteger>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace records {
@@ -28,29 +30,42 @@ QByteArray gameLine(const ResultsJournal::Game &g)
            flattenLines(name).toUtf8() + kLineEnd;
 }
 
+// The fields of a results file's row; what follows them on the first line
+// is what the file holds of the journals.
+constexpr qsizetype kRowFields = SeisekiColumn::Draws + 1;
+
+// A journal name the results file can hold: nothing that could end an entry,
+// a field or a line, and short, as the program makes them.
+bool isStorableName(const QString &name)
+{
+    constexpr qsizetype kLongest = 64;
+    return !name.isEmpty() && name.size() <= kLongest && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+    });
+}
+
 } // namespace
 
-ResultsJournal::ResultsJournal(const QString &resultsPath) : resultsPath_(resultsPath)
+ResultsJournal::ResultsJournal(const QString &resultsPath)
 {
     // One name per run and per writer: the process, and a random part for
     // a process id used again after a restart.
     static QAtomicInteger<quint32> made;
-    path_ = QStringLiteral("%1.%2-%3-%4.journal")
-                .arg(resultsPath)
+    name_ = QStringLiteral("%1-%2-%3")
                 .arg(QCoreApplication::applicationPid())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
                 .arg(made.fetchAndAddRelaxed(1) + 1);
+    path_ = pathOf(resultsPath, name_);
 }
 
 ResultsJournal::~ResultsJournal()
 {
     const QMutexLocker locked(&mutex_);
     // Only a journal whose games are all in the results file goes; the
-    // lock goes with this object, so the next start takes the rest.
+    // lock goes with this object, so the next start takes the rest. One
+    // that cannot be removed holds only games the file says it took.
     if (started_ && lastAdded_ <= merged_)
         QFile::remove(path_);
-    else if (started_)
-        settleMark();
 }
 
 bool ResultsJournal::start()
@@ -78,91 +93,37 @@ bool ResultsJournal::start()
 bool ResultsJournal::add(const Game &game)
 {
     const QMutexLocker locked(&mutex_);
-    if (!start())
-        return false;
-    // A game after an unsettled mark would go to the next start with the
-    // games the mark's replace already counted.
-    settleMark();
-    if (!core::fileWrite::appendWhole(path_, gameLine(game), core::fileWrite::kOwnerOnly))
+    if (!start() || !core::fileWrite::appendWhole(path_, gameLine(game), core::fileWrite::kOwnerOnly))
         return false;
     lastAdded_ = game.seq;
     return true;
 }
 
-bool ResultsJournal::markMerging(qint64 before, qint64 through, const QByteArray &bytes)
+void ResultsJournal::merged(qint64 through)
 {
     const QMutexLocker locked(&mutex_);
-    if (!started_)
-        return true; // no game of it is on disk but in the results file
-    const QByteArray mark = "M," + QByteArray::number(before) + ',' + QByteArray::number(through) + ',' +
-                            digest(bytes) + ",?" + kLineEnd;
-    const qint64 at = QFileInfo(path_).size();
-    if (!core::fileWrite::appendWhole(path_, mark))
-        return false;
-    markStatusAt_ = at + mark.size() - 2;
-    markThrough_ = through;
-    // Only the last mark counts, and this one starts after the games an
-    // unsettled one took.
-    markOwed_ = false;
-    return true;
-}
-
-bool ResultsJournal::markMerged()
-{
-    const QMutexLocker locked(&mutex_);
-    if (!started_ || markStatusAt_ < 0)
-        return true;
-    // The results file holds the games whatever becomes of the mark: this
-    // run never hands them to a write again.
-    merged_ = markThrough_;
-    if (!core::fileWrite::overwriteAt(path_, markStatusAt_, "+")) {
-        markOwed_ = true;
-        return settleMark();
-    }
-    markStatusAt_ = -1;
-    // With every game in the file the journal starts again empty, so it
-    // stays a few lines long however long the run.
-    if (lastAdded_ <= merged_) {
-        QFile f(path_);
-        if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            f.resize(0);
-    }
-    return true;
-}
-
-bool ResultsJournal::settleMark()
-{
-    if (!markOwed_)
-        return true;
-    if (markStatusAt_ >= 0 && core::fileWrite::overwriteAt(path_, markStatusAt_, "+")) {
-        markOwed_ = false;
-        markStatusAt_ = -1;
-        return true;
-    }
-    // The flip cannot be written: the journal is written again with only
-    // the games the results file does not hold, and no mark.
+    merged_ = std::max(merged_, through);
+    if (!started_ || lastAdded_ > merged_)
+        return;
     QFile f(path_);
-    QByteArray bytes;
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            return false;
-        f.close();
-    }
-    QByteArray rest;
-    for (const Game &g : gamesToMerge(bytes, QByteArray()))
-        if (g.seq > merged_)
-            rest += gameLine(g);
-    if (rest.isEmpty() ? !QFile::remove(path_) && QFileInfo::exists(path_)
-                       : !core::fileWrite::replaceWhole(path_, rest))
-        return false;
-    if (rest.isEmpty())
-        core::fileWrite::forgetFailure(path_);
-    markOwed_ = false;
-    markStatusAt_ = -1;
-    return true;
+    if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        f.resize(0);
+}
+
+QString ResultsJournal::pathOf(const QString &resultsPath, const QString &name)
+{
+    return resultsPath + u'.' + name + QStringLiteral(".journal");
+}
+
+QString ResultsJournal::nameOf(const QString &journalPath, const QString &resultsPath)
+{
+    const QString prefix = QFileInfo(resultsPath).fileName() + u'.';
+    const QString suffix = QStringLiteral(".journal");
+    const QString file = QFileInfo(journalPath).fileName();
+    if (!file.startsWith(prefix) || !file.endsWith(suffix))
+        return QString();
+    const QString name = file.mid(prefix.size(), file.size() - prefix.size() - suffix.size());
+    return isStorableName(name) ? name : QString();
 }
 
 QStringList ResultsJournal::journalsOf(const QString &resultsPath)
@@ -170,16 +131,20 @@ QStringList ResultsJournal::journalsOf(const QString &resultsPath)
     const QFileInfo results(resultsPath);
     QStringList out;
     const QDir dir = results.dir();
-    for (const QString &name :
-         dir.entryList({results.fileName() + QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden, QDir::Name))
-        out << dir.filePath(name);
+    for (const QString &file :
+         dir.entryList({results.fileName() + QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString path = dir.filePath(file);
+        if (!nameOf(path, resultsPath).isEmpty())
+            out << path;
+    }
     return out;
 }
 
-QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journal, const QByteArray &current)
+QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journal, const QByteArray &current,
+                                                         qint64 held, qint64 *holds)
 {
     QList<Game> games;
-    qint64 held = 0;
+    qint64 marked = 0;
     // Whole lines only: a kill inside an append leaves a torn last one.
     const QList<QByteArray> lines = journal.left(journal.lastIndexOf(kLineEnd) + 1).split(kLineEnd);
     for (const QByteArray &line : lines) {
@@ -195,14 +160,57 @@ QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journ
             if (okSeq && okCode && !g.appId.isEmpty() && (games.isEmpty() || g.seq > games.last().seq))
                 games << g;
         } else if (f.value(0) == "M" && f.size() == 5) {
-            // Only the last mark counts: those before it were settled when
-            // it was written.
+            // An earlier version's marks: only the last counts, as those
+            // before it were settled when it was written; it took its games
+            // when flipped or when the file still has the bytes it names.
             const bool done = f[4] == "+" || f[3] == digest(current);
-            held = f[done ? 2 : 1].toLongLong();
+            marked = f[done ? 2 : 1].toLongLong();
         }
     }
-    games.removeIf([held](const Game &g) { return g.seq <= held; });
+    const qint64 taken = std::max(held, marked);
+    if (holds)
+        *holds = std::max(taken, games.isEmpty() ? 0 : games.last().seq);
+    games.removeIf([taken](const Game &g) { return g.seq <= taken; });
     return games;
+}
+
+ResultsJournal::Held ResultsJournal::heldIn(const QByteArray &results)
+{
+    Held held;
+    // The first line as the table's reader splits it: CR, LF or CR LF end it.
+    qsizetype end = 0;
+    while (end < results.size() && results[end] != '\n' && results[end] != '\r')
+        ++end;
+    const QList<QByteArray> fields = results.left(end).split(',');
+    for (qsizetype i = kRowFields; i < fields.size(); ++i) {
+        const QList<QByteArray> entry = fields[i].split(':');
+        if (entry.size() != 3 || entry[0] != "J")
+            continue;
+        const QString name = QString::fromLatin1(entry[1]);
+        bool ok = false;
+        const qint64 seq = entry[2].toLongLong(&ok);
+        // Digits only: what toLongLong would also take (a sign, blanks) the
+        // writer never writes.
+        const bool digits = !entry[2].isEmpty() &&
+                            std::all_of(entry[2].begin(), entry[2].end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!ok || !digits || seq <= 0 || !isStorableName(name))
+            continue;
+        held[name] = std::max(held.value(name), seq);
+    }
+    return held;
+}
+
+QByteArray ResultsJournal::withHeld(const QByteArray &rows, const Held &held)
+{
+    const qsizetype end = rows.indexOf(kLineEnd);
+    if (end < 0 || held.isEmpty())
+        return rows;
+    QByteArray entries;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        entries += "J:" + it.key().toLatin1() + ':' + QByteArray::number(it.value()) + ',';
+    QByteArray out = rows;
+    out.insert(end, entries);
+    return out;
 }
 
 } // namespace records

@@ -223,7 +223,8 @@ TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
         records::BoardDictionary boards;
         records::parseBoardsFile(readFile(records::DataFiles::boardsFilePath()), boards);
         EXPECT_TRUE(boards.contains(QStringLiteral("quit-board")));
-        EXPECT_TRUE(readFile(records::DataFiles::resultsFilePath()).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
+        EXPECT_TRUE(
+            resultsRows(readFile(records::DataFiles::resultsFilePath())).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
         if (::testing::Test::HasFailure())
             break;
     }
@@ -261,7 +262,8 @@ TEST_P(ProgramKill, WhatChangedSurvivesSigkill)
 INSTANTIATE_TEST_SUITE_P(EveryChange, ProgramKill,
                          ::testing::Values(KillCase{"record", "recorded",
                                                     [] {
-                                                        return readFile(records::DataFiles::resultsFilePath())
+                                                        return resultsRows(
+                                                                   readFile(records::DataFiles::resultsFilePath()))
                                                             .contains("RKILLABCDEFGH,killed,2,1,1,0,\n");
                                                     }},
                                            KillCase{"apply", "applied",

@@ -116,7 +116,8 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
                     box[0].contains(QStringLiteral("もう一度書き込みます")))
             << box[0].toStdString();
         EXPECT_EQ(run.lines[3], "written");
-        EXPECT_EQ(readFile(c.path), c.after);
+        const QByteArray after = readFile(c.path);
+        EXPECT_EQ(c.path == DataFiles::resultsFilePath() ? testing_support::resultsRows(after) : after, c.after);
     }
 }
 

@@ -8,20 +8,25 @@
 
 #include "records/data_files.h"
 #include "records/kifu_files.h"
+#include "records/results_journal.h"
 #include "settings/preffile.h"
 #include "support/fakes.h"
 #include "support/save_versions.h"
 #include "support/test_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace testing_support;
 
@@ -84,7 +89,11 @@ int checkResults()
     int n = 0;
     for (const QStringList &row : t)
         n += row[records::SeisekiColumn::Games].toInt();
-    EXPECT_EQ(bytes, records::resultsFileBytes(saves::resultsAfter(n))) << "version " << n;
+    EXPECT_EQ(resultsRows(bytes), records::resultsFileBytes(saves::resultsAfter(n))) << "version " << n;
+    // What it holds of the writers' journals, on its first line: no run
+    // has recorded more games than the file holds.
+    for (const qint64 seq : records::ResultsJournal::heldIn(bytes))
+        EXPECT_LE(seq, n) << bytes.toStdString();
     return n;
 }
 
@@ -198,8 +207,87 @@ TEST(KillAfterGameEnd, EveryResultSurvivesAndCountsOnce)
         records::SeisekiTable table;
         files.MP_SeisekiRead(table);
         EXPECT_EQ(records::resultsFileBytes(table), records::resultsFileBytes(saves::resultsAfter(games)));
-        EXPECT_EQ(readFile(records::DataFiles::resultsFilePath()),
+        EXPECT_EQ(resultsRows(readFile(records::DataFiles::resultsFilePath())),
                   records::resultsFileBytes(saves::resultsAfter(games)));
+        EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
+                        .entryList({QStringLiteral("*.journal")}, QDir::Files)
+                        .isEmpty());
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+// What the results folder holds, for a failure's message: each file with
+// its size, and the text of the small ones (locks, journals).
+std::string folderShown()
+{
+    const QDir dir(QFileInfo(records::DataFiles::resultsFilePath()).path());
+    std::string out = "\n" + dir.path().toStdString() + ":";
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        out += "\n  " + f.fileName().toStdString() + " (" + std::to_string(f.size()) + " bytes, " +
+               std::to_string(f.lastModified().msecsTo(QDateTime::currentDateTime())) + " ms old)";
+        if (f.size() < 4096)
+            out += ": " + readFile(f.filePath()).replace('\n', " | ").toStdString();
+    }
+    return out;
+}
+
+// Two copies on one home, each killed right after a few game ends with its
+// results writer anywhere in its write, the second perhaps while it merges
+// what the first left: the next start has every result of both, each once.
+TEST(KillAfterGameEnd, TwoCopiesKilledAtOnceCountEachGameOnce)
+{
+    FakeServices fakes;
+    QRandomGenerator rng(20261216u);
+    // Opponent -> games, wins, losses, draws.
+    QMap<QString, std::array<qint64, 4>> want;
+    for (int run = 0; run < 2 * killRuns(); ++run) {
+        SCOPED_TRACE("kill " + std::to_string(run));
+        QProcess writers[2];
+        int counts[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            counts[i] = 1 + int(rng.bounded(4));
+            writers[i].start(QStringLiteral(QVO_SAVE_WRITER),
+                             {fakes.dir.path(), QStringLiteral("results-at-once"), QString::number(counts[i])});
+        }
+        int from[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(writers[i].waitForStarted(10000));
+            QByteArray said;
+            while (!said.contains("done\n") && writers[i].waitForReadyRead(20000))
+                said += writers[i].readAllStandardOutput();
+            ASSERT_TRUE(said.contains("done\n")) << writers[i].readAllStandardError().toStdString();
+            for (const QByteArray &line : said.split('\n'))
+                if (line.startsWith("from "))
+                    from[i] = line.mid(5).toInt();
+            ASSERT_GE(from[i], 0) << said.toStdString();
+        }
+        for (QProcess &w : writers) {
+            if (rng.bounded(2))
+                QThread::usleep(rng.bounded(20000));
+            w.kill(); // SIGKILL
+            w.waitForFinished(10000);
+        }
+        for (int i = 0; i < 2; ++i) {
+            for (int n = 1; n <= counts[i]; ++n) {
+                const saves::ResultGame g = saves::resultGame(from[i] + n);
+                std::array<qint64, 4> &row = want[g.appId];
+                ++row[0];
+                ++row[1 + g.code];
+            }
+        }
+
+        records::DataFiles files;
+        records::SeisekiTable table;
+        files.MP_SeisekiRead(table);
+        QMap<QString, std::array<qint64, 4>> have;
+        for (const QStringList &row : std::as_const(table)) {
+            EXPECT_FALSE(have.contains(row[records::SeisekiColumn::AppID]));
+            have[row[records::SeisekiColumn::AppID]] = {
+                row[records::SeisekiColumn::Games].toLongLong(), row[records::SeisekiColumn::Wins].toLongLong(),
+                row[records::SeisekiColumn::Losses].toLongLong(), row[records::SeisekiColumn::Draws].toLongLong()};
+        }
+        EXPECT_EQ(have, want) << folderShown();
         EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
                         .entryList({QStringLiteral("*.journal")}, QDir::Files)
                         .isEmpty());

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 
 using testing_support::readFile;
+using testing_support::resultsRows;
 using testing_support::writeFile;
 using namespace records;
 
@@ -64,18 +66,18 @@ TEST_F(Results, EveryRecordedGameWritesTheFile)
 {
     const QString path = DataFiles::resultsFilePath();
     record(QStringLiteral("R1"), QStringLiteral("太郎"), Won);
-    EXPECT_EQ(readFile(path), QByteArray("R1,太郎,1,1,0,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R1,太郎,1,1,0,0,\n"));
     EXPECT_EQ(listRefreshes, 1);
 
     // Same ID, new name: the row keeps its place and reaches the file at once.
     record(QStringLiteral("R1"), QStringLiteral("Taro"), Lost);
     EXPECT_EQ(table.size(), 1);
     EXPECT_EQ(table[0], row("R1", "Taro", "2", "1", "1", "0"));
-    EXPECT_EQ(readFile(path), QByteArray("R1,Taro,2,1,1,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R1,Taro,2,1,1,0,\n"));
 
     // IDs differing only in case are different opponents; a new one writes every row.
     record(QStringLiteral("r1"), QStringLiteral("Taro"), Drawn);
-    EXPECT_EQ(readFile(path), QByteArray("R1,Taro,2,1,1,0,\nr1,Taro,1,0,0,1,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R1,Taro,2,1,1,0,\nr1,Taro,1,0,0,1,\n"));
     EXPECT_EQ(listRefreshes, 3);
     EXPECT_TRUE(boxes().isEmpty());
 
@@ -88,7 +90,7 @@ TEST_F(Results, EveryRecordedGameWritesTheFile)
 TEST_F(Results, NetworkTextCannotAddFieldsOrLines)
 {
     record(QStringLiteral("R1"), QStringLiteral("a,b\r\nc"), Won);
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,a，b  c,1,1,0,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(DataFiles::resultsFilePath())), QByteArray("R1,a，b  c,1,1,0,0,\n"));
 
     // A row with such a name reads back with its counters in place.
     SeisekiTable back;
@@ -124,7 +126,7 @@ TEST_F(Results, FailedFileWriteKeepsTheGameAndTellsOnce)
     QFile::remove(top);
     EXPECT_TRUE(files.MP_SeisekiWrite());
     EXPECT_FALSE(files.resultsPending());
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,n,1,1,0,0,\nR2,m,1,0,1,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(DataFiles::resultsFilePath())), QByteArray("R1,n,1,1,0,0,\nR2,m,1,0,1,0,\n"));
 }
 
 TEST_F(Results, ListRowsAndWinRates)
@@ -185,8 +187,8 @@ TEST_F(Results, ReadEdgeCases)
     EXPECT_EQ(table[2], row("B", "bob", "3", "", "1", ""));
 
     ASSERT_TRUE(files.MP_SeisekiWrite());
-    EXPECT_EQ(readFile(path), QByteArray("A,alice,5,3,1,1,\n,,,,,,\nB,bob,3,,1,,\n"
-                                         "C,carol,1,1,0,0,\nD,dave,1,0,1,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("A,alice,5,3,1,1,\n,,,,,,\nB,bob,3,,1,,\n"
+                                                      "C,carol,1,1,0,0,\nD,dave,1,0,1,0,\n"));
 }
 
 TEST_F(Results, AGameRewritesTheOtherRowsByteForByte)
@@ -197,7 +199,7 @@ TEST_F(Results, AGameRewritesTheOtherRowsByteForByte)
     record(QStringLiteral("R9"), QStringLiteral("Bob"), Won);
     QByteArray want = bytes;
     want.replace("R9,Bob,12,10,", "R9,Bob,13,11,");
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), want);
+    EXPECT_EQ(resultsRows(readFile(DataFiles::resultsFilePath())), want);
 }
 
 TEST_F(Results, FirstRunAndEmptyFile)
@@ -259,7 +261,7 @@ TEST_F(Results, CopiesOnOneHomeLoseNoResult)
                     [&] { other.recordResult(QStringLiteral("R2"), QStringLiteral("b"), Lost); });
     ASSERT_TRUE(testing_support::waitFor([&] { return !other.resultsWriting(); }));
     record(QStringLiteral("R0"), QStringLiteral("zero"), Drawn);
-    EXPECT_EQ(readFile(path), QByteArray("R0,zero,2,1,0,1,\nR1,a,1,1,0,0,\nR2,b,1,0,1,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R0,zero,2,1,0,1,\nR1,a,1,1,0,0,\nR2,b,1,0,1,0,\n"));
 
     // Both writers at once: the lock file keeps them apart. A write that
     // waited too long keeps its games for the close.
@@ -269,7 +271,7 @@ TEST_F(Results, CopiesOnOneHomeLoseNoResult)
     }
     EXPECT_TRUE(other.MP_SeisekiWrite());
     EXPECT_TRUE(files.MP_SeisekiWrite());
-    EXPECT_EQ(readFile(path), QByteArray("R0,zero,2,1,0,1,\nR1,a,21,21,0,0,\nR2,b,21,20,1,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R0,zero,2,1,0,1,\nR1,a,21,21,0,0,\nR2,b,21,20,1,0,\n"));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 
@@ -287,7 +289,7 @@ TEST_F(Results, TwoProcessesRecordingAtOnceLoseNoResult)
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
-    EXPECT_EQ(readFile(DataFiles::resultsFilePath()),
+    EXPECT_EQ(resultsRows(readFile(DataFiles::resultsFilePath())),
               resultsFileBytes(testing_support::saves::resultsAfter(kGames, 2)));
 }
 
@@ -323,7 +325,7 @@ TEST_F(Results, ALockHeldElsewhereDelaysTheWriteAndLosesNothing)
     }
     EXPECT_TRUE(files.MP_SeisekiWrite());
     EXPECT_FALSE(waitingFile(path));
-    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,a,1,1,0,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R0,zero,1,1,0,0,\nR1,a,1,1,0,0,\n"));
 
     QProcess holder;
     holder.start(QStringLiteral(QVO_SAVE_WRITER), {fakes.dir.path(), QStringLiteral("hold-results-lock")});
@@ -334,7 +336,7 @@ TEST_F(Results, ALockHeldElsewhereDelaysTheWriteAndLosesNothing)
     ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".lock")));
     files.recordResult(QStringLiteral("R1"), QStringLiteral("a"), Lost);
     EXPECT_TRUE(files.MP_SeisekiWrite());
-    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,a,2,1,1,0,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)), QByteArray("R0,zero,1,1,0,0,\nR1,a,2,1,1,0,\n"));
 }
 
 // After one game the list changes only that game's row, or adds it.
@@ -370,8 +372,9 @@ TEST_F(Results, OneGameChangesOneRowOfTheList)
 }
 
 // What a left journal adds to the results file, wherever a kill came: the
-// last mark says which games the file took, and whether it took them (its
-// flipped last byte, or the file's bytes being the ones it names).
+// file's entry for the journal says which games it took; in a journal of an
+// earlier version the last mark says so too, and whether the file took them
+// (its flipped last byte, or the file's bytes being the ones it names).
 TEST(ResultsJournal, ALeftJournalCountsEachGameOnce)
 {
     const QByteArray now = "R1,a,3,3,0,0,\n";
@@ -380,23 +383,29 @@ TEST(ResultsJournal, ALeftJournalCountsEachGameOnce)
     struct Case {
         const char *what;
         QByteArray journal;
+        qint64 held; // the file's entry for it
         QList<qint64> merged;
     };
     const Case cases[] = {
-        {"no mark: the file has none of them", g1 + g2, {1, 2}},
-        {"killed before the replace", g1 + g2 + "M,0,2,0123abcd,?\n", {1, 2}},
-        {"killed after the replace", g1 + g2 + "M,0,2," + nowHash + ",?\n", {}},
-        {"flipped", g1 + g2 + "M,0,2,0123abcd,+\n", {}},
-        {"a game after the mark", g1 + g2 + "M,0,2,0123abcd,+\n" + g3, {3}},
-        {"a failed replace after a good one", g1 + "M,0,1,aa,+\n" + g2 + g3 + "M,1,3,bb,?\n", {2, 3}},
-        {"a torn last line", g1 + "M,0,1,aa,+\n" + g2 + "G,3,2,R1", {2}},
-        {"a torn mark", g1 + g2 + "M,0,2," + nowHash, {1, 2}},
-        {"emptied after a merge", QByteArray(), {}},
+        {"no entry: the file has none of them", g1 + g2, 0, {1, 2}},
+        {"the file holds the first", g1 + g2, 1, {2}},
+        {"the file holds them all", g1 + g2 + g3, 3, {}},
+        {"the file holds more than the journal names", g1, 5, {}},
+        {"killed before the replace", g1 + g2 + "M,0,2,0123abcd,?\n", 0, {1, 2}},
+        {"killed after the replace", g1 + g2 + "M,0,2," + nowHash + ",?\n", 0, {}},
+        {"an unflipped mark, the file written since, its entry", g1 + g2 + "M,0,2,0123abcd,?\n" + g3, 2, {3}},
+        {"flipped", g1 + g2 + "M,0,2,0123abcd,+\n", 0, {}},
+        {"flipped, and an entry before it", g1 + g2 + "M,0,2,0123abcd,+\n", 1, {}},
+        {"a game after the mark", g1 + g2 + "M,0,2,0123abcd,+\n" + g3, 0, {3}},
+        {"a failed replace after a good one", g1 + "M,0,1,aa,+\n" + g2 + g3 + "M,1,3,bb,?\n", 0, {2, 3}},
+        {"a torn last line", g1 + "M,0,1,aa,+\n" + g2 + "G,3,2,R1", 0, {2}},
+        {"a torn mark", g1 + g2 + "M,0,2," + nowHash, 0, {1, 2}},
+        {"emptied after a merge", QByteArray(), 4, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QList<qint64> merged;
-        for (const records::ResultsJournal::Game &g : records::ResultsJournal::gamesToMerge(c.journal, now))
+        for (const records::ResultsJournal::Game &g : records::ResultsJournal::gamesToMerge(c.journal, now, c.held))
             merged << g.seq;
         EXPECT_EQ(merged, c.merged);
     }
@@ -407,16 +416,54 @@ TEST(ResultsJournal, ALeftJournalCountsEachGameOnce)
     EXPECT_EQ(games[0].code, Lost);
 }
 
-namespace {
-
-// The results file's bytes with these games counted, in this order.
-QByteArray fileWith(const QList<ResultsJournal::Game> &games)
+// What the results file says it holds of the journals: entries after the six
+// fields of its first line only, each whole or not at all.
+TEST(ResultsJournal, TheFileSaysWhatItHoldsOnItsFirstLine)
 {
-    SeisekiTable t;
-    for (const ResultsJournal::Game &g : games)
-        recordGame(t, g.appId, g.name, g.code);
-    return resultsFileBytes(t);
+    using Held = records::ResultsJournal::Held;
+    const QString a = QStringLiteral("41-0a1b2c3d-1"), b = QStringLiteral("7-ffffffff-12");
+    struct Case {
+        const char *what;
+        QByteArray file;
+        Held held;
+    };
+    const Case cases[] = {
+        {"none: an earlier version's file", "R1,x,1,1,0,0,\nR2,y,1,0,1,0,\n", {}},
+        {"two journals", "R1,x,1,1,0,0,J:41-0a1b2c3d-1:3,J:7-ffffffff-12:40,\n", {{a, 3}, {b, 40}}},
+        {"a CR LF line end", "R1,x,1,1,0,0,J:41-0a1b2c3d-1:3,\r\nR2,y,1,0,1,0,\r\n", {{a, 3}}},
+        {"a CR line end, without a last comma",
+         "R1,x,1,1,0,0,J:41-0a1b2c3d-1:3\rR2,y,1,0,1,0,J:7-ffffffff-12:4,",
+         {{a, 3}}},
+        {"on a later line", "R1,x,1,1,0,0,\nR2,y,1,0,1,0,J:41-0a1b2c3d-1:3,\n", {}},
+        {"among the six fields", "J:41-0a1b2c3d-1:3,x,1,1,0,0,\n", {}},
+        {"one journal twice: the furthest game",
+         "R1,x,1,1,0,0,J:41-0a1b2c3d-1:3,J:41-0a1b2c3d-1:9,J:41-0a1b2c3d-1:5,\n",
+         {{a, 9}}},
+        {"none whole",
+         "R1,x,1,1,0,0,J:x:+3,J:x: 3,J:x:0,J:x:-1,J:x:99999999999999999999,J::3,J:a.b:3,K:x:3,J:x:3:4,j:x:3,J:x:,\n",
+         {}},
+        {"a cut line", "R1,x,1,1,0,0,J:41-0a1b2c3d-1:3,J:7-fff", {{a, 3}}},
+        {"empty", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(records::ResultsJournal::heldIn(c.file), c.held);
+        // The table reads as it would without them, and they read back.
+        const SeisekiTable rows = parseResultsFile(c.file);
+        const QByteArray written = records::ResultsJournal::withHeld(resultsFileBytes(rows), c.held);
+        EXPECT_EQ(parseResultsFile(written), rows);
+        EXPECT_EQ(records::ResultsJournal::heldIn(written), c.held);
+    }
+    const QByteArray rows = "R1,x,1,1,0,0,\nR2,y,1,0,1,0,\n";
+    const QByteArray written = records::ResultsJournal::withHeld(rows, {{b, 40}, {a, 3}});
+    EXPECT_EQ(written, QByteArray("R1,x,1,1,0,0,J:41-0a1b2c3d-1:3,J:7-ffffffff-12:40,\nR2,y,1,0,1,0,\n"));
+    EXPECT_EQ(resultsRows(written), rows);
+    EXPECT_EQ(records::ResultsJournal::withHeld(rows, {}), rows);
+    // No row, no game: nothing to hold.
+    EXPECT_EQ(records::ResultsJournal::withHeld(QByteArray(), {{a, 3}}), QByteArray());
 }
+
+namespace {
 
 ResultsJournal::Game game(qint64 seq, const char *appId, int code)
 {
@@ -446,70 +493,228 @@ TEST_F(Results, ARunningCopyMergesAKilledCopysJournalAtItsNextWrite)
     ASSERT_TRUE(QFileInfo::exists(left));
 
     record(QStringLiteral("R3"), QStringLiteral("c"), Drawn);
-    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,1,0,0,1,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)),
+              QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,1,0,0,1,\n"));
     EXPECT_FALSE(QFileInfo::exists(left));
     // The next write finds nothing more of it.
     record(QStringLiteral("R3"), QStringLiteral("c"), Won);
-    EXPECT_EQ(readFile(path), QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,2,1,0,1,\n"));
+    EXPECT_EQ(resultsRows(readFile(path)),
+              QByteArray("R0,zero,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR3,c,2,1,0,1,\n"));
 }
 
-// The mark of a merge whose flip cannot be written (a full disk), in a copy
-// killed later: the next start counts no game twice, though another copy
-// may have written the file meanwhile, and loses none.
-TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
+// What the results file holds of each journal rides on its first line after
+// the six fields that every reader of the table takes: a file without it (an
+// earlier version's) loads as before, a file with it reads as the same table,
+// an entry goes with the first write after its journal has gone, and a
+// journal whose name the file could not hold is no journal of the program's.
+TEST_F(Results, WhatTheFileHoldsOfTheJournalsIsNothingItsTableReaderSees)
 {
     const QString path = DataFiles::resultsFilePath();
-    struct Case {
-        const char *what;
-        bool nothingWrites;   // the journal cannot be written again either
-        bool otherCopyWrites; // another copy writes the file before the kill
-        bool nextGame;        // a game is recorded before the kill
-        const char *settled;  // what markMerged says
-        QByteArray file;      // the file after the next start
-    } cases[] = {
-        {"written again without the merged games", false, true, false, "settled",
-         "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
-        {"nothing can be written, the next game settles it", true, true, true, "owed",
-         "R1,k,2,2,0,0,\nR2,k,2,1,1,0,\nR9,z,1,1,0,0,\n"},
-        {"nothing can be written, killed at once", true, false, false, "owed", "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        QDir(QFileInfo(path).path()).removeRecursively();
-        QDir().mkpath(QFileInfo(path).path());
-        const testing_support::ChildRun run = testing_support::inChildWithFileLimit(1 << 20, [&](QStringList &out) {
-            // Never destroyed: the copy ends as a kill leaves it.
-            auto *journal = new ResultsJournal(path);
-            journal->add(game(1, "R1", Won));
-            journal->add(game(2, "R2", Lost));
-            const QByteArray after = fileWith({game(1, "R1", Won), game(2, "R2", Lost)});
-            if (!journal->markMerging(0, 2, after) || !core::fileWrite::replaceWhole(path, after)) {
-                out << QStringLiteral("no merge");
-                return;
-            }
-            // Recorded while the write ran.
-            journal->add(game(3, "R1", Won));
-            const QByteArray bytes = readFile(journal->path());
-            // The flip's byte lies past the limit; the journal written
-            // again without the first two games does not.
-            testing_support::limitFileSize(c.nothingWrites ? 1 : bytes.indexOf(",?\n") + 1);
-            out << QString::fromLatin1(journal->markMerged() ? "settled" : "owed");
-            out << QString::fromLatin1(waitingFile(journal->path()) ? "failing" : "clean");
-            testing_support::liftFileSizeLimit();
-            if (c.otherCopyWrites &&
-                !DataFiles::addResultsToFile(path, {{QStringLiteral("R9"), QStringLiteral("z"), Won, 1}}))
-                out << QStringLiteral("other copy failed");
-            if (c.nextGame && !journal->add(game(4, "R2", Won)))
-                out << QStringLiteral("not added");
-        });
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.lines, (QStringList{QString::fromLatin1(c.settled),
-                                          QString::fromLatin1(c.nothingWrites ? "failing" : "clean")}));
-        // The next start.
+    writeFile(path, "R0,zero,1,1,0,0,\nR1,a,1,0,1,0,\n");
+    // A killed copy's journal, its lock gone with it, and one no copy made.
+    const QString left = path + QStringLiteral(".4242-0a1b2c3d-1.journal");
+    writeFile(left, "G,1,0,R1,a\nG,2,2,R2,b\n");
+    const QString stranger = path + QStringLiteral(".not.ours.journal");
+    writeFile(stranger, "G,1,0,R1,a\n");
+    files.MP_SeisekiRead(table);
+    QByteArray rows = "R0,zero,1,1,0,0,\nR1,a,2,1,1,0,\nR2,b,1,0,0,1,\n";
+    EXPECT_EQ(resultsFileBytes(table), rows);
+    QByteArray bytes = readFile(path);
+    EXPECT_EQ(bytes, QByteArray("R0,zero,1,1,0,0,J:4242-0a1b2c3d-1:2,\nR1,a,2,1,1,0,\nR2,b,1,0,0,1,\n"));
+    EXPECT_EQ(resultsFileBytes(parseResultsFile(bytes)), rows);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(readFile(stranger), QByteArray("G,1,0,R1,a\n"));
+    EXPECT_EQ(ResultsJournal::journalsOf(path), QStringList{});
+
+    {
+        // A run's own games: the file names its journal, and no longer the
+        // one that has gone.
+        DataFiles run;
+        ASSERT_TRUE(run.recordResult(QStringLiteral("R2"), QStringLiteral("b"), Won));
+        ASSERT_TRUE(run.recordResult(QStringLiteral("R3"), QStringLiteral("c"), Lost));
+        ASSERT_TRUE(run.MP_SeisekiWrite());
+        bytes = readFile(path);
+        rows = "R0,zero,1,1,0,0,\nR1,a,2,1,1,0,\nR2,b,2,1,0,1,\nR3,c,1,0,1,0,\n";
+        EXPECT_EQ(resultsRows(bytes), rows);
+        const ResultsJournal::Held held = ResultsJournal::heldIn(bytes);
+        ASSERT_EQ(held.size(), 1) << bytes.toStdString();
+        EXPECT_EQ(held.first(), 2);
+        EXPECT_EQ(ResultsJournal::journalsOf(path), QStringList{ResultsJournal::pathOf(path, held.firstKey())});
+        EXPECT_EQ(resultsFileBytes(parseResultsFile(bytes)), rows);
+    }
+    // Its journal went at its end; the next write, without a journal of its
+    // own, leaves a file an earlier version would have written.
+    EXPECT_EQ(ResultsJournal::journalsOf(path), QStringList{});
+    ASSERT_TRUE(DataFiles::addResultsToFile(path, {{QStringLiteral("R0"), QStringLiteral("zero"), Drawn, 1}}));
+    EXPECT_EQ(readFile(path), QByteArray("R0,zero,2,1,0,1,\nR1,a,2,1,1,0,\nR2,b,2,1,0,1,\nR3,c,1,0,1,0,\n"));
+}
+
+// A journal an earlier version left with its last mark unflipped, after its
+// replace (the file still has the bytes the mark names), that cannot be
+// removed: the start that finds it writes down that the file holds its
+// games, so a later start counts none again once another copy has changed
+// the file.
+TEST_F(Results, AnEarlierVersionsUnflippedMarkCountsNoGameTwice)
+{
+    const QString path = DataFiles::resultsFilePath();
+    const QByteArray rows = "R1,a,1,1,0,0,\nR2,b,1,0,1,0,\n";
+    writeFile(path, rows);
+    const QString left = path + QStringLiteral(".4242-0a1b2c3d-1.journal");
+    writeFile(left, "G,1,0,R1,a\nG,2,1,R2,b\nM,0,2," +
+                        QCryptographicHash::hash(rows, QCryptographicHash::Sha1).toHex() + ",?\n");
+    if (!testing_support::setAppendOnly(left, true))
+        GTEST_SKIP() << "no append-only files here (root on a file system that has them)";
+    // The temp folder must go whatever fails.
+    const auto lift = qScopeGuard([&] { testing_support::setAppendOnly(left, false); });
+    files.MP_SeisekiRead(table);
+    EXPECT_EQ(resultsFileBytes(table), rows);
+    EXPECT_EQ(ResultsJournal::heldIn(readFile(path)), (ResultsJournal::Held{{QStringLiteral("4242-0a1b2c3d-1"), 2}}));
+    ASSERT_TRUE(DataFiles::addResultsToFile(path, {{QStringLiteral("R9"), QStringLiteral("z"), Won, 1}}));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        if (start == 2) {
+            ASSERT_TRUE(testing_support::setAppendOnly(left, false));
+        }
         DataFiles next;
         SeisekiTable read;
         next.MP_SeisekiRead(read);
-        EXPECT_EQ(readFile(path), c.file);
+        EXPECT_EQ(resultsRows(readFile(path)), rows + "R9,z,1,1,0,0,\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+// A merge after which the journal still holds the games the results file
+// took (an earlier version's mark of it left unflipped): a journal that may
+// only grow, so it cannot be cut after the replace, or a kill between the
+// replace and the cut; another copy writes the file before the kill or
+// after it, a game is journaled and not written, and the copy is killed.
+// Or the replace itself fails on a full disk. The next start counts every
+// game once, and so does each start after it: the file says what it holds
+// of the journal.
+TEST_F(Results, AMarkThatCouldNotBeFlippedCountsNoGameTwice)
+{
+    const QString path = DataFiles::resultsFilePath();
+    QDir().mkpath(QFileInfo(path).path());
+    const QString probe = QFileInfo(path).path() + QStringLiteral("/probe");
+    writeFile(probe, "x");
+    const bool appendOnlyHere = testing_support::setAppendOnly(probe, true);
+    testing_support::setAppendOnly(probe, false);
+    QFile::remove(probe);
+
+    enum Journal { Cut, CannotBeCut, KilledBeforeTheCut, ReplaceFails };
+    // When another copy writes the results file.
+    enum Other { Never, BeforeTheKill, AfterTheKill };
+    struct Case {
+        const char *what;
+        Journal journal;
+        Other other;
+        bool nextGame;   // a game journaled before the kill, not written
+        QByteArray file; // the rows after the next start
+    } cases[] = {
+        {"the journal cannot be cut, another copy writes, killed at once", CannotBeCut, BeforeTheKill, false,
+         "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"the journal cannot be cut, another copy writes, a next game, killed", CannotBeCut, BeforeTheKill, true,
+         "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"the journal cannot be cut, killed at once", CannotBeCut, Never, false, "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
+        {"the journal cannot be cut, killed, another copy writes", CannotBeCut, AfterTheKill, false,
+         "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"killed between the replace and the cut", KilledBeforeTheCut, Never, false, "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
+        {"killed between the replace and the cut, another copy writes", KilledBeforeTheCut, AfterTheKill, false,
+         "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"cut, another copy writes, a next game, killed", Cut, BeforeTheKill, true,
+         "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"the replace fails on a full disk, another copy writes, killed", ReplaceFails, BeforeTheKill, false,
+         "R9,z,1,1,0,0,\nR1,k,1,1,0,0,\nR2,k,1,0,1,0,\n"},
+        {"the replace fails on a full disk, killed, another copy writes", ReplaceFails, AfterTheKill, false,
+         "R1,k,1,1,0,0,\nR2,k,1,0,1,0,\nR9,z,1,1,0,0,\n"},
+        {"the replace fails on a full disk, a next game, killed", ReplaceFails, Never, true,
+         "R1,k,2,2,0,0,\nR2,k,1,0,1,0,\n"},
+    };
+    int skipped = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.journal == CannotBeCut && !appendOnlyHere) {
+            ++skipped;
+            continue;
+        }
+        QDir(QFileInfo(path).path()).removeRecursively();
+        // Longer than the full disk lets a file grow, which the lock file
+        // is not.
+        const QByteArray old = "R0," + QByteArray(600, 'o') + ",1,1,0,0,\n";
+        writeFile(path, old);
+        const testing_support::ChildRun run = testing_support::inChildWithFileLimit(1 << 20, [&](QStringList &out) {
+            // Never destroyed: the copy ends as a kill leaves it.
+            auto *journal = new ResultsJournal(path);
+            out << journal->path();
+            const QList<DataFiles::RecordedGame> games = {{QStringLiteral("R1"), QStringLiteral("k"), Won, 1},
+                                                          {QStringLiteral("R2"), QStringLiteral("k"), Lost, 2}};
+            for (const DataFiles::RecordedGame &g : games)
+                if (!journal->add({g.seq, g.appId, g.name, g.code}))
+                    out << QStringLiteral("not added");
+            const QByteArray journaled = readFile(journal->path());
+            if (c.journal == CannotBeCut && !testing_support::setAppendOnly(journal->path(), true))
+                out << QStringLiteral("not append-only");
+            if (c.journal == ReplaceFails)
+                testing_support::limitFileSize(old.size() / 2);
+            out << QString::fromLatin1(DataFiles::addResultsToFile(path, games, journal) ? "written" : "not written");
+            testing_support::liftFileSizeLimit();
+            if (c.journal == KilledBeforeTheCut) {
+                // What the journal held at the replace, as a kill right
+                // after it leaves it.
+                QFile f(journal->path());
+                if (!f.open(QIODevice::WriteOnly) || f.write(journaled) != journaled.size())
+                    out << QStringLiteral("not put back");
+            }
+            out << QString::fromLatin1(readFile(journal->path()) == journaled ? "kept" : "cut");
+            if (c.other == BeforeTheKill) {
+                // A copy with a journal of its own, which ends cleanly.
+                auto *other = new ResultsJournal(path);
+                const DataFiles::RecordedGame g{QStringLiteral("R9"), QStringLiteral("z"), Won, 1};
+                if (!other->add({g.seq, g.appId, g.name, g.code}) || !DataFiles::addResultsToFile(path, {g}, other))
+                    out << QStringLiteral("other copy failed");
+                delete other;
+            }
+            if (c.nextGame && !journal->add({3, QStringLiteral("R1"), QStringLiteral("k"), Won}))
+                out << QStringLiteral("not added");
+        });
+        const QString left = run.lines.value(0);
+        // The temp folder must go whatever fails.
+        const auto lift = qScopeGuard([&] {
+            if (!left.isEmpty())
+                testing_support::setAppendOnly(left, false);
+        });
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.lines.size(), 3) << run.lines.join(u' ').toStdString();
+        EXPECT_EQ(run.lines.mid(1),
+                  (QStringList{QString::fromLatin1(c.journal == ReplaceFails ? "not written" : "written"),
+                               QString::fromLatin1(c.journal == Cut ? "cut" : "kept")}));
+        // A copy without a journal of its own, which merges what the killed
+        // one left.
+        const DataFiles::RecordedGame other{QStringLiteral("R9"), QStringLiteral("z"), Won, 1};
+        if (c.other == AfterTheKill) {
+            ASSERT_TRUE(DataFiles::addResultsToFile(path, {other}));
+        }
+        // The next start, and the one after: each game once.
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            DataFiles next;
+            SeisekiTable read;
+            next.MP_SeisekiRead(read);
+            EXPECT_EQ(resultsRows(readFile(path)), old + c.file);
+            EXPECT_EQ(resultsFileBytes(read), old + c.file);
+        }
+        // A journal that may only grow cannot be removed either: it stays,
+        // holding nothing the file does not, until it can go.
+        EXPECT_EQ(QFileInfo::exists(left), c.journal == CannotBeCut);
+        if (c.journal == CannotBeCut) {
+            ASSERT_TRUE(testing_support::setAppendOnly(left, false));
+            DataFiles next;
+            SeisekiTable read;
+            next.MP_SeisekiRead(read);
+            EXPECT_EQ(resultsRows(readFile(path)), old + c.file);
+        }
         EXPECT_EQ(ResultsJournal::journalsOf(path), QStringList{});
     }
+    if (skipped)
+        GTEST_SKIP() << skipped << " cases need append-only files (root on a file system that has them)";
 }

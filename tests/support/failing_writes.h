@@ -29,4 +29,10 @@ void liftFileSizeLimit();
 // file of any size (a write in place past it fails too).
 void limitFileSize(long long limit);
 
+// Makes the file at path one that may only grow (the append-only attribute:
+// appends go in; cutting it, writing it again or removing it fails), or
+// lifts that. False where the file system or this user's rights have no
+// such files; the caller then skips what needs one.
+bool setAppendOnly(const QString &path, bool on);
+
 } // namespace testing_support

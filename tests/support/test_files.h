@@ -10,6 +10,11 @@ namespace testing_support {
 // tells a missing file from an empty one.
 QByteArray readFile(const QString &path);
 
+// A results file's rows: its bytes without what its first line says, after
+// its six fields, it holds of the runs' journals (cut here by hand, not by
+// the program's reader, so a check sees every other byte as written).
+QByteArray resultsRows(const QByteArray &bytes);
+
 // A test's starting file: these bytes exactly, its folders made on the way.
 void writeFile(const QString &path, const QByteArray &bytes);
 

@@ -10,8 +10,9 @@
 // written before the next), boards, kifu (a game-record line and a WTHOR
 // record per version; with COUNT every game is on disk before it ends),
 // results-at-once (games handed to the results writer as a game end does,
-// nothing waited for; after COUNT it prints "done" and waits to be killed,
-// its results writer still at work), or hold-results-lock (takes the
+// nothing waited for; it prints "from N", N the games the file held at its
+// start, and after COUNT "done", then waits to be killed, its results
+// writer still at work), or hold-results-lock (takes the
 // results file's lock file, prints "ready" and waits to be killed, so that
 // it leaves the lock of a killed copy behind).
 
@@ -76,6 +77,10 @@ int main(int argc, char **argv)
         files.MP_SeisekiRead(table);
         for (const QStringList &row : std::as_const(table))
             firstGame += row.value(records::SeisekiColumn::Games).toInt();
+        if (atOnce) {
+            std::printf("from %d\n", firstGame);
+            std::fflush(stdout);
+        }
     }
     auto writeVersion = [&](int n) -> bool {
         if (!std::strcmp(kind, "preferences"))
