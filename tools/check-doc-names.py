@@ -99,6 +99,8 @@ class Tree:
             self.words |= words
             self.words.update(HYPHENATED.findall(t))
             self.pairs.update(re.findall(r"\b(\w+)::(?=(\w+))", t))
+            # A test named Suite.Name, whose suite may share a class's name.
+            self.pairs.update(re.findall(r"\bTEST(?:_F|_P)?\(\s*(\w+),\s*(\w+)\s*\)", t))
             for m in DECLARATION.finditer(t):
                 for owner in (m.group(1), m.group(3)):
                     if owner:

@@ -365,7 +365,8 @@ TEST_P(ProgramQuitWhileASoundLoads, EndsWithStatusZero)
     ASSERT_GE(p.waitForEnd(60000), 0) << "still running 60 s after the quit";
     EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.program.exitCode(), 0);
-    EXPECT_TRUE(readFile(records::DataFiles::resultsFilePath()).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
+    EXPECT_TRUE(
+        resultsRows(readFile(records::DataFiles::resultsFilePath())).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, ProgramQuitWhileASoundLoads,
