@@ -172,9 +172,10 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
 // the store's and the hash threads never hold it.
 class Service::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Impl &owner, tcp::socket socket, asio::ip::address peer)
+    // address is the peer's key (lounge::addressKey), made once by accept.
+    Connection(Impl &owner, tcp::socket socket, asio::ip::address peer, std::string address)
         : owner_(owner.weak_from_this()), socket_(std::move(socket)), timer_(socket_.get_executor()),
-          peer_(peer), address_(lounge::addressKey(peer)), max_(owner.settings.maxRequestBytes),
+          peer_(peer), address_(std::move(address)), max_(owner.settings.maxRequestBytes),
           started_(std::chrono::steady_clock::now()), time_(owner.settings.requestTime),
           firstByteTime_(owner.settings.firstByteTime)
     {}
@@ -508,7 +509,7 @@ void Service::Impl::accept()
         } else {
             self->fullLogged = false;
             ++count;
-            auto conn = std::make_shared<Connection>(*self, std::move(socket), peer.address());
+            auto conn = std::make_shared<Connection>(*self, std::move(socket), peer.address(), address);
             self->connections.emplace(conn.get(), conn);
             conn->start();
         }
