@@ -43,6 +43,9 @@ public:
     virtual bool relayed(const Sender &from, std::string_view data) = 0;
     // The lounge hands over its release when the observer is set.
     virtual void attach(Release release) { (void)release; }
+    // The member logged in, or its rename announced another AppID or TrueID:
+    // the identity the member list now shows for it (Sender::message is 0).
+    virtual void announced(const Sender &member) { (void)member; }
     // The member's connection ended or it was dropped; it relays nothing more.
     virtual void left(const Sender &member) = 0;
 };

@@ -381,6 +381,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
         server.announceToEveryMember(Buffer::make(wire::buildMSLI(server.settings.serverId, clientId, name, color)),
                                      id);
         server.markListDirty();
+        if (server.observer)
+            server.observer->announced(sender());
     }
 
     void command(const std::string &m)
@@ -447,11 +449,14 @@ struct Connection : std::enable_shared_from_this<Connection> {
             }
             name = std::move(r->name);
             color = std::move(r->color);
+            const bool otherIdentity = (r->appId && *r->appId != appId) || (r->trueId && *r->trueId != trueId);
             if (r->appId)
                 appId = std::move(*r->appId);
             if (r->trueId)
                 trueId = std::move(*r->trueId);
             server.markListDirty();
+            if (otherIdentity && server.observer)
+                server.observer->announced(sender());
         } else if (c.code == wire::kMCMM) {
             // The answer is the newest list built, not one built for each
             // request; a request within the gap waits, and the member's

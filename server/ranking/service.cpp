@@ -89,6 +89,68 @@ struct CountOutcome {
     bool keep() const { return kind == DiskFull || kind == Busy; }
 };
 
+// What the database could not take (its disk was full, or another writer
+// held it), oldest first, stored again each sweep until it takes it: results,
+// and members' sightings. On the store's thread only: the stop's last
+// attempt is the store's last job, so it sees everything any job before it
+// kept.
+struct Kept {
+    std::deque<store::Result> results;
+    std::size_t bound = 0; // of results; sightings have their own
+    bool logged = false;   // the state, logged once
+    bool fullLogged = false;
+    std::vector<store::Sighting> sightings;
+    bool sightingsLogged = false;
+
+    // Sightings are recorded oldest first, as the first one counts.
+    void record(store::Queries &q, std::vector<store::Sighting> batch)
+    {
+        if (!sightings.empty())
+            batch.insert(batch.begin(), std::make_move_iterator(sightings.begin()),
+                         std::make_move_iterator(sightings.end()));
+        sightings.clear();
+        if (batch.empty())
+            return;
+        try {
+            q.recordSightings(batch);
+            if (sightingsLogged)
+                spdlog::info("ranking: the database takes members' sightings again");
+            sightingsLogged = false;
+        } catch (const std::exception &e) {
+            // Past the bound a member is recorded again at its next login.
+            constexpr std::size_t kBound = 16384;
+            if (batch.size() > kBound)
+                batch.resize(kBound);
+            if (!sightingsLogged)
+                spdlog::error("ranking: members' sightings not recorded ({}): kept, and recorded again each second",
+                              e.what());
+            sightingsLogged = true;
+            sightings = std::move(batch);
+        }
+    }
+
+    void keep(const store::Result &result, const CountOutcome &outcome)
+    {
+        if (results.size() >= bound) {
+            if (!fullLogged)
+                spdlog::error(
+                    "ranking: {} results wait for the database to take them, the bound: further ones are lost",
+                    results.size());
+            fullLogged = true;
+            return;
+        }
+        // One line for the state, however many results come into it.
+        if (!logged)
+            spdlog::error("ranking: the result of a match could not be stored ({}): kept, and stored again each "
+                          "second until the {}",
+                          outcome.failure,
+                          outcome.kind == CountOutcome::Busy ? "database is free (another writer holds it)"
+                                                             : "disk has room");
+        logged = true;
+        results.push_back(result);
+    }
+};
+
 // On the store's thread.
 CountOutcome countResult(store::Queries &q, const store::Result &result)
 {
@@ -122,6 +184,8 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     void stored(const store::Result &result, const CountOutcome &outcome);
     void applied(const store::Result &result, const store::Counted &counted);
     void storeKept(bool last);
+    void seen(const lounge::Sender &member);
+    void flushSightings();
     void noticeSoon();
     void boardsNoticeSoon();
     void notifySoon(asio::steady_timer &timer, bool &pending, std::string_view notice);
@@ -154,12 +218,16 @@ struct Service::Impl : std::enable_shared_from_this<Impl> {
     AddressRate passwordFailures;
     AddressRate boardRegistrations;
     std::unique_ptr<store::HashPool> hashes;
-    // Results waiting for room on the disk, oldest first; one attempt to
-    // store them is under way at a time.
-    std::deque<store::Result> kept;
+    // Touched by the store's jobs only; one attempt to store them again is
+    // under way at a time.
+    std::shared_ptr<Kept> kept;
     bool keptStoring = false;
-    bool keptLogged = false; // the disk-full state, logged once
-    bool keptFullLogged = false;
+    // Identities members announced, for the store's next batch; the number
+    // each connection announced, of which only the first few are kept.
+    std::vector<store::Sighting> sightings;
+    std::unordered_map<std::uint64_t, std::size_t> announcements;
+    class Watch;
+    std::unique_ptr<Watch> watch;
     std::unique_ptr<store::Worker> worker;
     std::unique_ptr<Referee> referee;
     std::unordered_map<Connection *, std::shared_ptr<Connection>> connections;
@@ -289,6 +357,27 @@ private:
     bool closed_ = false;
 };
 
+// What the lounge tells the service: match messages and reports go to the
+// referee, the identities members announce to the store.
+class Service::Impl::Watch final : public lounge::RelayObserver {
+public:
+    explicit Watch(Impl &owner) : owner_(owner) {}
+    bool relayed(const lounge::Sender &from, std::string_view data) override
+    {
+        return owner_.referee->relayed(from, data);
+    }
+    void attach(Release release) override { owner_.referee->attach(std::move(release)); }
+    void announced(const lounge::Sender &member) override { owner_.seen(member); }
+    void left(const lounge::Sender &member) override
+    {
+        owner_.announcements.erase(member.connection);
+        owner_.referee->left(member);
+    }
+
+private:
+    Impl &owner_;
+};
+
 Service::Impl::Impl(asio::io_context &io, Settings s)
     : relay(io), settings(std::move(s)), acceptor(io), acceptPause(io), noticeTimer(io), boardsNoticeTimer(io),
       sweepTimer(io), registrations(settings.registrationsPerHour, settings.rateBurst, settings.rateAddresses),
@@ -329,12 +418,16 @@ void Service::Impl::start()
     limits.cost = settings.passwordCost;
     limits.startRating = kStartRating;
     limits.newPlayers.perAddress = settings.newPlayersPerAddress;
+    limits.sightings.perAddress = settings.sightingsPerAddress;
     worker = std::make_unique<store::Worker>(std::move(db), limits);
     hashes = std::make_unique<store::HashPool>(settings.hashThreads, settings.maxQueuedHashes);
 
     referee = std::make_unique<Referee>(
         [this](store::Result result, Referee::Stored done) { store(std::move(result), std::move(done)); },
         Referee::Limits{});
+    watch = std::make_unique<Watch>(*this);
+    kept = std::make_shared<Kept>();
+    kept->bound = settings.maxKeptResults;
     accept();
     sweep();
 }
@@ -348,6 +441,7 @@ void Service::Impl::sweep()
         rate->prune(now);
     if (stopping)
         return;
+    flushSightings();
     storeKept(false);
     sweepTimer.expires_after(settings.sweepInterval);
     std::weak_ptr<Impl> weak = weak_from_this();
@@ -361,10 +455,14 @@ void Service::Impl::store(store::Result result, Referee::Stored done)
 {
     // Essential: a checked result is counted even while stopping. Its report
     // waits for the commit; done runs on the relay thread.
+    // Whoever it names was seen in the lounge before it was reported.
+    flushSightings();
     std::weak_ptr<Impl> weak = weak_from_this();
     asio::io_context &io = relay;
-    const bool queued = worker->essential([weak, &io, result, done](store::Queries &q) mutable {
+    const bool queued = worker->essential([weak, &io, kept = kept, result, done](store::Queries &q) mutable {
         const CountOutcome outcome = countResult(q, result);
+        if (outcome.keep())
+            kept->keep(result, outcome);
         asio::post(io, [weak, result = std::move(result), outcome, done = std::move(done)] {
             done();
             if (auto self = weak.lock())
@@ -390,24 +488,8 @@ void Service::Impl::stored(const store::Result &result, const CountOutcome &outc
         spdlog::error("ranking: the result of a match could not be stored: {}", outcome.failure);
         return;
     case CountOutcome::DiskFull:
-    case CountOutcome::Busy: break;
+    case CountOutcome::Busy: return; // kept on the store's thread
     }
-    if (kept.size() >= settings.maxKeptResults) {
-        if (!keptFullLogged)
-            spdlog::error("ranking: {} results wait for the database to take them, the bound: further ones are lost",
-                          kept.size());
-        keptFullLogged = true;
-        return;
-    }
-    // One line for the state, however many results come into it.
-    if (!keptLogged)
-        spdlog::error("ranking: the result of a match could not be stored ({}): kept, and stored again each "
-                      "second until the {}",
-                      outcome.failure,
-                      outcome.kind == CountOutcome::Busy ? "database is free (another writer holds it)"
-                                                         : "disk has room");
-    keptLogged = true;
-    kept.push_back(result);
 }
 
 void Service::Impl::applied(const store::Result &result, const store::Counted &counted)
@@ -421,55 +503,90 @@ void Service::Impl::applied(const store::Result &result, const store::Counted &c
 // still refuses (full, or held by another writer). A result stored before
 // (its commit went through, though the attempt failed) counts nothing the
 // second time: the match key is unique. With last (the service stops) what
-// is still refused is logged as lost.
+// is still refused is logged as lost: the attempt is the store's last job,
+// so that is every result the stop drops.
 void Service::Impl::storeKept(bool last)
 {
-    if (kept.empty() || keptStoring)
+    if (keptStoring)
         return;
     keptStoring = true;
-    std::vector<store::Result> batch(kept.begin(), kept.end());
     std::weak_ptr<Impl> weak = weak_from_this();
     asio::io_context &io = relay;
-    const bool queued = worker->essential([weak, &io, batch = std::move(batch), last](store::Queries &q) {
-        std::vector<CountOutcome> outcomes;
-        for (const store::Result &r : batch) {
-            outcomes.push_back(countResult(q, r));
-            if (outcomes.back().keep())
+    const bool queued = worker->essential([weak, &io, kept = kept, last](store::Queries &q) {
+        kept->record(q, {});
+        std::vector<std::pair<store::Result, store::Counted>> counted;
+        while (!kept->results.empty()) {
+            const CountOutcome o = countResult(q, kept->results.front());
+            if (o.keep()) {
+                spdlog::debug("ranking: {} kept result(s): {}", kept->results.size(),
+                              o.kind == CountOutcome::Busy ? "another writer still holds the database"
+                                                           : "still no room on the disk");
                 break;
+            }
+            if (o.kind == CountOutcome::Counted)
+                counted.emplace_back(kept->results.front(), o.counted);
+            else if (o.kind == CountOutcome::Failed)
+                spdlog::error("ranking: a kept result could not be stored: {}", o.failure);
+            kept->results.pop_front();
         }
-        const std::size_t left = batch.size() - outcomes.size() + (outcomes.back().keep() ? 1 : 0);
         if (last) {
-            if (left > 0)
-                spdlog::error("ranking: {} kept result(s) the database still refuses are lost at the stop", left);
+            if (!kept->results.empty())
+                spdlog::error("ranking: {} kept result(s) the database still refuses are lost at the stop",
+                              kept->results.size());
+            if (!kept->sightings.empty())
+                spdlog::warn("ranking: {} member sighting(s) the database still refuses are not kept; each is "
+                             "recorded again at its member's next login",
+                             kept->sightings.size());
             return;
         }
-        asio::post(io, [weak, outcomes = std::move(outcomes)] {
+        if (kept->results.empty() && kept->logged) {
+            spdlog::info("ranking: the database takes results again: every kept result is stored");
+            kept->logged = false;
+            kept->fullLogged = false;
+        }
+        asio::post(io, [weak, counted = std::move(counted)] {
             auto self = weak.lock();
             if (!self)
                 return;
             self->keptStoring = false;
-            for (const CountOutcome &o : outcomes) {
-                if (o.keep()) {
-                    spdlog::debug("ranking: {} kept result(s): {}", self->kept.size(),
-                                  o.kind == CountOutcome::Busy ? "another writer still holds the database"
-                                                               : "still no room on the disk");
-                    break;
-                }
-                if (o.kind == CountOutcome::Counted)
-                    self->applied(self->kept.front(), o.counted);
-                else if (o.kind == CountOutcome::Failed)
-                    spdlog::error("ranking: a kept result could not be stored: {}", o.failure);
-                self->kept.pop_front();
-            }
-            if (self->kept.empty() && self->keptLogged) {
-                spdlog::info("ranking: the database takes results again: every kept result is stored");
-                self->keptLogged = false;
-                self->keptFullLogged = false;
-            }
+            for (const auto &[result, c] : counted)
+                self->applied(result, c);
         });
     });
     if (!queued)
         keptStoring = false;
+}
+
+// A member's identity is kept before anything that may read it: a
+// registration's write and a result's count flush the batch first, so the
+// store sees sightings and what follows them in the order the relay did.
+// The batch goes at least every sweep, and at once when it is large.
+void Service::Impl::seen(const lounge::Sender &member)
+{
+    // Computer opponents take no registration: nothing to keep.
+    if (stopping || store::isComputerAppId(member.appId))
+        return;
+    // A client announces a handful (its login, an ID recovery, leaving
+    // computer mode); past that a connection only makes work for the store.
+    constexpr std::size_t kPerConnection = 8;
+    if (++announcements[member.connection] > kPerConnection)
+        return;
+    sightings.push_back({std::string(member.appId), std::string(member.trueId), lounge::addressKey(member.address)});
+    constexpr std::size_t kBatch = 1024;
+    if (sightings.size() >= kBatch)
+        flushSightings();
+}
+
+void Service::Impl::flushSightings()
+{
+    if (sightings.empty())
+        return;
+    // Essential: ahead of every request waiting, so a registration queued
+    // after it is checked against it.
+    worker->essential([kept = kept, batch = std::move(sightings)](store::Queries &q) mutable {
+        kept->record(q, std::move(batch));
+    });
+    sightings.clear();
 }
 
 void Service::Impl::accept()
@@ -672,6 +789,8 @@ void Service::Impl::register_(const std::shared_ptr<Connection> &conn, wire::Acc
             c->answer(wire::rankingReply(RankingCode::Register, registrationText(r)));
     };
     auto write = [answer, weakConn](Impl &self, auto step) {
+        // The AppID is checked against every sighting the relay has had.
+        self.flushSightings();
         if (!self.viaStore(RankingCode::Register, std::move(step),
                            [answer](Impl &, std::optional<store::Registration> r) { answer(r); })) {
             if (auto c = weakConn.lock())
@@ -841,7 +960,7 @@ Service::~Service()
 
 std::uint16_t Service::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-lounge::RelayObserver &Service::observer() { return *impl_->referee; }
+lounge::RelayObserver &Service::observer() { return *impl_->watch; }
 
 void Service::stop(std::function<void()> done)
 {
@@ -862,6 +981,7 @@ void Service::stop(std::function<void()> done)
         conn->close();
     impl.tally.flush();
     impl.referee->flush();
+    impl.flushSightings();
     impl.keptStoring = false; // a last attempt, queued behind any other
     impl.storeKept(true);
     asio::io_context &io = impl.relay;

@@ -50,6 +50,10 @@ struct Settings {
     // Players one address (IPv6: one /64) may bring into the ranking a day
     // (0: no bound).
     std::size_t newPlayersPerAddress = 5;
+    // AppIDs one address (IPv6: one /64) may have kept a day as first seen
+    // from it in the lounge, for the rule that a registration comes from the
+    // install an AppID was seen with (0: no bound).
+    std::size_t sightingsPerAddress = 20;
     // Log lines a peer can cause are gathered and written once per sweep.
     std::chrono::milliseconds sweepInterval{1000};
 

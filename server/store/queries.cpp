@@ -27,6 +27,10 @@ struct Binding {
 // lock the others out by moving its own.
 Binding bindingOf(Database &db, std::string_view appId, std::string_view trueId)
 {
+    // A registration of a computer opponent's AppID (an older version took
+    // them) binds nothing: every player's matches against it count.
+    if (isComputerAppId(appId))
+        return {};
     Statement s = db.prepare("SELECT count(*), coalesce(sum(true_id = ?2), 0) FROM accounts WHERE app_id = ?1");
     s.bind(1, appId).bind(2, trueId);
     s.step();
@@ -34,6 +38,8 @@ Binding bindingOf(Database &db, std::string_view appId, std::string_view trueId)
 }
 
 } // namespace
+
+bool isComputerAppId(std::string_view appId) { return appId.starts_with("R_COM_"); }
 
 const char *refusalText(Counted::Refusal refusal)
 {
@@ -93,14 +99,18 @@ std::optional<StoredAccount> Queries::storedAccount(std::string_view mail)
 }
 
 // An AppID is public, so naming it proves nothing. An address may take one
-// that no other address holds, and whose counted matches, if any, came from
-// the install it registers from: the install is all that tells a player from
-// a stranger who read the AppID off the member list. The answer for an AppID
-// another address holds is the same whatever install the request names, so
-// it cannot be used to try install IDs one by one.
+// that no other address holds, and that the server has seen only with the
+// install it registers from, in the lounge or in a counted match: the
+// install is all that tells a player from a stranger who read the AppID off
+// the member list. A ranked player whose install is not known (an older
+// version's row) can be taken by nobody until a login or a counted match
+// makes it known; an AppID never seen goes to the first install that
+// registers it. The answer for an AppID another address holds is the same
+// whatever install the request names, so it cannot be used to try install
+// IDs one by one.
 bool Queries::mayTake(const wire::AccountRecord &a)
 {
-    if (a.trueId == kComputerTrueId)
+    if (a.trueId == kComputerTrueId || isComputerAppId(a.appId))
         return false;
     {
         Statement s = db_.prepare("SELECT 1 FROM accounts WHERE app_id = ?1 AND mail_key <> ?2");
@@ -108,7 +118,13 @@ bool Queries::mayTake(const wire::AccountRecord &a)
         if (s.step())
             return false;
     }
-    Statement s = db_.prepare("SELECT true_id FROM players WHERE app_id = ?1 AND true_id IS NOT NULL");
+    {
+        Statement s = db_.prepare("SELECT coalesce(true_id = ?2, 0) FROM players WHERE app_id = ?1");
+        s.bind(1, a.appId).bind(2, a.trueId);
+        if (s.step())
+            return s.integer(0) != 0;
+    }
+    Statement s = db_.prepare("SELECT true_id FROM sightings WHERE app_id = ?1");
     s.bind(1, a.appId);
     return !s.step() || s.text(0) == a.trueId;
 }
@@ -143,7 +159,7 @@ Registration Queries::updateAccount(const wire::AccountRecord &a, std::string_vi
     // The address's own AppID moves to the install it names: its password
     // was just proven, as after an ID recovery on a new install. Another
     // AppID is taken under the rules of a new registration.
-    if (a.trueId == kComputerTrueId || (heldAppId != a.appId && !mayTake(a)))
+    if (a.trueId == kComputerTrueId || isComputerAppId(a.appId) || (heldAppId != a.appId && !mayTake(a)))
         return Registration::IdTaken;
     Statement s = db_.prepare("UPDATE accounts SET app_id = ?2, true_id = ?3, name = ?4, updated = ?5 "
                               "WHERE mail_key = ?1 AND password_hash = ?6");
@@ -247,10 +263,20 @@ Counted Queries::count(const Result &r, const RatingRule &rule)
         return s.step() ? static_cast<int>(s.integer(0)) : startRating_;
     };
     const RatingChange next = rule(ratingOf(r.firstAppId), ratingOf(r.otherAppId), r.drawn);
-    // A player's install is the one of its first counted match, which anyone
-    // who logs in under the AppID later cannot move. A registered AppID
-    // counts only from its registration's install, so there it follows the
-    // registration (to a new install after an ID recovery).
+    // A player's install is the one its AppID was first seen with in the
+    // lounge, or else that of its first counted match: anyone who logs in
+    // under the AppID later cannot move it. A registered AppID counts only
+    // from its registration's install, so there it follows the registration
+    // (to a new install after an ID recovery).
+    auto installOf = [&](const std::string &appId, const std::string &trueId, bool registered) {
+        if (registered)
+            return trueId;
+        Statement s = db_.prepare("SELECT true_id FROM sightings WHERE app_id = ?1");
+        s.bind(1, appId);
+        return s.step() ? s.text(0) : trueId;
+    };
+    const std::string firstInstall = installOf(r.firstAppId, r.firstTrueId, first.registered);
+    const std::string otherInstall = installOf(r.otherAppId, r.otherTrueId, other.registered);
     auto update = [&](const std::string &appId, const std::string &name, const std::string &trueId,
                       bool registered, int rating, int win, int loss, int draw) {
         Statement s = db_.prepare(
@@ -268,10 +294,42 @@ Counted Queries::count(const Result &r, const RatingRule &rule)
         s.bind(8, trueId).bind(9, static_cast<std::int64_t>(registered ? 1 : 0)).run();
     };
     const int d = r.drawn ? 1 : 0;
-    update(r.firstAppId, r.firstName, r.firstTrueId, first.registered, next.first, 1 - d, 0, d);
-    update(r.otherAppId, r.otherName, r.otherTrueId, other.registered, next.other, 0, 1 - d, d);
+    update(r.firstAppId, r.firstName, firstInstall, first.registered, next.first, 1 - d, 0, d);
+    update(r.otherAppId, r.otherName, otherInstall, other.registered, next.other, 0, 1 - d, d);
+    {
+        // The players' rows keep the installs from here on.
+        Statement s = db_.prepare("DELETE FROM sightings WHERE app_id IN (?1, ?2)");
+        s.bind(1, r.firstAppId).bind(2, r.otherAppId).run();
+    }
     t.commit();
     return Counted{true, Counted::None, next.first, next.other};
+}
+
+void Queries::recordSightings(const std::vector<Sighting> &seen)
+{
+    Transaction t(db_);
+    const std::int64_t at = now();
+    const std::int64_t since = at - sightings_.windowSeconds;
+    for (const Sighting &v : seen) {
+        if (isComputerAppId(v.appId))
+            continue;
+        {
+            // A ranked player an older version knew no install of: its
+            // registration's if it has one, else the one it logs in with.
+            Statement s = db_.prepare("UPDATE players SET true_id = coalesce((SELECT true_id FROM accounts WHERE "
+                                      "app_id = ?1 ORDER BY updated DESC LIMIT 1), ?2) "
+                                      "WHERE app_id = ?1 AND true_id IS NULL");
+            s.bind(1, v.appId).bind(2, v.trueId).run();
+        }
+        // The first sighting stays; a ranked player's row needs none.
+        Statement s = db_.prepare("INSERT INTO sightings (app_id, true_id, address, seen) SELECT ?1, ?2, ?3, ?4 "
+                                  "WHERE NOT EXISTS (SELECT 1 FROM players WHERE app_id = ?1) "
+                                  "AND (?5 = 0 OR (SELECT count(*) FROM sightings WHERE address = ?3 AND seen > ?6) "
+                                  "< ?5) ON CONFLICT (app_id) DO NOTHING");
+        s.bind(1, v.appId).bind(2, v.trueId).bind(3, v.address).bind(4, at);
+        s.bind(5, static_cast<std::int64_t>(sightings_.perAddress)).bind(6, since).run();
+    }
+    t.commit();
 }
 
 std::optional<int> Queries::rating(std::string_view appId)

@@ -20,7 +20,7 @@ enum class Registration {
     Created, // a new address
     Updated, // a known address with its password: the IDs and name it keeps are replaced
     Refused, // a known address with another password
-    IdTaken  // an AppID another address holds, or whose counted matches came from another install
+    IdTaken  // an AppID another address holds, seen with or counted from another install, or not to be taken
 };
 
 struct Recovery {
@@ -60,6 +60,27 @@ struct NewPlayerBound {
     std::int64_t windowSeconds = 24 * 60 * 60;
 };
 
+// How many AppIDs one address may have recorded as first seen from it
+// (Queries::recordSightings) within the window; 0 is no bound.
+struct SightingBound {
+    std::size_t perAddress = 20;
+    std::int64_t windowSeconds = 24 * 60 * 60;
+};
+
+// An AppID as a member announced it in the lounge (its login, or a rename
+// naming another), with the install it came from and the address key it
+// came over.
+struct Sighting {
+    std::string appId;
+    std::string trueId;
+    std::string address;
+};
+
+// The computer opponents' accounts: fixed AppIDs that every client in
+// computer mode logs in under, public and the same in every lounge. Players'
+// own AppIDs are "R" and upper-case letters only, so none starts so.
+bool isComputerAppId(std::string_view appId);
+
 struct RatingChange {
     int first = 0;
     int other = 0;
@@ -85,9 +106,9 @@ const char *refusalText(Counted::Refusal refusal);
 class Queries {
 public:
     Queries(Database &db, PasswordCost cost, int startRating, std::size_t maxBoards, std::size_t maxBoardsPerPlayer,
-            NewPlayerBound newPlayers = {})
+            NewPlayerBound newPlayers = {}, SightingBound sightings = {})
         : db_(db), cost_(cost), startRating_(startRating), maxBoards_(maxBoards),
-          maxBoardsPerPlayer_(maxBoardsPerPlayer), newPlayers_(newPlayers)
+          maxBoardsPerPlayer_(maxBoardsPerPlayer), newPlayers_(newPlayers), sightings_(sightings)
     {}
 
     // Both in one call, hashing here: for callers without a hash thread.
@@ -97,8 +118,8 @@ public:
     // threads of its own so that this one only reads and writes rows.
     std::optional<StoredAccount> storedAccount(std::string_view mail);
     // A new address with its hash made beforehand: Refused when the address
-    // was registered in the meantime; IdTaken when another address holds the
-    // AppID or its counted matches came from another install.
+    // was registered in the meantime; IdTaken when it may not take the AppID
+    // (mayTake).
     Registration insertAccount(const wire::AccountRecord &account, std::string_view passwordHash);
     // A known address whose stored hash the password was checked against:
     // Refused when that hash is no longer the one stored. Its own AppID moves
@@ -111,9 +132,18 @@ public:
     // Counts a checked result once, unless a side holds a registered AppID
     // from another install than the registration's, or a side's address has
     // brought its bound of new players into the ranking already. A player's
-    // row keeps the install of its first counted match (of its registration's
-    // while registered), which a registration of the AppID must come from.
+    // row keeps the install the AppID was first seen with (its sighting, or
+    // else its first counted match; its registration's while registered),
+    // which a registration of the AppID must come from. A computer
+    // opponent's AppID counts as never registered.
     Counted count(const Result &result, const RatingRule &rule);
+    // Keeps, in one transaction, the install each AppID was first seen with
+    // in the lounge, for AppIDs that have not counted a match (a ranked
+    // player's row holds it; one an older version left without it gets it
+    // here). One address key has at most the bound's AppIDs recorded within
+    // its window; past it an AppID is recorded at a later sighting. Computer
+    // opponents' AppIDs are not recorded: they take no registration at all.
+    void recordSightings(const std::vector<Sighting> &seen);
     // The rating of a player, or none when no match of theirs was counted.
     std::optional<int> rating(std::string_view appId);
 
@@ -128,6 +158,7 @@ private:
     std::size_t maxBoards_;
     std::size_t maxBoardsPerPlayer_;
     NewPlayerBound newPlayers_;
+    SightingBound sightings_;
 };
 
 // The key an address is found by: ASCII letters in lower case.

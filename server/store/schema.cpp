@@ -74,6 +74,21 @@ ALTER TABLE players ADD COLUMN true_id TEXT;
 UPDATE players SET true_id = (SELECT a.true_id FROM accounts a WHERE a.app_id = players.app_id
                               ORDER BY a.updated DESC LIMIT 1);
 )sql"},
+    {4, R"sql(
+-- The install each AppID was first seen with in the lounge (its login, or a
+-- rename that announced it) while it has counted no match: a registration of
+-- the AppID must come from it. The first counted match moves it to the
+-- player's row. A ranked player whose true_id is still NULL (unknown to an
+-- older version) takes no registration until a login or a counted match
+-- makes its install known.
+CREATE TABLE sightings (
+    app_id  TEXT PRIMARY KEY,
+    true_id TEXT NOT NULL,
+    address TEXT NOT NULL,               -- the address key it came over, for the bound per address
+    seen    INTEGER NOT NULL             -- when it was first seen
+) WITHOUT ROWID;
+CREATE INDEX sightings_by_address ON sightings (address, seen);
+)sql"},
 };
 
 } // namespace

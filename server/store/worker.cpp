@@ -62,7 +62,7 @@ void Worker::finish(std::function<void()> done)
 void Worker::run()
 {
     Queries queries(db_, limits_.cost, limits_.startRating, limits_.maxBoards, limits_.maxBoardsPerPlayer,
-                    limits_.newPlayers);
+                    limits_.newPlayers, limits_.sightings);
     for (;;) {
         Item item;
         bool finishing;

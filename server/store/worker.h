@@ -26,6 +26,7 @@ public:
         std::size_t maxBoards = 200; // as many as a client keeps
         std::size_t maxBoardsPerPlayer = 20;
         NewPlayerBound newPlayers;
+        SightingBound sightings;
     };
 
     Worker(Database db, Limits limits);

@@ -89,8 +89,8 @@ TEST(Schema, AFileOfTheFirstVersionGainsTheNewTablesAndKeepsItsRows)
         migrate(db);
         ASSERT_TRUE(queriesOn(db).count(result("m1", "RAAAAAAAAAAAA", "RBBBBBBBBBBBB"), plusMinus).counted);
         // Back to the first version's tables, as a server of that version left them.
-        db.exec("ALTER TABLE players DROP COLUMN true_id; DROP TABLE newcomers; DROP INDEX accounts_by_app_id; "
-                "PRAGMA user_version=1");
+        db.exec("DROP TABLE sightings; ALTER TABLE players DROP COLUMN true_id; DROP TABLE newcomers; "
+                "DROP INDEX accounts_by_app_id; PRAGMA user_version=1");
     }
     Database db(dir.file("ranking.db"));
     migrate(db);
@@ -116,7 +116,7 @@ TEST(Schema, AFileOfTheSecondVersionGivesItsRegisteredPlayersTheirInstall)
         r.firstTrueId = "TCAROLHOMEAAA";
         r.otherTrueId = "TBOBHOMEAAAAA";
         ASSERT_TRUE(q.count(r, plusMinus).counted);
-        db.exec("ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2");
+        db.exec("DROP TABLE sightings; ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2");
     }
     Database db(dir.file("ranking.db"));
     migrate(db);
@@ -142,6 +142,60 @@ TEST(Schema, AFileOfTheSecondVersionGivesItsRegisteredPlayersTheirInstall)
     EXPECT_EQ(q.registerAccount({"RBOBBBBBBBBBB", "TSTRANGERAAAA", "stranger@x.y", "pass1234", "s"}),
               Registration::IdTaken);
     EXPECT_EQ(q.registerAccount({"RBOBBBBBBBBBB", "TBOBHOMEAAAAA", "bob@x.y", "pass1234", "bob"}),
+              Registration::Created);
+}
+
+// An unregistered ranked player of a file of the second version: its
+// install is unknown, so nobody may register its AppID, the player included,
+// until the lounge sees it log in; then only from that install. A sighting
+// from an address past its bound is not kept, and waits for a later one.
+TEST(Schema, AFileOfTheSecondVersionLeavesAnUnknownInstallToNobodyUntilItIsSeen)
+{
+    TempDir dir;
+    {
+        Database db(dir.file("ranking.db"));
+        migrate(db);
+        auto q = queriesOn(db);
+        for (const char *key : {"m1", "m2"}) {
+            auto r = result(key, "RBOBBBBBBBBBB", "RDAVEAAAAAAAA");
+            r.firstTrueId = "TBOBHOMEAAAAA";
+            r.otherTrueId = "TDAVEHOMEAAAA";
+            ASSERT_TRUE(q.count(r, plusMinus).counted);
+        }
+        db.exec("DROP TABLE sightings; ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2");
+    }
+    Database db(dir.file("ranking.db"));
+    migrate(db);
+    Queries q(db, PasswordCost::minimum(), 1500, 200, 20, {}, SightingBound{1, 24 * 60 * 60});
+    auto bob = [](std::string trueId, std::string mail) {
+        return qvl::wire::AccountRecord{"RBOBBBBBBBBBB", std::move(trueId), std::move(mail), "pass1234", "bob"};
+    };
+    EXPECT_EQ(q.registerAccount(bob("TSTRANGERAAAA", "stranger@x.y")), Registration::IdTaken);
+    EXPECT_EQ(q.registerAccount(bob("TBOBHOMEAAAAA", "bob@x.y")), Registration::IdTaken);
+    // The address's bound is taken by a newcomer; a ranked player needs none.
+    q.recordSightings({{"RNEWCOMERAAAA", "TNEWCOMERAAAA", "192.0.2.1"},
+                       {"RBOBBBBBBBBBB", "TBOBHOMEAAAAA", "192.0.2.1"},
+                       {"RBOBBBBBBBBBB", "TSTRANGERAAAA", "192.0.2.9"},
+                       {"RLATEAAAAAAAA", "TLATEAAAAAAAA", "192.0.2.1"}});
+    EXPECT_EQ(q.registerAccount(bob("TSTRANGERAAAA", "stranger@x.y")), Registration::IdTaken);
+    EXPECT_EQ(q.registerAccount(bob("TBOBHOMEAAAAA", "bob@x.y")), Registration::Created);
+    EXPECT_EQ(q.registerAccount({"RNEWCOMERAAAA", "TSTRANGERAAAA", "s2@x.y", "pass1234", "s"}), Registration::IdTaken);
+    // Past the bound: not kept, so still anyone's; once the window has
+    // passed for the newcomer's sighting, the next one is kept.
+    q.recordSightings({{"RLATE2AAAAAAA", "TLATEAAAAAAAA", "192.0.2.1"}});
+    EXPECT_EQ(q.registerAccount({"RLATE2AAAAAAA", "TSTRANGERAAAA", "s3@x.y", "pass1234", "s"}), Registration::Created);
+    db.exec("UPDATE sightings SET seen = seen - 24 * 60 * 60");
+    q.recordSightings({{"RLATEAAAAAAAA", "TLATEAAAAAAAA", "192.0.2.1"}});
+    EXPECT_EQ(q.registerAccount({"RLATEAAAAAAAA", "TSTRANGERAAAA", "s4@x.y", "pass1234", "s"}), Registration::IdTaken);
+    EXPECT_EQ(q.registerAccount({"RLATEAAAAAAAA", "TLATEAAAAAAAA", "late@x.y", "pass1234", "l"}),
+              Registration::Created);
+    // Dave's first counted match since makes his install known the same way.
+    auto r = result("m3", "RDAVEAAAAAAAA", "RBOBBBBBBBBBB");
+    r.firstTrueId = "TDAVEHOMEAAAA";
+    r.otherTrueId = "TBOBHOMEAAAAA";
+    ASSERT_TRUE(q.count(r, plusMinus).counted);
+    EXPECT_EQ(q.registerAccount({"RDAVEAAAAAAAA", "TSTRANGERAAAA", "s5@x.y", "pass1234", "s"}), Registration::IdTaken);
+    EXPECT_EQ(q.registerAccount({"RDAVEAAAAAAAA", "TDAVEHOMEAAAA", "dave@x.y", "pass1234", "d"}),
               Registration::Created);
 }
 
@@ -209,11 +263,12 @@ struct Player {
 };
 
 // One step of a sequence on one store: a registration of an address (new, or
-// known with its password), a match counted between two players, or a row
-// as a server before schema version 3 could leave it (a second address for
-// an AppID, from the same install).
+// known with its password), a match counted between two players, a player
+// seen in the lounge (logged in, from its address), or a row as an older
+// server could leave it (a second address for an AppID from the same
+// install; a computer opponent's AppID registered by an address).
 struct Step {
-    enum Kind { Register, Play, OldRow } kind;
+    enum Kind { Register, Play, OldRow, Seen, OldComputerRow } kind;
     std::string mail;
     Player player; // registered, or the winner
     Player loser;
@@ -230,6 +285,11 @@ Step play(Player winner, Player loser, Counted::Refusal expected)
     return {Step::Play, {}, std::move(winner), std::move(loser), Registration::Created, expected};
 }
 Step oldRow(std::string mail, Player p) { return {Step::OldRow, std::move(mail), std::move(p), {}}; }
+Step seen(Player p, std::string address = "127.0.0.1")
+{
+    return {Step::Seen, std::move(address), std::move(p), {}};
+}
+Step oldComputerRow(std::string mail, Player p) { return {Step::OldComputerRow, std::move(mail), std::move(p), {}}; }
 
 // Every other address's row, whole, in key order.
 std::vector<std::string> accountsBut(Database &db, const std::string &mail)
@@ -314,9 +374,31 @@ TEST(Accounts, NoStrangerTakesMovesOrProbesAnotherPlayersAppId)
           reg(stranger, as(computer, "TSTRANGERAAAA"), IdTaken), play(alice, computer, Counts),
           reg(stranger, {"R_COM_LV_7", "CPU"}, IdTaken), reg(stranger, own("RSTRANGERAAAA"), Created),
           reg(stranger, as(own("RSTRANGERAAAA"), "CPU"), IdTaken)}},
-        // Left open: nothing tells a player from a stranger before either played.
-        {"an AppID that has counted nothing goes to whoever registers it first",
+        // Left open: nothing tells a player from a stranger before the lounge saw either.
+        {"an AppID never seen goes to whoever registers it first",
          {reg(stranger, as(bob, "TSTRANGERAAAA"), Created), reg("bob@x.y", bob, IdTaken), play(bob, alice, Elsewhere)}},
+        {"an AppID seen in the lounge goes only to the install it was first seen with",
+         {seen(bob), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
+          seen(as(bob, "TSTRANGERAAAA"), "127.0.0.9"), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
+          play(as(bob, "TSTRANGERAAAA"), alice, Counts), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
+          reg("bob@x.y", bob, Created), play(as(bob, "TSTRANGERAAAA"), alice, Elsewhere), play(bob, alice, Counts)}},
+        {"a player who registers before the first login",
+         {reg("carol@x.y", carol, Created), seen(carol), seen(as(carol, "TSTRANGERAAAA"), "127.0.0.9"),
+          reg(stranger, as(carol, "TSTRANGERAAAA"), IdTaken), play(carol, alice, Counts),
+          play(as(carol, "TSTRANGERAAAA"), alice, Elsewhere)}},
+        {"a player seen in the lounge registers after playing, then moves to a new install",
+         {seen(carol), play(carol, alice, Counts), reg(stranger, as(carol, "TSTRANGERAAAA"), IdTaken),
+          reg("carol@x.y", carol, Created), seen(carolNew), reg(stranger, carolNew, IdTaken),
+          reg("carol@x.y", carolNew, Updated), play(carolNew, alice, Counts), play(carol, alice, Elsewhere)}},
+        {"a computer opponent's AppID takes no registration, seen or not, and its matches count",
+         {reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken), seen({"R_COM_LEVEL_02", "CPU"}),
+          reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken), seen({"R_COM_KESTRAVO", "TSTRANGERAAAA"}),
+          reg(stranger, {"R_COM_KESTRAVO", "TSTRANGERAAAA"}, IdTaken), play({"R_COM_LEVEL_02", "CPU"}, alice, Counts),
+          play(alice, {"R_COM_KESTRAVO", "CPU"}, Counts), reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken)}},
+        {"a computer opponent's AppID an older version let a stranger register counts all the same",
+         {oldComputerRow(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}), play({"R_COM_LEVEL_02", "CPU"}, alice, Counts),
+          play(alice, {"R_COM_LEVEL_02", "CPU"}, Counts),
+          reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,6 +437,14 @@ TEST(Accounts, NoStrangerTakesMovesOrProbesAnotherPlayersAppId)
                 s.bind(1, step.mail).bind(2, hashPassword("pass1234", PasswordCost::minimum()));
                 s.bind(3, step.player.appId).run();
                 ASSERT_EQ(db.changes(), 1);
+                break;
+            }
+            case Step::Seen: q.recordSightings({{step.player.appId, step.player.trueId, step.mail}}); break;
+            case Step::OldComputerRow: {
+                Statement s = db.prepare("INSERT INTO accounts (mail_key, mail, app_id, true_id, name, password_hash, "
+                                         "created, updated) VALUES (?1, ?1, ?2, ?3, 'n', ?4, 1, 1)");
+                s.bind(1, step.mail).bind(2, step.player.appId).bind(3, step.player.trueId);
+                s.bind(4, hashPassword("pass1234", PasswordCost::minimum())).run();
                 break;
             }
             }
