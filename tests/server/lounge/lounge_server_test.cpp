@@ -47,12 +47,19 @@ public:
         return holdWhen && data.starts_with(*holdWhen);
     }
     void attach(Release r) override { release = std::move(r); }
+    // The TrueID goes in data.
+    void announced(const lounge::Sender &member) override
+    {
+        announcedList.push_back({member.connection, member.clientId, std::string(member.appId),
+                                 std::string(member.name), std::string(member.trueId)});
+    }
     void left(const lounge::Sender &member) override
     {
         leftList.push_back(
             {member.connection, member.clientId, std::string(member.appId), std::string(member.name), ""});
     }
     std::vector<Seen> relayedList;
+    std::vector<Seen> announcedList;
     std::vector<Seen> leftList;
     // Messages starting with this are held until the test calls release.
     std::optional<std::string> holdWhen;
@@ -396,6 +403,33 @@ TEST(LoungeMembers, ComingAndGoingIsAnnounced)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].clientId, bId);
     EXPECT_EQ(left[0].appId, "Rken");
+}
+
+// The ranking side learns each identity the member list shows: the login's,
+// and a rename's that names another AppID or TrueID; a rename of the name
+// alone, or one that names the same IDs, or a malformed one, is no news.
+TEST(LoungeMembers, ALoginAndARenameThatNamesOtherIdsAreAnnounced)
+{
+    RecordingObserver observer;
+    RunningLounge lounge(quiet(), {}, &observer);
+    LoopbackClient a(lounge.port());
+    const int aId = logIn(a, "Hana", "Rhana");
+    for (const std::string rename : {"MCRNHanako\x02" "000128000",
+                                     "MCRNHanako\x02" "000128000\x02" "Ttrueid000000a\x02" "Rhana",
+                                     "MCRNCOM LV.2\x02" "000128000\x02" "CPU\x02" "R_COM_LEVEL_02",
+                                     "MCRNCOM LV.2\x02" "000128000\x02" "CPU\x02" "R_COM_LEVEL_02",
+                                     "MCRNCOM LV.2\x02" "000128000\x02" "CPU\x02" "R_COM_LEVEL_\r",
+                                     "MCRNHana\x02" "000128000\x02" "Ttrueid000000a\x02" "Rhana"})
+        ASSERT_TRUE(a.sendMessage(rename));
+    sync(a);
+    const auto seen = lounge.call([&] { return observer.announcedList; });
+    ASSERT_EQ(seen.size(), 3u);
+    const std::pair<std::string, std::string> expected[] = {
+        {"Rhana", "Ttrueid000000a"}, {"R_COM_LEVEL_02", "CPU"}, {"Rhana", "Ttrueid000000a"}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].clientId, aId);
+        EXPECT_EQ(std::pair(seen[i].appId, seen[i].data), expected[i]) << i;
+    }
 }
 
 TEST(LoungeMembers, MalformedStatusRecordsAndNamesAreRefused)

@@ -26,6 +26,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -697,10 +698,12 @@ bool waitLogged(const CapturedLog &log, std::string_view part)
 } // namespace
 
 // The sequences as they were tried from outside: each party asks from a
-// loopback address of its own, matches go through the referee as relayed,
-// and the ranking list shows whether a match counted. A registration of an
-// AppID that another address holds gets one answer whatever install it
-// names.
+// loopback address of its own, logins and matches go through the service's
+// observer as the lounge relays them, and the ranking list shows whether a
+// match counted. A registration of an AppID that another address holds gets
+// one answer whatever install it names; one of an AppID the lounge has seen
+// is taken only from the install it was seen with, also after a restart;
+// a computer opponent's AppID is taken by nobody.
 TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
 {
     const test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice", "TALICEHOMEAAA", "127.0.0.1"};
@@ -710,13 +713,14 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
     // under her AppID.
     const test::Member carolNew{4, 1, 8, "RCAROLAAAAAAA", "carol", "TCAROLNEWAAAA", "127.0.0.4"};
     const test::Member strangerAsCarol{5, 1, 9, "RCAROLAAAAAAA", "carol", "TSTRANGERAAAA", "127.0.0.9"};
+    const test::Member computer{6, 1, 10, "R_COM_LEVEL_02", "COM LV.2", "CPU", "127.0.0.6"};
     const char *strangerAddress = "127.0.0.9";
     const std::string registered = "TIDOKユーザー登録が完了しました" + kEnd;
     const std::string updated = "TIDOK登録内容を更新しました" + kEnd;
     const std::string bad = "TIDNG登録内容が正しくありません" + kEnd;
 
     struct Step {
-        enum Kind { Tid, Gid, Match } kind;
+        enum Kind { Tid, Gid, Match, Login, Restart } kind;
         const char *from = "127.0.0.1";
         std::string record; // TID or GID: AppID TAB TrueID TAB e-mail
         std::string answer;
@@ -733,6 +737,8 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
     auto match = [](const test::Member &winner, const test::Member &loser, bool counts) {
         return Step{Step::Match, "", "", "", winner, loser, counts};
     };
+    auto login = [](const test::Member &who) { return Step{Step::Login, "", "", "", who}; };
+    const Step restart{Step::Restart, "", "", ""};
     struct Case {
         const char *what;
         std::vector<Step> steps;
@@ -761,26 +767,48 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
           tid(strangerAddress, carol.appId, carolNew.trueId, "stranger@x.y", bad),
           tid(carolNew.address.c_str(), carol.appId, carolNew.trueId, "carol@x.y", updated),
           match(carolNew, alice, true), match(carol, alice, false), match(alice, carolNew, true)}},
+        {"a stranger registers the AppID of a player seen in the lounge, before and after a restart",
+         {login(bob), tid(strangerAddress, bob.appId, "TSTRANGERAAAA", "stranger@x.y", bad), restart,
+          login(test::Member{9, 1, 11, bob.appId, "bob", "TSTRANGERAAAA", strangerAddress}),
+          tid(strangerAddress, bob.appId, "TSTRANGERAAAA", "stranger@x.y", bad),
+          tid(bob.address.c_str(), bob.appId, bob.trueId, "bob@x.y", registered), match(bob, alice, true)}},
+        {"a player registers before the first login and after it plays",
+         {tid(carol.address.c_str(), carol.appId, carol.trueId, "carol@x.y", registered), login(carol),
+          match(carol, alice, true), login(alice), match(alice, carol, true),
+          tid(strangerAddress, alice.appId, "TSTRANGERAAAA", "stranger@x.y", bad),
+          tid(alice.address.c_str(), alice.appId, alice.trueId, "alice@x.y", registered), match(alice, carol, true)}},
+        {"a computer opponent's AppID is nobody's to register",
+         {tid(strangerAddress, computer.appId, "TSTRANGERAAAA", "stranger@x.y", bad),
+          tid(strangerAddress, "R_COM_KESTRAVO", "TSTRANGERAAAA", "stranger@x.y", bad), login(computer),
+          match(alice, computer, true), restart, match(computer, alice, true),
+          tid(strangerAddress, computer.appId, "TSTRANGERAAAA", "stranger@x.y", bad)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         ranking::Settings settings = patient();
         settings.rateBurst = 100; // the bounds are not under test
-        RunningService s(dir.file("ranking.db"), settings);
+        std::optional<RunningService> s(std::in_place, dir.file("ranking.db"), settings);
         std::map<std::string, int> games;
         int n = 0;
         for (const Step &step : c.steps) {
             SCOPED_TRACE("step " + std::to_string(++n));
             switch (step.kind) {
             case Step::Tid:
-                EXPECT_EQ(s.ask("TID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
+                EXPECT_EQ(s->ask("TID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
                 break;
             case Step::Gid:
-                EXPECT_EQ(s.ask("GID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
+                EXPECT_EQ(s->ask("GID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
+                break;
+            case Step::Login:
+                s->call([&] { s->service().observer().announced(step.winner.sender()); });
+                break;
+            case Step::Restart:
+                s.reset();
+                s.emplace(dir.file("ranking.db"), settings);
                 break;
             case Step::Match: {
-                test::MatchScript m(s.relay(), step.winner, step.loser);
+                test::MatchScript m(s->relay(), step.winner, step.loser);
                 m.setUp(2);
                 m.play(2);
                 m.resign(step.loser);
@@ -788,7 +816,7 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
                 m.end(step.winner);
                 m.end(step.loser);
                 // The count is queued on the store before the list is asked.
-                const auto list = s.ask("LKG" + kEnd);
+                const auto list = s->ask("LKG" + kEnd);
                 ASSERT_TRUE(list);
                 for (const test::Member *p : {&step.winner, &step.loser}) {
                     if (step.counts)
@@ -849,4 +877,45 @@ TEST(RankingService, AResultRefusedWhileAnotherWriterHoldsTheDatabaseIsStoredOnc
         EXPECT_EQ(log.count("could not be stored"), 1u) << log.all(); // one line for the state
         EXPECT_EQ(log.count("lost"), 0u) << log.all();
     }
+}
+
+// Every result the stop drops is in its one line, also one whose count the
+// database refused only after the stop was asked for: the stop's last
+// attempt comes after it.
+TEST(RankingService, TheStopSaysEveryResultItDrops)
+{
+    TempDir dir;
+    CapturedLog log;
+    ranking::Settings settings;
+    // Fires while the test holds the database, with nothing to beat it.
+    settings.busyTimeout = std::chrono::milliseconds(50);
+    RunningService s(dir.file("ranking.db"), settings);
+    store::Database writer(dir.file("ranking.db"));
+    writer.exec("BEGIN IMMEDIATE");
+
+    const test::Member alice{1, 1, 5, "RALICEAAAAAAA", "alice"};
+    const test::Member bob{2, 1, 6, "RBOBBBBBBBBBB", "bob"};
+    const test::Member carol{3, 1, 7, "RCAROLAAAAAAA", "carol"};
+    const test::Member dave{4, 1, 8, "RDAVEAAAAAAAA", "dave"};
+    auto played = [](test::MatchScript m) {
+        m.setUp(2);
+        m.play(2);
+        m.resign(m.challenger);
+        m.report(m.owner, false);
+    };
+    played(test::MatchScript(s.relay(), alice, bob));
+    ASSERT_TRUE(waitLogged(log, "could not be stored")) << log.all();
+    // The next result is reported in the same turn of the relay as the stop.
+    std::promise<void> stopped;
+    s.call([&] {
+        const test::Relay direct = [&](const test::Member &from, const std::string &data) {
+            s.service().observer().relayed(from.sender(), data);
+        };
+        played(test::MatchScript(direct, carol, dave));
+        s.service().stop([&] { stopped.set_value(); });
+    });
+    ASSERT_EQ(stopped.get_future().wait_for(kCeiling), std::future_status::ready);
+    writer.exec("ROLLBACK");
+    EXPECT_EQ(log.count("lost at the stop"), 1u) << log.all();
+    EXPECT_EQ(log.count("2 kept result(s) the database still refuses are lost at the stop"), 1u) << log.all();
 }
