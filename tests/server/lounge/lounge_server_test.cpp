@@ -414,12 +414,28 @@ TEST(LoungeMembers, ALoginAndARenameThatNamesOtherIdsAreAnnounced)
     RunningLounge lounge(quiet(), {}, &observer);
     LoopbackClient a(lounge.port());
     const int aId = logIn(a, "Hana", "Rhana");
-    for (const std::string rename : {"MCRNHanako\x02" "000128000",
-                                     "MCRNHanako\x02" "000128000\x02" "Ttrueid000000a\x02" "Rhana",
-                                     "MCRNCOM LV.2\x02" "000128000\x02" "CPU\x02" "R_COM_LEVEL_02",
-                                     "MCRNCOM LV.2\x02" "000128000\x02" "CPU\x02" "R_COM_LEVEL_02",
-                                     "MCRNCOM LV.2\x02" "000128000\x02" "CPU\x02" "R_COM_LEVEL_\r",
-                                     "MCRNHana\x02" "000128000\x02" "Ttrueid000000a\x02" "Rhana"})
+    for (const std::string rename : {"MCRNHanako\x02"
+                                     "000128000",
+                                     "MCRNHanako\x02"
+                                     "000128000\x02"
+                                     "Ttrueid000000a\x02"
+                                     "Rhana",
+                                     "MCRNCOM LV.2\x02"
+                                     "000128000\x02"
+                                     "CPU\x02"
+                                     "R_COM_LEVEL_02",
+                                     "MCRNCOM LV.2\x02"
+                                     "000128000\x02"
+                                     "CPU\x02"
+                                     "R_COM_LEVEL_02",
+                                     "MCRNCOM LV.2\x02"
+                                     "000128000\x02"
+                                     "CPU\x02"
+                                     "R_COM_LEVEL_\r",
+                                     "MCRNHana\x02"
+                                     "000128000\x02"
+                                     "Ttrueid000000a\x02"
+                                     "Rhana"})
         ASSERT_TRUE(a.sendMessage(rename));
     sync(a);
     const auto seen = lounge.call([&] { return observer.announcedList; });

@@ -800,9 +800,7 @@ TEST(RankingService, NoStrangerLocksAPlayerOutOfTheRanking)
             case Step::Gid:
                 EXPECT_EQ(s->ask("GID" + step.record + "\tpass1234\tname" + kEnd, step.from), step.answer);
                 break;
-            case Step::Login:
-                s->call([&] { s->service().observer().announced(step.winner.sender()); });
-                break;
+            case Step::Login: s->call([&] { s->service().observer().announced(step.winner.sender()); }); break;
             case Step::Restart:
                 s.reset();
                 s.emplace(dir.file("ranking.db"), settings);

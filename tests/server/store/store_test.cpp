@@ -285,10 +285,7 @@ Step play(Player winner, Player loser, Counted::Refusal expected)
     return {Step::Play, {}, std::move(winner), std::move(loser), Registration::Created, expected};
 }
 Step oldRow(std::string mail, Player p) { return {Step::OldRow, std::move(mail), std::move(p), {}}; }
-Step seen(Player p, std::string address = "127.0.0.1")
-{
-    return {Step::Seen, std::move(address), std::move(p), {}};
-}
+Step seen(Player p, std::string address = "127.0.0.1") { return {Step::Seen, std::move(address), std::move(p), {}}; }
 Step oldComputerRow(std::string mail, Player p) { return {Step::OldComputerRow, std::move(mail), std::move(p), {}}; }
 
 // Every other address's row, whole, in key order.
@@ -378,10 +375,10 @@ TEST(Accounts, NoStrangerTakesMovesOrProbesAnotherPlayersAppId)
         {"an AppID never seen goes to whoever registers it first",
          {reg(stranger, as(bob, "TSTRANGERAAAA"), Created), reg("bob@x.y", bob, IdTaken), play(bob, alice, Elsewhere)}},
         {"an AppID seen in the lounge goes only to the install it was first seen with",
-         {seen(bob), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
-          seen(as(bob, "TSTRANGERAAAA"), "127.0.0.9"), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
-          play(as(bob, "TSTRANGERAAAA"), alice, Counts), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken),
-          reg("bob@x.y", bob, Created), play(as(bob, "TSTRANGERAAAA"), alice, Elsewhere), play(bob, alice, Counts)}},
+         {seen(bob), reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken), seen(as(bob, "TSTRANGERAAAA"), "127.0.0.9"),
+          reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken), play(as(bob, "TSTRANGERAAAA"), alice, Counts),
+          reg(stranger, as(bob, "TSTRANGERAAAA"), IdTaken), reg("bob@x.y", bob, Created),
+          play(as(bob, "TSTRANGERAAAA"), alice, Elsewhere), play(bob, alice, Counts)}},
         {"a player who registers before the first login",
          {reg("carol@x.y", carol, Created), seen(carol), seen(as(carol, "TSTRANGERAAAA"), "127.0.0.9"),
           reg(stranger, as(carol, "TSTRANGERAAAA"), IdTaken), play(carol, alice, Counts),
@@ -397,8 +394,7 @@ TEST(Accounts, NoStrangerTakesMovesOrProbesAnotherPlayersAppId)
           play(alice, {"R_COM_KESTRAVO", "CPU"}, Counts), reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken)}},
         {"a computer opponent's AppID an older version let a stranger register counts all the same",
          {oldComputerRow(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}), play({"R_COM_LEVEL_02", "CPU"}, alice, Counts),
-          play(alice, {"R_COM_LEVEL_02", "CPU"}, Counts),
-          reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken)}},
+          play(alice, {"R_COM_LEVEL_02", "CPU"}, Counts), reg(stranger, {"R_COM_LEVEL_02", "TSTRANGERAAAA"}, IdTaken)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
