@@ -3,10 +3,8 @@
 // through its sockets as clients send them; what a client saw answered is
 // recorded and must be there afterwards.
 
-#include "ranking/match_script.h"
 #include "store/database.h"
-#include "support/loopback_client.h"
-#include "support/server_process.h"
+#include "support/lounge_program.h"
 
 #include <gtest/gtest.h>
 
@@ -57,32 +55,6 @@ std::string boardRequest(int i)
     return "SPTRBOARD" + std::to_string(i / 10) + "\x02" + "b" + std::to_string(i) + "\x04" + shape8x8() + kEnd;
 }
 
-struct Standing {
-    int wins = 0;
-    int losses = 0;
-    int draws = 0;
-    bool operator==(const Standing &) const = default;
-};
-
-// The ranking list by name; nothing when it was not answered.
-std::optional<std::map<std::string, Standing>> rankingList(int port)
-{
-    const auto reply = askRanking(port, "LKG" + kEnd);
-    if (!reply || reply->rfind("LKG", 0) != 0 || reply->size() < 3 + kEnd.size())
-        return std::nullopt;
-    std::map<std::string, Standing> out;
-    const std::string rows = reply->substr(3, reply->size() - 3 - kEnd.size());
-    if (rows.empty())
-        return out;
-    for (const auto &row : splitAt(rows, '\r')) {
-        const auto f = splitAt(row, '\t');
-        if (f.size() != 6)
-            return std::nullopt;
-        out[f[2]] = {std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5])};
-    }
-    return out;
-}
-
 std::int64_t countedMatches(const fs::path &file)
 {
     store::Database db(file);
@@ -110,122 +82,6 @@ std::string integrityCheck(const fs::path &file)
     auto check = db.prepare("PRAGMA integrity_check");
     return check.step() ? check.text(0) : "(no row)";
 }
-
-// The program on a data folder, its ports once it listens.
-struct Program {
-    Program(const fs::path &dir, const std::string &name, std::optional<long long> fileSizeLimit = std::nullopt,
-            const std::vector<std::string> &more = {})
-        : portFile(dir / (name + ".ports")), log(dir / (name + ".log"))
-    {
-        std::vector<std::string> args{"--port", "0", "--port-file", portFile.string(), "--data-dir",
-                                      (dir / "data").string(), "--login-ms", "3600000", "--keepalive-ms", "3600000",
-                                      // the test's players move as fast as the sockets go
-                                      "--messages-per-second", "100000", "--message-burst", "100000",
-                                      // every test player comes from 127.0.0.1
-                                      "--ranking-new-players-per-address", "0",
-                                      // and register accounts and boards from one address as fast
-                                      "--ranking-registrations-per-hour", "100000", "--ranking-boards-per-hour",
-                                      "100000", "--ranking-burst", "100000"};
-        args.insert(args.end(), more.begin(), more.end());
-        process = std::make_unique<ServerProcess>(QVL_SERVER_BINARY, args, log, fileSizeLimit);
-        const auto p = waitForPorts(portFile, kCeiling);
-        if (p) {
-            lounge = p->first;
-            rankingPort = p->second;
-        }
-    }
-    bool listening() const { return lounge != 0; }
-    // Polls the log for a line (the program writes it whole, at once).
-    bool waitLog(const std::string &part) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kCeiling;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (process->stderrText().find(part) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling the file, not timing it
-        }
-        return false;
-    }
-
-    fs::path portFile;
-    fs::path log;
-    std::unique_ptr<ServerProcess> process;
-    int lounge = 0;
-    int rankingPort = 0;
-};
-
-// Logged-in members whose data messages the test sends as their clients do;
-// a message is sent once the server has relayed it back to its sender.
-class Players {
-public:
-    explicit Players(int port) : port_(port) {}
-
-    Member join(const std::string &name)
-    {
-        const std::uint64_t index = clients_.size();
-        clients_.push_back(std::make_unique<LoopbackClient>(static_cast<std::uint16_t>(port_)));
-        const std::string appId = "R" + name;
-        EXPECT_TRUE(clients_.back()->sendMessage(loginLine(name, appId)));
-        const auto ok = clients_.back()->nextWith("MSOK");
-        if (!ok) {
-            ADD_FAILURE() << "no MSOK for " << name;
-            return {};
-        }
-        return Member{index, 1, std::stoi(splitAt(ok->substr(4), '\t').at(1)), appId, name};
-    }
-    void leave(const Member &m) { clients_.at(m.connection)->close(); }
-    // Sends data over from's connection and then a message of its own that
-    // comes back: true when data came back before it, false when the lounge
-    // relayed it to nobody.
-    bool relayedBack(const Member &from, const std::string &data)
-    {
-        LoopbackClient &c = *clients_.at(from.connection);
-        EXPECT_TRUE(c.sendMessage("MCDDffff" + data));
-        EXPECT_TRUE(c.sendMessage("MCDDffffCTRafter"));
-        // What others sent before is still unread here.
-        bool back = false;
-        for (;;) {
-            const auto m = c.next();
-            if (!m) {
-                ADD_FAILURE() << "the connection ended";
-                return back;
-            }
-            if (*m == "MSDDCTRafter")
-                return back;
-            back = back || *m == "MSDD" + data;
-        }
-    }
-
-    Relay relay()
-    {
-        return [this](const Member &from, const std::string &data) {
-            LoopbackClient &c = *clients_.at(from.connection);
-            ASSERT_TRUE(c.sendMessage("MCDDffff" + data));
-            ASSERT_TRUE(c.nextWith("MSDD" + data));
-        };
-    }
-
-    // A whole match on the first built-in board, played to its end by the
-    // two and reported by its winner; the two leave afterwards.
-    // Returns {winner, loser}.
-    std::pair<std::string, std::string> match(const std::string &a, const std::string &b)
-    {
-        const Member owner = join(a), challenger = join(b);
-        MatchScript m(relay(), owner, challenger);
-        m.setUp(2);
-        m.play();
-        const Member winner = m.reporter(), loser = m.other(winner);
-        EXPECT_NE(m.outcome(), ranking::Replay::Outcome::Draw);
-        m.report(winner, false);
-        leave(owner);
-        leave(challenger);
-        return {winner.name, loser.name};
-    }
-
-private:
-    int port_;
-    std::vector<std::unique_ptr<LoopbackClient>> clients_;
-};
 
 // Members chatting on their own thread until the lounge goes away: the load
 // the program is killed under.

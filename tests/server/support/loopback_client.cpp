@@ -12,12 +12,27 @@
 
 namespace qvl::test {
 
-LoopbackClient::LoopbackClient(std::uint16_t port, std::string terminator, int receiveBuffer)
+int socketFrom(const std::string &from)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || from.empty())
+        return fd;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+LoopbackClient::LoopbackClient(std::uint16_t port, std::string terminator, int receiveBuffer, const std::string &from)
     : terminator_(std::move(terminator))
 {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_ = socketFrom(from);
     if (fd_ < 0)
-        throw std::runtime_error("socket failed");
+        throw std::runtime_error("socket failed" + (from.empty() ? std::string() : " (from " + from + ")"));
     if (receiveBuffer > 0)
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const int one = 1;
@@ -133,12 +148,13 @@ std::string LoopbackClient::readToEnd(std::chrono::seconds ceiling)
     return std::exchange(buffer_, {});
 }
 
-std::string loginLine(std::string_view handle, std::string_view appId, std::string_view color, std::string_view version)
+std::string loginLine(std::string_view handle, std::string_view appId, std::string_view color, std::string_view version,
+                      std::string_view trueId, std::string_view machine)
 {
     std::string s = "M";
     s.append(version).append("ffff");
-    s.append(handle).append("\x03").append(appId).append("\x03MacOSX\x03").append("0123456789abcdef0123456789abcdef");
-    s.append("\x03Ttrueid000000a\t").append(color).append("\t0\t0");
+    s.append(handle).append("\x03").append(appId).append("\x03MacOSX\x03").append(machine);
+    s.append("\x03").append(trueId).append("\t").append(color).append("\t0\t0");
     return s;
 }
 
@@ -165,9 +181,11 @@ std::string joinAt(const std::vector<std::string> &fields, char separator)
     return out;
 }
 
-std::optional<std::string> askRanking(int port, const std::string &request)
+std::optional<std::string> askRanking(int port, const std::string &request, const std::string &from)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socketFrom(from);
+    if (fd < 0)
+        return std::nullopt;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
