@@ -22,14 +22,15 @@ const QByteArray kCurrent = "R1,a,3,3,0,0,\n";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QList<records::ResultsJournal::Game> games = records::ResultsJournal::gamesToMerge(bytes, kCurrent);
+    const records::ResultsJournal::Merge merge = records::ResultsJournal::gamesToMerge(bytes, kCurrent);
+    const QList<records::ResultsJournal::Game> &games = merge.games;
     // Without its marks the journal gives every game it names.
     QByteArray unmarked;
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!lines[i].startsWith("M,"))
             unmarked += lines[i] + (i + 1 < lines.size() ? "\n" : "");
-    const QList<records::ResultsJournal::Game> all = records::ResultsJournal::gamesToMerge(unmarked, kCurrent);
+    const QList<records::ResultsJournal::Game> all = records::ResultsJournal::gamesToMerge(unmarked, kCurrent).games;
     fuzz::check(games.size() <= all.size(), "marks only take games away");
     QSet<qint64> named;
     for (const records::ResultsJournal::Game &g : all)
@@ -38,18 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const records::ResultsJournal::Game &g = games[i];
         fuzz::check(named.contains(g.seq), "every game is one the journal names");
         fuzz::check(i == 0 || g.seq > games[i - 1].seq, "each game once, in order");
+        fuzz::check(g.seq > merge.taken, "no game the file holds");
         fuzz::check(!g.appId.isEmpty(), "every game has an opponent");
         fuzz::check(!g.appId.contains(u'\n') && !g.name.contains(u'\n'), "a game is one line");
     }
-    // The results file's entry for the journal takes exactly the games up to
-    // it away.
+    fuzz::check(merge.holds >= merge.taken && (games.isEmpty() || merge.holds == games.last().seq),
+                "once merged the file holds every game the journal names");
+    // What rests on the file's bytes alone goes once they change.
+    const records::ResultsJournal::Merge elsewhere = records::ResultsJournal::gamesToMerge(bytes, "R1,a,4,4,0,0,\n");
+    fuzz::check(!merge.onTheBytesOnly || elsewhere.taken < merge.taken,
+                "what rests on the file's bytes goes with them");
+    // What the file says it holds of the journal takes exactly the games up
+    // to it away.
     if (!games.isEmpty()) {
         const qint64 held = games[games.size() / 2].seq;
-        const QList<records::ResultsJournal::Game> after = records::ResultsJournal::gamesToMerge(bytes, kCurrent, held);
+        const QList<records::ResultsJournal::Game> after =
+            records::ResultsJournal::gamesToMerge(bytes, kCurrent, held).games;
         fuzz::check(after.size() == games.size() - games.size() / 2 - 1 &&
                         std::equal(after.begin(), after.end(), games.end() - after.size(),
                                    [](const auto &a, const auto &b) { return a.seq == b.seq; }),
-                    "the file's entry takes the games up to it away, and only those");
+                    "what the file holds takes the games up to it away, and only those");
     }
     // What is merged counts into a table as any game does.
     records::SeisekiTable table = records::parseResultsFile(kCurrent);

@@ -24,7 +24,6 @@
 #include "support/ranking_server.h"
 #include "support/wait.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -283,21 +282,28 @@ int main(int argc, char **argv)
     seed("results", QStringLiteral("three-rows"), records::resultsFileBytes(table));
     seed("results", QStringLiteral("crlf-and-blank"), "A,alice,5,3,1,1,\r\n,,,,,,\r\nB,bob,3,,1,,\r");
 
-    // The results file as the program writes it once it holds games of two
-    // runs' journals, and with an entry a hand or a cut made unreadable.
+    // The results file as the version before its attribute wrote it once it
+    // held games of two runs' journals (entries after the six fields of its
+    // first line), with an entry a hand or a cut made unreadable; and the
+    // attribute's value as the program writes it, fed as a file.
+    const QByteArray rows = records::resultsFileBytes(table);
+    const qsizetype firstLineEnd = rows.indexOf('\n');
     seed("results", QStringLiteral("held-journals"),
-         records::ResultsJournal::withHeld(records::resultsFileBytes(table), {{QStringLiteral("4242-0a1b2c3d-1"), 17},
-                                                                              {QStringLiteral("977-5e6f7a8b-2"), 2}}));
+         QByteArray(rows).insert(firstLineEnd, "J:4242-0a1b2c3d-1:17,J:977-5e6f7a8b-2:2,"));
     seed("results", QStringLiteral("held-torn"),
-         records::ResultsJournal::withHeld(records::resultsFileBytes(table), {{QStringLiteral("4242-0a1b2c3d-1"), 17}})
-             .replace("J:4242-0a1b2c3d-1:17", "J:4242-0a:+1,J::3,J:x:99999999999999999999"));
+         QByteArray(rows).insert(firstLineEnd, "J:4242-0a:+1,J::3,J:x:99999999999999999999,"));
+    seed("results", QStringLiteral("held-note"),
+         records::ResultsJournal::note(
+             {{QStringLiteral("4242-0a1b2c3d-1"), 17}, {QStringLiteral("977-5e6f7a8b-2"), 2}}));
 
     // Results journals as a run leaves them: games only, and a torn last
-    // line; the marks of an earlier version (their SHA-1 that of the results
-    // file the target reads beside it): one before its replace, a flipped
-    // one with a game after it.
+    // line; the marks of a replace where the results file keeps no attribute
+    // (their SHA-1 that of the results file the target reads beside it): one
+    // before its replace, a flipped one with a game after it, and one said
+    // again flipped at the end where it could not be flipped in place.
     {
         const QString resultsPath = QDir::tempPath() + QStringLiteral("/qvo-seed-Record");
+        const QByteArray sha1 = records::ResultsJournal::digestOf("R1,a,3,3,0,0,\n");
         const auto journalBytes = [&](const std::function<void(records::ResultsJournal &)> &steps) {
             QByteArray bytes;
             {
@@ -308,25 +314,23 @@ int main(int argc, char **argv)
             }
             return bytes;
         };
-        const QByteArray mark = "M,0,1," +
-                                QCryptographicHash::hash("R1,a,3,3,0,0,\n", QCryptographicHash::Sha1).toHex() + ",?\n";
         const QByteArray games = journalBytes([](records::ResultsJournal &j) {
             j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
             j.add({2, QStringLiteral("R2"), QStringLiteral("b,c\nd"), 1});
         });
         seed("results_journal", QStringLiteral("games"), games);
-        const QByteArray first = journalBytes([](records::ResultsJournal &j) {
-            j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
-        });
-        seed("results_journal", QStringLiteral("mark-before-replace"), first + mark);
-        seed("results_journal", QStringLiteral("flipped-and-after"),
-             journalBytes([&](records::ResultsJournal &j) {
+        seed("results_journal", QStringLiteral("mark-before-replace"), journalBytes([&](records::ResultsJournal &j) {
+                 j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
+                 j.markMerging(1, sha1);
+             }));
+        seed("results_journal", QStringLiteral("flipped-and-after"), journalBytes([&](records::ResultsJournal &j) {
                  j.add({1, QStringLiteral("R1"), QStringLiteral("a"), 0});
                  j.add({2, QStringLiteral("R2"), QStringLiteral("b"), 2});
-             }) + QByteArray(mark).replace(",?", ",+") +
-                 journalBytes([](records::ResultsJournal &j) {
-                     j.add({3, QStringLiteral("R1"), QStringLiteral("a"), 0});
-                 }));
+                 j.markMerging(2, sha1);
+                 j.add({3, QStringLiteral("R1"), QStringLiteral("a"), 0});
+                 j.merged(2);
+             }));
+        seed("results_journal", QStringLiteral("said-again"), games + "M,0,2," + sha1 + ",?\nM,2,2," + sha1 + ",+\n");
         seed("results_journal", QStringLiteral("torn"), games.left(games.size() - 3));
     }
     records::BoardDictionary dict;

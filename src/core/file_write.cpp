@@ -57,7 +57,8 @@ void undoAppend(QFile &f, qint64 keep, bool made, const QString &path)
 
 } // namespace
 
-bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms)
+bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms,
+                  const BeforeReplace &beforeReplace)
 {
     const bool existed = QFileInfo::exists(path);
     QSaveFile f(path);
@@ -78,6 +79,10 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Per
         const QString detail = f.errorString();
         f.cancelWriting();
         remember(path, err, detail, existed);
+        return false;
+    }
+    if (beforeReplace && !beforeReplace(f.handle())) {
+        f.cancelWriting();
         return false;
     }
     errno = 0;

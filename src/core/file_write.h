@@ -16,16 +16,25 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
+
 namespace core::fileWrite {
 
 // The mode of every file the program keeps in its settings folders: the
 // owner's alone, as the folders are.
 inline constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Called with the new file's descriptor once all its bytes are in, just
+// before it takes the old one's place: what must go with the replace goes
+// on the new file here. False stops the replace; the caller then says why.
+using BeforeReplace = std::function<bool(int fd)>;
+
 // Replaces the file at path with bytes, atomically. False, with the old file
-// exactly as it was, when any byte could not be written. Non-empty perms are
-// given to the new file before it takes the old one's place.
-bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {});
+// exactly as it was, when any byte could not be written or beforeReplace
+// stopped it. Non-empty perms are given to the new file before it takes the
+// old one's place.
+bool replaceWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {},
+                  const BeforeReplace &beforeReplace = {});
 
 // Adds bytes at the end of the file at path, making it when missing (with
 // perms, when given). False when they could not all be written; the file is

@@ -1,6 +1,7 @@
 #include "records/data_files.h"
 
 #include "core/errors.h"
+#include "core/file_attributes.h"
 #include "core/file_write.h"
 #include "core/global.h"
 #include "core/seams.h"
@@ -247,15 +248,6 @@ bool DataFiles::MP_OriginalBoardWrite(const BoardDictionary *dict)
 
 namespace {
 
-// Under the results file's lock: counts into the file at path, whose bytes
-// are now `bytes`, in one replace, the games of the journals no running
-// copy owns (a copy killed before its games were in the file, or one that
-// ended on a full disk) that the file does not hold yet, and `games`, this
-// run's own (of `own`, its journal, when it has one). The replace says what
-// the file now holds of each journal, so a kill anywhere counts no game
-// twice. Journals whose games are all in the file go afterwards; one that
-// cannot be read or removed now stays for a later write. False, with the
-// file as it was, when it could not be written.
 // Takes the lock of a journal whose owner is dead; false at once for a live
 // owner's. An empty lock, or an empty removal lock beside it, waits until it
 // is known for a killed copy's (kEmptyLockAgeMs), within kLockWaitMs: a
@@ -272,15 +264,60 @@ bool takeLeftJournal(QLockFile &owner)
     }
 }
 
-bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<DataFiles::RecordedGame> &games,
+// The results file as one write finds it under its lock: its bytes, and
+// what it says it holds of the journals (its attribute, and the entries the
+// version before the attribute put on its first line).
+struct ResultsNow {
+    QByteArray bytes;
+    ResultsJournal::Held held;
+};
+
+ReadResult readResults(const QString &path, ResultsNow &now)
+{
+    if (!QFileInfo::exists(path))
+        return ReadResult::Missing;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return ReadResult::Failed;
+    now.bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError || (!f.isSequential() && now.bytes.size() != f.size()))
+        return ReadResult::Failed;
+    // From the same open file as the bytes: the two went in with one rename.
+    now.held = ResultsJournal::heldOnFirstLine(now.bytes);
+    if (const std::optional<QByteArray> note = core::fileAttributes::get(f.handle(), ResultsJournal::kHeldAttribute))
+        for (const auto &[name, seq] : ResultsJournal::heldInNote(*note).asKeyValueRange())
+            now.held[name] = std::max(now.held.value(name), seq);
+    return ReadResult::Read;
+}
+
+// A journal whose owner is gone, taken for one write of the results file.
+struct LeftJournal {
+    QString path;
+    QString name;
+    std::unique_ptr<QLockFile> owner; // held until it is gone or the write ends
+    QByteArray lines;
+    bool skipped = false; // its mark could not be written: left to a later write
+    qint64 before = 0;    // its mark of this replace, where the file keeps no attribute
+    qint64 through = 0;
+    qint64 statusAt = -1;
+};
+
+// Under the results file's lock: counts into the file at path, as it is now,
+// in one replace, the games of the journals no running copy owns (a copy
+// killed before its games were in the file, or one that ended on a full
+// disk) that the file does not hold yet, and `games`, this run's own (of
+// `own`, its journal, when it has one). The new file's attribute says what
+// it holds of each journal, so a kill anywhere counts no game twice; where
+// the file system keeps no attributes, every journal that gives games is
+// marked before the replace and the mark settled after it. A left journal
+// whose mark cannot be written is left to a later write. Journals whose
+// games are all in the file go afterwards; one that cannot be read or
+// removed now stays for a later write. False, with the file as it was, when
+// it could not be written.
+bool mergeIntoResults(const QString &path, const ResultsNow &now, const QList<DataFiles::RecordedGame> &games,
                       ResultsJournal *own)
 {
-    SeisekiTable table = parseResultsFile(bytes);
-    ResultsJournal::Held held = ResultsJournal::heldIn(bytes);
-    bool changed = false;
-    // The left journals stay locked until their games are in the file and
-    // they are gone.
-    std::vector<std::pair<QString, std::unique_ptr<QLockFile>>> taken;
+    std::vector<LeftJournal> left;
     for (const QString &journal : ResultsJournal::journalsOf(path)) {
         if (own && journal == own->path())
             continue;
@@ -292,43 +329,102 @@ bool mergeIntoResults(const QString &path, const QByteArray &bytes, const QList<
         QByteArray lines;
         if (readWhole(journal, lines) == ReadResult::Failed)
             continue;
-        const QString name = ResultsJournal::nameOf(journal, path);
-        qint64 holds = 0;
-        const QList<ResultsJournal::Game> left = ResultsJournal::gamesToMerge(lines, bytes, held.value(name), &holds);
-        for (const ResultsJournal::Game &g : left)
-            recordGame(table, g.appId, g.name, g.code);
-        // Written also when no game is counted: an earlier version's mark
-        // that only these bytes of the file make good would count its
-        // games again once the file changes, were the journal to stay.
-        if (holds > held.value(name)) {
-            held[name] = holds;
-            changed = true;
+        left.push_back({journal, ResultsJournal::nameOf(journal, path), std::move(owner), lines});
+    }
+    // Once more without a left journal whose mark could not be written.
+    for (;;) {
+        SeisekiTable table = parseResultsFile(now.bytes);
+        ResultsJournal::Held held = now.held;
+        bool changed = false;
+        std::vector<LeftJournal *> marked;
+        for (LeftJournal &j : left) {
+            if (j.skipped)
+                continue;
+            const ResultsJournal::Merge m = ResultsJournal::gamesToMerge(j.lines, now.bytes, held.value(j.name));
+            for (const ResultsJournal::Game &g : m.games)
+                recordGame(table, g.appId, g.name, g.code);
+            if (m.holds > held.value(j.name))
+                held[j.name] = m.holds;
+            // Written also when no game is counted: what only the file's
+            // present bytes make good (an unflipped mark) would count its
+            // games again once the file changes, were the journal to stay.
+            if (!m.games.isEmpty() || m.onTheBytesOnly) {
+                changed = true;
+                j.before = m.taken;
+                j.through = m.holds;
+                marked.push_back(&j);
+            }
         }
-        taken.emplace_back(journal, std::move(owner));
-    }
-    // This run's games, but for those the file already holds (a copy that
-    // took this run's journal for a dead one's).
-    const qint64 had = own ? held.value(own->name()) : 0;
-    for (const DataFiles::RecordedGame &g : games) {
-        if (g.seq <= had && own)
-            continue;
-        recordGame(table, g.appId, g.name, g.code);
-        changed = true;
-        if (own)
-            held[own->name()] = g.seq;
-    }
-    if (changed) {
+        // This run's games, but for those the file already holds (a copy
+        // that took this run's journal for a dead one's).
+        const qint64 had = own ? held.value(own->name()) : 0;
+        qint64 ownThrough = 0;
+        for (const DataFiles::RecordedGame &g : games) {
+            if (g.seq <= had && own)
+                continue;
+            recordGame(table, g.appId, g.name, g.code);
+            changed = true;
+            ownThrough = g.seq;
+            if (own)
+                held[own->name()] = g.seq;
+        }
+        if (!changed)
+            break;
         // An entry is kept while its journal is there: a journal once gone
-        // never comes back with a game the file holds, as a run numbers
-        // its games on from those it recorded.
+        // never comes back with a game the file holds, as a run numbers its
+        // games on from those it recorded.
         for (auto it = held.begin(); it != held.end();)
             it = QFileInfo::exists(ResultsJournal::pathOf(path, it.key())) ? std::next(it) : held.erase(it);
-        if (!core::fileWrite::replaceWhole(path, ResultsJournal::withHeld(resultsFileBytes(table), held),
-                                           core::fileWrite::kOwnerOnly))
+        const QByteArray after = resultsFileBytes(table);
+        // The new file says what it holds of the journals (or holds none on
+        // disk): nothing needs writing into them.
+        bool attributed = false;
+        bool retry = false;
+        QByteArray sha1;
+        const auto beforeReplace = [&](int fd) {
+            attributed = held.isEmpty() ||
+                         core::fileAttributes::set(fd, ResultsJournal::kHeldAttribute, ResultsJournal::note(held));
+            if (attributed)
+                return true;
+            // No attribute here: the journals say what the replace takes.
+            sha1 = ResultsJournal::digestOf(after);
+            for (LeftJournal *j : marked) {
+                j->statusAt = ResultsJournal::appendMark(j->path, j->lines, j->before, j->through, sha1);
+                // Not the user's data: the journal keeps its games.
+                core::fileWrite::forgetFailure(j->path);
+                if (j->statusAt < 0) {
+                    j->skipped = retry = true;
+                    return false;
+                }
+            }
+            if (own && ownThrough > 0 && !own->markMerging(ownThrough, sha1)) {
+                // Without the mark a kill after the replace would count the
+                // journal's games twice.
+                core::fileWrite::failLike(path, own->path());
+                return false;
+            }
+            return true;
+        };
+        if (!core::fileWrite::replaceWhole(path, after, core::fileWrite::kOwnerOnly, beforeReplace)) {
+            if (retry)
+                continue;
             return false;
+        }
+        // A left journal that cannot go says itself that the file took its
+        // games.
+        if (!attributed) {
+            for (LeftJournal *j : marked) {
+                if (QFile::remove(j->path))
+                    continue;
+                ResultsJournal::settleMark(j->path, j->statusAt, j->through, sha1);
+                core::fileWrite::forgetFailure(j->path);
+            }
+        }
+        break;
     }
-    for (const auto &[journal, owner] : taken)
-        QFile::remove(journal);
+    for (const LeftJournal &j : left)
+        if (!j.skipped)
+            QFile::remove(j.path);
     if (own && !games.isEmpty())
         own->merged(games.last().seq);
     return true;
@@ -345,9 +441,9 @@ void DataFiles::MP_SeisekiRead(SeisekiTable &table)
         // list shows them.
         if (makeSettingsFolder(QFileInfo(path).path()) && !ResultsJournal::journalsOf(path).isEmpty()) {
             QLockFile lock(path + QStringLiteral(".lock"));
-            QByteArray bytes;
-            if (!takeLock(lock, nullptr) && readWhole(path, bytes) != ReadResult::Failed)
-                mergeIntoResults(path, bytes, {}, journal_.get());
+            ResultsNow now;
+            if (!takeLock(lock, nullptr) && readResults(path, now) != ReadResult::Failed)
+                mergeIntoResults(path, now, {}, journal_.get());
         }
         const std::optional<QByteArray> bytes = readDataFile(
             path, resultsReadWhole_, place,
@@ -373,14 +469,14 @@ bool DataFiles::addResultsToFile(const QString &path, const QList<RecordedGame> 
         core::fileWrite::noteFailure(path, failed->why, failed->err);
         return false;
     }
-    QByteArray bytes;
-    if (readWhole(path, bytes) == ReadResult::Failed) {
+    ResultsNow now;
+    if (readResults(path, now) == ReadResult::Failed) {
         core::fileWrite::noteFailure(path, QStringLiteral("ファイルを読み込めません"));
         return false;
     }
     // What the file holds now, not what this run read at its start: other
     // copies' results since then stay.
-    return mergeIntoResults(path, bytes, games, journal);
+    return mergeIntoResults(path, now, games, journal);
 }
 
 bool DataFiles::recordResult(const QString &appId, const QString &name, int code)

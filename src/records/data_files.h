@@ -112,12 +112,13 @@ public:
 
     // The games one write of the results file adds to it: it takes the lock
     // file beside it (a wait of kLockWaitMs at most, cut short once *hurry
-    // is set; a lock left by a killed copy is taken over), merges the journals no running copy owns, reads
-    // the file as it is now, counts the games into that as the game model
-    // counts them (recordGame) and replaces the file whole, so copies of the
-    // program sharing it lose no result. With a journal, the games are its
-    // seq-numbered ones, oldest first, and the replace writes into the file
-    // which of them it holds (ResultsJournal::withHeld). False, with the
+    // is set; a lock left by a killed copy is taken over), merges the
+    // journals no running copy owns, reads the file as it is now, counts the
+    // games into that as the game model counts them (recordGame) and
+    // replaces the file whole, so copies of the program sharing it lose no
+    // result. With a journal, the games are its seq-numbered ones, oldest
+    // first. The file takes its rows only; which journal games it holds goes
+    // with the replace beside its bytes (ResultsJournal). False, with the
     // file as it was, when the lock, the read or the write failed. Safe off
     // the window's thread.
     struct RecordedGame {

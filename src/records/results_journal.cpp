@@ -20,8 +20,6 @@ namespace records {
 
 namespace {
 
-QByteArray digest(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); }
-
 QByteArray gameLine(const ResultsJournal::Game &g)
 {
     QString name = g.name;
@@ -30,18 +28,44 @@ QByteArray gameLine(const ResultsJournal::Game &g)
            flattenLines(name).toUtf8() + kLineEnd;
 }
 
-// The fields of a results file's row; what follows them on the first line
-// is what the file holds of the journals.
+QByteArray markLine(qint64 before, qint64 through, const QByteArray &sha1, char status)
+{
+    return "M," + QByteArray::number(before) + ',' + QByteArray::number(through) + ',' + sha1 + ',' + status + kLineEnd;
+}
+
+// The fields of a results file's row; what followed them on the first line
+// of the version before the attribute is what the file held of the journals.
 constexpr qsizetype kRowFields = SeisekiColumn::Draws + 1;
 
 // A journal name the results file can hold: nothing that could end an entry,
-// a field or a line, and short, as the program makes them.
+// and short, as the program makes them.
 bool isStorableName(const QString &name)
 {
     constexpr qsizetype kLongest = 64;
     return !name.isEmpty() && name.size() <= kLongest && std::all_of(name.begin(), name.end(), [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
     });
+}
+
+// Adds the whole entries among `fields` to held, the furthest game of a
+// journal named twice.
+void readEntries(const QList<QByteArray> &fields, ResultsJournal::Held &held)
+{
+    for (const QByteArray &field : fields) {
+        const QList<QByteArray> entry = field.split(':');
+        if (entry.size() != 3 || entry[0] != "J")
+            continue;
+        const QString name = QString::fromLatin1(entry[1]);
+        bool ok = false;
+        const qint64 seq = entry[2].toLongLong(&ok);
+        // Digits only: what toLongLong would also take (a sign, blanks) the
+        // writer never writes.
+        const bool digits = !entry[2].isEmpty() &&
+                            std::all_of(entry[2].begin(), entry[2].end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!ok || !digits || seq <= 0 || !isStorableName(name))
+            continue;
+        held[name] = std::max(held.value(name), seq);
+    }
 }
 
 } // namespace
@@ -63,9 +87,12 @@ ResultsJournal::~ResultsJournal()
     const QMutexLocker locked(&mutex_);
     // Only a journal whose games are all in the results file goes; the
     // lock goes with this object, so the next start takes the rest. One
-    // that cannot be removed holds only games the file says it took.
-    if (started_ && lastAdded_ <= merged_)
-        QFile::remove(path_);
+    // that cannot be removed holds only games the file or a mark says the
+    // file took.
+    if (started_ && lastAdded_ <= merged_ && QFile::remove(path_))
+        core::fileWrite::forgetFailure(path_);
+    else if (started_)
+        settleOwedMark();
 }
 
 bool ResultsJournal::start()
@@ -93,9 +120,37 @@ bool ResultsJournal::start()
 bool ResultsJournal::add(const Game &game)
 {
     const QMutexLocker locked(&mutex_);
-    if (!start() || !core::fileWrite::appendWhole(path_, gameLine(game), core::fileWrite::kOwnerOnly))
+    if (!start())
+        return false;
+    // A game after an unsettled mark would go to the next start with the
+    // games the mark's replace already counted, once the file has changed.
+    settleOwedMark();
+    if (!core::fileWrite::appendWhole(path_, gameLine(game), core::fileWrite::kOwnerOnly))
         return false;
     lastAdded_ = game.seq;
+    return true;
+}
+
+QByteArray ResultsJournal::digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+bool ResultsJournal::markMerging(qint64 through, const QByteArray &sha1)
+{
+    const QMutexLocker locked(&mutex_);
+    if (!started_)
+        return true; // no game of it is on disk but in the results file
+    // The mark starts from the games the file took before, an unsettled
+    // mark's too: only the last mark counts.
+    const QByteArray mark = markLine(merged_, through, sha1, '?');
+    const qint64 at = QFileInfo(path_).size();
+    if (!core::fileWrite::appendWhole(path_, mark, core::fileWrite::kOwnerOnly))
+        return false;
+    markStatusAt_ = at + mark.size() - 2;
+    markThrough_ = through;
+    markDigest_ = sha1;
+    markOwed_ = false;
     return true;
 }
 
@@ -103,11 +158,72 @@ void ResultsJournal::merged(qint64 through)
 {
     const QMutexLocker locked(&mutex_);
     merged_ = std::max(merged_, through);
-    if (!started_ || lastAdded_ > merged_)
-        return;
+    if (markStatusAt_ >= 0 && markThrough_ <= merged_)
+        markOwed_ = true;
+    if (started_ && lastAdded_ <= merged_) {
+        // Nothing in it the file does not hold: empty, it needs no mark.
+        QFile f(path_);
+        if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) && f.resize(0)) {
+            markOwed_ = false;
+            markStatusAt_ = -1;
+            core::fileWrite::forgetFailure(path_);
+            return;
+        }
+    }
+    settleOwedMark();
+}
+
+bool ResultsJournal::settleOwedMark()
+{
+    if (!markOwed_)
+        return true;
+    if (markStatusAt_ >= 0 && settleMark(path_, markStatusAt_, markThrough_, markDigest_)) {
+        markOwed_ = false;
+        markStatusAt_ = -1;
+        return true;
+    }
+    // Neither in place nor at its end: the journal is written again with
+    // only the games the results file does not hold, and no mark.
     QFile f(path_);
-    if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        f.resize(0);
+    QByteArray bytes;
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return false;
+        f.close();
+    }
+    QByteArray rest;
+    for (const Game &g : gamesToMerge(bytes, QByteArray()).games)
+        if (g.seq > merged_)
+            rest += gameLine(g);
+    if (rest.isEmpty() ? !QFile::remove(path_) && QFileInfo::exists(path_)
+                       : !core::fileWrite::replaceWhole(path_, rest, core::fileWrite::kOwnerOnly))
+        return false;
+    core::fileWrite::forgetFailure(path_);
+    markOwed_ = false;
+    markStatusAt_ = -1;
+    return true;
+}
+
+qint64 ResultsJournal::appendMark(const QString &journalPath, QByteArray &lines, qint64 before, qint64 through,
+                                  const QByteArray &sha1)
+{
+    const qint64 keep = lines.lastIndexOf(kLineEnd) + 1;
+    const QByteArray mark = markLine(before, through, sha1, '?');
+    if (!core::fileWrite::appendAfter(journalPath, keep, mark))
+        return -1;
+    lines = lines.left(keep) + mark;
+    return keep + mark.size() - 2;
+}
+
+bool ResultsJournal::settleMark(const QString &journalPath, qint64 statusAt, qint64 through, const QByteArray &sha1)
+{
+    // Said again at the end, it is the last mark, and one that counts
+    // whatever the file's bytes: it took from `through` to `through`.
+    return core::fileWrite::overwriteAt(journalPath, statusAt, "+") ||
+           core::fileWrite::appendWhole(journalPath, markLine(through, through, sha1, '+'));
 }
 
 QString ResultsJournal::pathOf(const QString &resultsPath, const QString &name)
@@ -140,11 +256,12 @@ QStringList ResultsJournal::journalsOf(const QString &resultsPath)
     return out;
 }
 
-QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journal, const QByteArray &current,
-                                                         qint64 held, qint64 *holds)
+ResultsJournal::Merge ResultsJournal::gamesToMerge(const QByteArray &journal, const QByteArray &current, qint64 held)
 {
-    QList<Game> games;
-    qint64 marked = 0;
+    Merge m;
+    // The last mark: only it counts, as those before it were settled when
+    // it was written.
+    QList<QByteArray> mark;
     // Whole lines only: a kill inside an append leaves a torn last one.
     const QList<QByteArray> lines = journal.left(journal.lastIndexOf(kLineEnd) + 1).split(kLineEnd);
     for (const QByteArray &line : lines) {
@@ -157,60 +274,51 @@ QList<ResultsJournal::Game> ResultsJournal::gamesToMerge(const QByteArray &journ
             g.appId = QString::fromUtf8(f[3]);
             g.name = QString::fromUtf8(f.mid(4).join(','));
             // Each game once, in the order recorded, whatever a hand did.
-            if (okSeq && okCode && !g.appId.isEmpty() && (games.isEmpty() || g.seq > games.last().seq))
-                games << g;
+            if (okSeq && okCode && !g.appId.isEmpty() && (m.games.isEmpty() || g.seq > m.games.last().seq))
+                m.games << g;
         } else if (f.value(0) == "M" && f.size() == 5) {
-            // An earlier version's marks: only the last counts, as those
-            // before it were settled when it was written; it took its games
-            // when flipped or when the file still has the bytes it names.
-            const bool done = f[4] == "+" || f[3] == digest(current);
-            marked = f[done ? 2 : 1].toLongLong();
+            mark = f;
         }
     }
-    const qint64 taken = std::max(held, marked);
-    if (holds)
-        *holds = std::max(taken, games.isEmpty() ? 0 : games.last().seq);
-    games.removeIf([taken](const Game &g) { return g.seq <= taken; });
-    return games;
+    qint64 marked = 0;
+    if (!mark.isEmpty()) {
+        // It took its games when flipped, or when the file still has the
+        // bytes it names; else the file holds what it held before it.
+        const bool flipped = mark[4] == "+";
+        const bool byBytes = !flipped && mark[3] == digestOf(current);
+        marked = mark[flipped || byBytes ? 2 : 1].toLongLong();
+        m.onTheBytesOnly = byBytes && marked > std::max(held, mark[1].toLongLong());
+    }
+    m.taken = std::max(held, marked);
+    m.holds = std::max(m.taken, m.games.isEmpty() ? 0 : m.games.last().seq);
+    m.games.removeIf([taken = m.taken](const Game &g) { return g.seq <= taken; });
+    return m;
 }
 
-ResultsJournal::Held ResultsJournal::heldIn(const QByteArray &results)
+QByteArray ResultsJournal::note(const Held &held)
+{
+    QByteArray out;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        out += "J:" + it.key().toLatin1() + ':' + QByteArray::number(it.value()) + ',';
+    return out;
+}
+
+ResultsJournal::Held ResultsJournal::heldInNote(const QByteArray &note)
+{
+    Held held;
+    readEntries(note.split(','), held);
+    return held;
+}
+
+ResultsJournal::Held ResultsJournal::heldOnFirstLine(const QByteArray &results)
 {
     Held held;
     // The first line as the table's reader splits it: CR, LF or CR LF end it.
     qsizetype end = 0;
     while (end < results.size() && results[end] != '\n' && results[end] != '\r')
         ++end;
-    const QList<QByteArray> fields = results.left(end).split(',');
-    for (qsizetype i = kRowFields; i < fields.size(); ++i) {
-        const QList<QByteArray> entry = fields[i].split(':');
-        if (entry.size() != 3 || entry[0] != "J")
-            continue;
-        const QString name = QString::fromLatin1(entry[1]);
-        bool ok = false;
-        const qint64 seq = entry[2].toLongLong(&ok);
-        // Digits only: what toLongLong would also take (a sign, blanks) the
-        // writer never writes.
-        const bool digits = !entry[2].isEmpty() &&
-                            std::all_of(entry[2].begin(), entry[2].end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!ok || !digits || seq <= 0 || !isStorableName(name))
-            continue;
-        held[name] = std::max(held.value(name), seq);
-    }
+    readEntries(results.left(end).split(',').mid(kRowFields), held);
     return held;
-}
-
-QByteArray ResultsJournal::withHeld(const QByteArray &rows, const Held &held)
-{
-    const qsizetype end = rows.indexOf(kLineEnd);
-    if (end < 0 || held.isEmpty())
-        return rows;
-    QByteArray entries;
-    for (auto it = held.begin(); it != held.end(); ++it)
-        entries += "J:" + it.key().toLatin1() + ':' + QByteArray::number(it.value()) + ',';
-    QByteArray out = rows;
-    out.insert(end, entries);
-    return out;
 }
 
 } // namespace records

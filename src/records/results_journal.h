@@ -5,24 +5,27 @@
 // results file by any copy of the program (or the next start) merges the
 // journals that no running copy owns.
 //
-// Which of a journal's games the results file holds is written in the
-// results file itself (heldIn, withHeld): its first line carries, after its
-// six fields, the last game of each journal it took. The replace that counts
-// games into the file is the one that says so, in one rename, so no kill,
-// failed write or other copy can part the two; a journal may keep games the
-// file took for as long as it likes, and nothing it holds is counted twice.
+// Which of a journal's games the results file holds is never written into
+// the results file: its format has room for its rows only. The replace that
+// counts games into the file says it in an extended attribute of the new
+// file (kHeldAttribute, set before the rename), so no kill, failed write or
+// other copy can part the two, and a journal may keep games the file took
+// for as long as it likes. Where the file system keeps no attributes, the
+// journals say it themselves, as before the attribute: a mark appended to
+// each journal before the replace, naming the file's new bytes, and flipped
+// once the file has them.
 //
 // Journal lines (LF-terminated; a line without its LF is torn and ignored):
 //   G,<seq>,<code>,<appId>,<name>    one game, seq counting from 1 in a run
-//   M,<before>,<through>,<sha1>,?|+  a merge's mark, as an earlier version
-//                                    wrote it: the results file was about to
-//                                    become the bytes of that SHA-1 with the
-//                                    games up to seq <through>; "+" once it
-//                                    had. Read still, never written.
-// The results file's first line with what it holds of two journals:
-//   R1,name,3,2,1,0,J:4242-0a1b2c3d-1:17,J:977-5e6f7a8b-1:2,
-// Readers of the table take the first six fields of a line, so the entries
-// change nothing they read.
+//   M,<before>,<through>,<sha1>,?|+  the results file is about to become the
+//                                    bytes of that SHA-1, holding the games
+//                                    up to seq <through> (it held those up to
+//                                    <before>); "+" once it has
+// The attribute's value, for two journals:
+//   J:4242-0a1b2c3d-1:17,J:977-5e6f7a8b-1:2,
+// A results file written by the version before the attribute carries the
+// same entries after the six fields of its first line; they are read still,
+// and go with the next write.
 
 #include <QByteArray>
 #include <QList>
@@ -49,6 +52,9 @@ public:
     // journal up to there, and none after.
     using Held = QMap<QString, qint64>;
 
+    // The results file's extended attribute that holds note(Held).
+    static constexpr const char *kHeldAttribute = "user.quelvaronline.journals";
+
     // The journal of this run for the results file at resultsPath; nothing
     // is made on disk until the first game.
     explicit ResultsJournal(const QString &resultsPath);
@@ -61,10 +67,20 @@ public:
     // Appends one game at once. False when it could not be written (no lock
     // of its own, a full disk): the game then lives in memory only.
     bool add(const Game &game);
-    // The results file has just taken the games up to `through`, and says
-    // so: a journal holding no other game starts again empty, so it stays a
-    // few lines long however long the run. An empty start that cannot be
-    // written changes nothing: the file's entry covers what stays.
+    // Where the results file cannot carry the attribute: before it becomes
+    // the bytes of SHA-1 `sha1` (digestOf) holding this journal's games up
+    // to `through`, the mark. False when it could not be written; the file
+    // must then not be replaced.
+    bool markMerging(qint64 through, const QByteArray &sha1);
+    // The results file has just taken the games up to `through`. The mark
+    // of that replace, when there is one, is flipped; one that cannot be is
+    // said again, flipped, at the journal's end (a journal that may only
+    // grow), or the journal is written again without those games, and until
+    // one of these goes through the next game and the end of the run try
+    // again first. A journal holding no other game starts again empty, so it
+    // stays a few lines long however long the run; an empty start that
+    // cannot be written changes nothing, as the file or the mark covers what
+    // stays.
     void merged(qint64 through);
 
     QString path() const { return path_; }
@@ -77,24 +93,48 @@ public:
     // the results file could not hold (not one of the program's).
     static QString nameOf(const QString &journalPath, const QString &resultsPath);
     static QString pathOf(const QString &resultsPath, const QString &name);
-    // The games of a journal's bytes that the results file does not hold
-    // yet, oldest first: those after `held` (the file's entry for it), and
-    // after what an earlier version's last mark says the file (now
-    // `current`) took. *holds, when given, gets how far the file holds the
-    // journal once it has them: every game the journal names.
-    static QList<Game> gamesToMerge(const QByteArray &journal, const QByteArray &current, qint64 held = 0,
-                                    qint64 *holds = nullptr);
 
-    // What a results file's bytes hold of the journals: the entries of its
-    // first line; an entry that does not read whole is skipped.
-    static Held heldIn(const QByteArray &results);
-    // A results file's bytes as resultsFileBytes writes them, with `held`
-    // after the six fields of its first line. A file without rows holds no
-    // game, so it gets no entry.
-    static QByteArray withHeld(const QByteArray &rows, const Held &held);
+    // What merging a journal's bytes into the results file (now `current`,
+    // which says it holds the journal up to `held`) takes.
+    struct Merge {
+        QList<Game> games; // those the file does not hold yet, oldest first
+        qint64 taken = 0;  // the file holds the games up to here now
+        qint64 holds = 0;  // and up to here once it has `games`: every game the journal names
+        // `taken` rests only on the file's bytes being those an unflipped
+        // last mark names: the file's next change takes that away, so it
+        // must be written down first.
+        bool onTheBytesOnly = false;
+    };
+    static Merge gamesToMerge(const QByteArray &journal, const QByteArray &current, qint64 held = 0);
+
+    // The hex SHA-1 of a results file's bytes, as a mark names them.
+    static QByteArray digestOf(const QByteArray &bytes);
+    // For a journal whose owner is gone, taken under its lock; `lines` are
+    // its bytes, and become what it holds after. Appends the mark of a
+    // replace (games up to `through`, the file holding those up to `before`,
+    // its new bytes of SHA-1 `sha1`) as a line of its own: a torn last line
+    // goes first. The offset of the mark's last byte, or -1 when it could
+    // not be written.
+    static qint64 appendMark(const QString &journalPath, QByteArray &lines, qint64 before, qint64 through,
+                             const QByteArray &sha1);
+    // The replace of the mark whose last byte is at statusAt has happened:
+    // the mark flipped, or said again flipped at the journal's end. False
+    // when neither could be written.
+    static bool settleMark(const QString &journalPath, qint64 statusAt, qint64 through, const QByteArray &sha1);
+
+    // The attribute's value for `held`, and what a value says: its whole
+    // entries; an entry that does not read whole is skipped.
+    static QByteArray note(const Held &held);
+    static Held heldInNote(const QByteArray &note);
+    // What a results file of the version before the attribute says it holds
+    // of the journals: the entries after the six fields of its first line.
+    static Held heldOnFirstLine(const QByteArray &results);
 
 private:
     bool start();
+    // Settles a mark whose replace happened but which could not be flipped
+    // (merged); true once none is left. Called with the mutex held.
+    bool settleOwedMark();
 
     QString name_;
     QString path_;
@@ -103,7 +143,11 @@ private:
     QMutex mutex_;
     bool started_ = false;
     qint64 lastAdded_ = 0;
-    qint64 merged_ = 0; // games up to this seq are in the results file
+    qint64 merged_ = 0;        // games up to this seq are in the results file
+    qint64 markThrough_ = 0;   // the last mark's through
+    qint64 markStatusAt_ = -1; // offset of the last mark's "?", while it is not flipped
+    QByteArray markDigest_;    // the SHA-1 of the results file's bytes the last mark names
+    bool markOwed_ = false;    // the file took the last mark's games; its "?" is not settled yet
 };
 
 } // namespace records

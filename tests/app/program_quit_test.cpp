@@ -223,8 +223,9 @@ TEST_P(ProgramQuit, EndsWithStatusZeroAndWritesWhatACloseWrites)
         records::BoardDictionary boards;
         records::parseBoardsFile(readFile(records::DataFiles::boardsFilePath()), boards);
         EXPECT_TRUE(boards.contains(QStringLiteral("quit-board")));
-        EXPECT_TRUE(
-            resultsRows(readFile(records::DataFiles::resultsFilePath())).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
+        const QByteArray results = readFile(records::DataFiles::resultsFilePath());
+        EXPECT_TRUE(isResultsFormat(results));
+        EXPECT_TRUE(results.contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
         if (::testing::Test::HasFailure())
             break;
     }
@@ -262,9 +263,10 @@ TEST_P(ProgramKill, WhatChangedSurvivesSigkill)
 INSTANTIATE_TEST_SUITE_P(EveryChange, ProgramKill,
                          ::testing::Values(KillCase{"record", "recorded",
                                                     [] {
-                                                        return resultsRows(
-                                                                   readFile(records::DataFiles::resultsFilePath()))
-                                                            .contains("RKILLABCDEFGH,killed,2,1,1,0,\n");
+                                                        const QByteArray results = readFile(
+                                                            records::DataFiles::resultsFilePath());
+                                                        return isResultsFormat(results) &&
+                                                               results.contains("RKILLABCDEFGH,killed,2,1,1,0,\n");
                                                     }},
                                            KillCase{"apply", "applied",
                                                     [] {
@@ -365,8 +367,9 @@ TEST_P(ProgramQuitWhileASoundLoads, EndsWithStatusZero)
     ASSERT_GE(p.waitForEnd(60000), 0) << "still running 60 s after the quit";
     EXPECT_EQ(p.program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.program.exitCode(), 0);
-    EXPECT_TRUE(
-        resultsRows(readFile(records::DataFiles::resultsFilePath())).contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
+    const QByteArray results = readFile(records::DataFiles::resultsFilePath());
+    EXPECT_TRUE(isResultsFormat(results));
+    EXPECT_TRUE(results.contains("RQUITABCDEFGH,quitter,1,1,0,0,\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, ProgramQuitWhileASoundLoads,

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/file_attributes.h"
 #include "core/file_write.h"
 #include "core/write_notices.h"
 #include "support/failing_writes.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,47 @@ TEST_F(FileWrite, ReplaceGivesThePermissionsBeforeTheFileAppears)
     QDir().mkpath(path("folder"));
     EXPECT_FALSE(replaceWhole(path("folder"), "x"));
     EXPECT_TRUE(QFileInfo(path("folder")).isDir());
+}
+
+// What must go with a replace is put on the new file before it takes the
+// old one's place: the file's attribute comes with its bytes, in one rename.
+// A step that fails stops the replace, and the old file stays with its own.
+TEST_F(FileWrite, WhatGoesWithAReplaceIsOnTheNewFileBeforeIt)
+{
+    const QString file = path("Record");
+    const char *const name = "user.qvo-test";
+    int seen = 0;
+    const auto note = [&](const QByteArray &value) {
+        return [&, value](int fd) {
+            // Nothing has taken the old file's place yet.
+            seen += readFile(file) == "old\n";
+            return core::fileAttributes::set(fd, name, value);
+        };
+    };
+    writeFile(file, "old\n");
+    if (!replaceWhole(file, "new\n", {}, note("1"))) {
+        ASSERT_EQ(readFile(file), "old\n");
+        GTEST_SKIP() << "no extended attributes here";
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(readFile(file), "new\n");
+    EXPECT_EQ(testing_support::fileAttribute(file, name), QByteArray("1"));
+
+    EXPECT_FALSE(replaceWhole(file, "newer\n", {}, [](int) { return false; }));
+    EXPECT_EQ(readFile(file), "new\n");
+    EXPECT_EQ(testing_support::fileAttribute(file, name), QByteArray("1"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Record")}); // no temporary left
+
+    // As on a file system without attributes: none is set or found.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(core::fileAttributes::get(f.handle(), name), QByteArray("1"));
+    core::fileAttributes::setUsable(false);
+    const auto usable = qScopeGuard([] { core::fileAttributes::setUsable(true); });
+    EXPECT_EQ(core::fileAttributes::get(f.handle(), name), std::nullopt);
+    EXPECT_FALSE(replaceWhole(file, "newer\n", {}, note("2")));
+    EXPECT_EQ(readFile(file), "new\n");
+    EXPECT_EQ(testing_support::fileAttribute(file, name), QByteArray("1"));
 }
 
 TEST_F(FileWrite, FailedAppendCutsBackToTheOldSize)

@@ -113,7 +113,8 @@ TEST_P(CloseOnFullDisk, TheUserHearsWhatIsLostAndMayWriteAgain)
         records::BoardDictionary onDisk;
         records::parseBoardsFile(readFile(boards), onDisk);
         EXPECT_TRUE(onDisk.contains(QStringLiteral("applied")));
-        EXPECT_TRUE(testing_support::resultsRows(readFile(results)).contains("RCLOSEABCDEFG,closer,1,1,0,0,\n"));
+        EXPECT_TRUE(testing_support::isResultsFormat(readFile(results)));
+        EXPECT_TRUE(readFile(results).contains("RCLOSEABCDEFG,closer,1,1,0,0,\n"));
         EXPECT_EQ(readFile(kifu), "20261214\t09:05:03\tb\tw\tf5d6c3\n");
     } else {
         for (const QString &file : {prefs, installId, boards, results, kifu})

@@ -187,9 +187,8 @@ protected:
         };
         const QByteArray results = written(records::DataFiles::resultsFilePath());
         const records::SeisekiTable table = records::parseResultsFile(results);
-        // Rows as they were written; the first line's note of the journals
-        // is no row.
-        EXPECT_EQ(records::resultsFileBytes(table), testing_support::resultsRows(results));
+        // Rows as they were written, and nothing else.
+        EXPECT_EQ(records::resultsFileBytes(table), results);
         for (const QStringList &row : table) {
             EXPECT_EQ(row.size(), 7);
             EXPECT_TRUE(records::isStorableAppID(row.value(records::SeisekiColumn::AppID)));

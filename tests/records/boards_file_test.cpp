@@ -167,7 +167,7 @@ TEST_F(CustomBoards, CloseWritesEveryFileWhenOneFails)
     testing_support::drainEvents();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].contains(DataFiles::boardsFilePath())) << boxes()[0].toStdString();
-    EXPECT_EQ(testing_support::resultsRows(readFile(DataFiles::resultsFilePath())), QByteArray("R1,alice,1,1,0,0,\n"));
+    EXPECT_EQ(readFile(DataFiles::resultsFilePath()), QByteArray("R1,alice,1,1,0,0,\n"));
 
     // With no game recorded since, nothing is written and nothing fails.
     QFile::remove(DataFiles::resultsFilePath());

@@ -104,7 +104,7 @@ TEST_F(SettingsFileModes, AnOlderWiderFileIsMadeOwnerOnlyAtItsNextWrite)
     ASSERT_TRUE(testing_support::waitFor([&] { return !files.resultsWriting(); }));
     ASSERT_TRUE(files.MP_OriginalBoardWrite(dict));
 
-    EXPECT_EQ(testing_support::resultsRows(testing_support::readFile(results)), QByteArray("R1,太郎,2,1,1,0,\n"));
+    EXPECT_EQ(testing_support::readFile(results), QByteArray("R1,太郎,2,1,1,0,\n"));
     EXPECT_EQ(testing_support::readFile(boards), QByteArray("old\t1,\n"));
     for (const QString &path : {results, boards})
         EXPECT_EQ(modeOf(path), 0600) << path.toStdString();

@@ -117,7 +117,7 @@ TEST_F(FullDisk, WholeFilesKeepTheirBytesAndGetTheChangeLater)
             << box[0].toStdString();
         EXPECT_EQ(run.lines[3], "written");
         const QByteArray after = readFile(c.path);
-        EXPECT_EQ(c.path == DataFiles::resultsFilePath() ? testing_support::resultsRows(after) : after, c.after);
+        EXPECT_EQ(after, c.after);
     }
 }
 

@@ -4,8 +4,11 @@
 // whole version (the old or the new), never a cut one. The game database is
 // the one exception: its records go in before its count, so a kill between
 // the two leaves one record the count does not cover yet, which the next
-// write mends. QVO_KILL_RUNS sets the kills per file (default 3).
+// write mends. QVO_KILL_RUNS sets the kills per file (default 3). The
+// results run once as on a file system with extended attributes and once
+// as on one without (the journals' marks).
 
+#include "core/file_attributes.h"
 #include "records/data_files.h"
 #include "records/kifu_files.h"
 #include "records/results_journal.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 using namespace testing_support;
 
@@ -38,6 +42,19 @@ int killRuns()
     return n > 0 ? n : 3;
 }
 
+// The results, by writers that run as on a file system that keeps no
+// extended attributes.
+constexpr const char *kWithoutAttributes = "resultsWithoutAttributes";
+
+// The environment of a writer that runs as on a file system that keeps no
+// extended attributes.
+QProcessEnvironment withoutAttributes()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QVO_NO_FILE_ATTRIBUTES"), QStringLiteral("1"));
+    return env;
+}
+
 class KillSave : public ::testing::TestWithParam<const char *> {
 protected:
     // Starts the writer, lets it run a random while after its first version
@@ -45,7 +62,11 @@ protected:
     bool writeAndKill(QRandomGenerator &rng)
     {
         QProcess writer;
-        writer.start(QStringLiteral(QVO_SAVE_WRITER), {fakes.dir.path(), QString::fromLatin1(GetParam())});
+        const bool attributes = std::strcmp(GetParam(), kWithoutAttributes) != 0;
+        if (!attributes)
+            writer.setProcessEnvironment(withoutAttributes());
+        writer.start(QStringLiteral(QVO_SAVE_WRITER),
+                     {fakes.dir.path(), QString::fromLatin1(attributes ? GetParam() : "results")});
         if (!writer.waitForStarted(10000) || !writer.waitForReadyRead(20000)) {
             ADD_FAILURE() << "the writer did not start: " << writer.readAllStandardError().toStdString();
             return false;
@@ -78,22 +99,25 @@ int checkPreferences()
     return n;
 }
 
-int checkResults()
+int checkResults(bool attributes)
 {
-    const QByteArray bytes = readFile(records::DataFiles::resultsFilePath());
+    const QString path = records::DataFiles::resultsFilePath();
+    const QByteArray bytes = readFile(path);
     const records::SeisekiTable t = records::parseResultsFile(bytes);
     EXPECT_FALSE(t.isEmpty());
     if (t.isEmpty())
         return 0;
-    // Version n holds n games in all.
+    // Version n holds n games in all, and the file nothing but its rows.
     int n = 0;
     for (const QStringList &row : t)
         n += row[records::SeisekiColumn::Games].toInt();
-    EXPECT_EQ(resultsRows(bytes), records::resultsFileBytes(saves::resultsAfter(n))) << "version " << n;
-    // What it holds of the writers' journals, on its first line: no run
-    // has recorded more games than the file holds.
-    for (const qint64 seq : records::ResultsJournal::heldIn(bytes))
-        EXPECT_LE(seq, n) << bytes.toStdString();
+    EXPECT_EQ(bytes, records::resultsFileBytes(saves::resultsAfter(n))) << "version " << n;
+    // What it holds of the writers' journals, beside its bytes: no run has
+    // recorded more games than the file holds.
+    const std::optional<QByteArray> note = fileAttribute(path, records::ResultsJournal::kHeldAttribute);
+    EXPECT_TRUE(attributes || !note);
+    for (const qint64 seq : records::ResultsJournal::heldInNote(note.value_or(QByteArray())))
+        EXPECT_LE(seq, n) << note->toStdString();
     return n;
 }
 
@@ -160,8 +184,8 @@ TEST_P(KillSave, AFileIsAlwaysOneWholeVersionAfterAKill)
         int version = 0;
         if (kind == QLatin1String("preferences"))
             version = checkPreferences();
-        else if (kind == QLatin1String("results"))
-            version = checkResults();
+        else if (kind == QLatin1String("results") || kind == QLatin1String(kWithoutAttributes))
+            version = checkResults(kind == QLatin1String("results"));
         else if (kind == QLatin1String("boards"))
             version = checkBoards();
         else
@@ -174,22 +198,44 @@ TEST_P(KillSave, AFileIsAlwaysOneWholeVersionAfterAKill)
     RecordProperty("last_version", lastVersionSeen);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFile, KillSave, ::testing::Values("preferences", "results", "boards", "kifu"),
+INSTANTIATE_TEST_SUITE_P(EveryFile, KillSave,
+                         ::testing::Values("preferences", "results", kWithoutAttributes, "boards", "kifu"),
                          [](const auto &info) { return std::string(info.param); });
 
-// A kill right after a game end, with the results writer anywhere in its
-// write: the next start has every result of the killed run, each once.
-TEST(KillAfterGameEnd, EveryResultSurvivesAndCountsOnce)
-{
+// Kills right after game ends, on a file system that keeps extended
+// attributes and on one that does not (this process and the writers it
+// starts).
+class KillAfterGameEnd : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { core::fileAttributes::setUsable(GetParam()); }
+    void TearDown() override { core::fileAttributes::setUsable(true); }
+
+    void startWriter(QProcess &writer, int count)
+    {
+        if (!GetParam())
+            writer.setProcessEnvironment(withoutAttributes());
+        writer.start(QStringLiteral(QVO_SAVE_WRITER),
+                     {fakes.dir.path(), QStringLiteral("results-at-once"), QString::number(count)});
+    }
+
     FakeServices fakes;
+};
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillAfterGameEnd, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Attributes" : "NoAttributes"); });
+
+// A kill right after a game end, with the results writer anywhere in its
+// write: the next start has every result of the killed run, each once, and
+// so has the start after it.
+TEST_P(KillAfterGameEnd, EveryResultSurvivesAndCountsOnce)
+{
     QRandomGenerator rng(20261215u);
     int games = 0;
     for (int run = 0; run < 2 * killRuns(); ++run) {
         SCOPED_TRACE("kill " + std::to_string(run));
         const int count = 1 + int(rng.bounded(4));
         QProcess writer;
-        writer.start(QStringLiteral(QVO_SAVE_WRITER),
-                     {fakes.dir.path(), QStringLiteral("results-at-once"), QString::number(count)});
+        startWriter(writer, count);
         ASSERT_TRUE(writer.waitForStarted(10000));
         QByteArray said;
         while (!said.contains("done\n") && writer.waitForReadyRead(20000))
@@ -203,15 +249,18 @@ TEST(KillAfterGameEnd, EveryResultSurvivesAndCountsOnce)
         writer.waitForFinished(10000);
         games += count;
 
-        records::DataFiles files;
-        records::SeisekiTable table;
-        files.MP_SeisekiRead(table);
-        EXPECT_EQ(records::resultsFileBytes(table), records::resultsFileBytes(saves::resultsAfter(games)));
-        EXPECT_EQ(resultsRows(readFile(records::DataFiles::resultsFilePath())),
-                  records::resultsFileBytes(saves::resultsAfter(games)));
-        EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
-                        .entryList({QStringLiteral("*.journal")}, QDir::Files)
-                        .isEmpty());
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            records::DataFiles files;
+            records::SeisekiTable table;
+            files.MP_SeisekiRead(table);
+            EXPECT_EQ(records::resultsFileBytes(table), records::resultsFileBytes(saves::resultsAfter(games)));
+            EXPECT_EQ(readFile(records::DataFiles::resultsFilePath()),
+                      records::resultsFileBytes(saves::resultsAfter(games)));
+            EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
+                            .entryList({QStringLiteral("*.journal")}, QDir::Files)
+                            .isEmpty());
+        }
         if (::testing::Test::HasFailure())
             break;
     }
@@ -234,10 +283,10 @@ std::string folderShown()
 
 // Two copies on one home, each killed right after a few game ends with its
 // results writer anywhere in its write, the second perhaps while it merges
-// what the first left: the next start has every result of both, each once.
-TEST(KillAfterGameEnd, TwoCopiesKilledAtOnceCountEachGameOnce)
+// what the first left: the next start has every result of both, each once,
+// and so has the start after it.
+TEST_P(KillAfterGameEnd, TwoCopiesKilledAtOnceCountEachGameOnce)
 {
-    FakeServices fakes;
     QRandomGenerator rng(20261216u);
     // Opponent -> games, wins, losses, draws.
     QMap<QString, std::array<qint64, 4>> want;
@@ -247,8 +296,7 @@ TEST(KillAfterGameEnd, TwoCopiesKilledAtOnceCountEachGameOnce)
         int counts[2] = {};
         for (int i = 0; i < 2; ++i) {
             counts[i] = 1 + int(rng.bounded(4));
-            writers[i].start(QStringLiteral(QVO_SAVE_WRITER),
-                             {fakes.dir.path(), QStringLiteral("results-at-once"), QString::number(counts[i])});
+            startWriter(writers[i], counts[i]);
         }
         int from[2] = {-1, -1};
         for (int i = 0; i < 2; ++i) {
@@ -277,20 +325,26 @@ TEST(KillAfterGameEnd, TwoCopiesKilledAtOnceCountEachGameOnce)
             }
         }
 
-        records::DataFiles files;
-        records::SeisekiTable table;
-        files.MP_SeisekiRead(table);
-        QMap<QString, std::array<qint64, 4>> have;
-        for (const QStringList &row : std::as_const(table)) {
-            EXPECT_FALSE(have.contains(row[records::SeisekiColumn::AppID]));
-            have[row[records::SeisekiColumn::AppID]] = {
-                row[records::SeisekiColumn::Games].toLongLong(), row[records::SeisekiColumn::Wins].toLongLong(),
-                row[records::SeisekiColumn::Losses].toLongLong(), row[records::SeisekiColumn::Draws].toLongLong()};
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            records::DataFiles files;
+            records::SeisekiTable table;
+            files.MP_SeisekiRead(table);
+            QMap<QString, std::array<qint64, 4>> have;
+            for (const QStringList &row : std::as_const(table)) {
+                EXPECT_FALSE(have.contains(row[records::SeisekiColumn::AppID]));
+                have[row[records::SeisekiColumn::AppID]] = {
+                    row[records::SeisekiColumn::Games].toLongLong(), row[records::SeisekiColumn::Wins].toLongLong(),
+                    row[records::SeisekiColumn::Losses].toLongLong(), row[records::SeisekiColumn::Draws].toLongLong()};
+            }
+            EXPECT_EQ(have, want) << folderShown();
+            const QByteArray bytes = readFile(records::DataFiles::resultsFilePath());
+            EXPECT_TRUE(isResultsFormat(bytes));
+            EXPECT_EQ(bytes, records::resultsFileBytes(table));
+            EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
+                            .entryList({QStringLiteral("*.journal")}, QDir::Files)
+                            .isEmpty());
         }
-        EXPECT_EQ(have, want) << folderShown();
-        EXPECT_TRUE(QDir(QFileInfo(records::DataFiles::resultsFilePath()).path())
-                        .entryList({QStringLiteral("*.journal")}, QDir::Files)
-                        .isEmpty());
         if (::testing::Test::HasFailure())
             break;
     }

@@ -15,8 +15,12 @@
 // writer still at work), or hold-results-lock (takes the
 // results file's lock file, prints "ready" and waits to be killed, so that
 // it leaves the lock of a killed copy behind).
+//
+// With QVO_NO_FILE_ATTRIBUTES set, it runs as on a file system that keeps
+// no extended attributes.
 
 #include "core/errors.h"
+#include "core/file_attributes.h"
 #include "records/data_files.h"
 #include "settings/preffile.h"
 #include "support/fakes.h"
@@ -52,6 +56,8 @@ int main(int argc, char **argv)
     s.desktop = std::make_shared<FakeDesktop>();
     s.folders = std::make_shared<TempFolders>(QString::fromLocal8Bit(argv[1]));
     core::seams::setServices(std::move(s));
+    if (qEnvironmentVariableIsSet("QVO_NO_FILE_ATTRIBUTES"))
+        core::fileAttributes::setUsable(false);
 
     const char *kind = argv[2];
     const int count = argc == 4 ? std::atoi(argv[3]) : 0;
