@@ -100,6 +100,10 @@ std::variant<Options, int> parseOptions(int argc, const char *const *argv)
     app.add_option("--ranking-new-players-per-address", o.ranking.newPlayersPerAddress,
                    "Players one address (IPv6: one /64) may bring into the ranking a day (0: no bound)")
         ->check(CLI::Range(0, 1'000'000));
+    app.add_option("--ranking-sightings-per-address", o.ranking.sightingsPerAddress,
+                   "New AppIDs one address (IPv6: one /64) may have kept a day as first seen in the lounge "
+                   "(0: no bound)")
+        ->check(CLI::Range(0, 1'000'000));
     long long firstByteMs = o.ranking.firstByteTime.count();
     app.add_option("--ranking-connections-per-address", o.ranking.connectionsPerAddress,
                    "Ranking connections from one address (IPv6: one /64) at once")

@@ -57,6 +57,20 @@ Result result(std::string key, std::string winner, std::string loser, bool drawn
     return r;
 }
 
+// A result whose sides came from these installs.
+Result fromInstalls(std::string key, std::string winner, std::string winnerInstall, std::string loser,
+                    std::string loserInstall)
+{
+    Result r = result(std::move(key), std::move(winner), std::move(loser));
+    r.firstTrueId = std::move(winnerInstall);
+    r.otherTrueId = std::move(loserInstall);
+    return r;
+}
+
+// What a file of the second version lacks of a new one.
+constexpr const char *kBackToSecondVersion =
+    "DROP TABLE sightings; ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2";
+
 } // namespace
 
 TEST(Schema, MigratesANewFileOnceAndAnExistingFileNotAgain)
@@ -112,11 +126,9 @@ TEST(Schema, AFileOfTheSecondVersionGivesItsRegisteredPlayersTheirInstall)
         auto q = queriesOn(db);
         ASSERT_EQ(q.registerAccount({"RCAROLAAAAAAA", "TCAROLHOMEAAA", "carol@x.y", "pass1234", "carol"}),
                   Registration::Created);
-        auto r = result("m1", "RCAROLAAAAAAA", "RBOBBBBBBBBBB");
-        r.firstTrueId = "TCAROLHOMEAAA";
-        r.otherTrueId = "TBOBHOMEAAAAA";
+        const Result r = fromInstalls("m1", "RCAROLAAAAAAA", "TCAROLHOMEAAA", "RBOBBBBBBBBBB", "TBOBHOMEAAAAA");
         ASSERT_TRUE(q.count(r, plusMinus).counted);
-        db.exec("DROP TABLE sightings; ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2");
+        db.exec(kBackToSecondVersion);
     }
     Database db(dir.file("ranking.db"));
     migrate(db);
@@ -135,9 +147,7 @@ TEST(Schema, AFileOfTheSecondVersionGivesItsRegisteredPlayersTheirInstall)
               Registration::Updated);
     EXPECT_EQ(q.registerAccount({"RCAROLAAAAAAA", "TSTRANGERAAAA", "stranger@x.y", "pass1234", "s"}),
               Registration::IdTaken);
-    auto r = result("m2", "RBOBBBBBBBBBB", "RCAROL2AAAAAA");
-    r.firstTrueId = "TBOBHOMEAAAAA";
-    r.otherTrueId = "TCAROLHOMEAAA";
+    const Result r = fromInstalls("m2", "RBOBBBBBBBBBB", "TBOBHOMEAAAAA", "RCAROL2AAAAAA", "TCAROLHOMEAAA");
     ASSERT_TRUE(q.count(r, plusMinus).counted);
     EXPECT_EQ(q.registerAccount({"RBOBBBBBBBBBB", "TSTRANGERAAAA", "stranger@x.y", "pass1234", "s"}),
               Registration::IdTaken);
@@ -157,12 +167,10 @@ TEST(Schema, AFileOfTheSecondVersionLeavesAnUnknownInstallToNobodyUntilItIsSeen)
         migrate(db);
         auto q = queriesOn(db);
         for (const char *key : {"m1", "m2"}) {
-            auto r = result(key, "RBOBBBBBBBBBB", "RDAVEAAAAAAAA");
-            r.firstTrueId = "TBOBHOMEAAAAA";
-            r.otherTrueId = "TDAVEHOMEAAAA";
+            const Result r = fromInstalls(key, "RBOBBBBBBBBBB", "TBOBHOMEAAAAA", "RDAVEAAAAAAAA", "TDAVEHOMEAAAA");
             ASSERT_TRUE(q.count(r, plusMinus).counted);
         }
-        db.exec("DROP TABLE sightings; ALTER TABLE players DROP COLUMN true_id; PRAGMA user_version=2");
+        db.exec(kBackToSecondVersion);
     }
     Database db(dir.file("ranking.db"));
     migrate(db);
@@ -190,9 +198,7 @@ TEST(Schema, AFileOfTheSecondVersionLeavesAnUnknownInstallToNobodyUntilItIsSeen)
     EXPECT_EQ(q.registerAccount({"RLATEAAAAAAAA", "TLATEAAAAAAAA", "late@x.y", "pass1234", "l"}),
               Registration::Created);
     // Dave's first counted match since makes his install known the same way.
-    auto r = result("m3", "RDAVEAAAAAAAA", "RBOBBBBBBBBBB");
-    r.firstTrueId = "TDAVEHOMEAAAA";
-    r.otherTrueId = "TBOBHOMEAAAAA";
+    const Result r = fromInstalls("m3", "RDAVEAAAAAAAA", "TDAVEHOMEAAAA", "RBOBBBBBBBBBB", "TBOBHOMEAAAAA");
     ASSERT_TRUE(q.count(r, plusMinus).counted);
     EXPECT_EQ(q.registerAccount({"RDAVEAAAAAAAA", "TSTRANGERAAAA", "s5@x.y", "pass1234", "s"}), Registration::IdTaken);
     EXPECT_EQ(q.registerAccount({"RDAVEAAAAAAAA", "TDAVEHOMEAAAA", "dave@x.y", "pass1234", "d"}),
@@ -455,9 +461,7 @@ TEST(Results, ARefusedCountLeavesNothingAndTheRightOneStillCounts)
     migrate(db);
     auto q = Queries(db, PasswordCost::minimum(), 1500, 200, 20, NewPlayerBound{1, 24 * 60 * 60});
     ASSERT_EQ(q.registerAccount(account("RREGAAAAAAAAA", "reg@x.y", "pass1")), Registration::Created);
-    auto r = result("key-1", "RREGAAAAAAAAA", "ROTHERAAAAAAA");
-    r.firstTrueId = "TSOMEONEELSEA";
-    r.otherTrueId = "TOTHERAAAAAAA";
+    Result r = fromInstalls("key-1", "RREGAAAAAAAAA", "TSOMEONEELSEA", "ROTHERAAAAAAA", "TOTHERAAAAAAA");
     r.firstAddress = "10.0.0.1";
     r.otherAddress = "10.0.0.2";
     EXPECT_EQ(q.count(r, plusMinus).refusal, Counted::NotRegisteredInstall);
